@@ -131,6 +131,19 @@ AutoRateResult Auto_Update_OT_Rate(const PayrollContext& ctx)
     const double days = ctx.monthEnd.day();
     const double factor = ctx.settings.number(Setting::TMSOTDaysDivisionFactor);
 
+    if (natureMode) {
+        // Heads of nature TMSOT are the only rated heads: the rates of every other head go, for
+        // the employees of the user's locations.
+        QStringList ids;
+        db::Params p;
+        for (const Head& head : heads) {
+            ids << QStringLiteral("?");
+            p << head.id;
+        }
+        db.execute(QStringLiteral("DELETE FROM EMPRATE WHERE EDPS_ID NOT IN (%1)").arg(ids.join(QLatin1Char(',')))
+                       + allowedEmployees(ctx, p, QStringLiteral("EMP_ID")),
+                   p);
+    }
     for (const Head& head : heads) {
         // Every employee of the user's locations gets a rate row for the head.
         db::Params p{head.id};
@@ -401,16 +414,19 @@ EntryResult resolveNames(const db::Database& db, const QString& employee, const 
 }
 
 namespace {
-// Names resolved, the employee within the user's locations and the salary month writable; an
-// allowed entry leaves the month's write lock in `held` for the write.
+// Names resolved and the employee within the user's locations; for an entry of the salary month
+// (`held` given) the month writable too, the allowed entry leaving the month's write lock in
+// `held` for the write. A rate serves every month and takes no month rule.
 EntryResult mayWriteEntry(const PayrollContext& ctx, const QString& employee, const QString& head, qint64* empId, qint64* headId,
-                          WriteCheck* held)
+                          WriteCheck* held = nullptr)
 {
     EntryResult r = resolveNames(ctx.db, employee, head, empId, headId);
     if (!r.ok)
         return r;
     if (!leave::employeeAllowed(ctx, *empId))
         return {false, QStringLiteral("You are not allowed to work on this employee's location..."), QStringLiteral("employee")};
+    if (!held)
+        return {};
     *held = checkMonth(ctx, ctx.monthStart);
     if (!held->ok)
         return {false, held->message, QString()};
@@ -431,8 +447,7 @@ entry::Field arrearField()
 EntryResult saveRate(const PayrollContext& ctx, const QString& employee, const QString& head, double rate)
 {
     qint64 emp = 0, edps = 0;
-    WriteCheck month;
-    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps, &month);
+    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps);
     if (!r.ok)
         return r;
     if (const entry::Value v = entry::read(rate, rateField()); !v.ok)
@@ -447,8 +462,7 @@ EntryResult saveRate(const PayrollContext& ctx, const QString& employee, const Q
 EntryResult deleteRate(const PayrollContext& ctx, const QString& employee, const QString& head)
 {
     qint64 emp = 0, edps = 0;
-    WriteCheck month;
-    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps, &month);
+    const EntryResult r = mayWriteEntry(ctx, employee, head, &emp, &edps);
     if (!r.ok)
         return r;
     db::Transaction tx(ctx.db);
@@ -582,12 +596,6 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
     }
     if (!result.invalidHeads.isEmpty()) {
         result.ok = false;
-        return result;
-    }
-    const WriteCheck check = checkMonth(ctx, ctx.monthStart);
-    if (!check.ok) {
-        result.ok = false;
-        result.message = check.message;
         return result;
     }
     const EmployeeCodes employees(db);

@@ -101,8 +101,8 @@ std::vector<ListRow> arrearList(const PayrollContext& ctx, const QString& nameSt
 // ---- workbook imports ----
 
 struct RateImportResult {
-    bool ok = true;                  // false: nothing written (a head unknown, or the month refused)
-    QString message;                 // the month's refusal
+    bool ok = true;                  // false: nothing written (a head unknown)
+    QString message;                 // why nothing was written, when not told by invalidHeads
     QStringList invalidHeads;        // "Invalid Head <name>", one per unknown head
     std::vector<RowProblem> invalidCodes;   // rows left out for their code
     std::vector<RowProblem> problems;       // cells left out: no number

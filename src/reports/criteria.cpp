@@ -119,9 +119,12 @@ QString Return_Non_Printable_EDPS_FNF(bool showNonPrintable)
 
 QString ReturnLocalTitle(const QStringList& locationNames)
 {
+    if (locationNames.isEmpty())
+        return {};
     const QString joined = locationNames.join(QLatin1Char(','));
-    if (joined.trimmed().isEmpty() || joined.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0
-        || joined.size() > 225)
+    // The picked list as the criterion holds it, each name between single quotes: longer than
+    // 225 characters, it gives no suffix.
+    if (joined.size() + 2 * locationNames.size() > 225)
         return {};
     return QStringLiteral(" [") + joined + QStringLiteral("]");
 }
@@ -218,7 +221,7 @@ PickerQuery pickerQuery(const payroll::PayrollContext& ctx, PickList list, const
         q.sql = QStringLiteral("SELECT ID, EDPS AS NAME FROM EDPS WHERE ");
         if (current.option == QLatin1String("OREIMBURSMENT_STATEMENT") || current.option == QLatin1String("OREIMBURSMENT_BALANCE"))
             q.sql += QStringLiteral("E_D = 'E' AND REM = 1");
-        else if (current.option == QLatin1String("OANNUAL_SHEET_SUMMARY") || current.option == QLatin1String("OANNUAL_SHEET_SUMMARY_DEPT"))
+        else if (current.option == QLatin1String("OANNUAL_SHEET_SUMMARY"))
             q.sql += QStringLiteral("ID > 0");
         else if (current.option == QLatin1String("OSALARY_VARIATION"))
             q.sql += QStringLiteral("E_D = 'E'");

@@ -61,8 +61,8 @@ SqlFragment Make_Month_Query(const QString& column, const QDate& month);
 QString Return_Non_Printable_EDPS(bool showNonPrintable);
 QString Return_Non_Printable_EDPS_FNF(bool showNonPrintable);
 
-// " [PUNE,MUMBAI]" for the picked locations' names; blank when none, when the text is "ALL" in
-// any case, or when the joined names are longer than 225 characters.
+// " [PUNE,MUMBAI]" for the picked locations' names; blank when none, or when the picked list
+// ('PUNE','MUMBAI': each name quoted, joined by commas) is longer than 225 characters.
 QString ReturnLocalTitle(const QStringList& locationNames);
 
 // The value of a header field of one picked location, when exactly one is picked and its value

@@ -10,17 +10,20 @@
 #include "platform/workbook/workbookwriter.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/support/scriptedui.h"
+#include "ui/lookups.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -397,6 +400,60 @@ TEST_P(AttendanceFormsTest, NumberBoxesRefuseWhatIsNotWhollyANumber)
 }
 
 // The arrear page names its amount "Arear Amount", on the box's label and on the list's column.
+// The four name boxes of the rate and arrear pages are lookup boxes: typing opens the lookup once
+// typing pauses, entering an arrear box turns lookups on, and F2 in a head box offers the heads
+// of its page.
+TEST_P(AttendanceFormsTest, TypingInTheNameBoxesOpensTheirLookups)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {a, transport});
+    TMSOTF form;
+    form.Form_Load_Event();
+    struct Case {
+        QLineEdit* box;
+        LookupDialogRunner LookupDialogs::*dialog;
+        const char* chosen;
+        const char* condition;   // in the head lookup's condition
+    };
+    const Case cases[] = {{form.MEMP_ID, &LookupDialogs::employee, "Asha Rao", nullptr},
+                          {form.MEDPS_ID, &LookupDialogs::oneColumn, "TRANSPORT", "ATT_COL_NO = 0 AND ID NOT IN (SELECT EDPS_ID FROM EMPS"},
+                          {form.MAREAR_EMP_NAME, &LookupDialogs::employee, "Asha Rao", nullptr},
+                          {form.MAREAR_EDPS, &LookupDialogs::oneColumn, "TRANSPORT", "EDPS.ID IN (SELECT EDPS_ID FROM EMPRATE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString());
+        setLookupsActive(c.box == form.MAREAR_EMP_NAME || c.box == form.MAREAR_EDPS ? false : true);
+        QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(c.box, &focus);
+        EXPECT_TRUE(lookupsActive());
+        QKeyEvent letter(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, QStringLiteral("T"));
+        QCoreApplication::sendEvent(c.box, &letter);
+        const auto* timer = c.box->findChild<QTimer*>(QStringLiteral("autoHelpTimer"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(timer, nullptr);
+        EXPECT_TRUE(timer->isActive());
+        LookupRequest asked;
+        lookupDialogs().*c.dialog = [&](const LookupRequest& r, const LookupAsker&) {
+            asked = r;
+            return LookupResult{QLatin1String(c.chosen), QLatin1String(c.chosen)};
+        };
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.box, &f2);
+        lookupDialogs().*c.dialog = nullptr;
+        EXPECT_EQ(asked.search, QStringLiteral("T"));
+        EXPECT_EQ(c.box->text(), QLatin1String(c.chosen));
+        if (c.condition) {
+            EXPECT_TRUE(asked.condition.sql.contains(QLatin1String(c.condition))) << asked.condition.sql.toStdString();
+        }
+        // A chosen employee leaves lookups on for the head box beside it.
+        EXPECT_TRUE(lookupsActive());
+    }
+    // Text written by the program opens nothing.
+    auto* timer = form.MEMP_ID->findChild<QTimer*>(QStringLiteral("autoHelpTimer"));
+    ASSERT_NE(timer, nullptr);
+    timer->stop();
+    form.MEMP_ID->setText(QStringLiteral("Asha"));
+    EXPECT_FALSE(timer->isActive());
+}
+
 TEST_P(AttendanceFormsTest, ArrearPageCaptionsItsAmount)
 {
     TMSOTF rates;

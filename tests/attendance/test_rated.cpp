@@ -75,21 +75,25 @@ TEST_P(RatedTest, PostingWithArrearsRoundingAndEsi)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 3"), {b}), 0);
 }
 
-TEST_P(RatedTest, SaveKeepsOtherHeadsRatesAndAppliesTheFactor)
+// With a head of nature TMSOT the save's automatic rates leave rates for those heads alone: a
+// rate typed for another head goes. The multiplication factor applies to the rate saved.
+TEST_P(RatedTest, SaveRatesOnlyTheTmsotHeadsAndAppliesTheFactor)
 {
     const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);
     const qint64 shift = addSalaryHead(QStringLiteral("SHIFT OT"), QStringLiteral("E"), false, false, QStringLiteral("TMSOT"));
     addLine(a, basic, june, 24000, 1);
     auto ctx = june2024({{Setting::TMSOTRateMultiplicationFactor, QStringLiteral("2")}});
     ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 25).ok);
+    ASSERT_TRUE(Auto_Update_OT_Rate(ctx).done);
     QuantityGrid grid = loadQuantityGrid(ctx);
-    grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(grid.headIndex(transport))] = QStringLiteral("4");
+    ASSERT_LT(grid.headIndex(transport), 0);
+    grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(grid.headIndex(shift))] = QStringLiteral("4");
     ASSERT_EQ(saveQuantities(ctx, grid).status, QuantitySaveResult::Status::Saved);
-    EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 25);     // another head's rate stays
-    EXPECT_EQ(tmsot("RATE", a, transport), 50);
-    EXPECT_EQ(tmsot("AMOUNT", a, transport), 200);
+    EXPECT_FALSE(rateOf(db(), a, transport));                     // another head's rate went
     EXPECT_TRUE(rateOf(db(), b, shift).has_value());              // every employee rated for the TMSOT head
     EXPECT_EQ(rateOf(db(), a, shift).value_or(-1), 100);          // 24000 / 30 / 8
+    EXPECT_EQ(tmsot("RATE", a, shift), 200);
+    EXPECT_EQ(tmsot("AMOUNT", a, shift), 800);
 }
 
 // An employee without a rate of his own takes the head's own rate only for the client VESKAR.
@@ -145,9 +149,13 @@ TEST_P(RatedTest, AutomaticRateLeavesOutTheHeadsOwnLines)
     const QDate july(2024, 7, 1);
     addLine(a, basic, july, 24800, 1);
     addLine(a, shift, july, 5000, 3);   // the head's own posted line counts for overtime but not for its rate
+    // A rate typed for a head of another nature goes with the first run that has TMSOT heads.
+    db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 15)"), {b, transport});
     auto ctx = contextForMonth(june2024(), july);
     AutoRateResult r = Auto_Update_OT_Rate(ctx);
     ASSERT_TRUE(r.done);
+    EXPECT_FALSE(rateOf(db(), b, transport));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE WHERE EDPS_ID <> ?"), {shift}), 0);
     EXPECT_EQ(rateOf(db(), a, shift).value_or(-1), 100);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT RATE1 FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, shift}), 800);
     ctx.settings.setText(Setting::TMSOTDaysDivisionFactor, QStringLiteral("26"));
@@ -181,7 +189,8 @@ TEST_P(RatedTest, AutomaticRateOfTheOvertimeHeadByClient)
     EXPECT_EQ(rateOf(db(), a, ot).value_or(-1), 115.38);   // 24000 / 26 / 8
 }
 
-TEST_P(RatedTest, EntriesRefuseUnknownNamesAndLockedMonths)
+// A rate serves every month and takes no month rule; the month's arrear and quantities do.
+TEST_P(RatedTest, EntriesRefuseUnknownNamesAndLockedMonthsTheirMonthsInputs)
 {
     auto ctx = june2024();
     struct Case {
@@ -202,9 +211,12 @@ TEST_P(RatedTest, EntriesRefuseUnknownNamesAndLockedMonths)
     EXPECT_EQ(deleteRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT")).message, QStringLiteral("Data Not Found"));
 
     lockMonth(6);
-    EXPECT_FALSE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 5).ok);
     EXPECT_FALSE(saveArrear(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 5).ok);
     EXPECT_EQ(saveQuantities(ctx, loadQuantityGrid(ctx)).status, QuantitySaveResult::Status::MonthRefused);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
+    EXPECT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 5).ok);
+    EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 5);
+    EXPECT_TRUE(deleteRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT")).ok);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE")), 0);
 }
 

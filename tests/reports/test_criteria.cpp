@@ -97,9 +97,14 @@ TEST_P(CriteriaTest, HeaderValuesOfOnePickedLocation)
     EXPECT_EQ(ReturnPFNo(db(), {mumbai}, QStringLiteral("SETTING8")), QStringLiteral("SETTING8"));
     EXPECT_EQ(ReturnEsicNo(db(), {pune}, QStringLiteral("SETTING9")), QStringLiteral("SETTING9"));
     EXPECT_EQ(ReturnLocalTitle(locationNames(db(), {mumbai, pune})), QStringLiteral(" [Mumbai,Pune]"));
-    EXPECT_EQ(ReturnLocalTitle({QStringLiteral("all")}), QString());
-    EXPECT_EQ(ReturnLocalTitle({QString(226, QLatin1Char('x'))}), QString());
-    EXPECT_EQ(ReturnLocalTitle({QString(225, QLatin1Char('x'))}).size(), 228);
+    EXPECT_EQ(ReturnLocalTitle({}), QString());
+    EXPECT_EQ(ReturnLocalTitle({QStringLiteral("all")}), QStringLiteral(" [all]"));
+    EXPECT_EQ(ReturnLocalTitle({QStringLiteral("MUMBAI"), QStringLiteral("PUNE")}), QStringLiteral(" [MUMBAI,PUNE]"));
+    // The quoted list of 225 characters still gives a suffix; 226 give none.
+    EXPECT_EQ(ReturnLocalTitle({QString(224, QLatin1Char('x'))}), QString());
+    EXPECT_EQ(ReturnLocalTitle({QString(223, QLatin1Char('x'))}).size(), 226);
+    EXPECT_EQ(ReturnLocalTitle({QString(110, QLatin1Char('x')), QString(110, QLatin1Char('y'))}).size(), 224);
+    EXPECT_EQ(ReturnLocalTitle({QString(110, QLatin1Char('x')), QString(111, QLatin1Char('y'))}), QString());
     EXPECT_EQ(Remove_Special_Characters(QStringLiteral("A-1, Road #5 [East]")), QStringLiteral("A-1, Road 5 East"));
 }
 
@@ -125,6 +130,32 @@ TEST_P(CriteriaTest, PickersOfferWhatTheUserMayPick)
     c.locationIds = {pune};
     EXPECT_EQ(names(pickerQuery(x, PickList::Employee, c)), (QStringList{QStringLiteral("Asha Rao"), QStringLiteral("Ravi Kumar")}));
     EXPECT_EQ(names(pickerQuery(x, PickList::Sheet, c, june)), QStringList{QStringLiteral("1")});
+
+    // The head picker lists by report: reimbursement heads, every head, earnings, or earnings
+    // other than salary type S.
+    db().execute(QStringLiteral("DELETE FROM EDPS"));
+    head(QStringLiteral("BASIC"), QStringLiteral("E"), 1);
+    head(QStringLiteral("PF"), QStringLiteral("D"), 2);
+    db().execute(QStringLiteral("UPDATE EDPS SET SALARY_TYPE = 'S' WHERE EDPS = 'BASIC'"));
+    head(QStringLiteral("LTA"), QStringLiteral("E"), 3);
+    db().execute(QStringLiteral("UPDATE EDPS SET REM = 1 WHERE EDPS = 'LTA'"));
+    struct Case {
+        const char* option;
+        QStringList heads;
+    };
+    const Case cases[] = {
+        {"OREIMBURSMENT_STATEMENT", {QStringLiteral("LTA")}},
+        {"OREIMBURSMENT_BALANCE", {QStringLiteral("LTA")}},
+        {"OANNUAL_SHEET_SUMMARY", {QStringLiteral("BASIC"), QStringLiteral("LTA"), QStringLiteral("PF")}},
+        {"OSALARY_VARIATION", {QStringLiteral("BASIC"), QStringLiteral("LTA")}},
+        {"OANNUAL_SHEET_SUMMARY_DEPT", {QStringLiteral("LTA")}},
+        {"OCTC", {QStringLiteral("LTA")}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.option);
+        c.option = QLatin1String(k.option);
+        EXPECT_EQ(names(pickerQuery(x, PickList::Head, c)), k.heads);
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(CriteriaTest);

@@ -177,6 +177,33 @@ TEST_P(ReportFormTest, SheetPickerWhereTheRequestKeepsIt)
     }
 }
 
+// F2 in the value column of the UDF grid picks that field's values; in another column it does
+// nothing, and a cancelled pick empties the row and switches the filter off.
+TEST_P(ReportFormTest, F2InTheUdfGridPicksTheRowsValues)
+{
+    const qint64 udf = db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME) VALUES ('TEAM', 'Team')"), {});
+    db().execute(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, ?, 'Blue')"), {ravi, udf});
+    REPORTF& f = open("SalarySlipm");
+    f.CUDF_VALUE->click();
+    ASSERT_TRUE(f.CUDF_VALUE->isChecked());
+    ASSERT_EQ(f.vsUDF->rowCount(), 1);
+    const auto pressF2 = [&](int column) {
+        f.vsUDF->setCurrentCell(0, column);
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(f.vsUDF, &f2);
+    };
+    answerPicker({QStringLiteral("Blue")});
+    pressF2(3);
+    EXPECT_TRUE(f.vsUDF->item(0, 4)->text().isEmpty());
+    pressF2(4);
+    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
+    EXPECT_TRUE(f.CUDF_VALUE->isChecked());
+    ui.onModal([](QWidget&) { return int(QDialog::Rejected); });
+    pressF2(4);
+    EXPECT_TRUE(f.vsUDF->item(0, 4)->text().isEmpty());
+    EXPECT_FALSE(f.CUDF_VALUE->isChecked());
+}
+
 TEST_P(ReportFormTest, PreviewPrintsTheSlipsOfThePicksOnce)
 {
     registerReportForms();

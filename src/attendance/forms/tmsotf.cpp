@@ -146,8 +146,11 @@ TMSOTF::TMSOTF(QWidget* parent)
     bottom->addWidget(Command2);
     layout->addLayout(bottom);
 
-    for (QLineEdit* box : {MEMP_ID, MEDPS_ID, MAREAR_EMP_NAME, MAREAR_EDPS})
+    // The four name boxes are lookup boxes: F2, or typing while lookups are on, opens the lookup.
+    for (QLineEdit* box : {MEMP_ID, MEDPS_ID, MAREAR_EMP_NAME, MAREAR_EDPS}) {
         box->installEventFilter(this);
+        connect(box, &QLineEdit::textEdited, this, [box] { Auto_Help(box); });
+    }
     connect(SSTab1, &QTabWidget::currentChanged, this, &TMSOTF::tabChanged);
     connect(Command1, &QPushButton::clicked, this, [this] { Save_Records(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Close_Form(); });
@@ -460,18 +463,20 @@ bool TMSOTF::DeleteRecords(bool tellMissing)
         qint64 emp = 0, head = 0;
         const payroll::PayrollContext ctx = session().payroll;
         const attendance::EntryResult names = attendance::resolveNames(ctx.db, MEMP_ID->text(), MEDPS_ID->text(), &emp, &head);
+        bool deleted = false;
         if (!names.ok || !attendance::rateOf(ctx.db, emp, head)) {
             if (tellMissing)
                 Messages::info(QStringLiteral("Data Not Found"));
-            return false;
+        } else {
+            const attendance::EntryResult r = attendance::deleteRate(ctx, MEMP_ID->text(), MEDPS_ID->text());
+            if (refuse(r, MEMP_ID, MEDPS_ID))
+                return false;
+            deleted = true;
         }
-        const attendance::EntryResult r = attendance::deleteRate(ctx, MEMP_ID->text(), MEDPS_ID->text());
-        if (refuse(r, MEMP_ID, MEDPS_ID))
-            return false;
         MRATE->clear();
         Refresh_Grid();
         MEMP_ID->setFocus();
-        return true;
+        return deleted;
     } catch (const std::exception& e) {
         Messages::error(e, objectName(), QStringLiteral("Command7_Click"));
         return false;
@@ -519,11 +524,6 @@ bool TMSOTF::Auto_Update_Rate()
         if (!mayWriteNow())
             return false;
         const payroll::PayrollContext ctx = session().payroll;
-        const attendance::WriteCheck check = attendance::checkMonth(ctx, ctx.monthStart);
-        if (!check.ok) {
-            Messages::info(check.message);
-            return false;
-        }
         attendance::AutoRateResult r;
         {
             BusyPointer busy;
@@ -575,6 +575,8 @@ void TMSOTF::lookUp(QLineEdit* box)
     const db::Database db = session().payroll.db;
     if (box == MEMP_ID || box == MAREAR_EMP_NAME) {
         Show_Employee_Help(box, box, box->text(), {});
+        // The next box's typing opens its lookup at once.
+        setLookupsActive(true);
     } else if (box == MEDPS_ID) {
         Func_Help(QStringLiteral("EDPS"), QStringLiteral("EDPS"), box->text(),
                   {QStringLiteral(" AND ATT_COL_NO = 0 AND ID NOT IN (SELECT EDPS_ID FROM EMPS WHERE EMP_ID = ?)"),
@@ -590,6 +592,9 @@ void TMSOTF::lookUp(QLineEdit* box)
 
 bool TMSOTF::eventFilter(QObject* watched, QEvent* event)
 {
+    // Entering a box of the arrear page turns lookups on.
+    if (event->type() == QEvent::FocusIn && (watched == MAREAR_EMP_NAME || watched == MAREAR_EDPS))
+        setLookupsActive(true);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2)
         if (auto* box = qobject_cast<QLineEdit*>(watched)) {
             lookUp(box);

@@ -205,10 +205,6 @@ void ReportCriteriaPanel::buildUdfFrame(QWidget* host)
         }
         showUdfFrame();
     });
-    connect(vsUDF, &QTableWidget::cellDoubleClicked, this, [this](int r, int col) {
-        if (col == 4)
-            pickUdfValue(r);
-    });
 }
 
 void ReportCriteriaPanel::showUdfFrame()

@@ -2,6 +2,7 @@
 
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
+#include "loans/loanschedule.h"
 #include "platform/db/dberror.h"
 
 #include <QSqlRecord>
@@ -101,21 +102,37 @@ DeleteResult deleteEmployeeMonth(const PayrollContext& ctx, int employeeId, bool
     const QString column = QStringLiteral("PAMOUNT_NEXT%1").arg(ctx.monthStart.month());
 
     db::Transaction tx(db);
-    db.execute(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?)"),
-               empRange);
+    // Each line's deduction comes back out of the loan instalment of the month that took it.
+    for (const QSqlRecord& line : db.rows(QStringLiteral("SELECT EDPS_ID, PAMOUNT FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? "
+                                                         "ORDER BY ID"),
+                                          empRange))
+        out.notes << loans::Update_Loan_Paid_Amount(ctx, employeeId, line.value(0).toLongLong(), line.value(1).toDouble(), 0);
     if (oldMonth.isValid()) {
         // A settlement month moved in from the month of leaving goes back there with its lines.
         db.execute(QStringLiteral("UPDATE ATTS SET MONTH = OLD_MONTH, OLD_MONTH = NULL WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? "
                                   "AND OLD_MONTH IS NOT NULL"),
                    empRange);
         db.execute(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
-        db.execute(QStringLiteral("UPDATE ATT SET MONTH = OLD_MONTH, OLD_MONTH = NULL WHERE ID = ?"), {attId});
+        db.execute(QStringLiteral("UPDATE ATT SET MONTH = OLD_MONTH, OLD_MONTH = NULL, START_DATE = NULL WHERE ID = ?"), {attId});
+        db.execute(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?)"),
+                   empRange);
         db.execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
         out.outcome = DeleteOutcome::MovedBack;
     } else {
+        // The PF and ESI row goes with its employee-month, so that no later employee-month can
+        // inherit it under a reused id.
+        db.execute(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?)"),
+                   empRange);
         db.execute(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
         db.execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
         out.outcome = DeleteOutcome::Deleted;
+    }
+    if (settlementMode) {
+        // The settlement is undone; the date of leaving stays with a month of leaving that
+        // went back to its place.
+        db.execute(QStringLiteral("UPDATE EMP SET ACSET_DATE = NULL, REASON_FOR_LEAVING = '' WHERE EMP_ID = ?"), {employeeId});
+        if (out.outcome != DeleteOutcome::MovedBack)
+            db.execute(QStringLiteral("UPDATE EMP SET DOR = NULL WHERE EMP_ID = ?"), {employeeId});
     }
     // What the month's inputs made elsewhere.
     db.execute(QStringLiteral("DELETE FROM TMSOT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
@@ -123,13 +140,14 @@ DeleteResult deleteEmployeeMonth(const PayrollContext& ctx, int employeeId, bool
     // The month's leave taken, and the days a settlement's encashment debited.
     db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE IN ('TAKEN', 'ENCASH') AND DOC_DATE >= ? AND DOC_DATE <= ?"),
                empRange);
-    db.execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 0 WHERE PAID_AMT <> 0 AND MONTH >= ? AND MONTH <= ? "
-                              "AND LOAN_ID IN (SELECT ID FROM LOAN WHERE EMP_ID = ?)"),
-               range + db::Params{employeeId});
+    // The employee's instalments from the month on lose what salary recovered and the balances the
+    // month's inputs carried; a balance instalment goes. Repayments made outside salary stay.
+    const QString fromMonth = QStringLiteral("LOAN_ID IN (SELECT ID FROM LOAN WHERE EMP_ID = ?) AND MONTH >= ?");
+    const db::Params fromParams{employeeId, db::dateParam(ctx.monthStart)};
+    db.execute(QStringLiteral("DELETE FROM LOANDET WHERE AMOUNT <= 0 AND PEND_AMT > 0 AND %1").arg(fromMonth), fromParams);
+    db.execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 0, PEND_AMT = 0 WHERE AMOUNT > 0 AND %1").arg(fromMonth), fromParams);
     db.execute(QStringLiteral("UPDATE ATTS SET PAMOUNT_NEXT = PAMOUNT_NEXT - %1, %1 = 0 WHERE EMP_ID = ? AND %1 <> 0").arg(column),
                {employeeId});
-    if (settlementMode)
-        db.execute(QStringLiteral("UPDATE EMP SET ACSET_DATE = NULL WHERE EMP_ID = ?"), {employeeId});
     tx.commit();
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The states of the month's employee-months that the salary sheet changes: sheets, deletion from
 // the month and the clean-up of employee-months a run did not refresh.
@@ -26,13 +27,17 @@ enum class DeleteOutcome { Deleted, MovedBack, TdsDeposit, NoMonth, Refused, Fai
 struct DeleteResult {
     DeleteOutcome outcome = DeleteOutcome::NoMonth;
     QString message;        // Failed: the database's description of the failure
+    QStringList notes;      // what rebuilding a loan's schedule told
 };
 // The procedure a failed deletion names in the error box.
 inline constexpr const char* kDeleteSalaryProcedure = "DELETE_SALARY";
 // Undoes an employee's month in one transaction: its employee-month and every line, the PF and
-// ESI row, the month's rate-based quantities, earlier-months loss of pay, leave taken and loan
-// instalments paid, and this month's arrear column on the employee's earlier lines; a month moved
-// in by a settlement goes back to its former month. Refused when a TDS deposit holds one of the
+// ESI row, the month's rate-based quantities, earlier-months loss of pay, leave taken, what its
+// lines recovered of loans (the instalments from the month on lose their salary recoveries and
+// balances, balance instalments go), and this month's arrear column on the employee's earlier
+// lines; a month moved in by a settlement goes back to its former month. On the settlement sheet
+// the employee's settlement is undone: settlement date and reason cleared, and the date of
+// leaving too unless the month went back. Refused when a TDS deposit holds one of the
 // lines, or by the month rules. A database failure is Failed: nothing of the month changed.
 DeleteResult Delete_Employee_Month(const PayrollContext& ctx, int employeeId, bool settlementMode);
 

@@ -238,7 +238,8 @@ std::vector<DeleteResult> SalarySheetModel::deleteMonths(const QList<int>& emplo
     std::vector<DeleteResult> out;
     for (int id : employees) {
         const DeleteResult r = Delete_Employee_Month(m_ctx, id, m_settlement);
-        if (r.outcome == DeleteOutcome::TdsDeposit || r.outcome == DeleteOutcome::Refused || r.outcome == DeleteOutcome::Failed)
+        if (r.outcome == DeleteOutcome::TdsDeposit || r.outcome == DeleteOutcome::Refused || r.outcome == DeleteOutcome::Failed
+            || !r.notes.isEmpty())
             out.push_back(r);
     }
     refresh();

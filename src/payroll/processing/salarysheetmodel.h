@@ -89,7 +89,7 @@ public:
     SqlFragment deleteChoices(bool byCostCentre) const;
     // The month's employees of these cost centres, in this sheet's mode.
     QList<int> employeesOfCostCentres(const QStringList& names) const;
-    // Deletes each employee's month; the results of those not deleted.
+    // Deletes each employee's month; the results of those not deleted and of those with notes.
     std::vector<DeleteResult> deleteMonths(const QList<int>& employees);
 
     // Employees a run left with an employee-month it did not refresh: removed on request.

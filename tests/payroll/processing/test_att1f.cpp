@@ -435,6 +435,28 @@ TEST_P(SalarySheetTest, RightsAreCheckedWhereTheSheetOpensAndWhereItProcesses)
     EXPECT_THROW(closed.Form_Load_Event(), std::runtime_error);
 }
 
+// The sheet opened from Attendance offers its two input grids only to a user with the edit right
+// on Attendance; the load does not give them back, and the leave grid refuses all the same.
+TEST_P(SalarySheetTest, TheInputGridsOfTheAttendanceSheetNeedTheEditRight)
+{
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit);
+        logOnClerk(QStringLiteral("mnuTrans"), true, edit, true);
+        db().exec(QStringLiteral("UPDATE USERPER SET PER_VIEW = 1 WHERE USER_ID = 77"));
+        publishLoginSession();
+        ATT1F f;
+        f.MCATEGORY = QStringLiteral("P");
+        f.setControlVisible(QStringLiteral("Command1"), false);
+        f.Form_Load_Event();
+        EXPECT_EQ(f.button(QStringLiteral("Command8"))->isEnabled(), edit);
+        if (!edit) {
+            EXPECT_FALSE(f.button(QStringLiteral("Command6"))->isEnabled());
+            f.Command8_Click();
+            EXPECT_EQ(messages.last(), security::rightRefusedText());
+        }
+    }
+}
+
 TEST_P(SalarySheetTest, LinksToFormsNotBuiltAreDisabledWithTheReason)
 {
     auto f = open();

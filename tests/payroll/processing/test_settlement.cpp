@@ -163,10 +163,17 @@ TEST_P(SettlementTest, TransferMovesTheMonthOfRelievingAndDeletingTheSettlementP
     EXPECT_EQ(date(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {emp}), QDate(2024, 5, 20));
 
     db().exec(QStringLiteral("UPDATE ATT SET START_DATE = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(2024, 5, 1)), emp});
+    db().exec(QStringLiteral("UPDATE EMP SET ACSET_DATE = ?, REASON_FOR_LEAVING = 'Resigned' WHERE EMP_ID = ?"),
+              {db::dateParam(QDate(2024, 6, 10)), emp});
     const DeleteResult back = Delete_Employee_Month(context(june), emp, true);
     EXPECT_EQ(back.outcome, DeleteOutcome::MovedBack);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH = ? AND OLD_MONTH IS NULL"), {emp, db::dateParam(may)}),
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH = ? AND OLD_MONTH IS NULL AND START_DATE IS NULL"),
+                    {emp, db::dateParam(may)}),
               1);
+    // The settlement is undone; the month of leaving went back, so the date of leaving stays.
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT ACSET_DATE FROM EMP WHERE EMP_ID = ?"), {emp}).isNull());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT REASON_FOR_LEAVING FROM EMP WHERE EMP_ID = ?"), {emp}).toString(), QString());
+    EXPECT_EQ(date(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {emp}), QDate(2024, 5, 20));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND MONTH = ? AND OLD_MONTH IS NULL"), {emp, db::dateParam(may)}),
               2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MONTH = ?"), {db::dateParam(june)}), 0);
@@ -238,7 +245,7 @@ TEST_P(SettlementTest, TwoLoansOnOneHeadAreDeductedOnceAndClosed)
     const qint64 juneInstalment = addInstalment(first, june, 1000, 1000);   // taken by the month's input line below
     const qint64 julyInstalment = addInstalment(first, QDate(2024, 7, 1), 1000, 0);
     db().exec(QStringLiteral("UPDATE LOANDET SET PAID_AMT_EXTRA = 400 WHERE ID = ?"), {julyInstalment});
-    addInstalment(first, QDate(2024, 8, 1), 1000, 0);
+    const qint64 augustInstalment = addInstalment(first, QDate(2024, 8, 1), 1000, 0);
     const int second = addLoan(emp, advance);
     addInstalment(second, QDate(2024, 3, 1), 500, 200);   // ended before the month, 300 still owed
     addLine(emp, june, advance, 1000, 2, 1000);
@@ -258,11 +265,25 @@ TEST_P(SettlementTest, TwoLoansOnOneHeadAreDeductedOnceAndClosed)
                     {second, db::dateParam(june)}),
               1);
 
-    // Deleting the settlement month gives the loans back their balances.
+    // A balance the month's input carried on a later instalment.
+    db().exec(QStringLiteral("UPDATE LOANDET SET PEND_AMT = 250 WHERE ID = ?"), {augustInstalment});
+    db().exec(QStringLiteral("UPDATE EMP SET REASON_FOR_LEAVING = 'Resigned' WHERE EMP_ID = ?"), {emp});
+
+    // Deleting the settlement month gives the loans back their balances: the salary recoveries
+    // from the month on are cleared and the balance instalment goes; what was repaid outside
+    // salary stays. The settlement is undone, the date of leaving with it.
     const DeleteResult back = Delete_Employee_Month(context(june), emp, true);
     EXPECT_EQ(back.outcome, DeleteOutcome::Deleted);
     EXPECT_DOUBLE_EQ(number(owed, {second}), 300);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOANDET WHERE LOAN_ID = ?"), {second}), 1);
     EXPECT_DOUBLE_EQ(number(owed, {first}), 2600);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAID_AMT_EXTRA FROM LOANDET WHERE ID = ?"), {julyInstalment}), 400);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PEND_AMT FROM LOANDET WHERE ID = ?"), {augustInstalment}), 0);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH < ?"), {second, db::dateParam(june)}),
+                     200);
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT ACSET_DATE FROM EMP WHERE EMP_ID = ?"), {emp}).isNull());
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {emp}).isNull());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT REASON_FOR_LEAVING FROM EMP WHERE EMP_ID = ?"), {emp}).toString(), QString());
 }
 
 TEST_P(SettlementTest, AMonthOfRelievingThatIsLockedIsNeverMoved)

@@ -567,7 +567,13 @@ void LEAVECF::Import_Leave()
     if (!Messages::question(QStringLiteral("Are You Sure To ") + CMDIMPORTLEAVE->text(), QString(), true))
         return;
     const payroll::PayrollContext p = session().payroll;
-    if (const auto settings = leave::readTimeOfficeSettings(); settings && leave::timeOfficeConfigured()) {
+    if (leave::timeOfficeConfigured()) {
+        // The file names the time office: a file that cannot be read names no server.
+        const auto settings = leave::readTimeOfficeSettings();
+        if (!settings) {
+            Messages::info(QStringLiteral("Server name can't be empty."));
+            return;
+        }
         leave::TimeOfficeResult r;
         {
             BusyPointer busy;

@@ -251,6 +251,12 @@ void ATT1F::Form_Load_Event()
             b->setToolTip(present ? QString() : QStringLiteral("%1 is not available in this version.").arg(QLatin1String(l.what)));
         }
     applyMonthRules();
+    // Without the edit right on Attendance the sheet opened from it offers neither input grid,
+    // whatever the load enabled.
+    if (rightsItem() == QLatin1String(kAttendanceItem) && !rights.has(QLatin1String(kAttendanceItem), security::Right::Edit))
+        for (const char* n : {"Command6", "Command8"})
+            if (QAbstractButton* b = button(QLatin1String(n)))
+                b->setEnabled(false);
     setControlVisible(QStringLiteral("CMDSAVECHAGNES"), month.changesWaiting);
     Fill_Sheet_Combo();
     Load_Hold_Stop_Remarks();
@@ -475,8 +481,10 @@ void ATT1F::Command4_Click()
     for (const DeleteResult& r : m_sheet.deleteMonths(ids)) {
         if (r.outcome == DeleteOutcome::Failed)
             Messages::error(0, r.message, QStringLiteral("ATT1F"), QLatin1String(kDeleteSalaryProcedure));
-        else
+        else if (!r.message.isEmpty())
             Messages::info(r.message);
+        for (const QString& note : r.notes)
+            Messages::info(note);
     }
     Refresh_All_Grid();
     Show_Last_Processed_Month(m_sheet.context().db);

@@ -28,6 +28,9 @@ void ATT1F::openLink(const QString& name)
     auto it = std::find_if(links().begin(), links().end(), [&](const Link& l) { return name == QLatin1String(l.button); });
     if (it == links().end())
         return;
+    // The column-wise grid changes the month's inputs: it needs the edit right on Attendance.
+    if (name == QLatin1String("Command6") && !security::checkRight(QLatin1String(kAttendanceItem), security::Right::Edit))
+        return;
     if (const auto kind = importOf(QLatin1String(it->form))) {
         Import_Month_Workbook(*kind);
         Refresh_All_Grid();
