@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <deque>
+#include <limits>
 
 namespace zorv::builder {
 
@@ -46,12 +47,6 @@ void requireRight(const CatalogueField& f, const FieldRights& rights)
     }
     if (!allowed)
         throw BuilderError(QStringLiteral("You have no right to see %1.").arg(f.shownName), BuilderError::Kind::Right);
-}
-
-bool isWholeNumber(const QString& text)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
-    return digits.match(text.trimmed()).hasMatch();
 }
 
 int monthNumber(const QString& text)
@@ -262,16 +257,7 @@ void Compiler::buildCondition(const ConditionRule& rule, const ConditionValue& v
             addWhere(rule.blankCode.isEmpty() ? QStringLiteral("%1 = ''").arg(col) : rule.blankCode);
             return;
         }
-        if (isWholeNumber(v.from) && isWholeNumber(v.to)) {
-            const QString number = m_db.isPostgres()
-                ? QStringLiteral("CASE WHEN CAST(%1 AS TEXT) ~ '^[0-9]{1,18}$' THEN CAST(CAST(%1 AS TEXT) AS BIGINT) END").arg(col)
-                : QStringLiteral("CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' AND LENGTH(%1) <= 18 "
-                                 "THEN CAST(%1 AS INTEGER) END")
-                      .arg(col);
-            addWhere(QStringLiteral("(%1) BETWEEN ? AND ?").arg(number),
-                     {v.from.trimmed().toLongLong(), v.to.trimmed().toLongLong()});
-            return;
-        }
+        // Codes compare as texts: from 10 to 9 takes in 2 and 100.
         addWhere(QStringLiteral("(%1 >= ? AND %1 <= ?)").arg(col), {v.from, v.to});
         return;
     }
@@ -599,7 +585,7 @@ QueryResult runQuery(const db::Database& db, const CompiledQuery& query, const Q
     return result;
 }
 
-void sortResult(QueryResult& result, const Definition& def)
+void sortResult(QueryResult& result, const Definition& def, CodeOrder codeOrder)
 {
     if (!def.sort || def.extent == SortExtent::None)
         return;
@@ -609,16 +595,39 @@ void sortResult(QueryResult& result, const Definition& def)
         throw BuilderError(QStringLiteral("The sort asks for the first %1 fields, but %2 picked.")
                                .arg(k)
                                .arg(picked == 1 ? QStringLiteral("only one is") : QStringLiteral("only %1 are").arg(picked)));
-    QList<int> keys;
+    // A key: a column and how it compares. The employee code sorts numeric codes by value ahead
+    // of the others only where the order puts that first; anywhere else it sorts as text.
+    enum class By { Kind, Text, CodeNumber };
+    QList<QPair<int, By>> keys;
+    if (codeOrder == CodeOrder::Leading)
+        for (int c = 0; c < result.columns.size(); ++c)
+            if (result.columns.at(c).value == ValueKind::Code && result.columns.at(c).field >= 0) {
+                keys << QPair<int, By>{c, By::CodeNumber};
+                break;
+            }
     for (int f = 0; f < k; ++f)
         for (int c = 0; c < result.columns.size(); ++c)
-            if (result.columns.at(c).field == f)
-                keys << c;
+            if (result.columns.at(c).field == f) {
+                const bool code = result.columns.at(c).value == ValueKind::Code;
+                keys << QPair<int, By>{c, code && (codeOrder == CodeOrder::Leading || f > 0) ? By::Text : By::Kind};
+            }
     if (keys.isEmpty())
         return;
+    // Numeric codes by value, every other code after them, all alike.
+    const auto codeNumber = [](const QVariant& v) {
+        bool ok = false;
+        const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+        return ok ? n : std::numeric_limits<qlonglong>::max();
+    };
     std::stable_sort(result.rows.begin(), result.rows.end(), [&](const QVariantList& a, const QVariantList& b) {
-        for (int c : keys) {
-            const int r = compareValues(a.at(c), b.at(c), result.columns.at(c).value);
+        for (const auto& [c, by] : keys) {
+            int r = 0;
+            if (by == By::CodeNumber) {
+                const qlonglong x = codeNumber(a.at(c)), y = codeNumber(b.at(c));
+                r = x < y ? -1 : x > y ? 1 : 0;
+            } else {
+                r = compareValues(a.at(c), b.at(c), by == By::Text ? ValueKind::Text : result.columns.at(c).value);
+            }
             if (r != 0)
                 return r < 0;
         }

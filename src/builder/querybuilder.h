@@ -84,10 +84,17 @@ CompiledQuery compileQuery(const Catalogue& catalogue, const Definition& def, co
 // the rights allow it). Database failures throw db::DbError.
 QueryResult runQuery(const db::Database& db, const CompiledQuery& query, const QueryOptions& options);
 
+// Where the employee code's numeric order comes in a sort.
+enum class CodeOrder {
+    FirstKey, // when the code is the first sort field: numeric codes by value, then the rest as text
+    Leading,  // ahead of every sort field whenever the code is picked: numeric codes by value, the
+              // others alike; the code as a sort field then sorts as text
+};
+
 // Sorts the rows, when the definition sorts, by the columns of its first one, two or all picked
-// fields, each by its column's kind (codes numerically where numeric, dates as dates).
-// Throws BuilderError when the sort asks for more fields than are picked.
-void sortResult(QueryResult& result, const Definition& def);
+// fields, each by its column's kind (dates as dates, amounts as numbers), the employee code as
+// `codeOrder` says. Throws BuilderError when the sort asks for more fields than are picked.
+void sortResult(QueryResult& result, const Definition& def, CodeOrder codeOrder = CodeOrder::FirstKey);
 
 // compileQuery + runQuery + sortResult.
 QueryResult runDefinition(const Catalogue& catalogue, const Definition& def, const db::Database& db,

@@ -63,8 +63,11 @@ Entity splitEntity(QByteArrayView raw)
             ended = true;
             break;
         }
-        if (isFoldBlank(line.front()) && !lines.isEmpty())
-            lines.last() += line.toByteArray(); // unfolding removes only the line break
+        // A line that goes on the one before it begins with a blank, a tab, a vertical tab or the
+        // character 255: the line break and that character become one blank.
+        const char first = line.front();
+        if ((isFoldBlank(first) || first == '\v' || first == '\xff') && !lines.isEmpty())
+            lines.last() += ' ' + line.sliced(1).toByteArray();
         else
             lines << line.toByteArray();
     }
@@ -76,7 +79,8 @@ Entity splitEntity(QByteArrayView raw)
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        e.fields.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+        // The name is all before the colon: "From :" names no "from" field.
+        e.fields.append({line.left(colon).toLower(), line.mid(colon + 1).trimmed()});
     }
     return e;
 }
@@ -188,12 +192,13 @@ struct Walker {
         const bool text = type.value == "text/plain" || type.value == "text/html";
         const bool attachment = disposition.value == "attachment" || !name.isEmpty() || !text;
         if (!attachment) {
+            // Of several text parts the last one read is kept.
             QString& target = type.value == "text/html" ? mail.HtmlBody : mail.TextBody;
-            if (target.isEmpty())
-                target = textOf(data, type);
+            target = textOf(data, type);
             return;
         }
-        mail.Attachments.append({safeAttachmentName(name), QString::fromLatin1(type.value), data});
+        // The name as the mail gives it, without its blanks ("a b.pdf" is kept as "ab.pdf").
+        mail.Attachments.append({safeAttachmentName(name.remove(QLatin1Char(' '))), QString::fromLatin1(type.value), data});
     }
 };
 
@@ -365,7 +370,7 @@ MailMessage parseMail(QByteArrayView raw)
             target = &mail.Date;
         else if (f.name == "subject")
             target = &mail.Subject;
-        if (target && target->isEmpty())
+        if (target) // a later line of the same name replaces the earlier one
             *target = decodeHeaderWords(f.value);
     }
     Walker walker{mail};

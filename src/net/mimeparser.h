@@ -10,19 +10,20 @@
 namespace zorv::net {
 
 struct MailAttachment {
-    QString Name;        // safe as a file name (safeAttachmentName); "unnamed" when the mail gave none
+    QString Name;        // the mail's name without its blanks, safe as a file name (safeAttachmentName);
+                         // "unnamed" when the mail gave none
     QString contentType; // lower case, as "application/pdf"
     QByteArray data;     // decoded content
 };
 
 struct MailMessage {
-    QString Header;  // the header block, folded lines unfolded
-    QString From;    // header fields, encoded words decoded
+    QString Header;  // the header block, each folded line joined to the one before by one blank
+    QString From;    // header fields (the last line of each name), encoded words decoded
     QString To;
     QString Date;
     QString Subject;
-    QString TextBody; // the first text/plain part that is no attachment, decoded to text
-    QString HtmlBody; // the first text/html part that is no attachment
+    QString TextBody; // the last text/plain part that is no attachment, decoded to text
+    QString HtmlBody; // the last text/html part that is no attachment
     qsizetype Size = 0; // bytes of the whole mail
     QList<MailAttachment> Attachments;
 };

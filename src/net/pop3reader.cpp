@@ -47,6 +47,7 @@ void report(const Pop3Observer& observer, const QString& text);
 struct Exchange {
     QString refusal;
     const Pop3Observer* observer = nullptr;
+    bool connected = false;
 };
 
 bool startsWithVerb(const char* data, size_t size, const char* verb)
@@ -69,6 +70,11 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     }
     if (type != CURLINFO_HEADER_IN)
         return 0;
+    // The server's first words: the connection is made, the status line is cleared.
+    if (!x->connected) {
+        x->connected = true;
+        report(*x->observer, QString());
+    }
     const QString line = QString::fromUtf8(data, static_cast<qsizetype>(size)).trimmed();
     if (line.startsWith(QLatin1Char('-')))
         x->refusal = line;
@@ -131,21 +137,21 @@ Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, cons
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onData);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
 
+    // A failure clears the status line. A negative reply of the server is told as the server
+    // sent it, with its line end.
     auto failure = [&](CURLcode rc) {
+        report(observer, QString());
         Pop3Result failed;
         if (sink.tooLarge) {
             failed.error = QStringLiteral("A mail on the server is larger than %1 MB").arg(kMaxMailBytes / (1024 * 1024));
+        } else if (!refusal.isEmpty()) {
+            failed.error = refusal + QStringLiteral("\r\n");
         } else if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_OPERATION_TIMEDOUT) {
             failed.error = QStringLiteral("Can't connect to the server!");
-            const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-            if (!detail.isEmpty())
-                failed.error += QStringLiteral(" (") + detail + QLatin1Char(')');
         } else {
             failed.error = QString::fromUtf8(errorBuffer).trimmed();
             if (failed.error.isEmpty())
                 failed.error = QString::fromUtf8(curl_easy_strerror(rc));
-            if (!refusal.isEmpty())
-                failed.error += QStringLiteral(" - ") + refusal;
         }
         return failed;
     };
@@ -167,6 +173,7 @@ Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, cons
     }
     if (numbers.isEmpty()) {
         report(observer, QStringLiteral("You have not mail!"));
+        report(observer, QString());
         result.ok = true;
         return result;
     }
@@ -204,6 +211,7 @@ Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, cons
             ++result.deleted;
         }
     }
+    report(observer, QString());
     result.ok = true;
     return result; // the handle's end sends QUIT, which makes the deletions final
 }

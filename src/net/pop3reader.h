@@ -22,14 +22,15 @@ struct Pop3Account {
 
 // Progress for a status line: "Connecting to Pop3 Server...", "Authenticate User...", "Send
 // Password...", "Get Number of E-Mails...", "You have not mail!", "Decode Mail...<n>", "Receive
-// next mail...", "All mails received!".
+// next mail...", "All mails received!"; an empty text clears the line (once the server answers,
+// on a failure and when the session ends).
 struct Pop3Observer {
     std::function<void(const QString&)> status;
 };
 
 struct Pop3Result {
     bool ok = false;
-    QString error;           // blank on success; the server's own reply where it gave one
+    QString error;           // blank on success; a negative reply of the server as it came, with its line end
     QList<MailMessage> mails; // in the server's order
     int deleted = 0;          // mails deleted on the server
     explicit operator bool() const { return ok; }

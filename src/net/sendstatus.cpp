@@ -36,6 +36,8 @@ void SendStatusModel::append(const QString& line)
 
 void SendStatusModel::addStatus(const QString& text)
 {
+    if (text == QLatin1String(kHostLoginFailed))
+        m_loginFailed = true;
     append(text);
     m_status = text;
     Q_EMIT statusChanged(text);
@@ -56,6 +58,7 @@ mail::SendObserver SendStatusModel::observer()
 
 void SendStatusModel::begin()
 {
+    m_loginFailed = false;
     if (!m_shown) {
         m_shown = true;
         Q_EMIT shownChanged(true);
@@ -64,6 +67,10 @@ void SendStatusModel::begin()
 
 void SendStatusModel::end(const mail::SendResult& result)
 {
+    // A refused log-in ends the send with its status alone: no failure is told and the window
+    // stays as it is.
+    if (!result.ok && m_loginFailed)
+        return;
     if (!result.ok)
         Q_EMIT failed(failureText(result.error));
     if (m_shown) {

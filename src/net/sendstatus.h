@@ -9,6 +9,8 @@
 // the send ends.
 namespace zorv::net {
 
+inline constexpr char kHostLoginFailed[] = "Host Login Failed!";
+
 class SendStatusModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -28,7 +30,8 @@ public:
     static QString failureText(const QString& explanation);
 
     // One send with this window's reporting: shown while it runs, hidden when it ends; a
-    // failure raises `failed` with the window's text first.
+    // failure raises `failed` with the window's text first. A send that ends on "Host Login
+    // Failed!" only shows that status: nothing is raised and the window stays shown.
     mail::SendResult send(const mail::SmtpAccount& account, const mail::MailMessage& message);
 
     // The steps of a send, for a sender that reports on its own.
@@ -49,6 +52,7 @@ private:
     QStringList m_lines;
     QString m_status;
     bool m_shown = false;
+    bool m_loginFailed = false; // this send's log-in was refused
 };
 
 } // namespace zorv::net

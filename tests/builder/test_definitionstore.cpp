@@ -17,7 +17,7 @@ protected:
         d.name = QStringLiteral(" Pay, by code ");
         d.sort = true;
         d.extent = SortExtent::FirstTwoFields;
-        d.conditions = {{QStringLiteral("EMP_CODE"), {QStringLiteral("9"), QStringLiteral("10"), {}}},
+        d.conditions = {{QStringLiteral("EMP_CODE"), {QStringLiteral("10"), QStringLiteral("9"), {}}},
                         {QStringLiteral("EMP_NAME"), {{}, {}, {QStringLiteral("Bina, R."), QStringLiteral("Back\\slash")}}},
                         {QStringLiteral("LOCATION"), {{}, {}, {QStringLiteral("Mumbai, West"), QStringLiteral("Empty")}}},
                         {QStringLiteral("SAL_MONTH"), {QStringLiteral("01/06/2024"), QStringLiteral("30/06/2024"), {}}},
@@ -45,7 +45,7 @@ TEST_P(DefinitionStore, SavedDefinitionsLoadBackWhole)
     EXPECT_EQ(loaded->userFields, expected.userFields);
     EXPECT_EQ(*loaded, expected);
     EXPECT_NO_THROW(requireKnownFields(catalogue, *loaded));
-    // The loaded definition runs: Bina and the code range meet in employee 10.
+    // The loaded definition runs: Bina and the code range (10 to 9 as texts) meet in employee 10.
     Definition runnable = *loaded;
     runnable.conditions.remove(QStringLiteral("LOCATION"));
     runnable.conditions.remove(QStringLiteral("EMP_NAME"));

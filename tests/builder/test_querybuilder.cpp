@@ -24,7 +24,11 @@ const ConditionValue list(QStringList v) { return {{}, {}, std::move(v)}; }
 
 const QueryCase kCases[] = {
     {"codes sort as numbers first", {"EMP_CODE"}, {}, SortExtent::All, {"EMP"}, {"EMP_CODE"}, 0, {"2", "9", "10", "A1"}},
-    {"numeric code range compares by value", {"EMP_CODE"}, {{"EMP_CODE", range("9", "10")}}, SortExtent::All, {}, {}, 0, {"9", "10"}},
+    {"code range compares as text: 9 to 10 takes nothing", {"EMP_CODE"}, {{"EMP_CODE", range("9", "10")}}, SortExtent::All, {}, {}, 0, {}},
+    {"code range compares as text: 10 to 9 takes 2", {"EMP_CODE"}, {{"EMP_CODE", range("10", "9")}}, SortExtent::All, {}, {}, 0,
+     {"2", "9", "10"}},
+    {"the code after the first sort field sorts as text", {"DEPARTMENT", "EMP_CODE"}, {}, SortExtent::All, {}, {}, 1,
+     {"10", "2", "9", "A1"}},
     {"text code range compares as text", {"EMP_CODE"}, {{"EMP_CODE", range("A0", "B")}}, SortExtent::All, {}, {}, 0, {"A1"}},
     {"Empty department is no department", {"EMP_CODE", "DEPARTMENT"}, {{"DEPARTMENT", one("Empty")}}, SortExtent::All,
      {"EMP", "ALLMST DEPARTMENT"}, {"EMP_CODE", "DEPARTMENT"}, 0, {"2", "10"}},

@@ -31,7 +31,8 @@ TEST(MimeParser, HeaderFieldsAndASinglePart)
                                 "Caf=E9 au lait=\n"
                                 " ready\n");
     const MailMessage m = parseMail(raw);
-    EXPECT_EQ(m.Subject, QStringLiteral("part one\tpart two"));
+    // A folded line joins the one before it with one blank.
+    EXPECT_EQ(m.Subject, QStringLiteral("part one part two"));
     EXPECT_EQ(m.From, QStringLiteral("रवि <ravi@example.in>"));
     EXPECT_EQ(m.To, QStringLiteral("hr@zorv.in"));
     EXPECT_EQ(m.Date, QStringLiteral("Mon, 14 Dec 2026 10:00:00 +0530"));
@@ -39,7 +40,17 @@ TEST(MimeParser, HeaderFieldsAndASinglePart)
     EXPECT_TRUE(m.HtmlBody.isEmpty());
     EXPECT_TRUE(m.Attachments.isEmpty());
     EXPECT_EQ(m.Size, raw.size());
-    EXPECT_TRUE(m.Header.startsWith(QStringLiteral("Received: from x\r\nSubject: part one\tpart two\r\n")));
+    EXPECT_TRUE(m.Header.startsWith(QStringLiteral("Received: from x\r\nSubject: part one part two\r\n")));
+
+    // A name with a blank before its colon is no field; a later line of a name replaces the earlier.
+    const MailMessage twice = parseMail(crlf("From : a@b.in\nSubject: first\nSubject: second\n\nx\n"));
+    EXPECT_TRUE(twice.From.isEmpty());
+    EXPECT_EQ(twice.Subject, QStringLiteral("second"));
+
+    // Of two text parts the last one read stays.
+    const MailMessage two = parseMail(crlf("Content-Type: multipart/mixed; boundary=z\n\n--z\n\none\n--z\n"
+                                           "Content-Type: text/plain\n\ntwo\n--z--\n"));
+    EXPECT_EQ(two.TextBody, QStringLiteral("two"));
 
     // An HTML mail fills the HTML body, also with LF line ends only.
     const MailMessage html = parseMail("Subject: h\nContent-Type: TEXT/HTML\n\n<p>x</p>\n");
@@ -98,7 +109,8 @@ TEST(MimeParser, NestedPartsAndAttachmentNames)
     EXPECT_EQ(m.TextBody, QStringLiteral("वेतन slip"));
     EXPECT_EQ(m.HtmlBody, QStringLiteral("<b>slip</b>"));
     ASSERT_EQ(m.Attachments.size(), 4);
-    EXPECT_EQ(m.Attachments.at(0).Name, QStringLiteral("वेतन slip.pdf"));
+    // Names lose their blanks.
+    EXPECT_EQ(m.Attachments.at(0).Name, QStringLiteral("वेतनslip.pdf"));
     EXPECT_EQ(m.Attachments.at(0).contentType, QStringLiteral("application/pdf"));
     EXPECT_EQ(m.Attachments.at(0).data, pdf);
     EXPECT_EQ(m.Attachments.at(1).Name, QStringLiteral("résumé.txt"));
@@ -137,7 +149,7 @@ TEST(MimeParser, WhatOurOwnSenderWritesReadsBack)
     EXPECT_EQ(in.Date, QStringLiteral("Thu, 30 Apr 2026 09:00:00 +0530"));
     EXPECT_EQ(in.TextBody, QStringLiteral("Dear Ravi,\r\n.\r\nनमस्ते ₹ 12,345.00\r\nRegards"));
     ASSERT_EQ(in.Attachments.size(), 1);
-    EXPECT_EQ(in.Attachments.at(0).Name, QStringLiteral("वेतन पर्ची _अप्रैल_.pdf"));
+    EXPECT_EQ(in.Attachments.at(0).Name, QStringLiteral("वेतनपर्ची_अप्रैल_.pdf"));
     EXPECT_EQ(in.Attachments.at(0).data, pdf);
 }
 

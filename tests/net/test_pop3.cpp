@@ -139,11 +139,12 @@ TEST(Pop3, ReadsEveryMailIncludingAMalformedOne)
     EXPECT_EQ(withFile.Attachments.at(0).Name, QStringLiteral("slip.pdf"));
     EXPECT_EQ(withFile.Attachments.at(0).data, QByteArray("%PDF-1.4 slip"));
 
-    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Connecting to Pop3 Server..."), QStringLiteral("Authenticate User..."),
+    // Blank texts clear the status line: once the server answers and when the session ends.
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Connecting to Pop3 Server..."), QString(), QStringLiteral("Authenticate User..."),
                                      QStringLiteral("Send Password..."), QStringLiteral("Get Number of E-Mails..."),
                                      QStringLiteral("Decode Mail...1"), QStringLiteral("Receive next mail..."),
                                      QStringLiteral("Decode Mail...2"), QStringLiteral("Receive next mail..."),
-                                     QStringLiteral("Decode Mail...3"), QStringLiteral("All mails received!")}));
+                                     QStringLiteral("Decode Mail...3"), QStringLiteral("All mails received!"), QString()}));
     EXPECT_EQ(r.deleted, 0);
     EXPECT_EQ(server.mailsLeft(), 3);
     EXPECT_FALSE(server.log(QStringLiteral("commands.log")).filter(QStringLiteral("DELE")).size());
@@ -170,7 +171,7 @@ TEST(Pop3, DeletesWhatItReadOnlyWhenAsked)
     const Pop3Result again = readMailbox(server.account(), true, observer);
     ASSERT_TRUE(again.ok) << again.error.toStdString();
     EXPECT_TRUE(again.mails.isEmpty());
-    EXPECT_EQ(statuses.last(), QStringLiteral("You have not mail!"));
+    EXPECT_EQ(statuses.mid(statuses.size() - 2), (QStringList{QStringLiteral("You have not mail!"), QString()}));
 }
 
 TEST(Pop3, FailuresAreReportedWithoutThePassword)
@@ -180,9 +181,14 @@ TEST(Pop3, FailuresAreReportedWithoutThePassword)
 
     Pop3Account wrong = server.account();
     wrong.password = QStringLiteral("not-it");
-    const Pop3Result refused = readMailbox(wrong, true);
+    QStringList statuses;
+    Pop3Observer observer;
+    observer.status = [&](const QString& s) { statuses << s; };
+    const Pop3Result refused = readMailbox(wrong, true, observer);
     EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.error.contains(QStringLiteral("-ERR invalid password"))) << refused.error.toStdString();
+    // The server's reply as it came, the status line cleared.
+    EXPECT_EQ(refused.error, QStringLiteral("-ERR invalid password\r\n"));
+    EXPECT_EQ(statuses.last(), QString());
     EXPECT_FALSE(refused.error.contains(wrong.password));
     EXPECT_TRUE(refused.mails.isEmpty());
     EXPECT_EQ(server.mailsLeft(), 3);
@@ -210,7 +216,7 @@ TEST(Pop3, FailuresAreReportedWithoutThePassword)
     probe.close();
     const Pop3Result none = readMailbox(closed, false);
     EXPECT_FALSE(none.ok);
-    EXPECT_TRUE(none.error.startsWith(QStringLiteral("Can't connect to the server!"))) << none.error.toStdString();
+    EXPECT_EQ(none.error, QStringLiteral("Can't connect to the server!"));
 
     // A host that would reshape the address is refused before any connection.
     Pop3Account reshaped = server.account();
@@ -235,7 +241,7 @@ TEST(Pop3, AServerThatNeverAnswersEndsOnTheTimeOut)
     t.start();
     const Pop3Result r = readMailbox(a, false);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.startsWith(QStringLiteral("Can't connect to the server!"))) << r.error.toStdString();
+    EXPECT_EQ(r.error, QStringLiteral("Can't connect to the server!"));
     EXPECT_LT(t.elapsed(), 15000);
 }
 

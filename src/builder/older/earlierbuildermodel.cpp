@@ -575,11 +575,10 @@ bool EarlierBuilderModel::lvUDF_Click(int row)
     m_refusal.clear();
     if (row < 0 || row >= m_saved.size())
         return false;
+    // A row deleted meanwhile: nothing changes and nothing is said.
     const std::optional<Definition> loaded = loadDefinition(m_ctx.db, m_saved.at(row).id);
-    if (!loaded) {
-        m_refusal = QStringLiteral("Record not found.");
+    if (!loaded)
         return false;
-    }
     try {
         requireKnownFields(m_catalogue, *loaded);
     } catch (const BuilderError& e) {
@@ -600,16 +599,19 @@ bool EarlierBuilderModel::lvUDF_Click(int row)
     if (d.extent != SortExtent::None)
         m_def.extent = d.extent;
 
-    // Earlier conditions give way to the loaded ones.
-    clearValues();
+    // The boxes take the loaded texts; the bank and leave-month boxes, which a definition does not
+    // keep, stay as they are. The saved entries of the lists are selected besides those selected
+    // already: a load deselects nothing.
     for (const FrameCondition& c : frameConditions()) {
+        if (c.frame == Frame::Bank || c.frame == Frame::LeaveMonth)
+            continue;
         const ConditionValue v = d.conditions.value(c.key);
         if (c.from >= 0)
             m_texts[size_t(c.from)] = v.from;
         if (c.to >= 0)
             m_texts[size_t(c.to)] = v.to;
         if (c.list >= 0)
-            setSelected(ListBox(c.list), v.values);
+            setSelected(ListBox(c.list), selected(ListBox(c.list)) + v.values);
     }
     m_texts[at(Box::EmpName)] = d.conditions.value(condition::EmpName).values.join(u',');
     m_texts[at(Box::Location)] = d.conditions.value(condition::Location).values.join(u',');
@@ -715,7 +717,7 @@ ViewResult EarlierBuilderModel::cmdView_Click()
                     out.formulaFailures << f.head;
         }
         result = runQuery(m_ctx.db, q, options);
-        sortResult(result, def);
+        sortResult(result, def, CodeOrder::Leading);
     } catch (const BuilderError& e) {
         out.outcome = ViewOutcome::Refused;
         // A selection the statement cannot be made of ends in the builder's two lines.

@@ -169,7 +169,7 @@ public:
     // is back to a new definition.
     SaveResult cmdSave_Click();
     // Loads the saved definition at `row` of the list. False with refusal() when it names a field
-    // this builder does not offer, or when its row is gone.
+    // this builder does not offer; false with a blank refusal, nothing changed, when its row is gone.
     bool lvUDF_Click(int row);
     QString refusal() const { return m_refusal; }
     // Deletes the definition of the code in hand, loaded or not, without a question; the rows

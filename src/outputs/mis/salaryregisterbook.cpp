@@ -390,19 +390,20 @@ void writeRegister(workbook::Worksheet& sheet, const Ctx& ctx, const Req& req, c
         cells[size_t(cNet)] = r2(earnings - deductions);
         cells[size_t(cSheet)] = e->sheetNo;
         cells[size_t(cStep)] = e->step;
+        // The employer's contribution adds the amounts as paid, not as shown to two decimals.
         double contribution = 0;
         for (const Line& l : e->ctcLines) {
             cells[size_t(ctcCol[l.head])] = cells[size_t(ctcCol[l.head])].toDouble() + r2(l.paid);
-            contribution += r2(l.paid);
+            contribution += l.paid;
         }
         const EmployerCost cost = d.costs.value(e->id);
         const std::pair<int, double> employer[] = {{cPf, d.employerPf.value(e->id)}, {cEsi, cost.esi}, {cLwf, cost.lwf}};
         for (const auto& [c, v] : employer) {
             cells[size_t(c)] = r2(v);
-            contribution += r2(v);
+            contribution += v;
         }
-        cells[size_t(cContr)] = r2(contribution);
-        cells[size_t(cCtc)] = r2(earnings + contribution);
+        cells[size_t(cContr)] = contribution;
+        cells[size_t(cCtc)] = earnings + contribution;
         cells[size_t(cCheque)] = e->cheque;
         cells[size_t(cRemark)] = e->remark;
         const auto leave = d.leave.value(e->id);

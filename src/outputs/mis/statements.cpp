@@ -9,6 +9,9 @@
 #include "reports/registers/registers.h"
 #include "reports/registers/reportcommon.h"
 
+#include "platform/paths/paths.h"
+
+#include <QFileInfo>
 #include <QLocale>
 
 namespace zorv::reports::mis {
@@ -34,14 +37,19 @@ QString statementTitle(const Ctx& ctx, const Req& req, const char* fallback, con
 
 // The employee-months of the month that are paid out: not held, not stopped; those who left by
 // the month's end are left out unless the box of resigned employees is ticked, which lists them
-// with the others.
-QString paidMonths(const Ctx& ctx, const Req& req, const QDate& month, db::Params& params)
+// with the others. `joins` brings in what the statement's layout needs besides the employee and
+// the month. Bank statement I leaves out only the months marked 1 (`markedOne`).
+QString paidMonths(const Ctx& ctx, const Req& req, const QDate& month, const QString& joins, db::Params& params,
+                   bool markedOne = false)
 {
     QString sql = QStringLiteral("FROM EMP EMP INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID "
                                  "INNER JOIN ATT ATT ON ATT.EMP_ID = EMP.EMP_ID "
-                                 "LEFT JOIN LOCATION LOCATION ON LOCATION.ID = EMP.LOCATION "
-                                 "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
-                                 "AND (ATT.HOLDYN IS NULL OR ATT.HOLDYN = 0) AND (ATT.STOPYN IS NULL OR ATT.STOPYN = 0)");
+                                 "LEFT JOIN LOCATION LOCATION ON LOCATION.ID = EMP.LOCATION ");
+    sql += joins;
+    sql += markedOne ? QStringLiteral(" WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
+                                      "AND (ATT.HOLDYN IS NULL OR ATT.HOLDYN <> 1) AND (ATT.STOPYN IS NULL OR ATT.STOPYN <> 1)")
+                     : QStringLiteral(" WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
+                                      "AND (ATT.HOLDYN IS NULL OR ATT.HOLDYN = 0) AND (ATT.STOPYN IS NULL OR ATT.STOPYN = 0)");
     params << month << lastDay(month);
     if (!req.resignedOnly) {
         sql += QStringLiteral(" AND (EMP.DOR IS NULL OR EMP.DOR >= ?)");
@@ -51,12 +59,13 @@ QString paidMonths(const Ctx& ctx, const Req& req, const QDate& month, db::Param
     return sql;
 }
 
-QString modeList(const QStringList& modes, db::Params& params)
-{
-    for (const QString& m : modes)
-        params << m;
-    return marks(modes.size());
-}
+// The month has salary lines of a head of the master: the lines that a statement of lines lists.
+const QString kHasLines = QStringLiteral(
+    " AND EXISTS (SELECT 1 FROM ATTS ATTS INNER JOIN EDPS EDPS ON EDPS.ID = ATTS.EDPS_ID "
+    "WHERE ATTS.EMP_ID = ATT.EMP_ID AND ATTS.MONTH = ATT.MONTH)");
+// The month has its row of head columns.
+const QString kHasSalaryRow = QStringLiteral(
+    " AND EXISTS (SELECT 1 FROM VATTS VATTS WHERE VATTS.EMP_ID = ATT.EMP_ID AND VATTS.MONTH = ATT.MONTH)");
 
 // The template named by a setting (a plain file name, ".RPT" or not), else the default.
 QString settingTemplate(const Ctx& ctx, int setting, const QString& fallback)
@@ -69,7 +78,17 @@ QString settingTemplate(const Ctx& ctx, int setting, const QString& fallback)
     return name;
 }
 
-ReportJob bankStatement(const Ctx& ctx, const Req& req, const QString& templateName, const char* fallbackCaption, bool valueDate)
+// A client's bank-statement layout whose name begins with "Salary" (in this letter case) reads
+// the month's row of head columns; any other reads the month's salary lines.
+bool salaryLayout(const Ctx& ctx)
+{
+    return ctx.settings.text(Setting::BankStatementReportFileNameFormat1).startsWith(QLatin1String("Salary"));
+}
+
+enum class BankLayout { Salary, Lines, Bank, Project };
+
+ReportJob bankStatement(const Ctx& ctx, const Req& req, const QString& templateName, const char* fallbackCaption, BankLayout layout,
+                        bool secondStatement)
 {
     const QDate month = reportMonth(ctx, req);
     if (const QString due = payroll::loanStepRefusal(ctx, month); !due.isEmpty())
@@ -78,35 +97,61 @@ ReportJob bankStatement(const Ctx& ctx, const Req& req, const QString& templateN
     job.templateName = templateName;
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.LOCATION_NAME AS GRP, VEMP.BANK_NAME_NAME, "
                                  "EMP.BANK_AC_NO, CASE WHEN EMP.IFSC_CODE IS NULL OR EMP.IFSC_CODE = '' THEN VEMP.IFSC_CODE "
-                                 "ELSE EMP.IFSC_CODE END AS IFSC, EMP.PYMT_MODE, ATT.NET_EARNING AS AMOUNT ");
-    sql += paidMonths(ctx, req, month, job.params);
-    sql += QStringLiteral(" AND EMP.PYMT_MODE IN (") + modeList(bankPaymentModes(), job.params) + QLatin1Char(')');
+                                 "ELSE EMP.IFSC_CODE END AS IFSC, EMP.PYMT_MODE, ATT.NET_EARNING AS AMOUNT");
+    // The bank and project layouts list only employees whose bank is in the bank master; the
+    // others list every employee, with or without a bank.
+    QString joins;
+    switch (layout) {
+    case BankLayout::Salary:
+    case BankLayout::Lines:
+        joins = QStringLiteral("LEFT JOIN BANK BANK ON BANK.ID = EMP.BANK_NAME");
+        break;
+    case BankLayout::Bank:
+        joins = QStringLiteral("INNER JOIN BANK BANK ON BANK.ID = EMP.BANK_NAME");
+        break;
+    case BankLayout::Project:
+        // The employer's bank that pays the month out, where the installation has named one.
+        sql += QStringLiteral(", BANK_EMPR.BANK_NAME AS EMPR_BANK_NAME, BANK_EMPR.ACC_NO AS EMPR_ACC_NO, "
+                              "BANK_EMPR.IFSC_CODE AS EMPR_IFSC_CODE");
+        joins = QStringLiteral("INNER JOIN BANK BANK ON BANK.ID = EMP.BANK_NAME "
+                               "LEFT JOIN PROJECT PROJECT ON PROJECT.EMP_ID = EMP.EMP_ID AND PROJECT.MONTH = ATT.MONTH "
+                               "LEFT JOIN BANK BANK_EMPR ON BANK_EMPR.ID = PROJECT.BANK_ID");
+        break;
+    }
+    sql += QLatin1Char(' ');
+    sql += paidMonths(ctx, req, month, joins, job.params, !secondStatement);
+    sql += layout == BankLayout::Salary ? kHasSalaryRow : kHasLines;
     sql += QStringLiteral(" ORDER BY VEMP.LOCATION_NAME, VEMP.BANK_NAME_NAME, EMP.EMP_CODE, EMP.EMP_ID");
     job.sql = sql;
     setHeader(job, ctx, req, statementTitle(ctx, req, fallbackCaption, month));
-    if (valueDate)
-        job.formulas.insert(QStringLiteral("VALUE_DATE"), lastDay(month).toString(QStringLiteral("dd/MM/yyyy")));
+    const QDate last = lastDay(month);
+    if (layout == BankLayout::Project) {
+        job.formulas.insert(QStringLiteral("YYYY"), last.toString(QStringLiteral("yyyy")));
+        job.formulas.insert(QStringLiteral("MM"), last.toString(QStringLiteral("MM")));
+        job.formulas.insert(QStringLiteral("DD"), last.toString(QStringLiteral("dd")));
+    }
+    if (secondStatement)
+        job.formulas.insert(QStringLiteral("VALUE_DATE"), last.toString(QStringLiteral("dd/MM/yyyy")));
     return job;
 }
 
 } // namespace
 
-const QStringList& bankPaymentModes()
-{
-    static const QStringList modes{QStringLiteral("Transfer"), QStringLiteral("Bank Transfer"), QStringLiteral("NEFT")};
-    return modes;
-}
-
 ReportJob Bank_Statement(const Ctx& ctx, const Req& req)
 {
     return bankStatement(ctx, req, settingTemplate(ctx, Setting::BankStatementReportFileNameFormat1, QStringLiteral("BANKSTMT")),
-                         "Bank Statement-I", false);
+                         "Bank Statement-I", salaryLayout(ctx) ? BankLayout::Salary : BankLayout::Lines, false);
 }
 
 ReportJob Bank_Statement2(const Ctx& ctx, const Req& req)
 {
+    // An installation that pays from the employer's banks named per employee-month carries the
+    // marker file in the program folder.
+    const BankLayout layout = QFileInfo::exists(paths::resolve(QStringLiteral("DUVO.EXE"))) ? BankLayout::Project
+        : salaryLayout(ctx)                                                                   ? BankLayout::Salary
+                                                                                              : BankLayout::Bank;
     return bankStatement(ctx, req, settingTemplate(ctx, Setting::BankStatementReportFileNameFormat2, QStringLiteral("BANKSTM1")),
-                         "Bank Statement-II", true);
+                         "Bank Statement-II", layout, true);
 }
 
 ReportJob Cash_Cheque_DD_Statement(const Ctx& ctx, const Req& req)
@@ -118,9 +163,8 @@ ReportJob Cash_Cheque_DD_Statement(const Ctx& ctx, const Req& req)
     job.templateName = QStringLiteral("DDSTMT");
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PYMT_MODE AS GRP, VEMP.LOCATION_NAME, "
                                  "ATT.CHEQUE_NO1, ATT.NET_EARNING AS AMOUNT ");
-    sql += paidMonths(ctx, req, month, job.params);
-    sql += QStringLiteral(" AND (EMP.PYMT_MODE IS NULL OR EMP.PYMT_MODE NOT IN (") + modeList(bankPaymentModes(), job.params)
-        + QStringLiteral("))");
+    sql += paidMonths(ctx, req, month, QString(), job.params);
+    sql += QStringLiteral(" AND EMP.PYMT_MODE <> 'Transfer'") + kHasLines;
     sql += QStringLiteral(" ORDER BY EMP.PYMT_MODE, VEMP.LOCATION_NAME, EMP.EMP_CODE, EMP.EMP_ID");
     job.sql = sql;
     setHeader(job, ctx, req, statementTitle(ctx, req, "Cash/Cheque/DD Statement", month));

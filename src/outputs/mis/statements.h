@@ -5,14 +5,12 @@
 #include <functional>
 
 // The payment statements of a month and the group-insurance statement, printed through the
-// report engine: bank statements I and II (employees paid by transfer to a bank), the cash,
-// cheque and demand-draft statement (everyone else), the salary expenditure by head and the GSLI
+// report engine: bank statements I and II (every employee paid out in the month, whatever the
+// payment mode; the criteria of the request pick a mode), the cash, cheque and demand-draft
+// statement (every mode but "Transfer"), the salary expenditure by head and the GSLI
 // statement. Every statement takes its rows, title and value date from the report month; held
 // and stopped months are never paid out; one row per employee.
 namespace zorv::reports::mis {
-
-// The payment modes paid into a bank account; every other mode is paid by cash, cheque or draft.
-const QStringList& bankPaymentModes();
 
 ReportJob Bank_Statement(const payroll::PayrollContext& ctx, const ReportRequest& req);             // OBANK_STATEMENT
 ReportJob Bank_Statement2(const payroll::PayrollContext& ctx, const ReportRequest& req);            // OBANK_STATEMENT2

@@ -407,7 +407,7 @@ QByteArray rfc5322Date(const QDateTime& when)
                              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
                              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
                              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-    return (c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) + zone).toLatin1();
+    return (c.toString(when, QStringLiteral("ddd, d MMM yyyy hh:mm:ss ")) + zone).toLatin1();
 }
 
 namespace {
@@ -508,16 +508,31 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
 
     const QByteArray domain = from.section(QLatin1Char('@'), 1).toLatin1();
     QByteArray m;
-    m += "Date: " + rfc5322Date(now) + "\r\n";
-    m += "Message-ID: <" + randomToken() + "@" + domain + ">\r\n";
     const QByteArray sender = addressList({from}, {message.fromName});
     m += "From: " + sender + "\r\n";
     m += "To: " + addressList(to, message.toNames) + "\r\n";
     if (!cc.isEmpty())
         m += "Cc: " + addressList(cc, {}) + "\r\n";
-    if (!replyTo.isEmpty())
-        m += "Reply-To: " + replyTo.toLatin1() + "\r\n";
     m += "Subject: " + encodeSubject(message.subject) + "\r\n";
+    if (!replyTo.isEmpty())
+        m += "Reply-to: <" + replyTo.toLatin1() + ">\r\n";
+    m += "Date: " + rfc5322Date(now) + "\r\n";
+    // The transport adds no identifier of its own.
+    m += "Message-ID: <" + randomToken() + "@" + domain + ">\r\n";
+    if (message.uuencode) {
+        // No MIME headers: the header block ends with the date; each file between "begin" and
+        // "end", without a line of length 0 before "end".
+        m += "\r\n" + crlfText(message.body) + "\r\n";
+        for (const Attachment& a : files) {
+            out.parts.append({m.size(), QStringLiteral("Sending Attachment, %1...").arg(a.name)});
+            m += "\r\nbegin 600 " + a.name.toUtf8() + "\r\n";
+            for (qsizetype i = 0; i < a.data.size(); i += 45)
+                m += uuencodeLine(a.data.mid(i, 45)) + "\r\n";
+            m += "end\r\n";
+        }
+        return finished(out, m, from, to + cc + bcc);
+    }
+    m += "MIME-Version: 1.0\r\n";
     if (message.priority != 3) {
         m += "X-Priority: " + QByteArray::number(message.priority) + "\r\n";
         m += "X-MSMail-Priority: " + priorityText(message.priority).toLatin1() + "\r\n";
@@ -525,17 +540,6 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
     // The receipt goes to the sender, named as in From: nothing else can be asked for.
     if (message.receipt)
         m += "Disposition-Notification-To: " + sender + "\r\n";
-    if (message.uuencode) {
-        m += "\r\n" + crlfText(message.body) + "\r\n";
-        for (const Attachment& a : files) {
-            m += "\r\nbegin 600 " + a.name.toUtf8() + "\r\n";
-            for (qsizetype i = 0; i < a.data.size(); i += 45)
-                m += uuencodeLine(a.data.mid(i, 45)) + "\r\n";
-            m += "`\r\nend\r\n";
-        }
-        return finished(out, m, from, to + cc + bcc);
-    }
-    m += "MIME-Version: 1.0\r\n";
 
     // Pictures an HTML body shows from its attachments go with it as one multipart/related.
     QList<bool> embedded(qsizetype(files.size()), false);
@@ -568,17 +572,20 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
         const QByteArray boundary = "=_zorv_" + randomToken();
         m += QByteArray("Content-Type: ") + (related ? "multipart/related" : "multipart/mixed") + ";\r\n boundary=\"" + boundary
             + "\"\r\n\r\n";
-        m += "This is a multi-part message in MIME format.\r\n";
+        m += "This is a multi-part message in MIME format.\r\n\r\n";
         m += "--" + boundary + "\r\n" + bodyHeaders + body;
         for (size_t i = 0; i < files.size(); ++i) {
             const Attachment& a = files[i];
             const bool inBody = embedded.value(qsizetype(i));
+            out.parts.append({m.size(), (inBody ? QStringLiteral("Sending Embedded File, %1...") : QStringLiteral("Sending Attachment, %1..."))
+                                            .arg(a.name)});
             m += "--" + boundary + "\r\n";
             m += "Content-Type: " + a.type + fileNameParam("name", a.name) + "\r\n";
-            m += QByteArray("Content-Disposition: ") + (inBody ? "inline" : "attachment") + fileNameParam("filename", a.name) + "\r\n";
+            m += "Content-Transfer-Encoding: base64\r\n";
+            m += "Content-Disposition: attachment" + fileNameParam("filename", a.name) + "\r\n";
             if (inBody)
                 m += "Content-ID: <" + a.name.toUtf8() + ">\r\n";
-            m += "Content-Transfer-Encoding: base64\r\n\r\n";
+            m += "\r\n";
             m += base64Lines(a.data);
         }
         m += "--" + boundary + "--\r\n";

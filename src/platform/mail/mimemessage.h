@@ -58,6 +58,14 @@ struct ComposedMail {
     QByteArray data;        // headers and body, CRLF line ends
     QString sender;         // envelope sender
     QStringList recipients; // envelope recipients
+    // Where each attached file's part begins in `data`, with the step a sender tells when it gets
+    // there: "Sending Attachment, <file name>..." or, for a picture the body shows, "Sending
+    // Embedded File, <file name>...".
+    struct Part {
+        qsizetype offset = 0;
+        QString status;
+    };
+    QList<Part> parts;
     QString error;          // blank when the message could be made; else every fault, one a line (CRLF between)
 };
 
@@ -74,12 +82,14 @@ bool isValidAddress(const QString& address);
 // The addresses of a recipient text, trimmed, blanks dropped.
 QStringList splitAddresses(const QString& text);
 
-// Builds the message: Date, Message-ID, From, To, Cc, Reply-To, Subject, [X-Priority and
-// X-MSMail-Priority], [Disposition-Notification-To: the From header's text], MIME-Version, then the
+// Builds the message: From, To, Cc, Subject, Reply-to ("<address>"), Date, Message-ID, then with
+// MIME: MIME-Version, [X-Priority and X-MSMail-Priority], [Disposition-Notification-To: the From
+// header's text], then the
 // text body (7bit or quoted-printable, see encodeTextBody) and the attachments (base64) as a
 // multipart/mixed message, or multipart/related when an HTML body shows attached pictures (each
-// such part carries "Content-ID: <file name>"). With `uuencode` there are no MIME headers: the
-// body, then each file between "begin 600 <name>" and "end" (a uuencoded message cannot carry
+// such part carries "Content-ID: <file name>"). With `uuencode` the header block ends with the
+// date and Message-ID: the body, then each file between "begin 600 <name>" and "end", without a
+// line of length 0 before "end" (a uuencoded message cannot carry
 // an HTML body or a body outside ASCII: both are refused). An HTML body carries "Content-Base"
 // when the message names one. Every line ends in CRLF; dot-stuffing is the transport's (the SMTP
 // session doubles a leading "." of every line). Line breaks in the subject and names fold to
@@ -110,7 +120,7 @@ struct EncodedBody {
     QByteArray data;
 };
 EncodedBody encodeTextBody(const QString& text);
-// A date in the form of RFC 5322, "Sun, 13 Dec 2026 07:30:00 +0530".
+// A date in the form of RFC 5322, the day without a leading zero: "Sun, 5 Apr 2026 07:30:00 +0530".
 QByteArray rfc5322Date(const QDateTime& when);
 
 } // namespace zorv::mail

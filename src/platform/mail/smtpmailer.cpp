@@ -28,6 +28,10 @@ void ensureCurl()
 struct Upload {
     const QByteArray* data = nullptr;
     qsizetype offset = 0;
+    // The attached files' parts, told as the message reaches each of them.
+    const QList<ComposedMail::Part>* parts = nullptr;
+    qsizetype nextPart = 0;
+    std::function<void(const QString&)> tell;
 };
 
 size_t readChunk(char* buffer, size_t size, size_t count, void* user)
@@ -38,6 +42,11 @@ size_t readChunk(char* buffer, size_t size, size_t count, void* user)
     if (n > 0) {
         std::memcpy(buffer, up->data->constData() + up->offset, static_cast<size_t>(n));
         up->offset += n;
+    }
+    while (up->parts && up->nextPart < up->parts->size() && up->parts->at(up->nextPart).offset < up->offset) {
+        if (up->tell)
+            up->tell(up->parts->at(up->nextPart).status);
+        ++up->nextPart;
     }
     return static_cast<size_t>(n);
 }
@@ -55,6 +64,7 @@ struct Replies {
     bool heard = false;       // the server has said something on this connection
     bool loginWanted = false; // the account has a user name to log in with
     bool authSent = false;    // the log-in was asked for on this connection
+    bool dataSent = false;    // the message itself is under way on this connection
 
     void status(const QString& text)
     {
@@ -83,7 +93,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_
     if (r->stopRequested())
         return 1; // ends the transfer with CURLE_ABORTED_BY_CALLBACK
     // 100 only once the server accepted the message.
-    if (uploadTotal > 0 && r->lastStatus == QStringLiteral("Sending Message..."))
+    if (uploadTotal > 0 && r->dataSent)
         r->percent(static_cast<int>(std::min<curl_off_t>(99, uploaded * 100 / uploadTotal)));
     return 0;
 }
@@ -105,6 +115,7 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
         } else if (startsWithVerb(data, size, "RCPT TO:")) {
             r->status(QStringLiteral("Sending Recipient Information..."));
         } else if (startsWithVerb(data, size, "DATA")) {
+            r->dataSent = true;
             r->status(QStringLiteral("Sending Message..."));
         }
         return 0;
@@ -340,7 +351,7 @@ SendResult sendMail(const SmtpAccount& account, const MailMessage& message, cons
         std::unique_ptr<curl_slist, SlistDeleter> recipients(rcpt);
         curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
 
-        Upload upload{&mail.data, 0};
+        Upload upload{&mail.data, 0, &mail.parts, 0, [&replies](const QString& text) { replies.status(text); }};
         curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(c, CURLOPT_READFUNCTION, &readChunk);
         curl_easy_setopt(c, CURLOPT_READDATA, &upload);
@@ -352,6 +363,7 @@ SendResult sendMail(const SmtpAccount& account, const MailMessage& message, cons
         replies.current.clear();
         replies.loginWanted = !account.user.isEmpty();
         replies.authSent = false;
+        replies.dataSent = false;
         replies.status(QStringLiteral("Connecting to SMTP Server (%1)...").arg(host));
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &replies);

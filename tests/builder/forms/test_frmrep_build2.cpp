@@ -129,8 +129,9 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     EXPECT_FALSE(f.findChild<QGroupBox*>(QStringLiteral("frameDepartment"))->isEnabled());
     press(f.lvField, Qt::Key_Insert); // the same shown name again: refused
     EXPECT_EQ(f.lvValue->count(), 1);
-    f.cmbEmp_Code1->setEditText(QStringLiteral("9"));
-    f.cmbEmp_Code2->setEditText(QStringLiteral("10"));
+    // Codes compare as texts: from 10 to 2 takes 10 and 2, not 9.
+    f.cmbEmp_Code1->setEditText(QStringLiteral("10"));
+    f.cmbEmp_Code2->setEditText(QStringLiteral("2"));
     f.cmdView->click();
     ASSERT_TRUE(f.frameReport->isVisibleTo(&f)) << messages.last().toStdString();
     EXPECT_EQ(f.lvReport->model()->rowCount(), 2);

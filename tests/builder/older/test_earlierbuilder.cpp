@@ -156,9 +156,9 @@ TEST_P(EarlierBuilderTest, DefinitionsToRows)
         {"numeric code range", {{"EMP MASTER", "EMP_CODE"}},
          [](EarlierBuilderModel& m) { m.pickRangeEntry(Box::EmpCode1, QStringLiteral("2")); m.setText(Box::EmpCode2, QStringLiteral("9")); },
          {"2", "7"}, {}, {}},
-        {"a backwards range lists nothing", {{"EMP MASTER", "EMP_CODE"}},
+        {"a backwards range takes the codes between as texts", {{"EMP MASTER", "EMP_CODE"}},
          [](EarlierBuilderModel& m) { m.setText(Box::EmpCode1, QStringLiteral("10")); m.setText(Box::EmpCode2, QStringLiteral("9")); },
-         {}, {}, {}},
+         {"2", "7", "10"}, {}, {}},
         {"one pick makes a range of one", {{"EMP MASTER", "EMP_CODE"}},
          [](EarlierBuilderModel& m) { m.pickRangeEntry(Box::EmpCode2, QStringLiteral("A1")); }, {"A1"}, {}, {}},
         {"names chosen", {{"EMP MASTER", "EMP_CODE"}},
@@ -175,8 +175,11 @@ TEST_P(EarlierBuilderTest, DefinitionsToRows)
          {}, "Please select a valid date.", {}},
         {"location chosen, slabs of it", {{"LOCATION MASTER", "LOCATION"}, {"PROFESSIONAL TAX", "PTAX_AMT"}},
          [](EarlierBuilderModel& m) { m.setSelected(ListBox::Location, {QStringLiteral("Pune")}); }, {"Pune|0.00", "Pune|175.00", "Pune|200.00"}, {}, {}},
-        {"first field only", {{"EMP MASTER", "EMP_NAME"}, {"EMP MASTER", "EMP_CODE"}},
-         [](EarlierBuilderModel& m) { m.setExtent(SortExtent::FirstField); }, {"Name 10|10", "Name 2|2", "Name 7|7", "Name A1|A1"}, {}, {}},
+        // A picked code puts the numeric codes first by value ahead of the sort fields.
+        {"first field only, after the numeric codes", {{"EMP MASTER", "EMP_NAME"}, {"EMP MASTER", "EMP_CODE"}},
+         [](EarlierBuilderModel& m) { m.setExtent(SortExtent::FirstField); }, {"Name 2|2", "Name 7|7", "Name 10|10", "Name A1|A1"}, {}, {}},
+        {"first field only", {{"EMP MASTER", "EMP_NAME"}, {"EMP MASTER", "DOR"}},
+         [](EarlierBuilderModel& m) { m.setExtent(SortExtent::FirstField); }, {"Name 10|", "Name 2|", "Name 7|", "Name A1|31-May-24"}, {}, {}},
         {"first two of one field refused", {{"EMP MASTER", "EMP_CODE"}},
          [](EarlierBuilderModel& m) { m.setExtent(SortExtent::FirstTwoFields); }, {},
          "Record not found.\nPlease check the selection.\nThe sort asks for the first 2 fields, but only one is picked.", {}},
@@ -505,11 +508,15 @@ TEST_P(EarlierBuilderTest, SaveLoadAndDelete)
     model->setCode(QString());
     EXPECT_EQ(model->cmdSave_Click().message, QStringLiteral("Code can't be empty."));
 
-    // Loading clears what the boxes held and puts the saved values back.
+    // Loading puts the saved texts into the boxes; the bank box, which a definition does not keep,
+    // and the entries selected already stay.
     model->setText(Box::Designation, QStringLiteral("Clerk"));
     pick("BANK MASTER", "BANK_NAME");
     ASSERT_TRUE(model->frameEnabled(Frame::Bank));
+    model->setText(Box::Bank, QStringLiteral("SBI"));
+    model->setSelected(ListBox::Emp, {QStringLiteral("Name 7")});
     ASSERT_TRUE(model->lvUDF_Click(0)) << model->refusal().toStdString();
+    EXPECT_EQ(model->text(Box::Bank), QStringLiteral("SBI"));
     EXPECT_TRUE(model->frameEnabled(Frame::Bank)); // frames on before the load stay on
     EXPECT_TRUE(model->frameEnabled(Frame::Department));
     EXPECT_FALSE(model->codeEnabled());
@@ -519,7 +526,7 @@ TEST_P(EarlierBuilderTest, SaveLoadAndDelete)
     EXPECT_EQ(model->picked().at(1).table, QStringLiteral("ALLMST DEPARTMENT"));
     EXPECT_TRUE(model->text(Box::Designation).isEmpty());
     EXPECT_EQ(model->text(Box::Department), QStringLiteral("Accounts"));
-    EXPECT_EQ(model->selected(ListBox::Emp), (QStringList{QStringLiteral("Name 10"), QStringLiteral("Name 2")}));
+    EXPECT_EQ(model->selected(ListBox::Emp), (QStringList{QStringLiteral("Name 10"), QStringLiteral("Name 2"), QStringLiteral("Name 7")}));
     EXPECT_EQ(model->extent(), SortExtent::FirstField);
     EXPECT_TRUE(model->udfChecked());
     ASSERT_EQ(model->udfRows().size(), 1);
@@ -545,6 +552,19 @@ TEST_P(EarlierBuilderTest, SaveLoadAndDelete)
     EXPECT_TRUE(model->savedList().isEmpty());
     EXPECT_TRUE(model->codeEnabled());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM REP_MST")), 0);
+
+    // A definition deleted meanwhile by another desktop loads nothing and says nothing.
+    pick("EMP MASTER", "EMP_CODE");
+    model->setCode(QStringLiteral("R3"));
+    model->setName(QStringLiteral("Gone"));
+    ASSERT_EQ(model->cmdSave_Click().outcome, SaveOutcome::Saved);
+    ASSERT_EQ(model->savedList().size(), 1);
+    db().execute(QStringLiteral("DELETE FROM REP_MST"));
+    model->setText(Box::Department, QStringLiteral("Sales"));
+    EXPECT_FALSE(model->lvUDF_Click(0));
+    EXPECT_TRUE(model->refusal().isEmpty());
+    EXPECT_EQ(model->text(Box::Department), QStringLiteral("Sales"));
+    EXPECT_TRUE(model->codeEnabled());
 }
 
 TEST_P(EarlierBuilderTest, TheListHoldsEveryRowWithoutANote)

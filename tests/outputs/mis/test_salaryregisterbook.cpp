@@ -116,6 +116,22 @@ TEST_P(SalaryRegisterBookTest, RegisterOfAChosenMonthWorkedByHand)
     EXPECT_EQ(s.lastColumn(), n);
 }
 
+// The cost-to-company column shows a head to two decimals; the employer's contribution and the
+// total cost add it as paid.
+TEST_P(SalaryRegisterBookTest, EmployerContributionAddsTheCtcHeadsAsPaid)
+{
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 962.345 WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"), {asha, gratuity, june});
+    const workbook::Sheet s = firstSheet(run(request(june)));
+    const QStringList headings = split(kHeadings);
+    const auto cell = [&](const char* heading) {
+        return s.text(6, int(headings.indexOf(QLatin1String(heading))) + 1);
+    };
+    ASSERT_EQ(s.text(6, 1), QStringLiteral("2"));
+    EXPECT_EQ(cell("Gratuity_CTC"), QStringLiteral("962.34"));
+    EXPECT_EQ(cell("EMPLR Contr."), QStringLiteral("3537.345"));
+    EXPECT_EQ(cell("Total CTC"), QStringLiteral("33037.345"));
+}
+
 TEST_P(SalaryRegisterBookTest, ResignedOnlyListsTheMonthsLeaversAndCurrentOnlyTheOthers)
 {
     ReportRequest req = request(june);

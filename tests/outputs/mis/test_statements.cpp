@@ -6,6 +6,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "tests/outputs/mis/misfixture.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QSqlRecord>
@@ -50,33 +51,90 @@ protected:
     }
 };
 
-TEST_P(StatementTest, BankStatementsListOnlyBankModesOfTheReportMonth)
+TEST_P(StatementTest, BankStatementsListTheMonthsPaidOutWithTheirLayouts)
 {
-    // The log-on month is July; June's statement pays June's net pay to the NEFT employees.
+    // The log-on month is July; June's statement pays June's net pay, whatever the payment mode.
     ReportRequest req = request(june);
     req.answers.insert(kAnswerTitle, QStringLiteral("Bank Statement-I"));
     ReportJob job = Bank_Statement(context(), req);
     EXPECT_EQ(job.templateName, QStringLiteral("BANKSTMT"));
-    EXPECT_EQ(rows(job), QStringLiteral("Pune|10|18988 Pune|A7|11210"));
+    EXPECT_EQ(rows(job), QStringLiteral("Mumbai|2|27500 Pune|10|18988 Pune|A7|11210"));
     EXPECT_EQ(job.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Bank Statement-I For The Month of June-24"));
+    EXPECT_FALSE(job.formulas.contains(QStringLiteral("VALUE_DATE")));
     const QString text = rendered(job);
     EXPECT_TRUE(text.contains(QStringLiteral("Bank Statement-I For The Month of June-24"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Meena Shah"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("30,198.00"))) << text.toStdString();
 
-    // A bank transfer is paid into the bank as well; a held month is not paid out at all.
-    db().execute(QStringLiteral("UPDATE EMP SET PYMT_MODE = 'Bank Transfer' WHERE EMP_ID = ?"), {asha});
-    db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 1 WHERE EMP_ID = ? AND MONTH = ?"), {meena, june});
-    job = Bank_Statement2(context(), req);
-    EXPECT_EQ(job.templateName, QStringLiteral("BANKSTM1"));
-    EXPECT_EQ(rows(job), QStringLiteral("Mumbai|2|27500 Pune|10|18988"));
-    EXPECT_EQ(job.formulas.value(QStringLiteral("VALUE_DATE")).toString(), QStringLiteral("30/06/2024"));
-    EXPECT_TRUE(rendered(job).contains(QStringLiteral("30/06/2024")));
+    // Ravi and Asha bank with a bank of the master; Meena's bank is none of its rows.
+    const qint64 hdfc = db().insert(QStringLiteral("INSERT INTO BANK (BANK_NAME) VALUES ('HDFC')"), {});
+    db().execute(QStringLiteral("UPDATE EMP SET BANK_NAME = ? WHERE EMP_ID IN (?, ?)"), {hdfc, ravi, asha});
+    db().execute(QStringLiteral("UPDATE EMP SET BANK_NAME = ? WHERE EMP_ID = ?"), {hdfc + 100, meena});
+    db().execute(QStringLiteral("CREATE TABLE PROJECT (EMP_ID INTEGER, MONTH DATE, BANK_ID INTEGER)"));
+    db().execute(QStringLiteral("INSERT INTO PROJECT (EMP_ID, MONTH, BANK_ID) VALUES (?, ?, ?)"), {ravi, june, hdfc});
+    const QString marker = home().path() + QStringLiteral("DUVO.EXE");
+    const QString withBank = QStringLiteral("Mumbai|2|27500 Pune|10|18988");
+    // In bank order within a location: Meena's bank, none of the master's, comes first.
+    const QString everyone = QStringLiteral("Mumbai|2|27500 Pune|A7|11210 Pune|10|18988");
+    struct Case {
+        const char* setting41;
+        const char* setting42;
+        bool markerFile;
+        const char* template1;
+        const char* template2;
+        QString statement1;
+        QString statement2;
+    };
+    const Case cases[] = {
+        // Bank statement II joins the bank master; statement I lists those without a bank too.
+        {"", "", false, "BANKSTMT", "BANKSTM1", everyone, withBank},
+        // A layout of setting 41 named "Salary..." reads the head columns in both statements.
+        {"SalaryBank", "", false, "SalaryBank", "BANKSTM1", everyone, everyone},
+        // The test on "Salary" respects letter case.
+        {"SALARYBANK", "", false, "SALARYBANK", "BANKSTM1", everyone, withBank},
+        // Setting 42 names the template of statement II, never its layout.
+        {"", "SalaryTwo", false, "BANKSTMT", "SalaryTwo", everyone, withBank},
+        // The marker file gives statement II the project layout whatever setting 41 holds.
+        {"SalaryBank", "", true, "SalaryBank", "BANKSTM1", everyone, withBank},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting41) + "/" + c.setting42 + (c.markerFile ? "/marker" : ""));
+        payroll::PayrollContext ctx = context();
+        ctx.settings.setText(Setting::BankStatementReportFileNameFormat1, QString::fromLatin1(c.setting41));
+        ctx.settings.setText(Setting::BankStatementReportFileNameFormat2, QString::fromLatin1(c.setting42));
+        QFile file(marker);
+        if (c.markerFile) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        file.close();
+        const ReportJob first = Bank_Statement(ctx, req);
+        const ReportJob second = Bank_Statement2(ctx, req);
+        if (c.markerFile)
+            QFile::remove(marker);
+        EXPECT_EQ(first.templateName, QLatin1String(c.template1));
+        EXPECT_EQ(second.templateName, QLatin1String(c.template2));
+        EXPECT_EQ(rows(first).toStdString(), c.statement1.toStdString());
+        EXPECT_EQ(rows(second).toStdString(), c.statement2.toStdString());
+        EXPECT_FALSE(first.formulas.contains(QStringLiteral("YYYY")));
+        EXPECT_EQ(second.formulas.value(QStringLiteral("VALUE_DATE")).toString(), QStringLiteral("30/06/2024"));
+        EXPECT_EQ(second.formulas.contains(QStringLiteral("YYYY")), c.markerFile);
+        if (c.markerFile) {
+            EXPECT_EQ(second.formulas.value(QStringLiteral("YYYY")).toString(), QStringLiteral("2024"));
+            EXPECT_EQ(second.formulas.value(QStringLiteral("MM")).toString(), QStringLiteral("06"));
+            EXPECT_EQ(second.formulas.value(QStringLiteral("DD")).toString(), QStringLiteral("30"));
+            QStringList employerBanks;
+            for (const QSqlRecord& r : db().rows(second.sql, second.params))
+                employerBanks << r.value(QStringLiteral("EMP_CODE")).toString() + QLatin1Char('=')
+                        + r.value(QStringLiteral("EMPR_BANK_NAME")).toString();
+            EXPECT_EQ(employerBanks.join(QLatin1Char(' ')), QStringLiteral("2= 10=HDFC"));
+        }
+    }
+    EXPECT_TRUE(rendered(Bank_Statement2(context(), req)).contains(QStringLiteral("30/06/2024")));
 
-    // A client's layout is a template named in the settings.
+    // A held month is not paid out; a client's template is a plain file name.
+    db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 1 WHERE EMP_ID = ? AND MONTH = ?"), {meena, june});
+    EXPECT_EQ(rows(Bank_Statement(context(), req)), withBank);
     payroll::PayrollContext ctx = context();
-    ctx.settings.setText(Setting::BankStatementReportFileNameFormat1, QStringLiteral("SalaryBank"));
-    EXPECT_EQ(Bank_Statement(ctx, req).templateName, QStringLiteral("SalaryBank"));
     ctx.settings.setText(Setting::BankStatementReportFileNameFormat1, QStringLiteral("../x"));
     EXPECT_THROW(Bank_Statement(ctx, req), ReportInputError);
 
@@ -88,18 +146,26 @@ TEST_P(StatementTest, BankStatementsListOnlyBankModesOfTheReportMonth)
     EXPECT_NO_THROW(Bank_Statement(context(), req));
 }
 
-TEST_P(StatementTest, CashChequeAndDraftStatementLeavesBankModesOut)
+TEST_P(StatementTest, CashChequeAndDraftStatementLeavesTransfersOut)
 {
     ReportRequest req = request(june);
-    // NEFT is paid into the bank, not in cash: Asha alone (John left in June).
-    EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cash|2|27500"));
-    // The box of resigned employees ("Include Resigned Employees") lists those who left with the others.
+    db().execute(QStringLiteral("UPDATE EMP SET PYMT_MODE = 'Transfer' WHERE EMP_ID = ?"), {ravi});
+    // Every mode but "Transfer": John left in June and is not listed.
+    EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cash|2|27500 NEFT|A7|11210"));
+    // The box of resigned employees lists those who left with the others.
     const QString bank = rows(Bank_Statement(context(), req));
     req.resignedOnly = true;
-    EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cash|2|27500 Cheque|E9|4400"));
-    EXPECT_EQ(rows(Bank_Statement(context(), req)), bank);
+    EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cash|2|27500 Cheque|E9|4400 NEFT|A7|11210"));
+    EXPECT_EQ(rows(Bank_Statement(context(), req)), bank + QStringLiteral(" Pune|E9|4400"));
     const QString text = rendered(Cash_Cheque_DD_Statement(context(), req));
     EXPECT_TRUE(text.contains(QStringLiteral("John Dias"))) << text.toStdString();
+    // "Transfer" picked on the form asks for what the statement leaves out.
+    req.criteria = SqlFragment{QStringLiteral(" AND EMP.PYMT_MODE = ?"), {QStringLiteral("Transfer")}};
+    EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QString());
+    // A held or stopped month is never paid out.
+    req.criteria = SqlFragment{};
+    db().execute(QStringLiteral("UPDATE ATT SET STOPYN = 1 WHERE EMP_ID = ? AND MONTH = ?"), {asha, june});
+    EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cheque|E9|4400 NEFT|A7|11210"));
 }
 
 TEST_P(StatementTest, SalaryExpenditureSumsEveryHeadOfTheMonthByLocation)

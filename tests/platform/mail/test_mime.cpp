@@ -2,6 +2,8 @@
 #include "platform/mail/smtpmailer.h"
 #include "tests/support/testsupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 using namespace zorv;
@@ -21,7 +23,7 @@ TEST(Mime, AddressesAreCheckedAndSplit)
 TEST(Mime, DateHeaderFollowsRfc5322)
 {
     const QDateTime ist(QDate(2026, 4, 5), QTime(9, 3, 7), QTimeZone(5 * 3600 + 1800));
-    EXPECT_EQ(rfc5322Date(ist), QByteArray("Sun, 05 Apr 2026 09:03:07 +0530"));
+    EXPECT_EQ(rfc5322Date(ist), QByteArray("Sun, 5 Apr 2026 09:03:07 +0530"));
     const QDateTime west(QDate(2026, 12, 13), QTime(23, 59, 0), QTimeZone(-3 * 3600 - 1800));
     EXPECT_EQ(rfc5322Date(west), QByteArray("Sun, 13 Dec 2026 23:59:00 -0330"));
 }
@@ -52,7 +54,7 @@ TEST(Mime, MessageHasItsOwnDateAndMessageId)
     const ComposedMail c = composeMessage(m, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc()));
     ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
     const QByteArray headers = c.data.left(c.data.indexOf("\r\n\r\n"));
-    EXPECT_TRUE(headers.startsWith("Date: Fri, 02 Jan 2026 03:04:05 +0000\r\n"));
+    EXPECT_TRUE(headers.contains("\r\nDate: Fri, 2 Jan 2026 03:04:05 +0000\r\n"));
     EXPECT_TRUE(headers.contains("\r\nMessage-ID: <"));
     EXPECT_TRUE(headers.contains("@zorv.in>\r\n"));
     EXPECT_TRUE(headers.contains("\r\nContent-Type: text/plain; charset=UTF-8\r\n"));
@@ -232,10 +234,10 @@ TEST(Mime, HeadersCarryNamesCopiesAndNoBlindCopy)
     const ComposedMail c = composeMessage(m, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc()));
     ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
     const QByteArray headers = c.data.left(c.data.indexOf("\r\n\r\n") + 2);
-    EXPECT_TRUE(headers.contains("\r\nFrom: \"HR Desk\" <hr@zorv.in>\r\n"));
+    EXPECT_TRUE(headers.startsWith("From: \"HR Desk\" <hr@zorv.in>\r\n"));
     EXPECT_TRUE(headers.contains("\r\nTo: \"Anil\" <a@x.in>,\r\n b@x.in\r\n"));
     EXPECT_TRUE(headers.contains("\r\nCc: c@x.in\r\n"));
-    EXPECT_TRUE(headers.contains("\r\nReply-To: r@zorv.in\r\n"));
+    EXPECT_TRUE(headers.contains("\r\nReply-to: <r@zorv.in>\r\n"));
     EXPECT_FALSE(c.data.contains("d@x.in"));
     EXPECT_EQ(c.recipients, (QStringList{QStringLiteral("a@x.in"), QStringLiteral("b@x.in"), QStringLiteral("c@x.in"),
                                          QStringLiteral("d@x.in")}));
@@ -362,10 +364,11 @@ TEST(Mime, PriorityAndReceiptHeadersByTable)
             for (const QString& line : headerLines(composed.data))
                 if (line.startsWith(QLatin1String("X-")) || line.startsWith(QLatin1String("Disposition-")))
                     extra << line;
-            EXPECT_EQ(extra, c.extra);
-            // They follow the subject; every other header stays as it was.
+            // A uuencoded message has no MIME headers, and these are among them.
+            EXPECT_EQ(extra, uuencode ? QStringList() : c.extra);
+            // They follow MIME-Version; every other header stays as it was.
             QStringList names = headerNamesOf(composed.data);
-            const qsizetype at = names.indexOf(QStringLiteral("Subject")) + 1;
+            const qsizetype at = names.indexOf(QStringLiteral("MIME-Version")) + 1;
             EXPECT_EQ(names.mid(at, extra.size()).size(), extra.size());
             for (qsizetype i = 0; i < extra.size(); ++i)
                 EXPECT_EQ(names.at(at + i), extra.at(i).section(QLatin1Char(':'), 0, 0));
@@ -394,10 +397,10 @@ TEST(Mime, NoLineBreakInANameOrAddressAddsAHeader)
     m.receipt = true;
     const ComposedMail c = composeMessage(m);
     ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
-    EXPECT_EQ(headerNamesOf(c.data), (QStringList{QStringLiteral("Date"), QStringLiteral("Message-ID"), QStringLiteral("From"),
-                                                  QStringLiteral("To"), QStringLiteral("Subject"), QStringLiteral("X-Priority"),
-                                                  QStringLiteral("X-MSMail-Priority"), QStringLiteral("Disposition-Notification-To"),
-                                                  QStringLiteral("MIME-Version"), QStringLiteral("Content-Type"),
+    EXPECT_EQ(headerNamesOf(c.data), (QStringList{QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Subject"),
+                                                  QStringLiteral("Date"), QStringLiteral("Message-ID"), QStringLiteral("MIME-Version"),
+                                                  QStringLiteral("X-Priority"), QStringLiteral("X-MSMail-Priority"),
+                                                  QStringLiteral("Disposition-Notification-To"), QStringLiteral("Content-Type"),
                                                   QStringLiteral("Content-Transfer-Encoding")}));
     EXPECT_TRUE(headerLines(c.data).contains(QStringLiteral("Disposition-Notification-To: \"HR Bcc: victim@else.in forged\" <hr@zorv.in>")));
     EXPECT_EQ(c.recipients, QStringList{QStringLiteral("a@x.in")});
@@ -512,7 +515,8 @@ QString decodedPhrase(const QByteArray& value)
 // The headers of a message, each unfolded onto one line, by name.
 QByteArray headerOf(const QByteArray& message, const QByteArray& name)
 {
-    const QByteArray head = message.left(message.indexOf("\r\n\r\n"));
+    // The header block with a line break before its first line, so that every field follows one.
+    const QByteArray head = "\r\n" + message.left(message.indexOf("\r\n\r\n"));
     const qsizetype at = head.indexOf("\r\n" + name + ": ");
     if (at < 0)
         return {};
@@ -590,4 +594,31 @@ TEST(Mime, AMessageWithALineLongerThan998IsRefused)
     html.body = QStringLiteral("<p>Slip</p>");
     html.contentBase = QStringLiteral("intranet/") + QString(1000, QLatin1Char('p'));
     EXPECT_EQ(composeMessage(html).error, QStringLiteral("A line of the message is longer than 998 characters"));
+}
+
+// A uuencoded message: the header block ends with the date, and each file runs from its
+// "begin" line to "end" with no line of length 0 between.
+TEST(Mime, UuencodedFilesEndWithoutAnEmptyLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.bin"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abcd");
+    }
+    MailMessage m;
+    m.to = QStringLiteral("ravi@x.in");
+    m.from = QStringLiteral("payroll@zorv.in");
+    m.subject = QStringLiteral("Slip");
+    m.body = QStringLiteral("see the file");
+    m.uuencode = true;
+    m.priority = 1;
+    m.attachments = {path};
+    const ComposedMail c = composeMessage(m);
+    ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
+    EXPECT_FALSE(c.data.contains("MIME-Version"));
+    EXPECT_FALSE(c.data.contains("X-Priority"));
+    EXPECT_TRUE(c.data.contains("\r\nbegin 600 a.bin\r\n" + uuencodeLine("abcd") + "\r\nend\r\n")) << c.data.toStdString();
+    EXPECT_FALSE(c.data.contains("\r\n`\r\nend"));
 }

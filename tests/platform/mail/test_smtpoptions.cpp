@@ -298,7 +298,8 @@ TEST(SmtpOptions, PicturesNamedInAnHtmlBodyGoAsRelatedPartsWithContentIds)
     const QJsonArray parts = sink.message(1).value(QStringLiteral("parts")).toArray();
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(parts.at(1).toObject().value(QStringLiteral("filename")).toString(), QStringLiteral("logo.png"));
-    EXPECT_FALSE(parts.at(1).toObject().value(QStringLiteral("is_attachment")).toBool());
+    // Every file goes as an attachment; the picture the body shows is found by its Content-ID.
+    EXPECT_TRUE(parts.at(1).toObject().value(QStringLiteral("is_attachment")).toBool());
     EXPECT_EQ(QByteArray::fromBase64(parts.at(1).toObject().value(QStringLiteral("data")).toString().toLatin1()), png);
     EXPECT_TRUE(parts.at(2).toObject().value(QStringLiteral("is_attachment")).toBool());
 

@@ -562,7 +562,7 @@ void frmRep_Build::lvUDF_Click()
     if (row < 0)
         return;
     try {
-        if (!m_model.lvUDF_Click(row))
+        if (!m_model.lvUDF_Click(row) && !m_model.refusal().isEmpty())
             Messages::info(m_model.refusal());
     } catch (const std::exception& e) {
         Messages::error(e, kForm, QStringLiteral("lvUDF_Click"));
