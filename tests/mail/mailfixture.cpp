@@ -107,6 +107,8 @@ void MailTest::SetUp()
     set(oldTimer, QStringLiteral("old@example.in"), QStringLiteral("Old Timer"), QDate(1960, 1, 1), QStringLiteral("ABCPT7890P"));
     month(oldTimer, june);
     line(oldTimer, june, basic, 5000, 5000);
+    // The year's income-tax records, as the employee save makes them.
+    db().execute(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) SELECT ?, EMP_ID FROM EMP WHERE EMP_ID > 0"), {context().fyId});
 }
 
 payroll::PayrollContext MailTest::mailContext() const

@@ -120,6 +120,7 @@ TEST_P(HtmlSlipTest, NoPageOutsideTheMonthOrTheUsersLocations)
 
 TEST_P(HtmlSlipTest, ComputationSheetShowsTheYearsTaxLinesOfThisWorkstation)
 {
+    db().execute(QStringLiteral("DELETE FROM FORM16 WHERE FY_ID = 20242025 AND EMP_ID = ?"), {asha}); // the seeded record, written whole here
     db().insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID, TAX_REGIME, STANDARD_DEDUCTION, TDS_REBATE, CESS, TDS, "
                                "PTAX, BALANCE_TDS, NEXT_TDS1, RENT_NO_MONTH, RENT_NO_DAY) VALUES (?, ?, 'NEW', 75000, 0, 4123.5, 103087.5, "
                                "2400, 90000, 8000, 11, 15)"),
@@ -169,7 +170,6 @@ TEST_P(HtmlSlipTest, ComputationSalaryTableShowsWholeRupeesAndPlainTotals)
     const int nothing = head(QStringLiteral("Washing"), QStringLiteral("E"), 8);
     line(meena, june, special, 100.6, 100.6, 20.2);
     line(meena, june, nothing, 0, 500);
-    db().insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {20242025, meena});
     workRows(meena, QStringLiteral("WS1"));
     const QString page = GenerateComputationHTML(context(), firm, meena, QStringLiteral("WS1"));
     ASSERT_FALSE(page.isEmpty());
@@ -207,7 +207,6 @@ TEST_P(HtmlSlipTest, AYearBeforeTheCessWasRenamedHasNoneOfTodaysLines)
 // not computed there: no document.
 TEST_P(HtmlSlipTest, ComputationSheetNeedsThePerquisiteAndInvestmentRowsOfThisComputersRun)
 {
-    db().insert(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {20242025, asha});
     const struct {
         const char* table;
         const char* ws;
