@@ -74,7 +74,7 @@ QString plainNumber(double value)
     return QString::number(value, 'g', 15);
 }
 
-QString establishmentPfCode(const payroll::PayrollContext& ctx, const QList<int>& locations, const QString& form)
+QString establishmentPfCode(const payroll::PayrollContext& ctx, const QList<int>& locations, const QString& form, bool forMembers)
 {
     if (locations.size() == 1) {
         const QString own = ctx.db.scalar(QStringLiteral("SELECT LOCATION_PF_NO FROM LOCATION WHERE ID = ?"), {locations.first()})
@@ -86,7 +86,7 @@ QString establishmentPfCode(const payroll::PayrollContext& ctx, const QList<int>
     const QString code = ctx.settings.text(Setting::PFCode).trimmed();
     // A file whose lines begin with a blank code is refused by the portal, or worse, taken as
     // another establishment's: the operator is told where the code is kept instead.
-    if (code.isEmpty())
+    if (code.isEmpty() && forMembers)
         throw ReturnsError(QStringLiteral("The setting \"PF Code\" is empty, so %1 would carry no establishment code. Enter the "
                                           "code in Utility > Controls (PF Module), or the location's \"PF No.\" in the location "
                                           "master when one location is picked, and write the file again.")
@@ -150,7 +150,8 @@ QStringList form3ALines(const payroll::PayrollContext& ctx, const Form3ARequest&
     for (auto it = members.cbegin(); it != members.cend(); ++it)
         if (!it->months.empty())
             order.insert(it.key());
-    const QString pfCode = order.empty() ? QString() : establishmentPfCode(ctx, request.locations, QStringLiteral("Form 3A"));
+    // The header of a year without members carries the code as it stands, blank or not.
+    const QString pfCode = establishmentPfCode(ctx, request.locations, QStringLiteral("Form 3A"), !order.empty());
     const QString rate = ctx.settings.text(Setting::PFPercent);
     double wages = 0, employee = 0, employer = 0, fpf = 0;
     QHash<int, double> yearWages;
@@ -213,11 +214,6 @@ ReturnFileResult FORM3A(const payroll::PayrollContext& ctx, const Form3ARequest&
         return res;
     }
     const QStringList lines = form3ALines(ctx, request, &res.notes);
-    if (lines.size() <= 1) {
-        res.outcome = ReturnFileResult::Outcome::NoData;
-        res.message = QStringLiteral("Data not found");
-        return res;
-    }
     const QString code = companyFileCode(ctx.companyCode);
     const QString path = returnFilePath(ctx, QStringLiteral("FORM3A_"), code, request.runDate);
     writeFilesTogether({{path, textFileContent(lines)}});

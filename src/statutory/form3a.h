@@ -22,8 +22,10 @@ struct Form3ARequest {
 };
 
 // The establishment's PF code: the one picked location's own code, else the setting "PF Code".
-// Throws ReturnsError naming `form` and where the code is entered when there is none.
-QString establishmentPfCode(const payroll::PayrollContext& ctx, const QList<int>& locations, const QString& form);
+// Throws ReturnsError naming `form` and where the code is entered when there is none and the
+// code is `forMembers` (it begins their member numbers).
+QString establishmentPfCode(const payroll::PayrollContext& ctx, const QList<int>& locations, const QString& form,
+                            bool forMembers = true);
 // A member's number: the establishment's code followed by the PF number, a numeric one written
 // with at least seven digits ("123" -> "0000123"), any other as it is; a PF number that already
 // begins with the code is the whole member id and is written alone.
@@ -35,7 +37,7 @@ QString plainNumber(double value);
 QStringList form3ALines(const payroll::PayrollContext& ctx, const Form3ARequest& request, QStringList* notes = nullptr);
 
 // Writes "FORM3A_" + the first two characters of the company code + "_ddMMyy.txt" in the month
-// folder. "Data not found" when the year has no member.
+// folder. A year without a member gives the header line alone.
 ReturnFileResult FORM3A(const payroll::PayrollContext& ctx, const Form3ARequest& request);
 
 } // namespace zorv::returns

@@ -5,7 +5,6 @@
 #include "statutory/form3a.h"
 #include "statutory/returnfiles.h"
 
-#include <QLocale>
 
 namespace zorv::returns {
 
@@ -75,8 +74,7 @@ bool heldBack(const QSqlRecord& r, std::vector<EcrMemberFault>* faults)
 
 ReturnFileResult writeMemberFile(const payroll::PayrollContext& ctx, const MemberFormRequest& request, const QString& prefix,
                                  const QString& title,
-                                 const std::function<QStringList(std::vector<EcrMemberFault>*)>& lines,
-                                 const QString& noDataNote = {})
+                                 const std::function<QStringList(std::vector<EcrMemberFault>*)>& lines)
 {
     ReturnFileResult res;
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, kEcrMenuItem, security::Right::Print)) {
@@ -104,11 +102,7 @@ ReturnFileResult writeMemberFile(const payroll::PayrollContext& ctx, const Membe
                       listed.join(QLatin1Char('\n'));
         return res;
     }
-    if (out.isEmpty()) {
-        res.outcome = ReturnFileResult::Outcome::NoData;
-        res.message = noDataNote.isEmpty() ? QStringLiteral("Data not found") : QStringLiteral("Data not found\n") + noDataNote;
-        return res;
-    }
+    // A month without a member to list gives an empty file.
     const QString code = companyFileCode(ctx.companyCode);
     const QString path = returnFilePath(ctx, prefix, code, request.runDate);
     writeFilesTogether({{path, textFileContent(out)}});
@@ -256,14 +250,8 @@ ReturnFileResult FORM5(const payroll::PayrollContext& ctx, const MemberFormReque
 
 ReturnFileResult FORM10(const payroll::PayrollContext& ctx, const MemberFormRequest& request)
 {
-    // The file of a month lists the members who left in the month before it: say so when it has none.
-    const QLocale english(QLocale::English);
-    const QDate leaving = monthFirst(ctx.monthStart).addMonths(-1);
-    const QString note = QStringLiteral("Form 10 of %1 lists the PF members who left in the month before it, %2: none left then.")
-                             .arg(english.toString(ctx.monthStart, QStringLiteral("MMMM yyyy")),
-                                  english.toString(leaving, QStringLiteral("MMMM yyyy")));
     return writeMemberFile(ctx, request, QStringLiteral("FORM10_"), QStringLiteral("Form 10"),
-                           [&](std::vector<EcrMemberFault>* held) { return form10Lines(ctx, request, held); }, note);
+                           [&](std::vector<EcrMemberFault>* held) { return form10Lines(ctx, request, held); });
 }
 
 } // namespace zorv::returns

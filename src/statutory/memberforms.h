@@ -40,8 +40,7 @@ QStringList form10Lines(const payroll::PayrollContext& ctx, const MemberFormRequ
                         std::vector<EcrMemberFault>* heldBack = nullptr);
 
 // Write "FORM5_" / "FORM10_" + the first two characters of the company code + "_ddMMyy.txt" in
-// the month folder; "Data not found" when no member qualifies (Form 10 adds that it lists the
-// leavers of the month before the salary month). Members held back write nothing
+// the month folder; an empty file when no member qualifies. Members held back write nothing
 // (MembersToMend) until they are mended, or the others are written at the operator's word.
 ReturnFileResult FORM5(const payroll::PayrollContext& ctx, const MemberFormRequest& request);
 ReturnFileResult FORM10(const payroll::PayrollContext& ctx, const MemberFormRequest& request);

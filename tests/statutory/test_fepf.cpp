@@ -91,12 +91,19 @@ TEST_P(FepfTest, ButtonsWriteTheReturnsAndTellWhere)
     f.button(QStringLiteral("Command7"))->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("/FORM12A_"))) << messages.last().toStdString();
 
-    // Nobody joins in June nor left in May.
-    f.button(QStringLiteral("Command6"))->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Data not found"));
-    f.button(QStringLiteral("Command5"))->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Data not found\nForm 10 of June 2024 lists the PF members who left in the month "
-                                              "before it, May 2024: none left then."));
+    // Nobody joins in June nor left in May: both files are written empty.
+    const struct {
+        const char *button, *prefix;
+    } empties[] = {{"Command6", "/FORM5_"}, {"Command5", "/FORM10_"}};
+    for (const auto& e : empties) {
+        f.button(QLatin1String(e.button))->click();
+        EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
+        const QString path = messages.last().mid(QStringLiteral("Successfully Generated File : ").size());
+        EXPECT_TRUE(path.contains(QLatin1String(e.prefix))) << path.toStdString();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_TRUE(written.readAll().isEmpty());
+    }
 
     // Without the establishment code the operator is told where to enter it; nothing is written.
     publish(context());

@@ -103,13 +103,18 @@ TEST_P(Form3ATest, MarchComesFromThePreviousCompanyYear)
     EXPECT_TRUE(res.notes.filter(QStringLiteral("March")).isEmpty());
 }
 
-TEST_P(Form3ATest, NoMemberIsDataNotFoundAndTheRightIsChecked)
+TEST_P(Form3ATest, NoMemberWritesTheHeaderAloneAndTheRightIsChecked)
 {
     auto c = ctx3a();
     c.userLocations = {location(QStringLiteral("Nagpur"))};
     const ReturnFileResult none = FORM3A(c, request());
-    EXPECT_EQ(none.outcome, ReturnFileResult::Outcome::NoData);
-    EXPECT_EQ(none.message, QStringLiteral("Data not found"));
+    ASSERT_EQ(none.outcome, ReturnFileResult::Outcome::Written) << none.message.toStdString();
+    EXPECT_EQ(none.members, 0);
+    EXPECT_EQ(none.message, QStringLiteral("Successfully Generated File : ") + none.files.value(0));
+    QFile f(none.files.value(0));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(f.readAll()),
+              c.settings.text(Setting::PFCode).trimmed() + QStringLiteral("#~#0#~#042024#~##~##~##~##~#0#~#0#~#0\r\n"));
     auto clerk = ctx3a();
     clerk.userId = 77;
     clerk.userName = QStringLiteral("clerk");

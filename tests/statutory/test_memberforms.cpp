@@ -115,10 +115,16 @@ TEST_P(MemberFormsTest, Form5ListsTheMonthsJoinersWithTheirParticulars)
     EXPECT_FALSE(QFile::exists(paths::home() + QStringLiteral("ZORVFILES/") + monthTag(QDate(2024, 6, 1)) + QStringLiteral("/FORM5_") + companyFileCode(company().code()) +
                                QStringLiteral("_141226.txt")));
 
-    // Picked locations: Mumbai has no joiner.
+    // Picked locations: Mumbai has no joiner, and the file is written empty.
     MemberFormRequest mumbaiOnly = request();
     mumbaiOnly.locations = {mumbai};
-    EXPECT_EQ(FORM5(ctx(), mumbaiOnly).outcome, ReturnFileResult::Outcome::NoData);
+    const ReturnFileResult none = FORM5(ctx(), mumbaiOnly);
+    ASSERT_EQ(none.outcome, ReturnFileResult::Outcome::Written) << none.message.toStdString();
+    EXPECT_EQ(none.members, 0);
+    EXPECT_EQ(none.message, QStringLiteral("Successfully Generated File : ") + none.files.value(0));
+    QFile empty(none.files.value(0));
+    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(empty.readAll().isEmpty());
 }
 
 TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
@@ -155,10 +161,12 @@ TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
     auto mumbaiUser = ctx();
     mumbaiUser.userLocations = {mumbai};
     const ReturnFileResult hidden = FORM10(mumbaiUser, request());
-    EXPECT_EQ(hidden.outcome, ReturnFileResult::Outcome::NoData);
-    // The message says whose leaving the June file lists.
-    EXPECT_EQ(hidden.message, QStringLiteral("Data not found\nForm 10 of June 2024 lists the PF members who left in the month "
-                                             "before it, May 2024: none left then."));
+    ASSERT_EQ(hidden.outcome, ReturnFileResult::Outcome::Written) << hidden.message.toStdString();
+    EXPECT_EQ(hidden.members, 0);
+    EXPECT_EQ(hidden.message, QStringLiteral("Successfully Generated File : ") + hidden.files.value(0));
+    QFile empty(hidden.files.value(0));
+    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(empty.readAll().isEmpty());
     const ReturnFileResult april = FORM10(ctx(QDate(2024, 4, 1)), request());
     EXPECT_EQ(april.outcome, ReturnFileResult::Outcome::Refused);
     EXPECT_EQ(april.message, QStringLiteral("Please Define Previous Year Database Code In Controls Then Try To Print This Report..."));
@@ -292,8 +300,10 @@ TEST_P(MemberFormsTest, PfReturnFilesWithoutAnEstablishmentCodeSayWhereToSetIt)
         EXPECT_FALSE(QFile::exists(paths::home() + QStringLiteral("ZORVFILES/") + monthTag(QDate(2024, 6, 1)) + QLatin1Char('/') + QLatin1String(f.prefix) +
                                    companyFileCode(company().code()) + QStringLiteral("_141226.txt")));
     }
-    // A month without leavers is still "Data not found", code or none.
-    EXPECT_EQ(FORM10(blank, request()).outcome, ReturnFileResult::Outcome::NoData);
+    // A month without leavers needs no code: its file is written empty.
+    const ReturnFileResult none = FORM10(blank, request());
+    EXPECT_EQ(none.outcome, ReturnFileResult::Outcome::Written) << none.message.toStdString();
+    EXPECT_EQ(none.members, 0);
 
     db().execute(QStringLiteral("UPDATE LOCATION SET LOCATION_PF_NO = 'PUPUN0054321000' WHERE ID = ?"), {pune});
     MemberFormRequest puneOnly = request();

@@ -194,25 +194,23 @@ TEST_P(PfRegistersTest, EveryRegisterKeepsToTheUsersLocations)
     EXPECT_TRUE(employees(PF_Challan(c, request(june, {pune}))).isEmpty());
 }
 
-TEST_P(PfRegistersTest, AMonthWithoutMembersPrintsNoLinesOrIsDataNotFound)
+TEST_P(PfRegistersTest, AMonthOrYearWithoutMembersPrintsNoLines)
 {
     const QDate july(2024, 7, 1);
-    // The monthly registers print a month without rows without detail lines; Form 12A refuses it.
-    for (auto build : {PF_Challan, Eligibility_Register, Form5_Register, Form10_Register}) {
+    for (auto build : {PF_Challan, Eligibility_Register, Form5_Register, Form10_Register, FORM12A_REGISTER, FORM4IF_REGISTER,
+                       FORM6FPF_REGISTER}) {
         const ReportJob empty = build(ctx(), request(july));
         EXPECT_FALSE(empty.templateName.isEmpty());
         EXPECT_TRUE(employees(empty).isEmpty());
     }
-    try {
-        FORM12A_REGISTER(ctx(), request(july));
-        ADD_FAILURE() << "rows in July";
-    } catch (const ReportInputError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Data not found"));
-    }
+    // A user whose locations have no member gets the year forms without lines.
     auto c = ctx();
     c.userLocations = {location(QStringLiteral("Nagpur"))};
-    for (auto build : {Form3A_Register, Form3A_Register_Revised, FORM6A_REGISTER})
-        EXPECT_THROW(build(c, request()), ReportInputError);
+    for (auto build : {Form3A_Register, Form3A_Register_Revised, FORM6A_REGISTER, Form7_Register_Revised, FORM8FPF_REGISTER}) {
+        const ReportJob empty = build(c, request());
+        EXPECT_FALSE(empty.templateName.isEmpty());
+        EXPECT_TRUE(employees(empty).isEmpty());
+    }
 }
 
 // A month changed after processing: the registers that recompute rebuild its PF record first,
@@ -649,21 +647,18 @@ TEST_P(PfRegistersTest, Form6AAndForm8PrintTheirSecondPages)
     ASSERT_LT(puneYear, year);
     expectRendered(pune8, {"PUPUN0054321000", qPrintable(indian(puneYear))});
 
-    // A user whose locations have no member is refused both registers, and with them their
-    // second pages.
+    // A user whose locations have no member gets both registers and their second pages without lines.
     auto c = ctx();
     c.userLocations = {location(QStringLiteral("Nagpur"))};
     for (auto build : {FORM6A_REGISTER, FORM8FPF_REGISTER}) {
-        try {
-            build(c, request());
-            ADD_FAILURE() << "members in Nagpur";
-        } catch (const ReportInputError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Data not found"));
-        }
+        const ReportJob empty = build(c, request());
+        EXPECT_TRUE(employees(empty).isEmpty());
+        ASSERT_EQ(empty.followingPages.size(), 1u);
+        EXPECT_FALSE(empty.followingPages.front().templateName.isEmpty());
     }
 }
 
-TEST_P(PfRegistersTest, AYearFormWithoutAnEstablishmentCodeSaysWhereToSetIt)
+TEST_P(PfRegistersTest, AYearFormPrintsTheEstablishmentCodeAsTheSettingHasIt)
 {
     auto blank = ctx();
     blank.settings.setText(Setting::PFCode, QStringLiteral("  "));
@@ -673,14 +668,10 @@ TEST_P(PfRegistersTest, AYearFormWithoutAnEstablishmentCodeSaysWhereToSetIt)
     } forms[] = {{FORM6A_REGISTER, "Form-6A"}, {FORM8FPF_REGISTER, "FORM-8[FPF]"}};
     for (const auto& f : forms) {
         SCOPED_TRACE(f.form);
-        try {
-            f.build(blank, request());
-            ADD_FAILURE() << "printed without a code";
-        } catch (const ReportInputError& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The setting \"PF Code\" is empty, so ") + QLatin1String(f.form)))
-                << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("Utility > Controls (PF Module)"))) << e.message().toStdString();
-        }
+        // A blank setting prints a blank code.
+        const ReportJob none = f.build(blank, request());
+        EXPECT_EQ(formula(none, "MPF_NO").trimmed(), QString());
+        EXPECT_FALSE(employees(none).isEmpty());
         // The one picked location's own code stands in for the setting.
         const ReportJob job = f.build(blank, request(june, {pune}));
         EXPECT_EQ(formula(job, "MPF_NO"), QStringLiteral("PUPUN0054321000"));
@@ -792,18 +783,8 @@ TEST_P(PfRegistersTest, TrustRegistersNeedTheirRightAndKeepToTheUsersLocations)
     nagpur.userLocations = {location(QStringLiteral("Nagpur"))};
     for (const auto& build : builders) {
         const auto at = &build - std::begin(builders);
-        if (at < 5 || &build == &std::end(builders)[-1]) {
-            // The monthly forms of the insurance and pension funds, the insurance statement and
-            // the contribution statement (the last) print without lines rather than refuse.
-            EXPECT_TRUE(employees(build(nagpur, request())).isEmpty()) << at;
-            continue;
-        }
-        try {
-            build(nagpur, request());
-            ADD_FAILURE() << "rows of another location";
-        } catch (const ReportInputError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Data not found"));
-        }
+        // Every register prints without lines rather than refuse.
+        EXPECT_TRUE(employees(build(nagpur, request())).isEmpty()) << at;
     }
 }
 
@@ -919,12 +900,13 @@ TEST_P(PfRegisterMenus, EachMenuItemRunsItsRegister)
     EXPECT_EQ(formula(statement, "MWISE"), QStringLiteral("D"));
 }
 
-TEST_P(PfRegisterMenus, AMonthWithoutRowsSaysDataNotFound)
+TEST_P(PfRegisterMenus, AMonthWithoutRowsPrintsTheFormWithoutLines)
 {
     db().execute(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE MONTH = ?)"), {june});
     const ReportJob job = print("Form12Am");
-    EXPECT_TRUE(job.templateName.isEmpty());
-    EXPECT_EQ(said(), QStringList{QStringLiteral("Data not found")});
+    EXPECT_EQ(job.templateName, QStringLiteral("FORM12A"));
+    EXPECT_TRUE(employees(job).isEmpty());
+    EXPECT_TRUE(said().isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(PfRegisterMenus);

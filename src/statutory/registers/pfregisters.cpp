@@ -91,20 +91,10 @@ SqlFragment monthRows(const payroll::PayrollContext& ctx, const ReportRequest& r
     return f;
 }
 
-void requireRows(const payroll::PayrollContext& ctx, const SqlFragment& rows)
-{
-    if (ctx.db.scalar(QStringLiteral("SELECT COUNT(*)") + rows.sql, rows.params).toInt() == 0)
-        throw ReportInputError(QStringLiteral("Data not found"));
-}
-
-// Whether a register without rows is refused ("Data not found") or printed without detail lines.
-enum class EmptyRows { Refused, Printed };
-
+// A register without rows prints without detail lines.
 ReportJob memberJob(const payroll::PayrollContext& ctx, const ReportRequest& r, const char* templateName, const SqlFragment& rows,
-                    const QString& order, EmptyRows empty = EmptyRows::Refused)
+                    const QString& order)
 {
-    if (empty == EmptyRows::Refused)
-        requireRows(ctx, rows);
     ReportJob job;
     job.templateName = QLatin1String(templateName);
     job.sql = kMemberColumns + rows.sql + order;
@@ -258,20 +248,7 @@ ReportJob monthRegister(const payroll::PayrollContext& ctx, const ReportRequest&
     SqlFragment rows = monthRows(at, r, m, m);
     narrow(at, m, rows);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
-    return memberJob(at, r, templateName, rows, order, EmptyRows::Printed);
-}
-
-// The establishment code a register prints; a register that cannot go without one refuses to
-// print a blank in its place and says where the code is kept.
-QString establishmentCode(const payroll::PayrollContext& ctx, const ReportRequest& r, const QString& form)
-{
-    const QString code = reports::ReturnPFNo(ctx.db, r.locationIds, ctx.settings.text(Setting::PFCode)).trimmed();
-    if (code.isEmpty())
-        throw ReportInputError(QStringLiteral("The setting \"PF Code\" is empty, so %1 would print no establishment code. Enter the code "
-                                              "in Utility > Controls (PF Module), or the location's \"PF No.\" in the location "
-                                              "master when one location is picked, and print again.")
-                                   .arg(form));
-    return code;
+    return memberJob(at, r, templateName, rows, order);
 }
 
 // One line a member over the PF year's months, the months kept by `narrow`; `rowsOut` receives
@@ -280,12 +257,11 @@ template <typename Narrow>
 ReportJob yearSummary(const payroll::PayrollContext& ctx, const ReportRequest& r, const char* templateName, const QString& title,
                       Narrow&& narrow, SqlFragment* rowsOut = nullptr)
 {
-    const QString pfCode = establishmentCode(ctx, r, title);
+    const QString pfCode = reports::ReturnPFNo(ctx.db, r.locationIds, ctx.settings.text(Setting::PFCode));
     const YearPeriod y = yearPeriod(ctx);
     currentFigures(ctx, y.first, y.last, false);
     SqlFragment rows = monthRows(ctx, r, y.first, y.last);
     narrow(rows);
-    requireRows(ctx, rows);
     if (rowsOut)
         *rowsOut = rows;
     ReportJob job;
@@ -353,7 +329,7 @@ ReportJob PF_Challan(const payroll::PayrollContext& ctx, const ReportRequest& r)
     currentFigures(at, m, m, true);
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("VPF_ESI")).appendTo(rows.sql, rows.params);
-    ReportJob job = memberJob(at, r, "PF", rows, QStringLiteral(" ORDER BY EMP.EMP_CODE"), EmptyRows::Printed);
+    ReportJob job = memberJob(at, r, "PF", rows, QStringLiteral(" ORDER BY EMP.EMP_CODE"));
     job.title = QStringLiteral("PF Challan");
     setAccounts(job, monthAmounts(at, r, m));
     job.formulas.insert(QStringLiteral("MMONTH"), english(m, "MMMM-yyyy"));
@@ -374,7 +350,7 @@ ReportJob Eligibility_Register(const payroll::PayrollContext& ctx, const ReportR
     currentFigures(at, m, m, false);
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
-    ReportJob job = memberJob(at, r, "ER", rows, QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID"), EmptyRows::Printed);
+    ReportJob job = memberJob(at, r, "ER", rows, QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID"));
     job.title = QStringLiteral("Eligibility Register");
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("ELIGIBILITY REGISTER"));
     job.formulas.insert(QStringLiteral("MTITLE1"), QStringLiteral("From ") + ctx.fyStart.toString(QStringLiteral("dd/MM/yyyy"))
@@ -391,7 +367,7 @@ ReportJob Form5_Register(const payroll::PayrollContext& ctx, const ReportRequest
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnDojQuery(at).appendTo(rows.sql, rows.params);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
-    ReportJob job = memberJob(at, r, "FORM5PF", rows, QStringLiteral(" ORDER BY EMP.DOJ, EMP.EMP_NAME, EMP.EMP_ID"), EmptyRows::Printed);
+    ReportJob job = memberJob(at, r, "FORM5PF", rows, QStringLiteral(" ORDER BY EMP.DOJ, EMP.EMP_NAME, EMP.EMP_ID"));
     job.title = QStringLiteral("Form-5");
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("The Employees Provident Fund Scheme, 1952"));
     job.formulas.insert(QStringLiteral("MTITLE1"), QStringLiteral("[Paragraph 36(2)(a)]"));
@@ -409,7 +385,7 @@ ReportJob Form10_Register(const payroll::PayrollContext& ctx, const ReportReques
     rows.sql += QStringLiteral(" AND EMP.DOR >= ? AND EMP.DOR <= ?");
     rows.params << db::dateParam(m) << db::dateParam(monthLast(m));
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
-    ReportJob job = memberJob(at, r, "FORM10", rows, QStringLiteral(" ORDER BY EMP.DOR, EMP.EMP_NAME, EMP.EMP_ID"), EmptyRows::Printed);
+    ReportJob job = memberJob(at, r, "FORM10", rows, QStringLiteral(" ORDER BY EMP.DOR, EMP.EMP_NAME, EMP.EMP_ID"));
     job.title = QStringLiteral("Form-10");
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("The Employees Provident Fund Scheme, 1952"));
     job.formulas.insert(QStringLiteral("MTITLE1"), QStringLiteral("[Paragraph 26(2)(b)]"));

@@ -7,8 +7,8 @@
 
 // The PF registers on the report engine. Each reads one row per employee-month (VPF_ESI with
 // its ATT, PF_ESI, EMP and VEMP rows, joined inner) of the PF members of its month or year,
-// within the request's criteria and the user's allotted locations, and refuses with "Data not
-// found" when no row qualifies. The month is the report month of the request (the salary month
+// within the request's criteria and the user's allotted locations, and prints without detail
+// lines when no row qualifies. The month is the report month of the request (the salary month
 // when it has none) for the rows, the membership, the counts and the titles alike. The amounts
 // of the challan and of Form 12A are those of the Form 12A return (form12AAmounts), and the
 // counts those of the PF member counters: no figure is worked out a second time here. No

@@ -149,6 +149,41 @@ TEST_P(ReturnFileTest, FourthQuarterCarriesOneSalaryDetailPerEmployee)
     ASSERT_EQ(got.size(), want.size());
     for (int i = 0; i < want.size(); ++i)
         EXPECT_EQ(got[i].toStdString(), want[i].toStdString()) << "line " << i + 1;
+    // Each salary detail agrees with the records that follow it and with its own figures: the
+    // counts and totals of its section 16 and Chapter VI-A records, the taxable income, the tax
+    // payable and the shortfall.
+    int details = 0;
+    for (int i = 0; i < got.size(); ++i) {
+        const QStringList sd = got[i].split(QLatin1Char('^'));
+        if (sd.value(1) != QLatin1String("SD"))
+            continue;
+        ++details;
+        int s16 = 0, c6a = 0;
+        double s16Total = 0, c6aTotal = 0;
+        for (int j = i + 1; j < got.size(); ++j) {
+            const QStringList item = got[j].split(QLatin1Char('^'));
+            if (item.value(1) == QLatin1String("S16")) {
+                ++s16;
+                s16Total += item.value(6).toDouble();
+            } else if (item.value(1) == QLatin1String("C6A")) {
+                ++c6a;
+                c6aTotal += item.value(6).toDouble();
+            } else {
+                break;
+            }
+            EXPECT_EQ(item.value(3), sd[3]) << got[j].toStdString();
+        }
+        const auto f = [&sd](int field) { return sd.value(field - 1).toDouble(); };
+        EXPECT_EQ(sd[14].toInt(), s16) << got[i].toStdString();
+        EXPECT_DOUBLE_EQ(f(16), s16Total) << got[i].toStdString();
+        EXPECT_EQ(sd[20].toInt(), c6a) << got[i].toStdString();
+        EXPECT_DOUBLE_EQ(f(22), c6aTotal) << got[i].toStdString();
+        EXPECT_DOUBLE_EQ(f(23), f(19) - f(22)) << got[i].toStdString();
+        EXPECT_DOUBLE_EQ(f(28), f(24) + f(25) + f(26) - f(27)) << got[i].toStdString();
+        EXPECT_DOUBLE_EQ(f(30), f(28) - f(29)) << got[i].toStdString();
+        EXPECT_DOUBLE_EQ(f(29), f(36) + f(37)) << got[i].toStdString();
+    }
+    EXPECT_EQ(details, prepared.salaryDetails);
 }
 
 TEST_P(ReturnFileTest, PreviousEmployersAreReportedOnlyWhenTheSettingAsksForThem)
