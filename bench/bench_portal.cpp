@@ -91,8 +91,11 @@ Company* makeCompany()
         for (size_t h = 0; h < headIds.size(); ++h)
             db.run(atts, {id, kMonth, headIds[h], heads[h].amount, heads[h].amount + (i % 7)});
     }
+    // The year's income-tax records, one per employee, as the employee save makes them.
+    db.execute(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) SELECT 20242025, EMP_ID FROM EMP WHERE EMP_ID > 0"));
     tx.commit();
     c->ctx.db = db;
+    c->ctx.fyId = 20242025;
     c->ctx.companyName = QStringLiteral("Bench Engineering Works Private Limited");
     c->ctx.fyStart = QDate(2024, 4, 1);
     c->ctx.fyEnd = QDate(2025, 3, 31);
