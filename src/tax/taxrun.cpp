@@ -6,6 +6,8 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
+#include <exception>
+#include <span>
 
 namespace zorv::tax {
 
@@ -119,14 +121,25 @@ bool Run::prepareYear(TaxYear& y)
     return true;
 }
 
-// Writes a computed batch as one transaction.
+// Writes a computed batch: in a few statements for all of it, as one savepoint. When that fails
+// the savepoint goes and the batch is written again an employee at a time, each as a savepoint of
+// his own, up to the employee whose rows fail: the employees before him keep their rows, nothing
+// of his stays, and his error ends the run.
 void Run::writeBatch(WorkTables& work, const std::vector<EmployeeRows>& batch)
 {
     if (batch.empty())
         return;
-    db::Transaction step(db);
-    work.writeBatch(batch);
-    step.commit();
+    try {
+        db::Transaction step(db);
+        work.writeBatch(batch);
+        step.commit();
+    } catch (...) {
+        for (size_t k = 0; k < batch.size(); ++k) {
+            db::Transaction one(db);
+            work.writeBatch(std::span<const EmployeeRows>(batch).subspan(k, 1));
+            one.commit();
+        }
+    }
     result.computed += int(batch.size());
 }
 
@@ -171,10 +184,10 @@ RunResult Run::exec()
         }
     }
     // The salary lines are read and the employees computed in memory a batch at a time; each
-    // batch is then written in a few statements as one transaction (a savepoint), so that a
-    // failure, in the computation or in the writing, leaves nothing of its batch. Batches are
-    // committed in groups: a failure keeps the batches finished before it, and the disk is not
-    // synced per batch.
+    // batch is then written in a few statements. An employee's rows stand on their own: when one
+    // fails, in the computation or in the writing, the employees before him keep what was written
+    // for them, nothing of his stays, and the run ends with his error (the employees after him
+    // are not reached). Batches are committed in groups, so that the disk is not synced per batch.
     std::vector<std::pair<TaxEmployee, UncountedMonths>> uncounted;
     const size_t total = emps.size();
     const size_t readSize = size_t(std::max(1, req.batchSize));
@@ -190,20 +203,28 @@ RunResult Run::exec()
                     req.progress(1, int(end), int(total));
                 std::vector<EmployeeRows> batch;
                 batch.reserve(inputs.size());
+                std::exception_ptr failed;   // an employee's computation that failed: the batch ends before him
                 for (const EmployeeTaxInputs& in : inputs) {
-                    EmployeeRows out;
-                    const qsizetype told = result.warnings.size();
-                    const bool computed = computeEmployee(year, in, out, result.warnings);
-                    if (req.warn)
-                        for (qsizetype w = told; w < result.warnings.size(); ++w)
-                            req.warn(result.warnings.at(w));
-                    if (!computed)
-                        continue;
-                    batch.push_back(std::move(out));
+                    try {
+                        EmployeeRows out;
+                        const qsizetype told = result.warnings.size();
+                        const bool computed = computeEmployee(year, in, out, result.warnings);
+                        if (req.warn)
+                            for (qsizetype w = told; w < result.warnings.size(); ++w)
+                                req.warn(result.warnings.at(w));
+                        if (!computed)
+                            continue;
+                        batch.push_back(std::move(out));
+                    } catch (...) {
+                        failed = std::current_exception();
+                        break;
+                    }
                     if (const auto months = uncountedMonths(year, in))
                         uncounted.emplace_back(in.employee, *months);
                 }
                 writeBatch(work, batch);
+                if (failed)
+                    std::rethrow_exception(failed);
                 i = end;
                 if (req.progress)
                     req.progress(2, int(i), int(total));

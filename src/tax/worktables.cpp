@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 
 namespace zorv::tax {
 
@@ -150,7 +151,7 @@ void updateRows(const db::Database& db, const QString& table, const QStringList&
 // columns go through one bulk writer: one COPY each on PostgreSQL.
 template <typename Slots>
 void writeSlotRows(const db::Database& db, const QString& run, const QString& ws, const SlotLayout& l, const QStringList& extra,
-                   const std::vector<EmployeeRows>& batch, Slots slotsOf,
+                   std::span<const EmployeeRows> batch, Slots slotsOf,
                    const std::function<std::vector<double>(const EmployeeRows&)>& extraOf = {})
 {
     std::map<std::pair<int, bool>, std::unique_ptr<db::BulkWriter>> writers;   // by slots used and the extra columns
@@ -219,7 +220,7 @@ void WorkTables::clearWorkstation()
     t.commit();
 }
 
-void WorkTables::writeBatch(const std::vector<EmployeeRows>& batch)
+void WorkTables::writeBatch(std::span<const EmployeeRows> batch)
 {
     if (batch.empty())
         return;

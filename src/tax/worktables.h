@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <span>
 #include <vector>
 
 // The work rows of one tax run, keyed by the run and the workstation. Slot tables hold twenty
@@ -31,7 +32,7 @@ public:
     // statements for the whole batch: the work rows with the bulk writer, the rent workings and
     // the tax records with multi-row updates. Throws
     // DbError; the caller's transaction must then roll back, and nothing of the batch stays.
-    void writeBatch(const std::vector<EmployeeRows>& batch);
+    void writeBatch(std::span<const EmployeeRows> batch);
 
 private:
     db::Database m_db;

@@ -924,43 +924,48 @@ TEST_P(TaxRunTest, TheNewRegimeWithdrawsSalaryExemptionsAndKeepsLeaveEncashment)
               QStringLiteral("Leave Encashment"));
 }
 
-// A batch of employees is computed in memory and then written as one transaction: when the
-// second employee of a batch fails, in the computation or at any statement of the writing,
-// nothing of that batch stays (not the first employee's rows, not his tax record's figures, not a
-// rent working), the batches before it stay whole, and the run stops with the
-// error.
-TEST_P(TaxRunTest, ABatchThatFailsLeavesNothingOfItself)
+// Each employee's rows stand on their own, though a batch is written together: when an employee
+// in the middle of a batch fails, in the computation or at a statement of the writing, the run
+// stops with his error; the employees before him, of his batch and of the batches before, keep
+// their rows (tax record figures, rent workings, work rows); nothing of his stays; and the
+// employee after him is not reached: his tax record keeps the figures of an earlier run.
+TEST_P(TaxRunTest, AFailingEmployeeLeavesTheOthersRowsStanding)
 {
     enum Fault { Computation, WorkRow, TaxRecord };
     for (const Fault fault : {Computation, WorkRow, TaxRecord}) {
         SCOPED_TRACE(int(fault));
         for (const char* table : {"EMP", "ATT", "ATTS", "RENT", "FORM16", "WKCOMPUTE", "TMPCOMPUTE", "WK80C", "WK80D", "WK12BA", "WKTDSDEP"})
             db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-        const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
-        const int b = employee(QStringLiteral("Bala"), QDate(1981, 1, 1));
-        const int c = employee(QStringLiteral("Chitra"), QDate(1982, 1, 1));
-        const int d = employee(QStringLiteral("Dev"), QDate(1983, 1, 1));
-        for (int emp : {a, b, c, d})
+        // Batches of three: Asha, Bala, Chitra; then Dev, Esha (who fails), Farid.
+        std::vector<int> emps;
+        for (const char* name : {"Asha", "Bala", "Chitra", "Dev", "Esha", "Farid"})
+            emps.push_back(employee(QString::fromLatin1(name), QDate(1980, 1, 1)));
+        const int failing = emps[4], after = emps[5];
+        for (int emp : emps) {
             record(emp, kFy26, QStringLiteral("OLD"));
-        for (int emp : {a, b, c, d}) {
             for (int m = 4; m <= 6; ++m)
-                month(emp, QDate(2026, m, 1), 50000, 20000, 40000, emp == d ? 11000 : 10000);
+                month(emp, QDate(2026, m, 1), 50000, 20000, 40000, emp == failing ? 11000 : 10000);
             db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, ?, ?, 25000, 'M')"),
                       {kFy26, emp, QDate(2026, 5, 1)});
         }
-        const QString second = QStringLiteral("%1, %2").arg(c).arg(d);
-        if (fault == WorkRow)
-            db().exec(QStringLiteral("CREATE UNIQUE INDEX WK80C_FAULT ON WK80C (ROW_NO) WHERE EMP_ID IN (%1)").arg(second));
+        db().exec(QStringLiteral("UPDATE FORM16 SET TOT_TDS = 999 WHERE EMP_ID = ?"), {after});
+        if (fault == WorkRow) {
+            // Another workstation's row of the failing employee, which his own may not join.
+            db().exec(QStringLiteral("INSERT INTO WK80C (RUN_KEY, USER_NAME, EMP_ID, ROW_NO) VALUES ('other', 'PC2', ?, 1)"), {failing});
+            db().exec(QStringLiteral("CREATE UNIQUE INDEX WK80C_FAULT ON WK80C (EMP_ID) WHERE EMP_ID = %1").arg(failing));
+        }
         if (fault == TaxRecord)
-            db().exec(QStringLiteral("CREATE UNIQUE INDEX FORM16_FAULT ON FORM16 (FY_ID) WHERE TOT_TDS > 0 AND EMP_ID IN (%1)").arg(second));
+            db().exec(QStringLiteral("CREATE UNIQUE INDEX FORM16_FAULT ON FORM16 (FY_ID) WHERE TOT_TDS > 0 AND EMP_ID IN (%1, %2)")
+                          .arg(failing)
+                          .arg(after));
 
         tax::RunRequest req;
         req.reportMonth = QDate(2026, 6, 1);
         req.workstation = QStringLiteral("PC1");
         req.mayWrite = true;
-        req.batchSize = 2;
+        req.batchSize = 3;
         req.amountInWords = [fault](double v) {
-            if (fault == Computation && v == 33000)   // Dev's tax deducted
+            if (fault == Computation && v == 33000)   // Esha's tax deducted
                 throw std::runtime_error("no words for the amount");
             return QStringLiteral("Rupees %1 Only").arg(v, 0, 'f', 0);
         };
@@ -969,20 +974,29 @@ TEST_P(TaxRunTest, ABatchThatFailsLeavesNothingOfItself)
         for (const QString& index : {QStringLiteral("WK80C_FAULT"), QStringLiteral("FORM16_FAULT")})
             db().tryExec(QStringLiteral("DROP INDEX %1").arg(index));
 
-        // The first batch is whole.
-        for (int emp : {a, b}) {
+        auto workRows = [this](const char* table, int emp) {
+            return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE USER_NAME = 'PC1' AND EMP_ID = ?").arg(QLatin1String(table)), {emp})
+                .toInt();
+        };
+        const char* workTables[] = {"WKCOMPUTE", "TMPCOMPUTE", "WK80C", "WK80D", "WK12BA", "WKTDSDEP"};
+        // Everyone before the failing employee, of his batch too, keeps his rows.
+        for (int emp : {emps[0], emps[1], emps[2], emps[3]}) {
+            EXPECT_DOUBLE_EQ(f16(emp, "TOT_TDS", kFy26), f16(emps[0], "TOT_TDS", kFy26)) << emp;
             EXPECT_GT(f16(emp, "TOT_TDS", kFy26), 0) << emp;
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT RWTDS_DED FROM FORM16 WHERE EMP_ID = ?"), {emp}).toString(),
+                      QStringLiteral("Rupees 30000 Only")) << emp;
             EXPECT_GT(db().scalar(QStringLiteral("SELECT HRA FROM RENT WHERE EMP_ID = ?"), {emp}).toDouble(), 0) << emp;
-            EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKCOMPUTE WHERE EMP_ID = ?"), {emp}).toInt(), 0) << emp;
+            for (const char* table : workTables)
+                EXPECT_GT(workRows(table, emp), 0) << table << " " << emp;
         }
-        // Nothing of the second.
-        for (int emp : {c, d}) {
-            EXPECT_DOUBLE_EQ(f16(emp, "TOT_TDS", kFy26), 0) << emp;
+        // Nothing of the failing employee; the one after him keeps what an earlier run left.
+        for (const auto& [emp, earlierTax] : {std::pair{failing, 0.0}, std::pair{after, 999.0}}) {
+            EXPECT_DOUBLE_EQ(f16(emp, "TOT_TDS", kFy26), earlierTax) << emp;
+            EXPECT_DOUBLE_EQ(f16(emp, "GGROSS_SALARY", kFy26), 0) << emp;
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT RWTDS_DED FROM FORM16 WHERE EMP_ID = ?"), {emp}).toString(), QString()) << emp;
             EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT HRA FROM RENT WHERE EMP_ID = ?"), {emp}).toDouble(), 0) << emp;
-            for (const char* table : {"WKCOMPUTE", "TMPCOMPUTE", "WK80C", "WK80D", "WK12BA", "WKTDSDEP"})
-                EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMP_ID = ?").arg(QLatin1String(table)), {emp}).toInt(), 0)
-                    << table << " " << emp;
+            for (const char* table : workTables)
+                EXPECT_EQ(workRows(table, emp), 0) << table << " " << emp;
         }
     }
 }
