@@ -127,7 +127,8 @@ void registerShiftTemplate()
 }
 
 HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet,
-                                             bool mayEdit, bool hodShortList)
+                                             bool mayEdit, bool hodShortList,
+                                             const HeadingUpdateProgress& progress)
 {
     HeadingUpdateResult out;
     if (!mayEdit) {
@@ -168,6 +169,7 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
     };
     QHash<QString, Listed> byCode;
     QHash<QString, qint64> holderOfName;   // name key -> employee
+    QHash<qint64, QString> nameOf;         // employee -> his name as the rows written so far leave it
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, LOCATION, ACSET_DATE, EMP_NAME FROM EMP ORDER BY EMP_ID"))) {
         const QDate settled = db::toDate(r.value(3));
         const QString key = codeKey(r.value(1).toString());
@@ -175,6 +177,7 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
             byCode.insert(key, {r.value(0).toLongLong(), r.value(2).toInt(), settled.isValid() && settled < ctx.fyStart,
                                 r.value(1).toString().trimmed()});
         holderOfName.insert(codeKey(r.value(4).toString()), r.value(0).toLongLong());
+        nameOf.insert(r.value(0).toLongLong(), r.value(4).toString());
     }
 
     int last = 2;
@@ -300,6 +303,8 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
     }
     db::Transaction tx(db);
     for (const auto& [id, values] : writes) {
+        if (progress)
+            progress(nameOf.value(id));
         if (values.empty())
             continue;
         // Two columns of one heading: the right-hand one wins.
@@ -307,6 +312,8 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
         db::Params params;
         for (const auto& [column, value] : values) {
             const QVariant bound = value.typeId() == QMetaType::QString ? employee::textParam(value.toString()) : value;
+            if (column == QLatin1String("EMP_NAME"))
+                nameOf.insert(id, value.toString());
             const qsizetype at = sets.indexOf(column + QStringLiteral(" = ?"));
             if (at >= 0) {
                 params[at] = bound;

@@ -3,6 +3,7 @@
 #include "imports/employeeimport.h"
 
 #include <QStringList>
+#include <functional>
 
 // The heading-wise update: chosen fields of existing employees from a workbook whose row-1
 // headings, from column C to AS, name the fields ("Emp Name", "Location", "Date of Joining", ...,
@@ -18,7 +19,9 @@
 // update needs the employee master's edit right and works on employees of the user's allotted
 // locations who were not settled before the financial year; a code of any other employee, or
 // of none, is passed over silently. It is written in one transaction, under the salary month's
-// guard (the month's run reads the employee record).
+// guard (the month's run reads the employee record). While it writes, `progress` is told the
+// present name of the employee each row names, once per row of an employee it reaches (a row
+// whose columns change nothing included), before that row is written.
 namespace zorv::imports {
 
 // The headings the update knows, in the order of the employee record.
@@ -39,7 +42,11 @@ struct HeadingUpdateResult {
     QString message;
 };
 
+// Told the name of the employee being updated.
+using HeadingUpdateProgress = std::function<void(const QString& employeeName)>;
+
 HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet,
-                                             bool mayEdit, bool hodShortList);
+                                             bool mayEdit, bool hodShortList,
+                                             const HeadingUpdateProgress& progress = {});
 
 } // namespace zorv::imports

@@ -6,6 +6,7 @@
 #include "ui/formregistry.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <algorithm>
@@ -27,6 +28,39 @@ QString cellOf(const QTableView* grid, int row, int column)
 {
     return grid->model()->index(row, column).data().toString();
 }
+
+// Notes, at each box, whether the employee list's progress label is shown and what it says; the
+// box then goes on to the sink installed before.
+class ProgressAtBoxes : public MessageSink {
+public:
+    explicit ProgressAtBoxes(const QLabel* label) : m_label(label), m_next(Messages::setSink(this)) {}
+    ~ProgressAtBoxes() override { Messages::setSink(m_next); }
+    ProgressAtBoxes(const ProgressAtBoxes&) = delete;
+    ProgressAtBoxes& operator=(const ProgressAtBoxes&) = delete;
+
+    void show(Kind kind, const QString& title, const QString& text) override
+    {
+        note(text);
+        m_next->show(kind, title, text);
+    }
+    bool ask(const QString& title, const QString& text, bool defaultYes) override
+    {
+        note(text);
+        return m_next->ask(title, text, defaultYes);
+    }
+    // "box | shown or hidden | label text", one line a box.
+    QStringList seen;
+
+private:
+    void note(const QString& text)
+    {
+        seen << text.section(QLatin1Char('\n'), 0, 0) + QStringLiteral(" | ")
+                + (m_label->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown")) + QStringLiteral(" | ")
+                + m_label->text();
+    }
+    const QLabel* m_label;
+    MessageSink* m_next;
+};
 
 } // namespace
 
@@ -218,12 +252,20 @@ TEST_P(EmployeeImportButtonsTest, ListReloadsAfterAnImportAndAColumnwiseRunClose
 
     // Columnwise: a refused workbook writes nothing and leaves the list open; a finished run
     // closes the list before "Successfully Import..." (the operator reopens it to see the change).
+    // The progress label is hidden until the run is confirmed, then emptied and shown, naming
+    // each employee of the sheet by his present name as he is updated, and hidden at the end:
+    // before the box of a refused run, after the closing box of a finished one.
     list.show();
+    EXPECT_TRUE(list.lblEMPColumnwise->isHidden());
+    list.lblEMPColumnwise->setText(QStringLiteral("earlier run"));
+    ProgressAtBoxes progress(list.lblEMPColumnwise);
     auto columnwise = [&](const QString& heading, const QString& value) {
         Cells h;
         h[QStringLiteral("C1")] = heading;
         h[QStringLiteral("A2")] = QStringLiteral("C2");
         h[QStringLiteral("C2")] = value;
+        h[QStringLiteral("A3")] = QStringLiteral("C1");   // blank: C1 keeps his name
+        h[QStringLiteral("A4")] = QStringLiteral("C9");   // no such employee: passed over
         const QString columns = dir.filePath(QStringLiteral("columns%1.xls").arg(files));
         EXPECT_TRUE(QFile::copy(bookOf(h), columns));
         services.queueOpenFile(columns);
@@ -243,6 +285,12 @@ TEST_P(EmployeeImportButtonsTest, ListReloadsAfterAnImportAndAColumnwiseRunClose
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Import..."));
     EXPECT_FALSE(list.isVisible());
     EXPECT_EQ(nameOfC2(), QStringLiteral("Zubin Rao"));
+    EXPECT_TRUE(list.lblEMPColumnwise->isHidden());
+    EXPECT_EQ(progress.seen,
+              QStringList({QStringLiteral("Are You Sure To Import Employee Master... | hidden | earlier run"),
+                           QStringLiteral("Nothing was imported. Put these cells right and import again: | hidden | "),
+                           QStringLiteral("Are You Sure To Import Employee Master... | hidden | "),
+                           QStringLiteral("Successfully Import... | shown | Employee 1")}));
 }
 
 // The transfer from the older payroll program's file "MIRQ08.mdb" in the program folder, read

@@ -42,9 +42,12 @@ TEST_P(HeadingUpdateTest, UpdatesTheNamedColumns)
     c[QStringLiteral("A3")] = QStringLiteral("C2");
     c[QStringLiteral("E3")] = QStringLiteral("0");
     c[QStringLiteral("H3")] = QStringLiteral("Employee 1");
-    const HeadingUpdateResult r = updateEmployeesByHeading(context(), sheetOf(c), true, false);
+    QStringList shown;
+    const HeadingUpdateResult r = updateEmployeesByHeading(context(), sheetOf(c), true, false,
+                                                           [&shown](const QString& name) { shown << name; });
     ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
     EXPECT_EQ(r.employees, 2);
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Employee 1"), QStringLiteral("Employee 2")}));
     EXPECT_EQ(column(emp1, QStringLiteral("LOCATION")).toLongLong(), loc2);
     EXPECT_EQ(column(emp1, QStringLiteral("GENDER")).toString(), QStringLiteral("F"));
     EXPECT_EQ(column(emp1, QStringLiteral("PHONE")).toString(), QString());   // blank: emptied
@@ -186,15 +189,56 @@ TEST_P(HeadingUpdateTest, CodesOutsideTheSetArePassedOverSilently)
         c[QStringLiteral("C2")] = QStringLiteral("F");
         c[QStringLiteral("A3")] = QStringLiteral("C1");
         c[QStringLiteral("C3")] = QStringLiteral("F");
-        const HeadingUpdateResult r = updateEmployeesByHeading(context(), sheetOf(c), true, false);
+        QStringList shown;
+        const HeadingUpdateResult r = updateEmployeesByHeading(context(), sheetOf(c), true, false,
+                                                               [&shown](const QString& name) { shown << name; });
         EXPECT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
         EXPECT_TRUE(r.refused.isEmpty());
         EXPECT_EQ(r.employees, 1);
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Employee 1")});   // the row passed over names no one
         EXPECT_EQ(column(emp1, QStringLiteral("GENDER")).toString(), QStringLiteral("F"));
         if (k.passedOver) {
             EXPECT_EQ(column(k.passedOver, QStringLiteral("GENDER")).toString(), QStringLiteral("M"));
         }
         userLocations.clear();
+    }
+}
+
+// The progress names each employee once per row that reaches him, by the name the rows before
+// it left him: a row of a sheet without headings, which changes nothing, is still reported.
+TEST_P(HeadingUpdateTest, ProgressNamesTheEmployeeOfEachRow)
+{
+    saveNew(validEntry(QStringLiteral("1")));
+    saveNew(validEntry(QStringLiteral("2")));
+    const struct {
+        const char* what;
+        const char* heading;   // C1; empty: no heading
+        std::vector<std::pair<const char*, const char*>> rows;   // A and C of rows 2 on
+        QStringList shown;
+    } cases[] = {
+        {"renamed, then named again", "Emp Name", {{"C1", "Asha Rao"}, {"X9", "Nobody"}, {"C1", "Bela Rao"}, {"C2", ""}},
+         {QStringLiteral("Employee 1"), QStringLiteral("Asha Rao"), QStringLiteral("Employee 2")}},
+        {"no headings", "", {{"C2", "Asha Rao"}, {"C1", ""}}, {QStringLiteral("Employee 2"), QStringLiteral("Employee 1")}},
+        {"no rows", "Emp Name", {}, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        db().execute(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Employee ' || SUBSTR(EMP_CODE, 2, 1)"));
+        Cells c;
+        if (*k.heading)
+            c[QStringLiteral("C1")] = QLatin1String(k.heading);
+        int row = 2;
+        for (const auto& [code, value] : k.rows) {
+            c[QStringLiteral("A%1").arg(row)] = QLatin1String(code);
+            if (*value)
+                c[QStringLiteral("C%1").arg(row)] = QLatin1String(value);
+            ++row;
+        }
+        QStringList shown;
+        const HeadingUpdateResult r = updateEmployeesByHeading(context(), sheetOf(c), true, false,
+                                                               [&shown](const QString& name) { shown << name; });
+        EXPECT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
+        EXPECT_EQ(shown, k.shown);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -81,6 +82,10 @@ EMP1F::EMP1F(QWidget* parent)
     MFIND_TEXT1 = new QLineEdit(frame);
     MFIND_TEXT1->setObjectName(QStringLiteral("MFIND_TEXT1"));
     MFIND_TEXT1->setVisible(false);
+    lblEMPColumnwise = new QLabel(body());
+    lblEMPColumnwise->setObjectName(QStringLiteral("lblEMPColumnwise"));
+    lblEMPColumnwise->setVisible(false);
+    v->addWidget(lblEMPColumnwise);
     v->addWidget(frame);
 
     connect(Command1, &QPushButton::clicked, this, [this] { guarded("Command1_Click", [this] { New_Item(); }); });
@@ -134,6 +139,7 @@ void EMP1F::Form_Load_Event()
     for (QPushButton* b : {Command1, Command2, Command4, cmdProcessFormula})
         b->setVisible(true);
     CMDUPDATEREMARK->setVisible(false);
+    lblEMPColumnwise->setVisible(false);
     enableImport();
     Open_Fixed_Recordsets();
     applyWidths();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -37,7 +38,8 @@ public:
     void cmdProcessFormula_Click();
     void cmdContract_Report_Click();
     // "&Import Columnwise": the Employee Imports window's update of chosen columns of existing
-    // employees; the list is read again afterwards.
+    // employees; a finished run closes the list. While it writes, lblEMPColumnwise names the
+    // employee being updated; the label is hidden otherwise.
     void cmdImportSingleCol_Click();
 
     qint64 currentKey() const;
@@ -51,6 +53,7 @@ public:
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command4 = nullptr, *Command5 = nullptr, *Command3 = nullptr;
     QPushButton *CMDUPDATEREMARK = nullptr, *cmdProcessFormula = nullptr, *cmdContract_Report = nullptr;
     QPushButton* cmdImportSingleCol = nullptr;
+    QLabel* lblEMPColumnwise = nullptr;   // progress of Import Columnwise
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,6 +7,7 @@
 #include "imports/headingupdate.h"
 #include "imports/olderaccess.h"
 #include "imports/olderfile.h"
+#include "employee/forms/emp1f.h"
 #include "employee/forms/empf.h"
 #include "foundation/common/commonfunctions.h"
 #include "ui/gridhelpers.h"
@@ -21,6 +22,8 @@
 #include "ui/uiservices.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QScopeGuard>
 #include <limits>
 #include <map>
 #include <QFileInfo>
@@ -325,14 +328,37 @@ void frmEMPIMPORT::cmdImportSingleCol_Click()
         chooseWorkbook(QStringLiteral("&Import Columnwise"), QStringLiteral("File Should Contains .XLS Extension...."), true);
     if (!book || !Messages::question(QStringLiteral("Are You Sure To Import Employee Master..."), QString(), true))
         return;
+    // The employee list's progress label: emptied and shown for the run, naming each employee
+    // as he is updated, and hidden at its end (before any box but the closing one, and before
+    // the error box of a failure).
+    QPointer<QLabel> label;
+    if (auto* list = qobject_cast<EMP1F*>(caller.data()))
+        label = list->lblEMPColumnwise;
+    auto hideLabel = qScopeGuard([&label] {
+        if (label)
+            label->setVisible(false);
+    });
     imports::HeadingUpdateResult r;
     {
         BusyPointer wait;
+        if (label) {
+            label->clear();
+            label->setVisible(true);
+        }
         r = imports::updateEmployeesByHeading(
             session().payroll, book->sheets().front(),
             security::hasRight(session(), QLatin1String(kEmployeeItem), security::Right::Edit),
-            employee::hodIsShortList(session().setting(Setting::ReportsFolderName)));
+            employee::hodIsShortList(session().setting(Setting::ReportsFolderName)),
+            [&label](const QString& name) {
+                if (!label)
+                    return;
+                label->setText(name);
+                // The window repaints; the operator's input waits, the update's transaction being open.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
     }
+    if (r.status != imports::ImportStatus::Done && label)
+        label->setVisible(false);
     switch (r.status) {
     case imports::ImportStatus::Done:
         // The calling list is closed first; the operator reopens it to see the changes.
