@@ -62,6 +62,8 @@
 #include "accounting/forms/accountingforms.h"
 #include "contract/forms/contractforms.h"
 #include "platform/paths/paths.h"
+#include "net/mxlookup.h"
+#include "platform/mail/smtpmailer.h"
 
 #include <stdexcept>
 
@@ -71,6 +73,11 @@ namespace zorv {
 // The forms and menu handlers of the subsystems, registered before the main window is built.
 void registerProgramForms()
 {
+    // A send without a mail server goes to the local domain's mail exchanger.
+    mail::setExchangerLookup([](const QString& domain) {
+        const net::MxLookupResult found = net::MXQuery(domain);
+        return mail::ExchangerAnswer{found.host, found.error};
+    });
     zorv::security::registerCompanyForms();
     zorv::security::registerSecurityForms();
     zorv::registerMasterLookupsAndCalendars();

@@ -4,8 +4,8 @@ namespace zorv {
 
 class MAINF;
 
-// Registers the forms, menu handlers and report builders of every subsystem. Called once,
-// before the main window is built.
+// Registers the forms, menu handlers and report builders of every subsystem, and gives the mail
+// layer the mail exchanger lookup. Called once, before the main window is built.
 void registerProgramForms();
 
 // Gives the main window its hooks into the parts of the program it calls (the company upgrade,

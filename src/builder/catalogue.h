@@ -80,6 +80,9 @@ struct CatalogueField {
     QString joinTable;   // the table the field needs in the statement when it is not `table`
     QString pivotColumn; // AmountKind: the base table's column summed ("PAMOUNT")
     qint64 masterId = 0; // Head: EDPS.ID; UserField: UDF_MST.ID
+    // A column of `table` the rows sort by in place of the value shown (the stored id behind a
+    // looked-up name), as a number; blank: the value shown.
+    QString sortColumn;
 };
 
 // A column added whenever all of `whenTables` are in the statement (the leave balance).

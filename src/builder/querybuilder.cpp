@@ -104,6 +104,7 @@ private:
     }
 
     void buildSelect();
+    void addSortColumns();
     void addHeadColumns(int fieldIndex, const CatalogueField& head);
     void forceEmployees();
     void buildConditions();
@@ -127,6 +128,7 @@ private:
     db::Params m_whereParams;
     QHash<QString, QString> m_swaps; // table key -> source read instead
     QList<QPair<qint64, QString>> m_pivot; // picked (head id, summed column), column P<n> of the pivot
+    QString m_codeInCondition; // the employee code's column when a code condition applies
     db::Params m_fromParams;
     QStringList m_joined;
 };
@@ -163,6 +165,30 @@ void Compiler::buildSelect()
         case FieldKind::AmountKind:
             break;
         }
+    }
+}
+
+// The columns read only to order the rows, after every column shown.
+void Compiler::addSortColumns()
+{
+    if (!m_def.sort || m_def.extent == SortExtent::None)
+        return;
+    bool codePicked = false;
+    for (int i = 0; i < m_def.fields.size(); ++i) {
+        const CatalogueField& f = resolveField(m_cat, m_def.fields.at(i));
+        codePicked = codePicked || f.value == ValueKind::Code;
+        if (f.sortColumn.isEmpty())
+            continue;
+        if (!db::isSafeIdentifier(f.sortColumn))
+            throw BuilderError(QStringLiteral("The field %1 has no column this builder can read.").arg(f.shownName));
+        ResultColumn col{f.shownName, ValueKind::Number, i, false, false};
+        col.sortOnly = true;
+        addSelect(alias(f.table) + QLatin1Char('.') + f.sortColumn, col);
+    }
+    if (m_opt.codeOrder == CodeOrder::Leading && !codePicked && !m_codeInCondition.isEmpty()) {
+        ResultColumn col{QStringLiteral("EMP_CODE"), ValueKind::Code, -1, false, false};
+        col.sortOnly = true;
+        addSelect(m_codeInCondition, col);
     }
 }
 
@@ -253,6 +279,7 @@ void Compiler::buildCondition(const ConditionRule& rule, const ConditionValue& v
         if (v.from.isEmpty() || v.to.isEmpty())
             return;
         const QString col = columnOf(rule);
+        m_codeInCondition = col;
         if (isEmptyChoice(v.from) || isEmptyChoice(v.to)) {
             addWhere(rule.blankCode.isEmpty() ? QStringLiteral("%1 = ''").arg(col) : rule.blankCode);
             return;
@@ -297,6 +324,7 @@ void Compiler::buildCondition(const ConditionRule& rule, const ConditionValue& v
         if (v.from.isEmpty() || v.to.isEmpty())
             return;
         const QString col = columnOf(rule);
+        m_codeInCondition = col;
         if (isEmptyChoice(v.from) || isEmptyChoice(v.to)) {
             addWhere(QStringLiteral("%1 IS NULL").arg(col));
             return;
@@ -502,6 +530,7 @@ CompiledQuery Compiler::compile()
         if (all)
             addSelect(x.expression, ResultColumn{x.header, x.value, -1, false, false});
     }
+    addSortColumns();
 
     CompiledQuery q;
     q.sql = QStringLiteral("SELECT ") + m_select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from
@@ -585,10 +614,29 @@ QueryResult runQuery(const db::Database& db, const CompiledQuery& query, const Q
     return result;
 }
 
+namespace {
+
+// Takes the sort-only columns out of a result.
+void dropSortColumns(QueryResult& result)
+{
+    for (int c = int(result.columns.size()) - 1; c >= 0; --c) {
+        if (!result.columns.at(c).sortOnly)
+            continue;
+        result.columns.removeAt(c);
+        for (QVariantList& row : result.rows)
+            if (c < row.size())
+                row.removeAt(c);
+    }
+}
+
+} // namespace
+
 void sortResult(QueryResult& result, const Definition& def, CodeOrder codeOrder)
 {
-    if (!def.sort || def.extent == SortExtent::None)
+    if (!def.sort || def.extent == SortExtent::None) {
+        dropSortColumns(result);
         return;
+    }
     const int picked = int(def.fields.size());
     const int k = def.extent == SortExtent::FirstField ? 1 : def.extent == SortExtent::FirstTwoFields ? 2 : picked;
     if (k > picked)
@@ -600,39 +648,52 @@ void sortResult(QueryResult& result, const Definition& def, CodeOrder codeOrder)
     enum class By { Kind, Text, CodeNumber };
     QList<QPair<int, By>> keys;
     if (codeOrder == CodeOrder::Leading)
-        for (int c = 0; c < result.columns.size(); ++c)
-            if (result.columns.at(c).value == ValueKind::Code && result.columns.at(c).field >= 0) {
+        for (int c = 0; c < result.columns.size(); ++c) {
+            const ResultColumn& col = result.columns.at(c);
+            if (col.value == ValueKind::Code && (col.field >= 0 || col.sortOnly)) {
                 keys << QPair<int, By>{c, By::CodeNumber};
                 break;
             }
-    for (int f = 0; f < k; ++f)
+        }
+    for (int f = 0; f < k; ++f) {
+        // A field with a sort-only column sorts by it alone.
+        int sortColumn = -1;
+        for (int c = 0; c < result.columns.size(); ++c)
+            if (result.columns.at(c).sortOnly && result.columns.at(c).field == f)
+                sortColumn = c;
+        if (sortColumn >= 0) {
+            keys << QPair<int, By>{sortColumn, By::Kind};
+            continue;
+        }
         for (int c = 0; c < result.columns.size(); ++c)
             if (result.columns.at(c).field == f) {
                 const bool code = result.columns.at(c).value == ValueKind::Code;
                 keys << QPair<int, By>{c, code && (codeOrder == CodeOrder::Leading || f > 0) ? By::Text : By::Kind};
             }
-    if (keys.isEmpty())
-        return;
-    // Numeric codes by value, every other code after them, all alike.
-    const auto codeNumber = [](const QVariant& v) {
-        bool ok = false;
-        const qlonglong n = v.toString().trimmed().toLongLong(&ok);
-        return ok ? n : std::numeric_limits<qlonglong>::max();
-    };
-    std::stable_sort(result.rows.begin(), result.rows.end(), [&](const QVariantList& a, const QVariantList& b) {
-        for (const auto& [c, by] : keys) {
-            int r = 0;
-            if (by == By::CodeNumber) {
-                const qlonglong x = codeNumber(a.at(c)), y = codeNumber(b.at(c));
-                r = x < y ? -1 : x > y ? 1 : 0;
-            } else {
-                r = compareValues(a.at(c), b.at(c), by == By::Text ? ValueKind::Text : result.columns.at(c).value);
+    }
+    if (!keys.isEmpty()) {
+        // Numeric codes by value, every other code after them, all alike.
+        const auto codeNumber = [](const QVariant& v) {
+            bool ok = false;
+            const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+            return ok ? n : std::numeric_limits<qlonglong>::max();
+        };
+        std::stable_sort(result.rows.begin(), result.rows.end(), [&](const QVariantList& a, const QVariantList& b) {
+            for (const auto& [c, by] : keys) {
+                int r = 0;
+                if (by == By::CodeNumber) {
+                    const qlonglong x = codeNumber(a.at(c)), y = codeNumber(b.at(c));
+                    r = x < y ? -1 : x > y ? 1 : 0;
+                } else {
+                    r = compareValues(a.at(c), b.at(c), by == By::Text ? ValueKind::Text : result.columns.at(c).value);
+                }
+                if (r != 0)
+                    return r < 0;
             }
-            if (r != 0)
-                return r < 0;
-        }
-        return false;
-    });
+            return false;
+        });
+    }
+    dropSortColumns(result);
 }
 
 QueryResult runDefinition(const Catalogue& catalogue, const Definition& def, const db::Database& db,
@@ -640,7 +701,7 @@ QueryResult runDefinition(const Catalogue& catalogue, const Definition& def, con
 {
     const CompiledQuery q = compileQuery(catalogue, def, db, options);
     QueryResult r = runQuery(db, q, options);
-    sortResult(r, def);
+    sortResult(r, def, options.codeOrder);
     return r;
 }
 

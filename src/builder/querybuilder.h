@@ -40,10 +40,21 @@ struct FieldRights {
     bool pay = false;           // salary amounts
 };
 
+// Where the employee code's numeric order comes in a sort.
+enum class CodeOrder {
+    FirstKey, // when the code is the first sort field: numeric codes by value, then the rest as text
+    Leading,  // ahead of every sort field whenever the statement reads the code, as a picked field
+              // or in a condition: numeric codes by value, the others alike; the code as a sort
+              // field then sorts as text
+};
+
 struct QueryOptions {
     FieldRights rights;
     QList<int> userLocations; // allotted locations; empty: every location
     int maxRows = 100000;     // the result cap
+    // Leading: a sorting statement that reads the employee code only in a condition reads it as
+    // a sort-only column too, for sortResult to put first.
+    CodeOrder codeOrder = CodeOrder::FirstKey;
 };
 
 struct ResultColumn {
@@ -52,6 +63,9 @@ struct ResultColumn {
     int field = -1;          // index of the picked field that made it; -1 for an extra column
     bool aadhaar = false;    // shown masked unless the user may see it in full
     bool roundMoney = false; // rounded to two decimals when read
+    // Read only to order the rows (a stored id behind the name shown, the employee code of a
+    // condition); sortResult takes it out of the result.
+    bool sortOnly = false;
 };
 
 struct CompiledQuery {
@@ -84,16 +98,11 @@ CompiledQuery compileQuery(const Catalogue& catalogue, const Definition& def, co
 // the rights allow it). Database failures throw db::DbError.
 QueryResult runQuery(const db::Database& db, const CompiledQuery& query, const QueryOptions& options);
 
-// Where the employee code's numeric order comes in a sort.
-enum class CodeOrder {
-    FirstKey, // when the code is the first sort field: numeric codes by value, then the rest as text
-    Leading,  // ahead of every sort field whenever the code is picked: numeric codes by value, the
-              // others alike; the code as a sort field then sorts as text
-};
 
 // Sorts the rows, when the definition sorts, by the columns of its first one, two or all picked
-// fields, each by its column's kind (dates as dates, amounts as numbers), the employee code as
-// `codeOrder` says. Throws BuilderError when the sort asks for more fields than are picked.
+// fields, each by its column's kind (dates as dates, amounts as numbers) or by its sort-only
+// column where it has one, the employee code as `codeOrder` says; then takes the sort-only
+// columns out. Throws BuilderError when the sort asks for more fields than are picked.
 void sortResult(QueryResult& result, const Definition& def, CodeOrder codeOrder = CodeOrder::FirstKey);
 
 // compileQuery + runQuery + sortResult.

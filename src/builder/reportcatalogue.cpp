@@ -36,7 +36,7 @@ void addColumns(Catalogue& c, const char* area, std::initializer_list<FieldRow> 
 
 // A field whose value is a constant expression of the catalogue.
 void addExpression(Catalogue& c, const char* area, const char* shown, const char* column, const char* table,
-                   const QString& expression, V value = V::Text)
+                   const QString& expression, V value = V::Text, const char* sortColumn = "")
 {
     CatalogueField f;
     f.area = q(area);
@@ -46,6 +46,7 @@ void addExpression(Catalogue& c, const char* area, const char* shown, const char
     f.kind = FieldKind::Expression;
     f.value = value;
     f.expression = expression;
+    f.sortColumn = q(sortColumn);
     c.addField(f);
 }
 
@@ -210,7 +211,8 @@ void addFixedAreas(Catalogue& c, const ReportCatalogueOptions& o)
     const QString hodSql = o.hodFromShortList ? QStringLiteral("(SELECT HODLIST.FIELD_NAME FROM ALLMST HODLIST WHERE HODLIST.ID = EMP.%1)")
                                               : nameSql;
     addExpression(c, A, "HOD", "HOD_EMP_ID", "EMP", hodSql.arg(QStringLiteral("HOD_EMP_ID")));
-    addExpression(c, A, "HOD2", "HOD_EMP_ID2", "EMP", hodSql.arg(QStringLiteral("HOD_EMP_ID2")));
+    // The second head of department sorts by the stored id, not by the name shown.
+    addExpression(c, A, "HOD2", "HOD_EMP_ID2", "EMP", hodSql.arg(QStringLiteral("HOD_EMP_ID2")), V::Text, "HOD_EMP_ID2");
     addExpression(c, A, "HR_PERSON", "HRD_EMP_ID", "EMP", nameSql.arg(QStringLiteral("HRD_EMP_ID")));
     addYesNo(c, A, "PENSION_SCHEME_APPLY", "PENSION_SCHEME", "EMP");
     addYesNo(c, A, "MEMBER_TRUST", "MEMBER_TRUST", "EMP");

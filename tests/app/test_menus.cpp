@@ -2,6 +2,7 @@
 // whose window or command is missing would stay greyed out with "Not available yet".
 #include "app/programforms.h"
 #include "core/forms/mainf.h"
+#include "platform/mail/smtpmailer.h"
 #include "tests/masters/mastersfixture.h"
 #include "ui/formregistry.h"
 
@@ -35,6 +36,21 @@ TEST_P(ProgramMenus, EveryMenuItemOpensSomething)
                                        << missing.join(QLatin1Char('\n')).toStdString();
     }
     FormRegistry::clear();
+}
+
+// The program hands the mail layer the resolver's exchanger lookup, which refuses a domain of one
+// label before asking any name server.
+TEST(ProgramStart, MailWithoutAServerAsksTheResolversExchangerLookup)
+{
+    mail::setExchangerLookup({});
+    FormRegistry::clear();
+    registerProgramForms();
+    FormRegistry::clear();
+    const mail::ExchangerLookup installed = mail::setExchangerLookup({});
+    ASSERT_TRUE(installed);
+    const mail::ExchangerAnswer answer = installed(QStringLiteral("payroll"));
+    EXPECT_TRUE(answer.host.isEmpty());
+    EXPECT_EQ(answer.error, QStringLiteral("No Valid Domain Specified"));
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, ProgramMenus, ::testing::Values(db::Backend::SQLite),

@@ -102,6 +102,31 @@ TEST_P(QueryTable, DefinitionsGiveTheirTablesAndRows)
     }
 }
 
+// The second head of department sorts by the stored id, the first by the name shown.
+TEST_P(QueryTable, HeadsOfDepartmentSortAsTheirKeysSay)
+{
+    const int aaron = employee("B2", "Aaron", pune, 0, QDate(2023, 1, 2)); // the last id, the first name
+    db().exec(QStringLiteral("UPDATE EMP SET HOD_EMP_ID = ?, HOD_EMP_ID2 = ? WHERE EMP_ID = ?"), {aaron, aaron, e9});
+    db().exec(QStringLiteral("UPDATE EMP SET HOD_EMP_ID = ?, HOD_EMP_ID2 = ? WHERE EMP_ID = ?"), {e9, e9, e10});
+    for (const int e : {eA1, e2, aaron})
+        db().exec(QStringLiteral("UPDATE EMP SET HOD_EMP_ID = 0, HOD_EMP_ID2 = 0 WHERE EMP_ID = ?"), {e});
+    const struct {
+        const char* head;
+        QStringList names; // EMP_NAME in row order
+        QStringList heads; // the head's column in row order
+    } cases[] = {
+        {"HOD2", {"Aaron", "Chetan", "Dev", "Bina, R.", "Asha"}, {"", "", "", "Asha", "Aaron"}},
+        {"HOD", {"Aaron", "Chetan", "Dev", "Asha", "Bina, R."}, {"", "", "", "Aaron", "Asha"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        const QueryResult r = run(definition({QString::fromLatin1(c.head), QStringLiteral("EMP_NAME")}));
+        ASSERT_EQ(r.columns.size(), 2); // the id read for the sort is not shown
+        EXPECT_EQ(column(r, 1), c.names);
+        EXPECT_EQ(column(r, 0), c.heads);
+    }
+}
+
 TEST_P(QueryTable, UserFieldFilterNeedsEveryFieldWithValues)
 {
     Definition d = definition({"EMP_CODE"});

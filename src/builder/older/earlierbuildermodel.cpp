@@ -203,7 +203,9 @@ void EarlierResultModel::setHeadings(const QList<ResultColumn>& columns)
 {
     beginResetModel();
     m_result = QueryResult{};
-    m_result.columns = columns;
+    for (const ResultColumn& c : columns)
+        if (!c.sortOnly)
+            m_result.columns << c;
     endResetModel();
 }
 
@@ -641,6 +643,7 @@ QueryOptions EarlierBuilderModel::queryOptions() const
     o.rights = m_rights;
     o.userLocations = m_ctx.userLocations;
     o.maxRows = m_rowCap;
+    o.codeOrder = CodeOrder::Leading;
     return o;
 }
 
@@ -717,7 +720,7 @@ ViewResult EarlierBuilderModel::cmdView_Click()
                     out.formulaFailures << f.head;
         }
         result = runQuery(m_ctx.db, q, options);
-        sortResult(result, def, CodeOrder::Leading);
+        sortResult(result, def, options.codeOrder);
     } catch (const BuilderError& e) {
         out.outcome = ViewOutcome::Refused;
         // A selection the statement cannot be made of ends in the builder's two lines.

@@ -19,6 +19,31 @@ namespace zorv::mail {
 
 namespace {
 
+std::mutex exchangerMutex;
+ExchangerLookup& exchangerLookup()
+{
+    static ExchangerLookup lookup;
+    return lookup;
+}
+
+// The local domain's mail exchanger, for an account without a server (blank: none).
+QString localExchanger(const std::function<void(const QString&)>& status)
+{
+    ExchangerLookup lookup;
+    {
+        const std::lock_guard<std::mutex> lock(exchangerMutex);
+        lookup = exchangerLookup();
+    }
+    if (status)
+        status(QStringLiteral("Performing MX Query"));
+    if (!lookup)
+        return {};
+    const ExchangerAnswer answer = lookup(QString());
+    if (!answer.error.isEmpty() && status)
+        status(answer.error);
+    return answer.error.isEmpty() ? answer.host.trimmed() : QString();
+}
+
 void ensureCurl()
 {
     static std::once_flag once;
@@ -287,10 +312,17 @@ SendResult popLogin(const SmtpAccount& account, Replies& replies)
 
 } // namespace
 
+ExchangerLookup setExchangerLookup(ExchangerLookup lookup)
+{
+    const std::lock_guard<std::mutex> lock(exchangerMutex);
+    std::swap(exchangerLookup(), lookup);
+    return lookup;
+}
+
 SendResult sendMail(const SmtpAccount& account, const MailMessage& message, const SendObserver& observer)
 {
-    const QString host = account.server.trimmed();
-    if (host.isEmpty() || !isValidHost(host))
+    QString host = account.server.trimmed();
+    if (!host.isEmpty() && !isValidHost(host))
         return {false, QStringLiteral("Invalid or Missing SMTP Host Name")};
     if (account.port > 65535)
         return {false, QStringLiteral("Invalid Remote Port")};
@@ -307,6 +339,12 @@ SendResult sendMail(const SmtpAccount& account, const MailMessage& message, cons
     const ComposedMail mail = composeMessage(message);
     if (!mail.error.isEmpty())
         return {false, mail.error};
+
+    if (host.isEmpty()) {
+        host = localExchanger(observer.status);
+        if (host.isEmpty() || !isValidHost(host))
+            return {false, QStringLiteral("Invalid or Missing SMTP Host Name")};
+    }
 
     ensureCurl();
     Replies replies;

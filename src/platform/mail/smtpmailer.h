@@ -61,8 +61,22 @@ struct SendObserver {
     std::function<bool()> stop;
 };
 
+// The mail exchanger of a domain (blank: the computer's own domain): `host`, blank when there is
+// none; `error` describes a lookup that could not be made.
+struct ExchangerAnswer {
+    QString host;
+    QString error;
+};
+using ExchangerLookup = std::function<ExchangerAnswer(const QString& domain)>;
+
+// The lookup a send without a server asks for the local domain's mail exchanger; set once by the
+// program as it starts (unset: no exchanger is found). Returns the lookup it replaces.
+ExchangerLookup setExchangerLookup(ExchangerLookup lookup);
+
 // Sends one message. Never throws; the result tells whether the server accepted it (ok only
-// after the server's reply to the end of the message).
+// after the server's reply to the end of the message). An account without a server sends to the
+// local domain's mail exchanger: the status "Performing MX Query" (then the lookup's error, if
+// any) and, when none is found, the failure "Invalid or Missing SMTP Host Name".
 SendResult sendMail(const SmtpAccount& account, const MailMessage& message, const SendObserver& observer = {});
 
 // True when the text is a host name (isHostName: no text the resolver would read as an address

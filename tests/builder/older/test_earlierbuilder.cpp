@@ -178,6 +178,10 @@ TEST_P(EarlierBuilderTest, DefinitionsToRows)
         // A picked code puts the numeric codes first by value ahead of the sort fields.
         {"first field only, after the numeric codes", {{"EMP MASTER", "EMP_NAME"}, {"EMP MASTER", "EMP_CODE"}},
          [](EarlierBuilderModel& m) { m.setExtent(SortExtent::FirstField); }, {"Name 2|2", "Name 7|7", "Name 10|10", "Name A1|A1"}, {}, {}},
+        // So does a code that only a condition names: the numeric codes by value, then the name.
+        {"a code range alone leads the sort", {{"EMP MASTER", "EMP_NAME"}},
+         [](EarlierBuilderModel& m) { m.setText(Box::EmpCode1, QStringLiteral("1")); m.setText(Box::EmpCode2, QStringLiteral("9")); },
+         {"Name 2", "Name 7", "Name 10"}, {}, {"EMP_NAME"}},
         {"first field only", {{"EMP MASTER", "EMP_NAME"}, {"EMP MASTER", "DOR"}},
          [](EarlierBuilderModel& m) { m.setExtent(SortExtent::FirstField); }, {"Name 10|", "Name 2|", "Name 7|", "Name A1|31-May-24"}, {}, {}},
         {"first two of one field refused", {{"EMP MASTER", "EMP_CODE"}},

@@ -570,3 +570,66 @@ TEST(Smtp, ARefusedRecipientIsAFailureWithoutCompletion)
     EXPECT_FALSE(statuses.contains(QStringLiteral("Transmission Complete...")));
     EXPECT_FALSE(percents.contains(100));
 }
+
+// An account without a server sends to the local domain's mail exchanger, found first.
+TEST(Smtp, WithoutAServerTheLocalMailExchangerIsLookedUpFirst)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    const QString query = QStringLiteral("Performing MX Query");
+    const QString missing = QStringLiteral("Invalid or Missing SMTP Host Name");
+    const struct {
+        const char* name;
+        bool lookupSet;
+        ExchangerAnswer answer;
+        QString error;        // blank: sent
+        QStringList opening;  // the statuses it starts with
+    } cases[] = {
+        {"exchanger found", true, {QStringLiteral("127.0.0.1"), {}}, {}, {query, QStringLiteral("Connecting to SMTP Server (127.0.0.1)...")}},
+        {"no exchanger", true, {}, missing, {query}},
+        {"lookup failed", true, {{}, QStringLiteral("Problem receiving MX query")}, missing, {query, QStringLiteral("Problem receiving MX query")}},
+        {"an exchanger that is no host", true, {QStringLiteral("mx.example.in/x"), {}}, missing, {query}},
+        {"no lookup", false, {}, missing, {query}},
+    };
+    for (const auto& c : cases) {
+        QStringList domains;
+        const ExchangerLookup fake = [&](const QString& domain) {
+            domains << domain;
+            return c.answer;
+        };
+        setExchangerLookup(c.lookupSet ? fake : ExchangerLookup{});
+        SmtpAccount a = account(sink.port);
+        a.server = QStringLiteral("  ");
+        MailMessage m;
+        m.to = QStringLiteral("ravi@example.in");
+        m.from = kUser;
+        m.subject = QStringLiteral("s");
+        QStringList statuses;
+        SendObserver observer;
+        observer.status = [&](const QString& text) { statuses << text; };
+        const SendResult r = sendMail(a, m, observer);
+        EXPECT_EQ(r.ok, c.error.isEmpty()) << c.name << ": " << r.error.toStdString();
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_EQ(statuses.mid(0, c.opening.size()), c.opening) << c.name << ": " << statuses.join(QLatin1Char('|')).toStdString();
+        if (c.error.isEmpty()) {
+            EXPECT_GT(statuses.size(), c.opening.size()) << c.name;
+        } else {
+            EXPECT_EQ(statuses, c.opening) << c.name;
+        }
+        EXPECT_EQ(domains, c.lookupSet ? QStringList{QString()} : QStringList{}) << c.name; // the local domain
+    }
+    setExchangerLookup({});
+    EXPECT_EQ(sink.count(), 1);
+    // A server of the account's own is used as it is, without a lookup.
+    int asked = 0;
+    setExchangerLookup([&](const QString&) {
+        ++asked;
+        return ExchangerAnswer{};
+    });
+    MailMessage m;
+    m.to = QStringLiteral("ravi@example.in");
+    m.from = kUser;
+    EXPECT_TRUE(sendMail(account(sink.port), m).ok);
+    EXPECT_EQ(asked, 0);
+    setExchangerLookup({});
+}
