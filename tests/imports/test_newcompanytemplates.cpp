@@ -216,10 +216,12 @@ TEST_P(NewCompanyTemplatesTest, EveryWorkbookOfANewCompanyImportsAsItStands)
     run.byName = true;
     run.picked = {int(emp)};
     run.intake = payroll::inputs::roadIntake();
+    QStringList shown;   // the boxes of the run
+    run.dialogs.information = [&](const QString& text) { shown << text; };
     const payroll::processing::RoadResult r = payroll::processing::runProcessingRoad(ctx, run);
     ASSERT_EQ(r.status, payroll::processing::RoadStatus::Done) << r.message.toStdString();
-    ASSERT_EQ(r.processed, QList<int>{int(emp)}) << r.attention.join(QLatin1Char('\n')).toStdString();
-    for (const QString& a : r.attention)
+    ASSERT_EQ(r.processed, QList<int>{int(emp)}) << r.notProcessed.join(QLatin1Char('\n')).toStdString();
+    for (const QString& a : shown)
         EXPECT_FALSE(a.contains(QStringLiteral("Professional Tax"))) << a.toStdString();
     EXPECT_DOUBLE_EQ(line(emp, QStringLiteral("Basic")), 15000);
     EXPECT_DOUBLE_EQ(line(emp, QStringLiteral("PF")), 1800);

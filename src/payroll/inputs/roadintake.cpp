@@ -37,9 +37,10 @@ IntakeResult save(const PayrollContext& ctx, InputGrid& grid)
         out.notes << s.refusal;
         return out;
     }
+    // What the save's recompute would say of the month is not the step's to tell: the step says
+    // only what it could not take in.
     for (qint64 e : s.employees)
         out.saved << int(e);
-    out.notes << s.notes;
     return out;
 }
 
@@ -125,7 +126,6 @@ IntakeResult tds(const PayrollContext& ctx, const QList<int>& employees)
             out.notes << QStringLiteral("TDS was not taken into the month: %1").arg(run.message);
             return out;
         }
-        out.notes << run.warnings;
     }
     const InputGrid loaded = grid;
     switch (Update_TDS(ctx, grid, wide(computed))) {

@@ -166,42 +166,23 @@ DeleteResult Delete_Employee_Month(const PayrollContext& ctx, int employeeId, bo
     }
 }
 
-CleanupResult removeWronglyProcessed(const PayrollContext& ctx, const QList<int>& employees)
+int deleteWronglyProcessed(const PayrollContext& ctx, const QList<int>& employees)
 {
-    CleanupResult out;
-    MonthWrite monthLock;
-    out.check = lockMonthWritable(ctx, monthLock);
-    if (!out.check.ok() || employees.isEmpty())
-        return out;
+    int deleted = 0;
+    if (employees.isEmpty())
+        return deleted;
     const db::Database& db = ctx.db;
     const db::Params range = monthRange(ctx);
-    const QString fund = ctx.settings.text(Setting::WelFareFundEDPSName).trimmed();
-    const QVariant fundHead = fund.isEmpty() ? QVariant(0) : db.scalar(QStringLiteral("SELECT MIN(ID) FROM EDPS WHERE EDPS = ?"), {fund});
     db::Transaction tx(db);
     for (int emp : employees) {
         const db::Params empRange = db::Params{emp} + range;
         db.execute(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?)"),
                    empRange);
-        db.execute(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? AND (GROUP_NO = 1 OR EDPS_ID = ?)"),
-                   empRange + db::Params{fundHead.isNull() ? 0 : fundHead.toInt()});
-        const bool typed =
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange).toInt() > 0
-            || db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? AND (LOP <> 0 OR AREAR <> 0 "
-                                        "OR PRV_LOP <> 0 OR REMARK <> '' OR START_DATE IS NOT NULL)"),
-                         empRange)
-                       .toInt()
-                   > 0;
-        if (typed) {
-            db.execute(QStringLiteral("UPDATE ATT SET WORK_DAYS = 0, PRINT_DAYS = 0, TOT_EARNING = 0, TOT_DEDUCTION = 0, NET_EARNING = 0, "
-                                      "NP_AMOUNT = 0, UPDATEYN = 0 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
-                       empRange);
-            ++out.kept;
-        } else {
-            out.deleted += db.execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange) > 0 ? 1 : 0;
-        }
+        db.execute(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
+        deleted += db.execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange) > 0 ? 1 : 0;
     }
     tx.commit();
-    return out;
+    return deleted;
 }
 
 } // namespace zorv::payroll::processing

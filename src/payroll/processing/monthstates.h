@@ -41,14 +41,9 @@ inline constexpr const char* kDeleteSalaryProcedure = "DELETE_SALARY";
 // lines, or by the month rules. A database failure is Failed: nothing of the month changed.
 DeleteResult Delete_Employee_Month(const PayrollContext& ctx, int employeeId, bool settlementMode);
 
-struct CleanupResult {
-    MonthCheck check;
-    int deleted = 0;            // employee-months removed
-    int kept = 0;               // employee-months kept for their typed inputs, with their computed values cleared
-};
-// Removes from the month what processing made for these employees (structure lines, welfare
-// line, PF and ESI row, computed totals); the employee-month itself only when it holds no typed
-// input (days, remark, input lines, rate-based postings).
-CleanupResult removeWronglyProcessed(const PayrollContext& ctx, const QList<int>& employees);
+// Deletes these employees' employee-months of the salary month with every line of the month (all
+// groups) and their PF and ESI rows, in one transaction; returns the employee-months deleted. For
+// the processing run, which holds the month and has checked its rules. Throws db::DbError.
+int deleteWronglyProcessed(const PayrollContext& ctx, const QList<int>& employees);
 
 } // namespace zorv::payroll::processing

@@ -23,8 +23,7 @@ struct LeaveCreditResult {
 LeaveCreditResult Calculate_Monthly_Leaves(const PayrollContext& ctx, const QList<int>& employees);
 
 struct WelfareResult {
-    bool noFund = false;        // setting 35 blank: the company keeps no welfare fund
-    QStringList dueWithoutHead; // with it blank, the locations whose fund falls due this month
+    bool noFund = false;        // setting 35 blank: the company keeps no welfare fund, nothing is done
     QString message;            // setting 35 names no head
     int lines = 0;              // welfare lines written or kept
     QList<int> changed;         // employees whose welfare line was added, changed or removed
@@ -36,9 +35,6 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, int employeeId = 
 // The same for these employees of the month (none: every employee of the month), leaving the
 // lines of the employees in `leaveAlone` as they are.
 WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>& employees, const QSet<int>& leaveAlone = {});
-// The attention line of a month whose welfare fund falls due at `locations` while setting 35
-// names no head to deduct it on.
-QString welfareHeadMissingText(const QDate& month, const QStringList& locations);
 
 // Withdraws the arrear allocations of these employees (none: all) to processed months of the
 // financial year that received no arrear; returns the lines changed. Only when arrears are
@@ -50,21 +46,6 @@ int UpdateArrearAllocated(const PayrollContext& ctx, const QList<int>& employees
 QStringList esiAboveCeiling(const PayrollContext& ctx, const QList<int>& employees);
 // The heading of the ESI ceiling list, with the setting as stored.
 QString esiCeilingHeading(const PayrollContext& ctx);
-// The month's employees (these ones; none: all) paid PF wages without the PF head in their salary
-// structure whose full-month PF wages are within the statutory wage ceiling in force on the
-// month's last day, as one attention line; blank when there are none or the company has no PF head.
-QString outsidePfWithinCeiling(const PayrollContext& ctx, const QList<int>& employees);
-// The month's employees (these ones; none: all, of the user's locations) marked "Pension Fund
-// Scheme Not Applicable" whom the law made members of the pension scheme on a day it names
-// ("eps_membership_within_ceiling" of pf.json, from 17 September 2026) up to the month's end: in
-// service that day with the PF head in the salary structure then in force, and full-month PF wages
-// of that structure (the PF heads and the Code on Social Security's excess of the excluded
-// allowances, "code_wages_exclusion_limit") within the pension wage ceiling of that day. Once made
-// members they stay members, so each later month names them while the mark stands, whatever their
-// wages since. One attention line; blank when there are none, before that day or when the company
-// has no PF head. Their records stay as they are.
-QString outsidePensionWithinCeiling(const PayrollContext& ctx, const QList<int>& employees);
-
 struct EsiCandidate {
     int employeeId = 0;
     QString code, name;

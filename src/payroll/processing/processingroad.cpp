@@ -4,11 +4,9 @@
 #include "foundation/context/loanstep.h"
 #include "payroll/engine/pfesirecord.h"
 #include "payroll/heads/formulacycles.h"
-#include "payroll/processing/loanrecovery.h"
-#include "payroll/processing/welfarecheck.h"
 #include "payroll/processing/monthrules.h"
 #include "payroll/processing/monthsteps.h"
-#include "payroll/processing/ptaxcheck.h"
+#include "payroll/processing/monthstates.h"
 #include "payroll/processing/recompute.h"
 #include "payroll/processing/runlock.h"
 #include "payroll/processing/salarycalc.h"
@@ -41,22 +39,26 @@ QStringList loanHeadsDue(const PayrollContext& ctx)
 
 namespace {
 
-// The employees with an employee-month in the salary month, within the user's locations.
-QList<int> monthEmployees(const PayrollContext& ctx)
+// The employees with an employee-month in the salary month, within the user's locations, to be
+// computed again: a settled employee's month without loss of pay.
+std::vector<engine::EmployeeRequest> monthEmployees(const PayrollContext& ctx)
 {
-    QList<int> ids;
+    std::vector<engine::EmployeeRequest> out;
     QSet<int> seen;
-    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ATT.EMP_ID, EMP.LOCATION FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ATT.EMP_ID, EMP.LOCATION, EMP.ACSET_DATE FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID "
                                                           "WHERE ATT.EMP_ID > 0 AND ATT.MONTH >= ? AND ATT.MONTH <= ? "
                                                           "ORDER BY EMP.EMP_NAME, ATT.EMP_ID"),
                                            {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})) {
         const int id = r.value(0).toInt();
         if (ctx.locationAllowed(r.value(1).toInt()) && !seen.contains(id)) {
             seen.insert(id);
-            ids << id;
+            engine::EmployeeRequest q{id, std::nullopt, std::nullopt};
+            if (db::toDate(r.value(2)).isValid())
+                q.lop = 0.0;
+            out.push_back(q);
         }
     }
-    return ids;
+    return out;
 }
 
 // How many employees have an employee-month in the salary month, within the user's locations.
@@ -68,14 +70,14 @@ int monthEmployeeCount(const PayrollContext& ctx)
     return ctx.db.scalar(sql, p).toInt();
 }
 
-// The results among `results` that the operator must look at (not processed, or a negative net),
-// ordered as the employees are in `order`; employees outside it after, as they came. Only these
-// few are put in order: a large run's results stay where they are.
-std::vector<const engine::EmployeeResult*> needingAWord(const std::vector<engine::EmployeeResult>& results, const QList<int>& order)
+// The results among `results` that the engine refused, ordered as the employees are in `order`;
+// employees outside it after, as they came. Only these few are put in order: a large run's
+// results stay where they are.
+std::vector<const engine::EmployeeResult*> refusedOf(const std::vector<engine::EmployeeResult>& results, const QList<int>& order)
 {
     std::vector<const engine::EmployeeResult*> flagged;
     for (const engine::EmployeeResult& r : results)
-        if (r.outcome != engine::Outcome::Computed || r.negativeNet)
+        if (r.outcome != engine::Outcome::Computed)
             flagged.push_back(&r);
     if (flagged.empty())
         return flagged;
@@ -192,6 +194,45 @@ QStringList employeesWithoutTaxHead(const PayrollContext& ctx, const QSet<int>& 
     return out;
 }
 
+// Rewrites the month's welfare fund lines but those of `leaveAlone`, computes again the
+// employees whose line changed, and rebuilds the PF and ESI record of them and of `computed`, in
+// the caller's transaction. `refused` gets the employees the engine left as they were; returns
+// what the welfare step says (a setting 35 that names no head). Throws db::DbError.
+QStringList welfareAndRecord(const PayrollContext& ctx, const QSet<int>& leaveAlone, QList<int> computed, QStringList& refused)
+{
+    const WelfareRecompute wf = recomputeWelfareFund(ctx, {}, leaveAlone);
+    refused << wf.refused;
+    for (const engine::EmployeeResult& e : wf.results)
+        computed << e.employeeId;
+    if (!computed.isEmpty()) {
+        engine::PfEsiSelection sel;
+        sel.month = ctx.monthStart;
+        sel.employees = computed;
+        engine::updatePfEsi(ctx, sel);
+    }
+    return wf.problems;
+}
+
+// The employee-months of leavers, not settled, that this run did not refresh: within the user's
+// locations, and of the picked employees when the run is a pick by name.
+std::vector<StaleMonth> staleMonths(const PayrollContext& ctx, const RoadRequest& request, const QList<int>& processed)
+{
+    std::vector<StaleMonth> out;
+    const QSet<int> done(processed.begin(), processed.end());
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP.EMP_ID,EMP.EMP_CODE,EMP.EMP_NAME,EMP.LOCATION FROM ATT INNER JOIN EMP "
+                                                          "ON ATT.EMP_ID = EMP.EMP_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
+                                                          "AND EMP.ACSET_DATE IS NULL AND EMP.DOR IS NOT NULL ORDER BY EMP.EMP_NAME"),
+                                           {db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})) {
+        const int id = r.value(0).toInt();
+        if (done.contains(id) || !ctx.locationAllowed(r.value(3).toInt()))
+            continue;
+        if (request.byName && !request.picked.contains(id))
+            continue;
+        out.push_back({id, r.value(1).toString(), r.value(2).toString()});
+    }
+    return out;
+}
+
 } // namespace
 
 QString waitingStage()
@@ -218,15 +259,12 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     // Other operators' saves in hand are waited for, the operator told of it and free to give up.
     MonthLock::Waited taken = MonthRunLock::acquire(ctx, MonthLock::kRunWait, [&](std::chrono::milliseconds waited, std::chrono::milliseconds bound) {
         using std::chrono::duration_cast, std::chrono::seconds;
-        return !progress || progress(waitingStage(), int(duration_cast<seconds>(waited).count()), int(duration_cast<seconds>(bound).count()), QString());
+        if (progress)
+            progress(waitingStage(), int(duration_cast<seconds>(waited).count()), int(duration_cast<seconds>(bound).count()), QString());
+        return true;
     });
     const std::unique_ptr<MonthLock> lock = std::move(taken.lock);
     if (!lock) {
-        if (taken.cancelled) {
-            out.status = RoadStatus::Cancelled;
-            out.message = QStringLiteral("Processing was cancelled while waiting for other users' saves: nothing was processed.");
-            return out;
-        }
         out.status = RoadStatus::Busy;
         out.message = taken.holder == MonthLock::Holder::Writers ? MonthLock::writersMessage(ctx.monthStart) : MonthRunLock::busyMessage(ctx.monthStart);
         return out;
@@ -240,13 +278,19 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
         return out;
     }
     const auto tell = [&](const QString& stage, int done, int total, const QString& label = QString()) {
-        return !progress || progress(stage, done, total, label);
+        if (progress)
+            progress(stage, done, total, label);
     };
     // Each step counts the employees it works, from none of them to all; a step that works nobody
     // says nothing, except the loan step, which is shown with no count.
     const auto stepDone = [&](const QString& stage, int done, int total) {
         if (total > 0)
             tell(stage, done, total);
+    };
+    const RoadDialogs& dialogs = request.dialogs;
+    const auto inform = [&](const QString& text) {
+        if (dialogs.information && !text.isEmpty())
+            dialogs.information(text);
     };
 
     const std::vector<Picked> chosen = request.byName ? selectPicked(ctx, request.picked, request.settlementMode) : selectByCriteria(ctx, request.criteria);
@@ -278,233 +322,205 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
         const auto r = ctx.db.row(QStringLiteral("SELECT EMP_CODE, EMP_NAME FROM EMP WHERE EMP_ID = ?"), {id});
         return r ? r->value(0).toString() + QLatin1Char(' ') + r->value(1).toString() : QStringLiteral("Employee %1").arg(id);
     };
+    QStringList leftAsTheyWere;   // employees whose welfare line the engine refused, with the reason
 
-    // The month's leave, unless a pick by name runs where attendance brings in the present days.
-    if (!ids.isEmpty() && !(request.byName && ctx.settings.isY(Setting::PresentDaysValidationRequiredYN))) {
-        stepDone(QStringLiteral("Leave"), 0, int(ids.size()));
-        try {
-            Calculate_Monthly_Leaves(ctx, byIdOrder);
-        } catch (const db::DbError& e) {
-            out.failures.push_back({QStringLiteral("Calculate_Monthly_Leaves"), e.dbText()});
-        }
-        stepDone(QStringLiteral("Leave"), int(ids.size()), int(ids.size()));
-    }
-
-    // The months the run writes are marked until its loan step has taken their instalments: a
-    // run that dies or is cancelled before the step leaves them marked for the outputs to refuse.
-    const bool loanStepDue = ctx.settings.isY(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary) && !request.settlementMode
-                             && !byIdOrder.isEmpty() && !loanHeadsDue(ctx).isEmpty();
-    if (loanStepDue)
-        markLoanStepDue(ctx.db, ctx.monthStart, byIdOrder);
-
-    stepDone(QStringLiteral("Processing"), 0, int(byIdOrder.size()));
-    CalculateOptions options;
-    options.panel = request.panel;
-    options.employeesPerTransaction = request.employeesPerTransaction;
-    CalculateResult calc = Calculate_Salary(ctx, byIdOrder, options, [&](int done, int total, const QString& label) {
-        return tell(QStringLiteral("Processing"), done, total, label);
-    });
-    out.engine = std::move(calc.engine);
-    out.processed = calc.processed;
-
-    // Employee-months computed since their inputs last changed: the later recomputes skip them.
-    QSet<int> fresh(out.processed.begin(), out.processed.end());
-
-    // The welfare fund of the rest of the month: the processed employees' lines were written with
-    // their months. Employees whose line changed are computed again so that their totals hold
-    // it, and their PF and ESI record rebuilt, in one transaction.
-    // The step reads the line of every employee of the month and writes those of the rest.
-    const int monthCount = monthEmployeeCount(ctx);
-    stepDone(QStringLiteral("Welfare Fund"), 0, monthCount);
-    out.attention << rewriteWelfareFund(ctx, nullptr, fresh);
-    stepDone(QStringLiteral("Welfare Fund"), monthCount, monthCount);
-    // A state's fund due this month that a location has none of is said, not passed over.
+    // A failure of a step without a trap of its own ends the run here; what the steps before it
+    // wrote stays written.
     try {
-        out.attention << welfareLocationNotes(ctx, ids);
-    } catch (const db::DbError&) {
-        out.attention << QStringLiteral("The locations' welfare funds could not be checked: the company database did not answer.");
-    }
+        // The month's leave, unless a pick by name runs where attendance brings in the present days.
+        if (!ids.isEmpty() && !(request.byName && ctx.settings.isY(Setting::PresentDaysValidationRequiredYN))) {
+            stepDone(QStringLiteral("Leave"), 0, int(ids.size()));
+            try {
+                Calculate_Monthly_Leaves(ctx, byIdOrder);
+            } catch (const db::DbError& e) {
+                if (dialogs.failure)
+                    dialogs.failure({QStringLiteral("ATT1F"), QStringLiteral("Calculate_Monthly_Leaves"), e.dbText()});
+            }
+            stepDone(QStringLiteral("Leave"), int(ids.size()), int(ids.size()));
+        }
 
-    // Loan instalments of the month into the selection's deduction lines, head by head, then the
-    // rest of the month computed again so that every employee-month holds them. A settlement
-    // month deducts the whole balance of each loan head already: no instalment takes its place.
-    LoanStepOutcome loanStep;
-    loanStep.settingOn = ctx.settings.isY(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary);
-    loanStep.cancelled = calc.cancelled;
-    loanStep.withGrid = bool(request.intake.loanDeduction);
-    if (loanStep.settingOn && !request.settlementMode) {
-        const QString stage = QStringLiteral("Loan Processing");
-        const QStringList heads = calc.cancelled ? QStringList() : loanHeadsDue(ctx);
-        if (calc.cancelled) {
-            out.attention << QStringLiteral("Loan instalments were not taken into the month: the run was cancelled.");
-        } else if (heads.isEmpty() || !request.intake.loanDeduction) {
-            // The stage is shown whenever the setting asks for it, with no count when no
-            // instalment falls due or no grid takes them in.
-            tell(stage, 0, 0);
-            if (!heads.isEmpty() && !request.intake.loanDeduction)
-                out.attention << QStringLiteral("Loan instalments were not taken into the month: this run has no monthly input grid.");
-        } else {
-            // The selection's instalments, then the rest of the month computed again: the step's
-            // total grows by the rest once it is known.
-            const int selection = int(ids.size());
-            stepDone(stage, 0, selection);
-            QList<int> saved;
-            for (const QString& head : heads) {
-                if (ids.isEmpty())
-                    break;
-                try {
+        // The months the run writes are marked until its loan step has taken their instalments: a
+        // run that dies or fails before the step leaves them marked for the outputs to refuse.
+        const bool loanStepOn = ctx.settings.isY(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary) && !request.settlementMode;
+        const bool loanStepDue = loanStepOn && !byIdOrder.isEmpty() && !loanHeadsDue(ctx).isEmpty();
+        if (loanStepDue)
+            markLoanStepDue(ctx.db, ctx.monthStart, byIdOrder);
+
+        stepDone(QStringLiteral("Processing"), 0, int(byIdOrder.size()));
+        CalculateOptions options;
+        options.panel = request.panel;
+        options.employeesPerTransaction = request.employeesPerTransaction;
+        options.slabNotFound = dialogs.information;
+        CalculateResult calc = Calculate_Salary(ctx, byIdOrder, options, [&](int done, int total, const QString& label) {
+            tell(QStringLiteral("Processing"), done, total, label);
+        });
+        out.engine = std::move(calc.engine);
+        out.processed = calc.processed;
+
+        // The end of the month rows: the chosen employees' locations without professional-tax
+        // slabs; outside the settlement sheet, the leavers' employee-months the run did not
+        // refresh, deleted on the operator's word, and the employees without the
+        // professional-tax head.
+        const QSet<int> chosenIds(ids.begin(), ids.end());
+        if (const QStringList noSlabs = locationsWithoutSlabs(ctx, chosenIds); !noSlabs.isEmpty())
+            inform(QStringLiteral("Professional Tax has not been tagged with the following locations.\n") + noSlabs.join(QLatin1Char('\n'))
+                   + QStringLiteral("\nProfessional Tax will not be processed for these locations."));
+        if (!request.settlementMode) {
+            if (dialogs.chooseStale) {
+                const std::vector<StaleMonth> stale = staleMonths(ctx, request, out.processed);
+                if (!stale.empty()) {
+                    QSet<int> listed;
+                    for (const StaleMonth& s : stale)
+                        listed.insert(s.employeeId);
+                    QList<int> remove;
+                    for (int id : dialogs.chooseStale(stale))
+                        if (listed.contains(id) && !remove.contains(id))
+                            remove << id;
+                    deleteWronglyProcessed(ctx, remove);
+                }
+            }
+            if (const QStringList noHead = employeesWithoutTaxHead(ctx, chosenIds); !noHead.isEmpty())
+                inform(QStringLiteral("Professional Tax Head has not been tagged with the following employees.\n\n") + noHead.join(QLatin1Char('\n')));
+        }
+
+        // Employee-months computed since their inputs last changed: the later recomputes skip them.
+        QSet<int> fresh(out.processed.begin(), out.processed.end());
+
+        // The welfare fund of the rest of the month: the processed employees' lines were written
+        // with their months. Employees whose line changed are computed again so that their totals
+        // hold it, and their PF and ESI record rebuilt, in one transaction. The step reads the
+        // line of every employee of the month and writes those of the rest.
+        const int monthCount = monthEmployeeCount(ctx);
+        stepDone(QStringLiteral("Welfare Fund"), 0, monthCount);
+        QStringList welfareSaid;
+        {
+            db::Transaction tx(ctx.db);
+            welfareSaid = welfareAndRecord(ctx, fresh, {}, leftAsTheyWere);
+            tx.commit();
+        }
+        for (const QString& said : welfareSaid)
+            inform(said);
+        stepDone(QStringLiteral("Welfare Fund"), monthCount, monthCount);
+
+        // Loan instalments of the month into the selection's deduction lines, head by head, then
+        // the rest of the month computed again so that every employee-month holds them. A
+        // settlement month deducts the whole balance of each loan head already: no instalment
+        // takes its place.
+        if (loanStepOn) {
+            const QString stage = QStringLiteral("Loan Processing");
+            const QStringList heads = loanHeadsDue(ctx);
+            if (heads.isEmpty() || !request.intake.loanDeduction) {
+                // The stage is shown whenever the setting asks for it, with no count when no
+                // instalment falls due or no grid takes them in.
+                tell(stage, 0, 0);
+            } else {
+                // The selection's instalments, then the rest of the month computed again: the
+                // step's total grows by the rest once it is known.
+                const int selection = int(ids.size());
+                stepDone(stage, 0, selection);
+                QList<int> saved;
+                QStringList said;
+                for (const QString& head : heads) {
+                    if (ids.isEmpty())
+                        break;
                     const IntakeResult r = request.intake.loanDeduction(ctx, head, ids);
                     saved << r.saved;
-                    out.attention << r.notes;
-                } catch (const db::DbError& e) {
-                    out.attention << QStringLiteral("The loan instalments of %1 could not be taken into the month: %2").arg(head, e.dbText());
-                    loanStep.failedHeads << head;
+                    said << r.notes;
                 }
-            }
-            refreshNets(ctx, out.engine, saved);
-            fresh.unite(QSet<int>(saved.begin(), saved.end()));
-            if (loanStep.failedHeads.isEmpty())
+                refreshNets(ctx, out.engine, saved);
+                fresh.unite(QSet<int>(saved.begin(), saved.end()));
                 clearLoanStepDue(ctx.db, ctx.monthStart, byIdOrder);
-            std::vector<engine::EmployeeRequest> again;
-            for (int id : monthEmployees(ctx))
-                if (!fresh.contains(id))
-                    again.push_back({id, std::nullopt, std::nullopt});
-            const int stepTotal = selection + int(again.size());
-            stepDone(stage, selection, stepTotal);
-            if (!again.empty()) {
-                try {
-                    RecomputeResult r = recomputeEmployees(ctx, again, [&](int done, int) {
+                said.removeDuplicates();
+                for (const QString& n : said)
+                    inform(n);
+                std::vector<engine::EmployeeRequest> again;
+                for (const engine::EmployeeRequest& q : monthEmployees(ctx))
+                    if (!fresh.contains(q.employeeId))
+                        again.push_back(q);
+                const int stepTotal = selection + int(again.size());
+                stepDone(stage, selection, stepTotal);
+                if (!again.empty()) {
+                    db::Transaction tx(ctx.db);
+                    engine::RunReport rest = engine::processEmployees(ctx, again, [&](int done, int) {
                         stepDone(stage, selection + std::min(done, int(again.size())), stepTotal);
                     });
-                    for (const engine::EmployeeResult& e : r.engine.results)
-                        if (e.outcome == engine::Outcome::Computed)
+                    QList<int> computed;
+                    for (const engine::EmployeeResult& e : rest.results)
+                        if (e.outcome == engine::Outcome::Computed) {
                             fresh.insert(e.employeeId);
-                    mergeReport(out.engine, std::move(r.engine));
-                    out.attention << r.problems;
-                } catch (const db::DbError& e) {
-                    out.attention << QStringLiteral("The month could not be recomputed with the loan instalments: %1").arg(e.dbText());
+                            computed << e.employeeId;
+                        }
+                    // What the welfare step would say it said already.
+                    welfareAndRecord(ctx, fresh, computed, leftAsTheyWere);
+                    tx.commit();
+                    // Wages outside the slabs of employees this run had not computed yet.
+                    for (const engine::EmployeeResult& e : rest.results)
+                        if (e.outcome == engine::Outcome::Computed && !e.ptSlabMissing.isEmpty())
+                            inform(e.ptSlabMissing);
+                    mergeReport(out.engine, std::move(rest));
                 }
+                stepDone(stage, stepTotal, stepTotal);
             }
-            stepDone(stage, stepTotal, stepTotal);
         }
-    }
 
-    // Every instalment of the month the run left unrecovered, whatever the reason, by its loan.
-    if (!request.settlementMode) {
-        try {
-            out.attention << unrecoveredInstalments(ctx, ids, loanStep);
-        } catch (const db::DbError& e) {
-            out.attention << QStringLiteral("The month's loan instalments could not be checked: %1").arg(e.dbText());
-        }
-    }
-
-    // TDS of the month from the year's income-tax record, for the selection.
-    if (ctx.settings.isY(Setting::UpdateTDSAutomaticallyWhileProcessSalary)) {
-        if (calc.cancelled) {
-            out.attention << QStringLiteral("TDS was not taken into the month: the run was cancelled.");
-        } else if (!request.intake.tds) {
-            out.attention << QStringLiteral("TDS was not taken into the month: this run has no monthly input grid.");
-        } else if (!ids.isEmpty()) {
+        // TDS of the month from the year's income-tax record, for the selection.
+        if (ctx.settings.isY(Setting::UpdateTDSAutomaticallyWhileProcessSalary) && request.intake.tds && !ids.isEmpty()) {
             stepDone(QStringLiteral("TDS Processing"), 0, int(ids.size()));
-            try {
-                const IntakeResult r = request.intake.tds(ctx, ids);
-                refreshNets(ctx, out.engine, r.saved);
-                out.attention << r.notes;
-            } catch (const db::DbError& e) {
-                out.attention << QStringLiteral("TDS could not be taken into the month: %1").arg(e.dbText());
-            }
+            const IntakeResult r = request.intake.tds(ctx, ids);
+            refreshNets(ctx, out.engine, r.saved);
+            for (const QString& n : r.notes)
+                inform(n);
             stepDone(QStringLiteral("TDS Processing"), int(ids.size()), int(ids.size()));
         }
-    }
 
-    // Each processed employee's PF and ESI record and arrear allocations were completed with his
-    // month. The loan and TDS steps may save lines of processed employees afterwards: when they
-    // run, the allocations are completed again and the record rebuilt from them, in one
-    // transaction.
-    // The step ends with the lists of the processed employees' PF and ESI below.
-    const QString pfEsiStage = QStringLiteral("PF/ESI Processing");
-    const int processedCount = int(out.processed.size());
-    if (!out.processed.isEmpty()) {
-        stepDone(pfEsiStage, 0, processedCount);
-        const bool changedAfter = (ctx.settings.isY(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary) && !request.settlementMode)
-                                  || ctx.settings.isY(Setting::UpdateTDSAutomaticallyWhileProcessSalary);
-        if (changedAfter) {
-            bool allocated = false;
-            try {
-                db::Transaction tx(ctx.db);
-                UpdateArrearAllocated(ctx, out.processed);
-                allocated = true;
-                engine::PfEsiSelection sel;
-                sel.month = ctx.monthStart;
-                sel.employees = out.processed;
-                const engine::PfEsiResult r = engine::updatePfEsi(ctx, sel, [&](int done, int total) {
-                    if (total > 0)
-                        stepDone(pfEsiStage, int(qint64(processedCount) * std::min(done, total) / total), processedCount);
-                });
-                tx.commit();
-                for (const QString& n : r.notes)
-                    if (!out.engine.notes.contains(n))
-                        out.attention << n;
-            } catch (const db::DbError& e) {
-                out.attention << (allocated ? QStringLiteral("The PF and ESI record could not be rebuilt: %1")
-                                            : QStringLiteral("The arrear allocations could not be completed: %1"))
-                                     .arg(e.dbText());
+        // Each processed employee's PF and ESI record and arrear allocations were completed with
+        // his month. The loan and TDS steps may save lines of processed employees afterwards: when
+        // they run, the allocations are completed again and the record rebuilt from them, in one
+        // transaction. A failure of the record is told and the run goes on; one of the
+        // allocations ends it.
+        const QString pfEsiStage = QStringLiteral("PF/ESI Processing");
+        const int processedCount = int(out.processed.size());
+        if (!out.processed.isEmpty()) {
+            stepDone(pfEsiStage, 0, processedCount);
+            const bool changedAfter = loanStepOn || ctx.settings.isY(Setting::UpdateTDSAutomaticallyWhileProcessSalary);
+            if (changedAfter) {
+                bool allocated = false;
+                try {
+                    db::Transaction tx(ctx.db);
+                    UpdateArrearAllocated(ctx, out.processed);
+                    allocated = true;
+                    engine::PfEsiSelection sel;
+                    sel.month = ctx.monthStart;
+                    sel.employees = out.processed;
+                    engine::updatePfEsi(ctx, sel, [&](int done, int total) {
+                        if (total > 0)
+                            stepDone(pfEsiStage, int(qint64(processedCount) * std::min(done, total) / total), processedCount);
+                    });
+                    tx.commit();
+                } catch (const db::DbError& e) {
+                    if (!allocated)
+                        throw;
+                    if (dialogs.failure)
+                        dialogs.failure({QStringLiteral("REPORTF"), QStringLiteral("Update_PF_ESI"), e.dbText()});
+                }
             }
+            stepDone(pfEsiStage, processedCount, processedCount);
+
+            // The ESI ceiling list: the heading, a blank line, one name a line.
+            if (const QStringList esi = esiAboveCeiling(ctx, out.processed); !esi.isEmpty())
+                out.esiAboveCeiling = esiCeilingHeading(ctx) + QLatin1Char('\n') + QLatin1Char('\n') + esi.join(QLatin1Char('\n'));
         }
+    } catch (const db::DbError& e) {
+        out.status = RoadStatus::Failed;
+        out.message = e.dbText();
     }
 
-    // Everything the operator must look at, in one list, the employees in the selection's order.
-    for (const engine::EmployeeResult* r : needingAWord(out.engine.results, ids)) {
-        if (r->outcome != engine::Outcome::Computed)
-            out.attention << QStringLiteral("%1: not processed: %2").arg(who(r->employeeId), r->reason);
-        else
-            out.attention << QStringLiteral("%1: the net pay is negative (%2)").arg(who(r->employeeId)).arg(r->totals.net, 0, 'f', 2);
-    }
-    out.attention << out.engine.ptSlabsMissing;
-    // The PF and ESI record's notes come with each part of the employees and again from a later
-    // rebuild: each is said once.
-    for (const QString& n : out.engine.notes)
-        if (!out.attention.contains(n))
-            out.attention << n;
-    const QSet<int> chosenIds(ids.begin(), ids.end());
-    const QStringList noSlabs = locationsWithoutSlabs(ctx, chosenIds);
-    if (!noSlabs.isEmpty())
-        out.attention << QStringLiteral("Professional Tax has not been tagged with the following locations.") << noSlabs
-                      << QStringLiteral("Professional Tax will not be processed for these locations.");
-    out.attention << locationsWithOwnSlabs(ctx, chosenIds);
-    if (const QStringList noHead = employeesWithoutTaxHead(ctx, chosenIds); !noHead.isEmpty())
-        out.attention << QStringLiteral("Professional Tax Head has not been tagged with the following employees.") << QString()
-                      << noHead;
-    if (!out.processed.isEmpty()) {
-        if (const QStringList esi = esiAboveCeiling(ctx, out.processed); !esi.isEmpty())
-            out.attention << esiCeilingHeading(ctx) << QString() << esi;
-        if (const QString outside = outsidePfWithinCeiling(ctx, out.processed); !outside.isEmpty())
-            out.attention << outside;
-        if (const QString outside = outsidePensionWithinCeiling(ctx, out.processed); !outside.isEmpty())
-            out.attention << outside;
-    }
-    stepDone(pfEsiStage, processedCount, processedCount);
-
-    // Employee-months of leavers that this run did not refresh, for the clean-up question.
-    const QSet<int> done(out.processed.begin(), out.processed.end());
-    db::Params p{db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};
-    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP.EMP_ID,EMP.EMP_CODE,EMP.EMP_NAME,EMP.LOCATION FROM ATT INNER JOIN EMP "
-                                                          "ON ATT.EMP_ID = EMP.EMP_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
-                                                          "AND EMP.ACSET_DATE IS NULL AND EMP.DOR IS NOT NULL ORDER BY EMP.EMP_NAME"),
-                                           p)) {
-        const int id = r.value(0).toInt();
-        if (done.contains(id) || !ctx.locationAllowed(r.value(3).toInt()))
-            continue;
-        if (request.byName && !request.picked.contains(id))
-            continue;
-        out.stale.push_back({id, r.value(1).toString(), r.value(2).toString()});
-    }
-    // A note of the month (a setting below the law, say) comes from every step that computed
-    // employees again: each line is said once.
-    out.attention.removeDuplicates();
-    out.status = calc.cancelled ? RoadStatus::Cancelled : RoadStatus::Done;
-    if (calc.cancelled)
-        out.message = QStringLiteral("Processing was cancelled after %1 of %2 employees.").arg(out.engine.results.size()).arg(ids.size());
+    // The employees the engine refused, in the selection's order.
+    for (const engine::EmployeeResult* r : refusedOf(out.engine.results, ids))
+        out.notProcessed << QStringLiteral("%1: not processed: %2").arg(who(r->employeeId), r->reason);
+    for (const QString& r : leftAsTheyWere)
+        if (!out.notProcessed.contains(r))
+            out.notProcessed << r;
     return out;
 }
 

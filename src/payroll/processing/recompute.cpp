@@ -53,8 +53,6 @@ WelfareRecompute recomputeWelfareFund(const PayrollContext& ctx, const QList<int
         out.problems.clear();
         if (!wf.message.isEmpty())
             out.problems << wf.message;
-        if (!wf.dueWithoutHead.isEmpty())
-            out.problems << welfareHeadMissingText(ctx.monthStart, wf.dueWithoutHead);
         const QHash<int, Found> found = wf.changed.isEmpty() ? QHash<int, Found>() : monthsOf(ctx, wf.changed);
         std::vector<engine::EmployeeRequest> again;
         for (int id : wf.changed) {

@@ -216,7 +216,7 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
     }
     const int perTransaction = std::max(1, options.employeesPerTransaction);
     int done = 0;
-    for (qsizetype at = 0; at < employees.size() && !out.cancelled; at += kChunk) {
+    for (qsizetype at = 0; at < employees.size(); at += kChunk) {
         const QList<int> part = employees.mid(at, kChunk);
         MonthInputs month;
         std::vector<EmployeePlan> plans;
@@ -240,8 +240,8 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
                 refuse(emp, QStringLiteral("the inputs could not be read: %1").arg(e.dbText()));
                 ++done;
             }
-            if (progress && !progress(done, total, QString()))
-                out.cancelled = true;
+            if (progress)
+                progress(done, total, QString());
             continue;
         }
         // Employees written in one transaction, kept until it commits.
@@ -272,20 +272,30 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
             const MonthWriter::Added added = writer.takeAdded();
             statistics.added(QStringLiteral("ATT"), added.rows);
             statistics.added(QStringLiteral("ATTS"), added.lines);
+            QStringList slabMessages;
             for (engine::EmployeeResult& r : pending) {
                 out.processed << r.employeeId;
+                if (!r.ptSlabMissing.isEmpty())
+                    slabMessages << r.ptSlabMissing;
                 engine::EngineRun::tally(out.engine, std::move(r));
             }
             pending.clear();
+            if (options.slabNotFound)
+                for (const QString& m : slabMessages)
+                    options.slabNotFound(m);
         };
         for (size_t i = 0; i < plans.size(); ++i) {
             const EmployeePlan& plan = plans[i];
             const Patched patched = patch(inputs[i], plan);
             engine::EmployeeResult result = run->compute(patched.in);
             ++done;
+            // Wages outside the slabs are told before the next employee, once the employee's
+            // transaction is committed, so that no box waits with the database held.
+            bool tell = false;
             if (result.outcome != engine::Outcome::Computed) {
                 engine::EngineRun::tally(out.engine, std::move(result));
             } else {
+                const int emp = result.employeeId;
                 try {
                     if (!tx)
                         tx = std::make_unique<db::Transaction>(ctx.db);
@@ -302,14 +312,14 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
                     pending.push_back(std::move(result));
                     fail(QStringLiteral("the results could not be saved: %1").arg(e.dbText()));
                 }
-                if (int(pending.size()) >= perTransaction)
+                tell = options.slabNotFound && !pending.empty() && pending.back().employeeId == emp && !pending.back().ptSlabMissing.isEmpty();
+                if (int(pending.size()) >= perTransaction && !tell)
                     settle();
             }
-            const bool last = i + 1 == plans.size() && at + kChunk >= employees.size();
-            if (progress && !progress(done, total, labelOf(month.employees.value(plan.employeeId), done, total)) && !last) {
-                out.cancelled = true;
-                break;
-            }
+            if (progress)
+                progress(done, total, labelOf(month.employees.value(plan.employeeId), done, total));
+            if (tell)
+                settle();
         }
         settle();
     }

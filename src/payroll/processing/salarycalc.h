@@ -8,13 +8,15 @@
 // written whole or not at all.
 namespace zorv::payroll::processing {
 
-// Called after each employee with the employees done, the total and a label of the one done;
-// returning false cancels the run after that employee.
-using StepProgress = std::function<bool(int done, int total, const QString& label)>;
+// Called after each employee with the employees done, the total and a label of the one done.
+using StepProgress = std::function<void(int done, int total, const QString& label)>;
 
 struct CalculateOptions {
     Panel panel;
     int employeesPerTransaction = 1;
+    // Called for each employee whose wages fall outside his location's professional-tax slabs, with
+    // the message, once his month is written; the run goes on with the next when it returns.
+    std::function<void(const QString& message)> slabNotFound;
 };
 
 struct CalculateResult {
@@ -22,7 +24,6 @@ struct CalculateResult {
     // written, not kept here.
     engine::RunReport engine;
     QList<int> processed;        // employees whose month was written
-    bool cancelled = false;
 };
 
 // Creates or refreshes the employee-months and structure lines of `employees` (in this order)

@@ -161,7 +161,7 @@ RoadResult SalarySheetModel::process(RoadRequest request, const RoadProgress& pr
 {
     request.intake = m_intake;
     const RoadResult result = runProcessingRoad(m_ctx, request, progress);
-    if (result.status == RoadStatus::Done || result.status == RoadStatus::Cancelled) {
+    if (result.status == RoadStatus::Done || result.status == RoadStatus::Failed) {
         refresh();
         refreshSheets();
     }
@@ -244,13 +244,6 @@ std::vector<DeleteResult> SalarySheetModel::deleteMonths(const QList<int>& emplo
     }
     refresh();
     return out;
-}
-
-CleanupResult SalarySheetModel::removeWronglyProcessed(const QList<int>& employees)
-{
-    const CleanupResult r = processing::removeWronglyProcessed(m_ctx, employees);
-    refresh();
-    return r;
 }
 
 MonthCheck SalarySheetModel::checkMonth() const

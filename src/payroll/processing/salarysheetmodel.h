@@ -92,9 +92,6 @@ public:
     // Deletes each employee's month; the results of those not deleted and of those with notes.
     std::vector<DeleteResult> deleteMonths(const QList<int>& employees);
 
-    // Employees a run left with an employee-month it did not refresh: removed on request.
-    CleanupResult removeWronglyProcessed(const QList<int>& employees);
-
     // The month rules on the salary month, read now.
     MonthCheck checkMonth() const;
 

@@ -7,6 +7,7 @@
 #include "schema/upgradecontext.h"
 #include "schema/views.h"
 #include "tests/payroll/processing/processingfixture.h"
+#include "tests/payroll/processing/roadshown.h"
 
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -37,10 +38,20 @@ protected:
     {
         payroll::processing::RoadRequest r;
         r.intake = payroll::inputs::roadIntake();
+        shown = RoadShown{};
+        r.dialogs = shown.dialogs();
         payroll::processing::RoadResult res = payroll::processing::runProcessingRoad(ctx, r);
         EXPECT_EQ(res.status, payroll::processing::RoadStatus::Done) << res.message.toStdString();
         return res;
     }
+
+    // What the month's run showed, in order: its boxes, and the employees it could not process.
+    QStringList shownBy(const payroll::PayrollContext& ctx)
+    {
+        const payroll::processing::RoadResult r = runRoad(ctx);
+        return shown.order + r.notProcessed;
+    }
+    RoadShown shown;   // what the last run showed
 
     // The amount paid on a head in the calendar month of `month`, every line of the employee.
     double paid(const QString& code, const QDate& month, int headId) const

@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -151,9 +153,9 @@ TEST_P(SalarySheetTest, AFailedDeletionNamesItsProcedureAndKeepsTheMonth)
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {employees[0]}), 0);
 }
 
-// Beside another user's save the sheet says that the run waits, counting the seconds, and Cancel
-// gives the wait up with nothing processed; when the save ends during the wait, the run goes on.
-TEST_P(SalarySheetTest, ARunBesideAnotherUsersSaveShowsItsWaitAndItsCancel)
+// Beside another user's save the sheet says in its progress label that the run waits; a run once
+// confirmed has no Cancel and goes on when the save ends. The panel has no progress bar.
+TEST_P(SalarySheetTest, ARunBesideAnotherUsersSaveWaitsForItAndGoesOn)
 {
     payroll::PayrollContext other;
     other.db = db().isPostgres() ? db::Database::openPostgres(*test::pgServer(), company().code())
@@ -162,7 +164,7 @@ TEST_P(SalarySheetTest, ARunBesideAnotherUsersSaveShowsItsWaitAndItsCancel)
     other.monthStart = QDate(2024, 6, 1);
     std::unique_ptr<payroll::MonthLock> saving = payroll::lockMonthForWrite(other).lock;
     ASSERT_TRUE(saving);
-    // Simulated time whose pauses, between the run's tries, stand for the operator.
+    // Simulated time whose pauses, between the run's tries, stand for the other user's save.
     std::function<void()> atPause;
     std::chrono::milliseconds now{0};
     db::setLockWaitClock({[&] { return now; },
@@ -176,32 +178,20 @@ TEST_P(SalarySheetTest, ARunBesideAnotherUsersSaveShowsItsWaitAndItsCancel)
     } restore;
 
     auto f = open();
-    QString shown, format;
-    bool cancelShown = false;
+    EXPECT_EQ(f->findChild<QProgressBar*>(), nullptr);
+    EXPECT_EQ(f->findChild<QPushButton*>(QStringLiteral("cmdCancel")), nullptr);
+    QString shown;
     atPause = [&] {
         shown = f->lblEmp_name->text();
-        format = f->progress->format();
-        cancelShown = !f->cmdCancel->isHidden();
-        f->cmdCancel->click();
+        saving.reset();
     };
     f->Command1_Click();
     messages.answer(true);
     f->Command10_Click();
     EXPECT_EQ(shown, QStringLiteral("Waiting for other users' saves"));
-    EXPECT_EQ(format, QStringLiteral("%v of %m seconds"));
-    EXPECT_TRUE(cancelShown);
-    EXPECT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Cancelled);
-    EXPECT_TRUE(messages.contains(QStringLiteral("Processing was cancelled while waiting for other users' saves: nothing was processed.")))
-        << messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
-
-    atPause = [&] { saving.reset(); };
-    f->Command1_Click();
-    messages.answer(true);
-    f->Command10_Click();
     ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
     EXPECT_EQ(rows(f->SSFLEXGRID1), 3);
-    EXPECT_EQ(f->progress->format(), QStringLiteral("%v of %m employees"));
+    EXPECT_TRUE(f->lblEmp_name->text().isEmpty());
 }
 
 // The sheet hands the run the monthly input grid, so that setting 25 takes the month's loan
@@ -222,7 +212,8 @@ TEST_P(SalarySheetTest, ProcessingTakesTheMonthsLoanInstalmentIn)
     messages.answer(true);
     f->Command10_Click();
     ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
-    EXPECT_TRUE(f->lastRun().attention.isEmpty()) << f->lastRun().attention.join(u'|').toStdString();
+    // The confirmation, and no box at the end of the run.
+    EXPECT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {employees[0], advance}).toDouble(), 700);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT NET_EARNING FROM ATT WHERE EMP_ID = ?"), {employees[0]}).toDouble(), 14100);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID = ?"), {advance}), 1);
@@ -231,22 +222,63 @@ TEST_P(SalarySheetTest, ProcessingTakesTheMonthsLoanInstalmentIn)
 
 // Each run leaves the month it processed in the main window's status bar as the last processed
 // month, month after month.
-// A stage that works nobody (the loan stage with no instalment due) is shown by its name with no
-// count; a stage that counts shows how many of how many.
-TEST_P(SalarySheetTest, AStageThatCountsNobodyShowsItsNameWithNoCount)
+// The progress label names the employee in hand ("2/3. - code: name") and the later steps by
+// their own texts; the run's other stages leave it as it is. A run that failed keeps the last
+// text, a finished one clears it.
+TEST_P(SalarySheetTest, TheProgressLabelShowsTheEmployeeAndTheStepsTexts)
 {
     auto f = open();
     auto* panel = f->findChild<SalaryProcessPanel*>();
     ASSERT_NE(panel, nullptr);
     f->Command1_Click();
     panel->runStarted();
-    EXPECT_TRUE(panel->showProgress(QStringLiteral("Processing"), 1, 3, QString()));
-    EXPECT_EQ(f->progress->text(), QStringLiteral("1 of 3 employees"));
-    EXPECT_EQ(f->lblEmp_name->text(), QStringLiteral("Processing"));
-    EXPECT_TRUE(panel->showProgress(QStringLiteral("Loan Processing"), 0, 0, QString()));
-    EXPECT_EQ(f->lblEmp_name->text(), QStringLiteral("Loan Processing"));
-    EXPECT_EQ(f->progress->text(), QString());
-    panel->runFinished();
+    EXPECT_FALSE(f->Frame1->isEnabled());
+    panel->showProgress(QStringLiteral("Processing"), QStringLiteral("2/3. - E2: Name E2"));
+    EXPECT_EQ(f->lblEmp_name->text(), QStringLiteral("2/3. - E2: Name E2"));
+    panel->showProgress(QStringLiteral("Welfare Fund"), QString());
+    EXPECT_EQ(f->lblEmp_name->text(), QStringLiteral("2/3. - E2: Name E2"));
+    for (const char* step : {"Loan Processing", "TDS Processing", "PF/ESI Processing"}) {
+        panel->showProgress(QLatin1String(step), QString());
+        EXPECT_EQ(f->lblEmp_name->text(), QLatin1String(step));
+    }
+    panel->runFinished(false);
+    EXPECT_TRUE(f->Frame1->isEnabled());
+    EXPECT_EQ(f->lblEmp_name->text(), QStringLiteral("PF/ESI Processing"));
+    panel->runFinished(true);
+    EXPECT_TRUE(f->lblEmp_name->text().isEmpty());
+}
+
+// At the end of the month rows the sheet asks about the leavers' months the run did not refresh:
+// the question with the names, the picker, the second question with the picked list. Yes to both
+// deletes the picked month with every line of it. The run ends without a box of its own.
+TEST_P(SalarySheetTest, TheCleanUpQuestionsDeleteThePickedLeaversMonth)
+{
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 3);
+    const qint64 leaver = employees[2];
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 31), leaver});
+    const QString name = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {leaver}).toString();
+    lookupDialogs().selectItems = [=](const LookupRequest&, const LookupAsker&) {
+        return LookupResult{QStringLiteral("'%1'").arg(name), {}};
+    };
+    messages.clear();
+    f->Command1_Click();
+    for (int i = 0; i < 3; ++i)
+        messages.answer(true);   // the run, the clean-up, the deletion
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("Are You Sure To Refresh Record For The Month of  :June-24"),
+                           QStringLiteral("Some Employee's Salary Has Been Wrongly Processed in Current Month...\n\n%1\nDo You Want To Delete Them ?")
+                               .arg(name),
+                           QStringLiteral("Are You Sure To Delete The Following Employees From Current Month Salary File...\n'%1'").arg(name)}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {leaver}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {leaver}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 2);
 }
 
 TEST_P(SalarySheetTest, ProcessingShowsTheLastProcessedMonthInTheStatusBar)
@@ -750,7 +782,7 @@ TEST_P(SettlementSheetTest, AddFullAndFinalProcessesTheLeaverAndOpensTheEditor)
     EXPECT_EQ(date("DOR", employees[1]), QDate(2024, 6, 30));
     EXPECT_FALSE(date("ACSET_DATE", employees[1]).isValid());
     // The salary run for him alone.
-    EXPECT_EQ(f->lastRun().processed, QList<int>{int(employees[1])}) << f->lastRun().message.toStdString() << f->lastRun().attention.join(u'|').toStdString();
+    EXPECT_EQ(f->lastRun().processed, QList<int>{int(employees[1])}) << f->lastRun().message.toStdString() << f->lastRun().notProcessed.join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT NET_EARNING FROM ATT WHERE EMP_ID = ?"), {employees[1]}).toDouble(), 15800);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 1);
     EXPECT_EQ(edited, QList<qint64>{employees[1]});

@@ -38,8 +38,8 @@ namespace {
 //     PF of October: its own 24,000 under 25,000, 2,880; the arrear of August under August's
 //     15,000: 15,000 - 14,000 = 1,000; of September: 8,000 + 24,000 x 14/30 (11,200) - 14,000 =
 //     5,200; PF on 6,200 = 744. EPS of the month 1,999.2 -> 1,999; of the arrear 516.46 -> 516.
-// U6  Basic 20,000 HRA 2,000 without PF: within the ceiling of 25,000 from 17 September, so
-//     named in the run's attention list from September (not in August, above 15,000 then).
+// U6  Basic 20,000 HRA 2,000 without PF: within the ceiling of 25,000 from 17 September; paid as
+//     his structure says, and the run shows nothing of it.
 struct CeilingMonth {
     const char* code;
     int month;                 // 2026 from August to December, 2027 for January to March
@@ -151,7 +151,7 @@ TEST_P(CompanyCeilingTest, SeptemberToMarchAcrossTheRiseOfThePfCeiling)
     for (int month : {8, 9, 10, 11, 12, 1, 2, 3}) {
         if (month == 10)
             raiseByDocument(monthContext(10), t5, basic, 24000, QDate(2026, 8, 1), 61);
-        attention[month] = runRoad(monthContext(month)).attention;
+        attention[month] = shownBy(monthContext(month));
     }
 
     for (const CeilingMonth& e : kCeilingMonths) {
@@ -241,14 +241,12 @@ TEST_P(CompanyCeilingTest, SeptemberToMarchAcrossTheRiseOfThePfCeiling)
         EXPECT_EQ(it->second.value(QStringLiteral("MONTHS")).toInt(), y.months) << y.code << " Form 6A months";
     }
 
-    // U6 without PF: above 15,000 in August, within 25,000 from 17 September (the ceiling in
-    // force on the month's last day decides).
-    const auto namesU6 = [&](int month) { return !attention[month].filter(QStringLiteral("Name U6 (20000)")).isEmpty(); };
-    EXPECT_FALSE(namesU6(8)) << attention[8].join(QLatin1Char('\n')).toStdString();
-    for (int month : {9, 10, 11, 3})
-        EXPECT_TRUE(namesU6(month)) << month << ": " << attention[month].join(QLatin1Char('\n')).toStdString();
-    // Nobody with PF is named.
-    EXPECT_TRUE(attention[10].filter(QStringLiteral("Name Q2")).isEmpty());
+    // U6 without PF, within the wage ceiling from 17 September: the run pays him as his structure
+    // says and shows nothing of it, nor of anyone's PF.
+    for (const auto& [month, said] : attention) {
+        EXPECT_TRUE(said.filter(QStringLiteral("U6")).isEmpty()) << month << ": " << said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(said.filter(QStringLiteral("PF")).isEmpty()) << month << ": " << said.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // A company made on 16 December 2026 for 2026-27 starts with the ceilings of 1 April 2026 and is
@@ -261,7 +259,7 @@ TEST_P(CompanyCeilingTest, SeptemberToMarchAcrossTheRiseOfThePfCeiling)
 //   October (25,000): B2 22,000 (2,640, 1,832.6 -> 1,833); C3 and D4 25,000 (3,000, 2,083).
 // The pension and insurance wages are those wages in every month. Then "PF On Maximum Salary" and
 // "Maximum Pensionable Amount" go to 30,000 and October is processed again: C3's and D4's PF on
-// 30,000 (3,600), their pension still on 25,000 (2,083), setting 72 named once as not applied.
+// 30,000 (3,600), their pension still on 25,000 (2,083), setting 72 not applied, without a word.
 // September's returns made after that still hold its insurance wages as charged: D4's 19,667 (the
 // EPF wages), not 17,178 (8,000 + 19,666.67 x 14/30, the stored wages capped a second time).
 struct MadeLateMonth {
@@ -307,7 +305,7 @@ TEST_P(CompanyCeilingTest, ACompanyMadeInDecemberChargesEachMonthByItsOwnLaw)
     // Processed month by month, as the run asks; April, September and October are looked at.
     std::map<int, QStringList> attention;
     for (int month = 4; month <= 10; ++month)
-        attention[month] = runRoad(madeContext(month)).attention;
+        attention[month] = shownBy(madeContext(month));
 
     // The PF line, the PF and ESI record and the ECR line of each month.
     const auto pfLine = [&](const QString& code, int month, const char* column) {
@@ -331,11 +329,6 @@ TEST_P(CompanyCeilingTest, ACompanyMadeInDecemberChargesEachMonthByItsOwnLaw)
         return byCode;
     };
     const auto rupees = [](double v) { return QString::number(v, 'f', 0); };
-    const auto pensionNote = [&](double setting) {
-        return QStringLiteral("Setting 72 \"Maximum Pensionable Amount\" (%1) is not applied: the pension wages of October 2026 are "
-                              "capped at the statutory ceiling (25000).")
-            .arg(rupees(setting));
-    };
     for (int month : {4, 9, 10}) {
         const auto ecr = ecrOf(month);
         for (const MadeLateMonth& e : kMadeLate) {
@@ -355,21 +348,17 @@ TEST_P(CompanyCeilingTest, ACompanyMadeInDecemberChargesEachMonthByItsOwnLaw)
             EXPECT_EQ(f.value(6), rupees(e.pf));
             EXPECT_EQ(f.value(7), rupees(e.eps));
         }
-        // The PF setting below the law yields to it without a word; the pension setting of 15,000
-        // is the law's in April and on 1-16 September, and named as not applied in October alone.
+        // The PF and pension settings below the law yield to it without a word.
         const QString said = attention[month].join(QLatin1Char('\n'));
         EXPECT_TRUE(attention[month].filter(QStringLiteral("PF On Maximum Salary")).isEmpty()) << said.toStdString();
-        EXPECT_EQ(attention[month].filter(QStringLiteral("Maximum Pensionable Amount")),
-                  month == 10 ? QStringList{pensionNote(15000)} : QStringList())
-            << said.toStdString();
+        EXPECT_TRUE(attention[month].filter(QStringLiteral("Maximum Pensionable Amount")).isEmpty()) << said.toStdString();
     }
 
     // The company pays PF on 30,000 from October; its pension setting of 30,000 is not applied.
     security::writeSetting(db(), Setting::PFOnMaximumSalary, QStringLiteral("30000"), false);
     security::writeSetting(db(), Setting::MaximumPensionableAmount, QStringLiteral("30000"), false);
-    const QStringList october = runRoad(madeContext(10)).attention;
-    const QStringList named = october.filter(QStringLiteral("Maximum Pensionable Amount"));
-    EXPECT_EQ(named, QStringList{pensionNote(30000)}) << october.join(QLatin1Char('\n')).toStdString();
+    const QStringList october = shownBy(madeContext(10));
+    EXPECT_TRUE(october.filter(QStringLiteral("Maximum Pensionable Amount")).isEmpty()) << october.join(QLatin1Char('\n')).toStdString();
     const auto octoberEcr = ecrOf(10);
     for (const auto& [code, pfWages, pfShare] : {std::tuple{"B2", 22000.0, 2640.0}, {"C3", 30000.0, 3600.0}, {"D4", 30000.0, 3600.0}}) {
         SCOPED_TRACE(code);

@@ -30,8 +30,8 @@ int mentions(const QStringList& attention, const QString& text)
 //   K4  96,000 + 24,000 = 1,20,000  September 200                    October 208
 //
 // Howrah Depot, also in West Bengal, holds slabs a clerk typed (nil to 10,000, 150 above) that
-// match no published table: they stand (H1 at 25,000 pays 150 in both months) and the run names
-// the location once.
+// match no published table: they stand (H1 at 25,000 pays 150 in both months). The run says
+// nothing of either location's slabs.
 class CompanyLawTest : public test::CompanyMonthsTest {
 protected:
     void SetUp() override
@@ -74,7 +74,7 @@ TEST_P(CompanyLawTest, AKolkataLocationSavedInSeptemberDeductsByTheNewSlabsFromO
     const QDate september(2026, 9, 1), october(2026, 10, 1);
     std::map<int, QStringList> attention;
     for (const QDate& month : {september, october})
-        attention[month.month()] = runRoad(storedSettingsContext(month)).attention;
+        attention[month.month()] = shownBy(storedSettingsContext(month));
 
     const struct {
         const char* code;
@@ -84,16 +84,9 @@ TEST_P(CompanyLawTest, AKolkataLocationSavedInSeptemberDeductsByTheNewSlabsFromO
         EXPECT_DOUBLE_EQ(paid(QLatin1String(t.code), september, ptax), t.september) << t.code << " September";
         EXPECT_DOUBLE_EQ(paid(QLatin1String(t.code), october, ptax), t.october) << t.code << " October";
     }
-    for (int month : {9, 10}) {
-        const QStringList& a = attention[month];
-        EXPECT_EQ(mentions(a, QStringLiteral("Location Howrah Depot holds professional-tax slabs that match none")), 1)
-            << month << ": " << a.join(QLatin1Char('\n')).toStdString();
-    }
-    // September charges the table Kolkata holds; October names the table it charged instead.
-    EXPECT_EQ(mentions(attention[9], QStringLiteral("Kolkata Office")), 0) << attention[9].join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(attention[10].filter(QStringLiteral("Kolkata Office")),
-              QStringList{QStringLiteral("Location Kolkata Office holds the professional-tax table of WEST BENGAL in force from 1 April 2016; "
-                                         "for October 2026 the table in force from 1 October 2026 was charged.")});
+    // The run charges the table in force and says nothing of the slabs a location holds.
+    for (int month : {9, 10})
+        EXPECT_EQ(mentions(attention[month], QStringLiteral("professional-tax")), 0) << month << ": " << attention[month].join(QLatin1Char('\n')).toStdString();
     // The location's slabs are still those it was saved with.
     EXPECT_EQ(Location_Slabs(db(), kolkata)[1].amount, 110);
 
@@ -180,8 +173,8 @@ ZORV_INSTANTIATE_BACKENDS(CompanyLawTest);
 // A Kolkata location saved in September 2026 takes West Bengal's slabs and welfare fund as the
 // state master holds them: 3 from each employee and 30 from the employer for the half-years
 // ending 30 June and 31 December (the employer's share 30 from 1 January 2024). From October the
-// state's table of 1 October 2026 is charged, and each run names once the table it charged in
-// place of the one the location holds. Worked by hand, gross = Basic + HRA:
+// state's table of 1 October 2026 is charged in place of the one the location holds, without a
+// word. Worked by hand, gross = Basic + HRA:
 //
 //   K1  12,000 +  3,000 =    15,000   September 110 (10,001-15,000)   October-December   0 (nil to 20,000)
 //   K2  16,000 +  4,000 =    20,000   September 130 (15,001-25,000)   October-December   0
@@ -191,8 +184,7 @@ ZORV_INSTANTIATE_BACKENDS(CompanyLawTest);
 //
 // Welfare fund: nothing in September to November; December 3 from each, the employer 30 on each.
 // Siliguri Depot holds the fund of 2013 (employer 15): December charges the fund in force (3 and
-// 30) and says so once. Asansol Works has no fund: December deducts nothing there (A1: 0) and
-// says so once.
+// 30). Asansol Works has no fund: December deducts nothing there (A1: 0). Nothing is said.
 class CompanyKolkataTest : public CompanyLawTest {};
 
 TEST_P(CompanyKolkataTest, AKolkataLocationSavedInSeptemberThroughDecember)
@@ -239,7 +231,7 @@ TEST_P(CompanyKolkataTest, AKolkataLocationSavedInSeptemberThroughDecember)
     for (int m = 9; m <= 12; ++m) {
         PayrollContext ctx = storedSettingsContext(QDate(2026, m, 1));
         ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
-        attention[m] = runRoad(ctx).attention;
+        attention[m] = shownBy(ctx);
     }
     const auto employer = [&](const char* code, const QDate& month) {
         return number(QStringLiteral("SELECT COALESCE(SUM(ATTS.EMPLOYER_AMOUNT), 0) FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
@@ -264,37 +256,17 @@ TEST_P(CompanyKolkataTest, AKolkataLocationSavedInSeptemberThroughDecember)
         }
     }
 
-    // Once per location and month: the table charged in place of the one held, from October.
-    EXPECT_EQ(mentions(attention[9], QStringLiteral("professional-tax table")), 0) << attention[9].join(QLatin1Char('\n')).toStdString();
-    for (int m = 10; m <= 12; ++m) {
-        const QString month = QLocale(QLocale::English).toString(QDate(2026, m, 1), QStringLiteral("MMMM yyyy"));
-        for (const char* place : {"Kolkata Office", "Siliguri Depot", "Asansol Works"})
-            EXPECT_EQ(attention[m].count(QStringLiteral("Location %1 holds the professional-tax table of WEST BENGAL in force from 1 April "
-                                                        "2016; for %2 the table in force from 1 October 2026 was charged.")
-                                             .arg(QLatin1String(place), month)),
-                      1)
-                << place << " " << m << ": " << attention[m].join(QLatin1Char('\n')).toStdString();
-    }
-    // The welfare fund is said only in December, and only where the location's fund is not the
-    // law's in force.
-    for (int m = 9; m <= 11; ++m)
+    // Nothing is said of the tables and funds the locations hold: the run charges the law's.
+    for (int m = 9; m <= 12; ++m) {
+        EXPECT_EQ(mentions(attention[m], QStringLiteral("professional-tax table")), 0) << m << ": " << attention[m].join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(mentions(attention[m], QStringLiteral("welfare fund")), 0) << m << ": " << attention[m].join(QLatin1Char('\n')).toStdString();
-    const QStringList& december = attention[12];
-    EXPECT_EQ(december.filter(QStringLiteral("welfare fund")),
-              (QStringList{QStringLiteral("Location Asansol Works has no welfare fund, though the fund of WEST BENGAL (3.00 from each employee) "
-                                          "is due in December-2026: nothing was deducted for it. Give the location its state's fund on its "
-                                          "\"WelFare Fund\" page."),
-                           QStringLiteral("Location Siliguri Depot holds the welfare fund of WEST BENGAL in force from 1 April 2013 (employee "
-                                          "3, employer 15); for December 2026 the fund in force from 1 January 2024 was charged (employee 3, "
-                                          "employer 30).")}))
-        << december.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyKolkataTest);
 
 // Andhra Pradesh levies its fund each December, but the program holds no figures of it before the
-// calendar year 2024: in December 2023 the run names the state once, with its two locations
-// without a fund, and deducts nothing; November says nothing.
+// calendar year 2024: December 2023 deducts nothing, and neither month says anything.
 class CompanyUnheldWelfareTest : public CompanyLawTest {
 protected:
     void SetUp() override
@@ -320,14 +292,10 @@ TEST_P(CompanyUnheldWelfareTest, AStateWhoseFundIsNotHeldIsNamedInTheMonthItFall
     for (int m : {11, 12}) {
         PayrollContext ctx = storedSettingsContext(QDate(2023, m, 1));
         ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
-        attention[m] = runRoad(ctx).attention;
+        attention[m] = shownBy(ctx);
     }
     EXPECT_EQ(mentions(attention[11], QStringLiteral("welfare fund")), 0) << attention[11].join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(attention[12].filter(QStringLiteral("welfare fund")),
-              QStringList{QStringLiteral("The welfare fund of ANDHRA PRADESH falls due in December 2023, but the program holds no figures of "
-                                         "it for that time: nothing was deducted at Guntur Depot, Vizag Works. Enter the fund on the "
-                                         "\"WelFare Fund\" page of each.")})
-        << attention[12].join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(mentions(attention[12], QStringLiteral("welfare fund")), 0) << attention[12].join(QLatin1Char('\n')).toStdString();
     for (const char* code : {"V1", "G1"})
         EXPECT_DOUBLE_EQ(paid(QLatin1String(code), QDate(2023, 12, 1), welfare), 0) << code;
 }
@@ -337,7 +305,7 @@ ZORV_INSTANTIATE_BACKENDS(CompanyUnheldWelfareTest);
 // Haryana's welfare fund in December 2025 and January 2026: 0.2 per cent of the month's gross up
 // to 34, then 35; the employer pays twice the employee's share. Gurgaon Works still holds the 31
 // of an earlier year: it yields to the law's limit. Faridabad Plant holds 40, above the law's:
-// it stands. Worked by hand, gross = Basic + HRA:
+// it stands. Nothing is said. Worked by hand, gross = Basic + HRA:
 //
 //   G1  Gurgaon    12,000: 0.2% = 24             December 24   January 24
 //   G2  Gurgaon    16,000: 0.2% = 32             December 32   January 32 (31 held too little)
@@ -372,7 +340,7 @@ TEST_P(CompanyWelfareLawTest, AnOldLimitOfTheLocationYieldsToTheLawsAndTheRunSay
     for (const QDate& month : {december, january}) {
         PayrollContext ctx = storedSettingsContext(month);
         ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
-        attention[month.month()] = runRoad(ctx).attention;
+        attention[month.month()] = shownBy(ctx);
     }
     const auto employer = [&](const char* code, const QDate& month) {
         return number(QStringLiteral("SELECT COALESCE(SUM(ATTS.EMPLOYER_AMOUNT), 0) FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
@@ -390,35 +358,15 @@ TEST_P(CompanyWelfareLawTest, AnOldLimitOfTheLocationYieldsToTheLawsAndTheRunSay
         EXPECT_DOUBLE_EQ(employer(s.code, january), 2 * s.january) << s.code << " January, employer";
     }
 
-    const struct {
-        int month;
-        const char* gurgaon;
-        const char* faridabad;
-    } said[] = {
-        {12,
-         "Location Gurgaon Works holds 31 as the limit of its welfare fund, below the limit of HARYANA in force from 1 January 2025 (34): "
-         "0.2 per cent of each employee's gross for December 2025 was deducted up to 34, the law's.",
-         "Location Faridabad Plant holds 40 as the limit of its welfare fund, above the limit of HARYANA in force from 1 January 2025 (34): "
-         "0.2 per cent of each employee's gross for December 2025 was deducted up to 40, the location's own."},
-        {1,
-         "Location Gurgaon Works holds 31 as the limit of its welfare fund, below the limit of HARYANA in force from 1 January 2026 (35): "
-         "0.2 per cent of each employee's gross for January 2026 was deducted up to 35, the law's.",
-         "Location Faridabad Plant holds 40 as the limit of its welfare fund, above the limit of HARYANA in force from 1 January 2026 (35): "
-         "0.2 per cent of each employee's gross for January 2026 was deducted up to 40, the location's own."},
-    };
-    for (const auto& s : said) {
-        const QStringList& a = attention[s.month];
-        EXPECT_EQ(a.count(QLatin1String(s.gurgaon)), 1) << s.month << ": " << a.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(a.count(QLatin1String(s.faridabad)), 1) << s.month << ": " << a.join(QLatin1Char('\n')).toStdString();
-    }
+    for (int m : {12, 1})
+        EXPECT_EQ(mentions(attention[m], QStringLiteral("welfare fund")), 0) << m << ": " << attention[m].join(QLatin1Char('\n')).toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyWelfareLawTest);
 
 // Gujarat's fund rose from 3 and 6 to 6 and 12 with the December 2016 half-year. Ahmedabad Works
 // still holds the fund of 2004 it copied before: June 2016 is charged 3 and 6 and nothing is said
-// through November; December 2016 is charged 6 and 12, and the run names the fund held and the one
-// charged.
+// through November; December 2016 is charged 6 and 12, without a word either.
 class CompanyGujaratWelfareTest : public CompanyLawTest {
 protected:
     void SetUp() override
@@ -440,7 +388,7 @@ TEST_P(CompanyGujaratWelfareTest, AFundCopiedBeforeTheRiseIsChargedAtTheNewFundA
     for (int m = 6; m <= 12; ++m) {
         PayrollContext ctx = storedSettingsContext(QDate(2016, m, 1));
         ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
-        attention[m] = runRoad(ctx).attention;
+        attention[m] = shownBy(ctx);
     }
     const auto employer = [&](const QDate& month) {
         return number(QStringLiteral("SELECT COALESCE(SUM(ATTS.EMPLOYER_AMOUNT), 0) FROM ATTS WHERE ATTS.EDPS_ID = ? AND ATTS.MONTH = ?"),
@@ -452,18 +400,14 @@ TEST_P(CompanyGujaratWelfareTest, AFundCopiedBeforeTheRiseIsChargedAtTheNewFundA
     EXPECT_DOUBLE_EQ(employer(QDate(2016, 12, 1)), 12);
     for (int m = 6; m <= 11; ++m)
         EXPECT_EQ(mentions(attention[m], QStringLiteral("welfare fund")), 0) << m << ": " << attention[m].join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(attention[12].filter(QStringLiteral("welfare fund")),
-              QStringList{QStringLiteral("Location Ahmedabad Works holds the welfare fund of GUJARAT in force from 31 December 2004 (employee "
-                                         "3, employer 6); for December 2016 the fund in force from 1 December 2016 was charged (employee 6, "
-                                         "employer 12).")})
-        << attention[12].join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(mentions(attention[12], QStringLiteral("welfare fund")), 0) << attention[12].join(QLatin1Char('\n')).toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyGujaratWelfareTest);
 
 // Haryana's limit rose from 25 to 31 on 1 January 2023. Gurgaon Works holds the 25 of 2019: in
 // December 2022 that is the law's limit and nothing is said; in January 2023 the law's 31 is
-// deducted (0.2 per cent of 25,000 is 50, capped) and the run says so.
+// deducted (0.2 per cent of 25,000 is 50, capped), and nothing is said.
 class CompanyHaryana2023Test : public CompanyLawTest {
 protected:
     void SetUp() override
@@ -484,16 +428,12 @@ TEST_P(CompanyHaryana2023Test, TheLimitOf25YieldsToThe31Of2023)
     for (const QDate& month : {QDate(2022, 12, 1), QDate(2023, 1, 1)}) {
         PayrollContext ctx = storedSettingsContext(month);
         ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
-        attention[month.month()] = runRoad(ctx).attention;
+        attention[month.month()] = shownBy(ctx);
     }
     EXPECT_DOUBLE_EQ(paid(QStringLiteral("G1"), QDate(2022, 12, 1), fund), 25);
     EXPECT_DOUBLE_EQ(paid(QStringLiteral("G1"), QDate(2023, 1, 1), fund), 31);
     EXPECT_EQ(mentions(attention[12], QStringLiteral("welfare fund")), 0) << attention[12].join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(attention[1].filter(QStringLiteral("welfare fund")),
-              QStringList{QStringLiteral("Location Gurgaon Works holds 25 as the limit of its welfare fund, below the limit of HARYANA in "
-                                         "force from 1 January 2023 (31): 0.2 per cent of each employee's gross for January 2023 was "
-                                         "deducted up to 31, the law's.")})
-        << attention[1].join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(mentions(attention[1], QStringLiteral("welfare fund")), 0) << attention[1].join(QLatin1Char('\n')).toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyHaryana2023Test);

@@ -109,8 +109,7 @@ protected:
     }
     void runMonth(int month)
     {
-        const processing::RoadResult res = runRoad(monthContext(month));
-        for (const QString& a : res.attention)
+        for (const QString& a : shownBy(monthContext(month)))
             std::cout << "month " << month << ": " << a.toStdString() << "\n";
     }
     // The month's amount of a head, every line of the employee dated in the month.

@@ -126,7 +126,7 @@ TEST_P(InterruptedRunTest, AKilledRunRunAgainGivesTheMonthOfAnUninterruptedRun)
 
     const RoadResult whole = runProcessingRoad(context(june), {});
     ASSERT_EQ(whole.status, RoadStatus::Done) << whole.message.toStdString();
-    ASSERT_EQ(whole.processed.size(), employees) << whole.attention.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(whole.processed.size(), employees) << whole.notProcessed.join(QLatin1Char('\n')).toStdString();
     const QStringList expected = monthImage(june);
     const QString leave = QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN");
     ASSERT_EQ(count(leave), employees);

@@ -173,7 +173,7 @@ TEST_P(KilledRunTest, EveryEmployeeMonthIsWhollyAsBeforeOrWhollyProcessedWhereve
     // The month as an earlier run left it.
     RoadResult first = runProcessingRoad(ctx, killedRunRequest());
     ASSERT_EQ(first.status, RoadStatus::Done) << first.message.toStdString();
-    ASSERT_EQ(first.processed.size(), kEmployees) << first.attention.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(first.processed.size(), kEmployees) << first.notProcessed.join(QLatin1Char('\n')).toStdString();
     const QStringList before = monthImage(june);
     const QHash<QString, QStringList> was = byEmployee(before);
     keep();

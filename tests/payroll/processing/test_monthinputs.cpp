@@ -112,7 +112,7 @@ TEST_P(MonthInputsTest, FormulasOnTheDaysPaidReadTheDaysOfTheRun)
 
     const RoadResult first = runProcessingRoad(context(june), {});
     ASSERT_EQ(first.status, RoadStatus::Done) << first.message.toStdString();
-    ASSERT_EQ(first.processed.size(), qsizetype(cases.size())) << first.attention.join(u'\n').toStdString();
+    ASSERT_EQ(first.processed.size(), qsizetype(cases.size())) << first.notProcessed.join(u'\n').toStdString();
     for (size_t i = 0; i < cases.size(); ++i)
         check(cases[i], emps[i], "first run");
 

@@ -381,31 +381,6 @@ TEST_P(MonthLockTest, ARunGivesUpWhenTheSaveOutlastsItsWait)
     }
 }
 
-// Cancel while the run waits: nothing is processed and the month is left to the save.
-TEST_P(MonthLockTest, TheOperatorMayGiveUpTheWait)
-{
-    const int emp = addEmployee(QStringLiteral("1"));
-    const PayrollContext desk2 = desk(), desk3 = desk();
-    std::unique_ptr<MonthLock> saving = lockMonthForWrite(desk2).lock;
-    ASSERT_TRUE(saving);
-    TestClock clock;
-    QStringList stages;
-    const RoadResult r = runProcessingRoad(context(june), picked({emp}), [&](const QString& stage, int, int, const QString&) {
-        stages << stage;
-        return stages.size() < 3;   // Cancel pressed at the third report
-    });
-    EXPECT_EQ(r.status, RoadStatus::Cancelled);
-    EXPECT_EQ(r.message, QStringLiteral("Processing was cancelled while waiting for other users' saves: nothing was processed."));
-    EXPECT_TRUE(r.processed.isEmpty());
-    EXPECT_EQ(stages, QStringList(3, waitingStage()));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
-    const std::chrono::milliseconds after = clock.now();
-    EXPECT_TRUE(lockMonthForWrite(desk3).ok());
-    EXPECT_EQ(clock.now(), after);
-    saving.reset();
-    EXPECT_TRUE(lockFiles().isEmpty()) << lockFiles().join(u' ').toStdString();
-}
-
 // A save beside a run waits for it for two seconds: it goes through when the run ends within
 // them and is refused with the run's message, its data untouched, when the run outlasts them.
 TEST_P(MonthLockTest, ASaveWaitsForARunThenIsRefused)

@@ -6,8 +6,8 @@
 #include "payroll/processing/processingroad.h"
 #include "payroll/processing/recompute.h"
 #include "payroll/processing/salarycalc.h"
-#include "payroll/processing/welfarecheck.h"
 #include "tests/payroll/processing/processingfixture.h"
+#include "tests/payroll/processing/roadshown.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -24,10 +24,13 @@ namespace {
 
 class RoadTest : public test::ProcessingTest {
 protected:
-    RoadResult run(const PayrollContext& ctx, const RoadRequest& request = {})
+    // A run whose boxes and questions are recorded in `shown`, afresh for each run.
+    RoadResult run(const PayrollContext& ctx, RoadRequest request = {})
     {
-        RoadResult r = runProcessingRoad(ctx, request);
-        return r;
+        shown = test::RoadShown{};
+        shown.removeStale = removeStale;
+        request.dialogs = shown.dialogs();
+        return runProcessingRoad(ctx, request);
     }
     RoadResult runAll() { return run(context(june)); }
     int lines(int emp, int group = 1) const
@@ -43,6 +46,8 @@ protected:
     {
         return number(QStringLiteral("SELECT %1 FROM ATT WHERE EMP_ID = ? AND MONTH = ?").arg(QLatin1String(column)), {emp, june});
     }
+    test::RoadShown shown;
+    QList<int> removeStale;   // the answer to the clean-up question
     int history() const
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM ATTSH")) + count(QStringLiteral("SELECT COUNT(*) FROM ATTH"));
@@ -86,7 +91,10 @@ TEST_P(RoadTest, ProcessesTheMonthFromTheStructureAndARerunWritesNothing)
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
     EXPECT_EQ(r.selected, 2);
     EXPECT_EQ(r.processed.size(), 2);
-    EXPECT_TRUE(r.attention.isEmpty()) << r.attention.join(QStringLiteral("\n")).toStdString();
+    // Nothing to show: no box, and no word at the end of the run.
+    EXPECT_TRUE(shown.order.isEmpty()) << shown.all();
+    EXPECT_TRUE(r.notProcessed.isEmpty());
+    EXPECT_TRUE(r.esiAboveCeiling.isEmpty());
     EXPECT_EQ(lines(asha), 6);                 // five standard heads and the quarterly one, not the yearly
     EXPECT_DOUBLE_EQ(pamount(asha, quarterly), 1000);
     EXPECT_DOUBLE_EQ(pamount(asha, basic), 20000);
@@ -261,7 +269,6 @@ TEST_P(RoadTest, EveryActionRefusesAMonthThatMayNotBeWritten)
     EXPECT_FALSE(createSheet(ctx).check.ok());
     EXPECT_FALSE(dropSheet(ctx, 1).check.ok());
     EXPECT_EQ(Delete_Employee_Month(ctx, asha, false).outcome, DeleteOutcome::Refused);
-    EXPECT_FALSE(removeWronglyProcessed(ctx, {asha}).check.ok());
     EXPECT_FALSE(recomputeEmployees(ctx, requests({asha})).ok());
     EXPECT_EQ(monthImage(june), image);
 
@@ -272,7 +279,11 @@ TEST_P(RoadTest, EveryActionRefusesAMonthThatMayNotBeWritten)
     EXPECT_EQ(createSheet(ctx).check.refusal, MonthRefusal::MonthLocked);
 }
 
-TEST_P(RoadTest, TheCleanUpRemovesWhatProcessingMadeAndKeepsTypedInputs)
+// The leavers' employee-months a run did not refresh are offered for deletion at the end of the
+// month rows: after the box of the locations without professional-tax slabs, before the welfare
+// fund step. The chosen ones go with every line of the month, typed inputs and postings included;
+// the settlement sheet never asks.
+TEST_P(RoadTest, TheCleanUpDeletesTheChosenMonthsWithEveryLineOfTheMonth)
 {
     const int asha = addEmployee(QStringLiteral("A1"));
     const int ravi = addEmployee(QStringLiteral("R1"));
@@ -282,30 +293,49 @@ TEST_P(RoadTest, TheCleanUpRemovesWhatProcessingMadeAndKeepsTypedInputs)
     const int tmsot = addHead(QStringLiteral("Overtime"), QStringLiteral("E"), false);
     addLine(asha, june, hra, 700, 2, 700);      // a typed input
     addLine(asha, june, tmsot, 300, 3, 300);    // a rate-based posting
-    const RoadResult r = runAll();
-    EXPECT_EQ(r.status, RoadStatus::NobodySelected);
+    const int third = addEmployee(QStringLiteral("T1"), 20000, 8000, addLocation(QStringLiteral("Nowhere"), false));
+    PayrollContext ctx = context(june);
+    ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("No Such Head"));
+    const auto months = [&](int emp) { return count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {emp}); };
+    const auto allLines = [&](int emp) { return count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {emp}); };
 
-    RoadRequest byName;
-    byName.byName = true;
-    byName.picked = {};
-    const RoadResult listed = run(context(june), byName);
-    Q_UNUSED(listed);
-    RoadRequest all;
-    const int third = addEmployee(QStringLiteral("T1"));
-    Q_UNUSED(third);
-    const RoadResult withStale = run(context(june), all);
-    ASSERT_EQ(withStale.stale.size(), 2u);
-    EXPECT_EQ(withStale.stale[0].employeeId, asha);
+    // Nobody chosen: nothing is deleted.
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    ASSERT_EQ(shown.stale.size(), 2u);
+    EXPECT_EQ(shown.stale[0].employeeId, asha);
+    EXPECT_EQ(shown.stale[0].name, QStringLiteral("Name A1"));
+    EXPECT_EQ(shown.stale[1].employeeId, ravi);
+    EXPECT_EQ(shown.order, (QStringList{QStringLiteral("Professional Tax has not been tagged with the following locations.\nNowhere\n"
+                                                       "Professional Tax will not be processed for these locations."),
+                                        QStringLiteral("clean-up"), QStringLiteral("Invalid Welfare EDPS In Control...")}))
+        << shown.all();
+    EXPECT_EQ(months(asha) + months(ravi), 2);
 
-    const CleanupResult c = removeWronglyProcessed(context(june), {asha, ravi});
-    EXPECT_EQ(c.deleted, 1);
-    EXPECT_EQ(c.kept, 1);
-    EXPECT_EQ(lines(asha, 1), 0);
+    // The settlement sheet does not ask.
+    RoadRequest settlement;
+    settlement.byName = true;
+    settlement.settlementMode = true;
+    settlement.picked = {third};
+    removeStale = {asha, ravi};
+    ASSERT_EQ(run(ctx, settlement).status, RoadStatus::Done);
+    EXPECT_FALSE(shown.order.contains(QStringLiteral("clean-up"))) << shown.all();
+    EXPECT_EQ(months(asha) + months(ravi), 2);
+
+    // Ravi chosen: his month goes; Asha's stays with her inputs.
+    removeStale = {ravi};
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    EXPECT_EQ(months(ravi), 0);
+    EXPECT_EQ(allLines(ravi), 0);
+    EXPECT_EQ(months(asha), 1);
     EXPECT_EQ(lines(asha, 2), 1);
-    EXPECT_EQ(lines(asha, 3), 1);
-    EXPECT_DOUBLE_EQ(att("NET_EARNING", asha), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {ravi}), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {ravi}), 0);
+
+    // Asha chosen: her month goes with every line of it.
+    removeStale = {asha};
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    ASSERT_EQ(shown.stale.size(), 1u);
+    EXPECT_EQ(months(asha), 0);
+    EXPECT_EQ(allLines(asha), 0);
+    EXPECT_EQ(months(third), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PF_ESI WHERE ATT_ID NOT IN (SELECT ID FROM ATT)")), 0);
 }
 
@@ -326,7 +356,9 @@ TEST_P(RoadTest, TheUsersLocationsLimitTheRun)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {ravi}), 0);
 }
 
-TEST_P(RoadTest, WhatNeedsAttentionIsListedOnce)
+// The end of a run shows the boxes of its steps and nothing of its own: no count of employees,
+// no word of a negative net pay. The employees the engine refused are listed with the reason.
+TEST_P(RoadTest, TheRunShowsItsStepsBoxesAndTheEmployeesItCouldNotProcess)
 {
     const int bad = addHead(QStringLiteral("Bad"), QStringLiteral("E"), false, false, false, false, QStringLiteral("MONTHLY"));
     const int asha = addEmployee(QStringLiteral("A1"));
@@ -340,10 +372,14 @@ TEST_P(RoadTest, WhatNeedsAttentionIsListedOnce)
     PayrollContext ctx = context(june);
     ctx.settings.setText(Setting::ESICOnMaximumSalary, QStringLiteral("21000"));
     const RoadResult r = run(ctx);
-    const QString all = r.attention.join(QLatin1Char('\n'));
-    EXPECT_TRUE(all.contains(QStringLiteral("R1 Name R1: not processed"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("A1 Name A1: the net pay is negative"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("Nowhere"))) << all.toStdString();
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    ASSERT_EQ(r.notProcessed.size(), 1) << r.notProcessed.join(u'|').toStdString();
+    EXPECT_TRUE(r.notProcessed[0].startsWith(QStringLiteral("R1 Name R1: not processed: "))) << r.notProcessed[0].toStdString();
+    EXPECT_EQ(shown.order, QStringList{QStringLiteral("Professional Tax has not been tagged with the following locations.\nNowhere\n"
+                                                      "Professional Tax will not be processed for these locations.")})
+        << shown.all();
+    EXPECT_TRUE(r.esiAboveCeiling.isEmpty());
+    EXPECT_LT(att("NET_EARNING", asha), 0);
     EXPECT_FALSE(r.processed.contains(ravi));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {ravi}), 0);
 }
@@ -369,17 +405,13 @@ TEST_P(RoadTest, EmployeesWithoutTheProfessionalTaxHeadAreNamedByName)
     db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 20), left});
     const RoadResult r = run(ctx);
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-    // The heading, a blank line, then the names one a line; the location without slabs between
-    // its own two lines.
-    const QString all = r.attention.join(QLatin1Char('\n'));
-    const qsizetype at = r.attention.indexOf(QStringLiteral("Professional Tax Head has not been tagged with the following employees."));
-    ASSERT_GE(at, 0) << all.toStdString();
-    EXPECT_EQ(r.attention.mid(at + 1, 4), (QStringList{QString(), QStringLiteral("Name b5"), QStringLiteral("Name M3"), QStringLiteral("Name Z9")}))
-        << all.toStdString();
-    EXPECT_FALSE(r.attention.value(at + 5).startsWith(QStringLiteral("Name "))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("Professional Tax has not been tagged with the following locations.\nNo Slabs\n"
-                                            "Professional Tax will not be processed for these locations.")))
-        << all.toStdString();
+    // Each its own box: the locations' box with the location between its two lines, then the
+    // employees' box with the heading, a blank line and the names one a line.
+    EXPECT_EQ(shown.boxes, (QStringList{QStringLiteral("Professional Tax has not been tagged with the following locations.\nNo Slabs\n"
+                                                       "Professional Tax will not be processed for these locations."),
+                                        QStringLiteral("Professional Tax Head has not been tagged with the following employees.\n\n"
+                                                       "Name b5\nName M3\nName Z9")}))
+        << shown.all();
 }
 
 // Formula heads that read one another's amounts have no value of their own: every run of an
@@ -467,34 +499,34 @@ TEST_P(RoadTest, StructureRowsMakeLinesInPriorityThenFormulaThenRowOrder)
 }
 
 // Employees are computed and written in the order of their ids (their lines then enter the
-// employee-and-month index in order); what needs attention is still listed by name.
+// employee-and-month index in order); those the engine refuses are still listed by name.
 TEST_P(RoadTest, EmployeesAreWrittenInIdOrderAndListedByName)
 {
-    const int loan = addHead(QStringLiteral("Loan"), QStringLiteral("D"), false);
+    const int bad = addHead(QStringLiteral("Bad"), QStringLiteral("E"), false, false, false, false, QStringLiteral("MONTHLY"));
+    db().exec(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"), {QStringLiteral("=1/0"), bad});
     QList<int> ids;
-    for (const char* code : {"Z1", "M1", "A1"}) { // ids ascending, names descending
+    for (const char* code : {"Z1", "M1", "A1"}) // ids ascending, names descending
         ids << addEmployee(QLatin1String(code));
-        structure(ids.back(), loan, 40000); // deductions above the pay: a negative net for each
-    }
+    const int refusedA = addEmployee(QStringLiteral("Y2")), refusedB = addEmployee(QStringLiteral("B2"));
+    structure(refusedA, bad, 0);
+    structure(refusedB, bad, 0);
     QStringList order;
     const RoadResult r = runProcessingRoad(context(june), {}, [&](const QString& stage, int, int, const QString& label) {
         if (stage == QStringLiteral("Processing") && !label.isEmpty())
             order << label.section(QStringLiteral(" - "), 1).section(QLatin1Char(':'), 0, 0);
-        return true;
     });
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("Z1"), QStringLiteral("M1"), QStringLiteral("A1")}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Z1"), QStringLiteral("M1"), QStringLiteral("A1"), QStringLiteral("Y2"), QStringLiteral("B2")}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MONTH = ?"), {june}), 3);
     // Rows and lines were added employee after employee in id order.
     QList<int> rows;
     for (const QSqlRecord& rec : db().rows(QStringLiteral("SELECT EMP_ID FROM ATT WHERE MONTH = ? ORDER BY ID"), {june}))
         rows << rec.value(0).toInt();
     EXPECT_EQ(rows, ids);
-    QStringList negative;
-    for (const QString& line : r.attention)
-        if (line.contains(QStringLiteral("the net pay is negative")))
-            negative << line.section(QLatin1Char(' '), 0, 0);
-    EXPECT_EQ(negative, (QStringList{QStringLiteral("A1"), QStringLiteral("M1"), QStringLiteral("Z1")}));
+    QStringList refused;
+    for (const QString& line : r.notProcessed)
+        refused << line.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(refused, (QStringList{QStringLiteral("B2"), QStringLiteral("Y2")}));
 }
 
 TEST_P(RoadTest, MonthlyLeaveIsCreditedOnceAndOnlyToThoseProcessed)
@@ -519,19 +551,21 @@ TEST_P(RoadTest, MonthlyLeaveIsCreditedOnceAndOnlyToThoseProcessed)
     ASSERT_EQ(run(context(june), named).status, RoadStatus::Done);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AQTY FROM LEAVETRAN WHERE EMP_ID = ?"), {asha}), 2);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AQTY FROM LEAVETRAN WHERE EMP_ID = ?"), {ravi}), 1.5);
-    EXPECT_TRUE(run(context(june)).failures.empty());
+    ASSERT_EQ(run(context(june)).status, RoadStatus::Done);
+    EXPECT_TRUE(shown.failures.empty());
 
-    // An accrual the database refuses is returned as the run's failure, naming the procedure, and
-    // the run goes on: both employees computed, the credits as they were.
+    // An accrual the database refuses is shown in the error box naming the procedure, and the run
+    // goes on: both employees computed, the credits as they were.
     db().exec(QStringLiteral("UPDATE LEAVEMST SET NO_LEAVE = 3"));
     db().exec(QStringLiteral("ALTER TABLE EMPLEAVE RENAME TO EMPLEAVE_AWAY"));
-    const RoadResult failed = runAll();
+    const RoadResult failed = run(context(june));
     db().exec(QStringLiteral("ALTER TABLE EMPLEAVE_AWAY RENAME TO EMPLEAVE"));
     ASSERT_EQ(failed.status, RoadStatus::Done) << failed.message.toStdString();
     EXPECT_EQ(failed.processed.size(), 2);
-    ASSERT_EQ(failed.failures.size(), 1u);
-    EXPECT_EQ(failed.failures[0].procedure, QStringLiteral("Calculate_Monthly_Leaves"));
-    EXPECT_FALSE(failed.failures[0].description.isEmpty());
+    ASSERT_EQ(shown.failures.size(), 1u);
+    EXPECT_EQ(shown.failures[0].procedure, QStringLiteral("Calculate_Monthly_Leaves"));
+    EXPECT_FALSE(shown.failures[0].description.isEmpty());
+    EXPECT_EQ(shown.order.first(), QStringLiteral("error: Calculate_Monthly_Leaves")) << shown.all();
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AQTY FROM LEAVETRAN WHERE EMP_ID = ?"), {asha}), 2);
 }
 
@@ -565,9 +599,10 @@ TEST_P(RoadTest, TheWelfareFundIsInTheNetPay)
     EXPECT_DOUBLE_EQ(number(employer, {low, fund}), 48);
     EXPECT_DOUBLE_EQ(number(employer, {high, fund}), 62);
     EXPECT_DOUBLE_EQ(number(employer, {kochi, fund}), 0);
-    // The setting naming no head is said once.
+    // The setting naming no head is said once, in its own box.
     ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("No Such Head"));
-    EXPECT_TRUE(run(ctx).attention.contains(QStringLiteral("Invalid Welfare EDPS In Control...")));
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    EXPECT_EQ(shown.order, QStringList{QStringLiteral("Invalid Welfare EDPS In Control...")}) << shown.all();
 }
 
 // Maharashtra's fund (25 from the employee, 75 from the employer, in June and December): the run
@@ -614,65 +649,47 @@ TEST_P(RoadTest, TheEmployersWelfareFundIsKeptOnTheLineOfTheMonthItFallsDueIn)
     EXPECT_DOUBLE_EQ(line(june, "EMPLOYER_AMOUNT"), 0);   // a closed month is left as it is
 }
 
-// Maharashtra's half-yearly fund falls due in June. With no welfare-fund head named in the
-// settings nothing can be deducted, and the run says so instead of passing over it.
-TEST_P(RoadTest, ADueWelfareFundWithoutAHeadIsInTheAttentionList)
+// Maharashtra's half-yearly fund falls due in June. With setting 35 blank the company keeps no
+// welfare fund: the step does nothing and says nothing, and an old welfare line stays as it was.
+TEST_P(RoadTest, ABlankWelfareSettingDoesNothingAndSaysNothing)
 {
     const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('MAHARASHTRA')"), {});
     db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'HALF YEARLY', WF_MONTH1 = 'June', WF_MONTH2 = 'December', "
                              "WF_AMOUNT1 = 25, WF_AMOUNT2 = 25 WHERE ID = ?"),
               {state, location});
-    const QString name = db().scalar(QStringLiteral("SELECT LOCATION FROM LOCATION WHERE ID = ?"), {location}).toString();
-    const int kochi = addLocation(QStringLiteral("Kochi"));
-    addEmployee(QStringLiteral("A1"));
+    const int fund = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+    const int asha = addEmployee(QStringLiteral("A1"));
     addEmployee(QStringLiteral("A2"));
-    addEmployee(QStringLiteral("K1"), 20000, 8000, kochi);
     PayrollContext ctx = context(june);
     ctx.settings.setText(Setting::WelFareFundEDPSName, QString());
-    const QString said = welfareHeadMissingText(june, {name});
-    EXPECT_EQ(said.toStdString(), "The labour welfare fund due in June 2024 at " + name.toStdString()
-                                      + " was not deducted: setting 35 \"WelFare Fund EDPS Name\" names no welfare-fund salary head.");
-    RoadResult r = run(ctx);
-    ASSERT_EQ(r.status, RoadStatus::Done);
-    EXPECT_EQ(r.attention.count(said), 1) << r.attention.join(QLatin1Char('\n')).toStdString();
-
-    // Two locations due, one with two employees: each named once, in the order of names.
-    const QVariant kochiState = db().scalar(QStringLiteral("SELECT STATE FROM LOCATION WHERE ID = ?"), {kochi});
-    db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'HALF YEARLY', WF_MONTH1 = 'June', WF_MONTH2 = 'December', "
-                             "WF_AMOUNT1 = 12, WF_AMOUNT2 = 12 WHERE ID = ?"),
-              {state, kochi});
-    QStringList both{name, QStringLiteral("Kochi")};
-    both.sort(Qt::CaseInsensitive);
-    r = run(ctx);
-    EXPECT_EQ(r.attention.count(welfareHeadMissingText(june, both)), 1) << r.attention.join(QLatin1Char('\n')).toStdString();
-    db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = '', WF_MONTH1 = '', WF_MONTH2 = '', WF_AMOUNT1 = 0, "
-                             "WF_AMOUNT2 = 0 WHERE ID = ?"),
-              {kochiState, kochi});
-
-    // Not due this month: nothing to say.
-    db().exec(QStringLiteral("UPDATE LOCATION SET WF_MONTH1 = 'January' WHERE ID = ?"), {location});
-    r = run(ctx);
-    for (const QString& line : r.attention)
-        EXPECT_FALSE(line.contains(QStringLiteral("welfare fund"))) << line.toStdString();
+    const RoadResult r = run(ctx);
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_TRUE(shown.order.isEmpty()) << shown.all();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID = ?"), {fund}), 0);
+    const WelfareResult direct = Calculate_WelFareFund(ctx);
+    EXPECT_TRUE(direct.noFund);
+    EXPECT_TRUE(direct.message.isEmpty());
 
     // Due, with the head named: deducted, and nothing said either.
-    db().exec(QStringLiteral("UPDATE LOCATION SET WF_MONTH1 = 'June' WHERE ID = ?"), {location});
-    const int fund = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
     ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
-    r = run(ctx);
-    EXPECT_FALSE(r.attention.contains(said));
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    EXPECT_TRUE(shown.order.isEmpty()) << shown.all();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID = ? AND PAMOUNT = 25"), {fund}), 2); // A1 and A2
+
+    // The setting blank again: the month's line is left alone.
+    ctx.settings.setText(Setting::WelFareFundEDPSName, QString());
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    EXPECT_TRUE(shown.order.isEmpty()) << shown.all();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID = ? AND EMP_ID = ?"), {fund, asha}), 1);
 }
 
-// A location with no welfare fund of its own while its state's fund falls due: nothing can be
-// deducted there, and the run says so, naming the location, the state and the month. The
-// state's fund is the state master's, or where it keeps none, Maharashtra's published one.
-TEST_P(RoadTest, ADueStateWelfareFundALocationLacksIsInTheAttentionList)
+// A location with no welfare fund of its own while its state's fund falls due: nothing is
+// deducted there, and nothing is said. The location's own fund is deducted.
+TEST_P(RoadTest, AStateWelfareFundALocationLacksIsNotDeducted)
 {
     const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('MAHARASHTRA')"), {});
     db().exec(QStringLiteral("DELETE FROM STATE_LWF"));
     db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ? WHERE ID = ?"), {state, location});
-    const QString name = db().scalar(QStringLiteral("SELECT LOCATION FROM LOCATION WHERE ID = ?"), {location}).toString();
     const int asha = addEmployee(QStringLiteral("A1"));
     const int fund = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
     struct Case {
@@ -680,25 +697,24 @@ TEST_P(RoadTest, ADueStateWelfareFundALocationLacksIsInTheAttentionList)
         QDate month;
         bool stateFund;          // the state master keeps a fund of `stateType` (June and `month2`)
         const char* locationType; // the location's own fund type
-        bool said;
         double deducted;
         const char* month2;
         const char* stateType;
         double employeeShare;     // the state master's fund from each employee (of its second month)
         std::optional<double> juneShare{}; // its first month's share where it differs
     } cases[] = {
-        {"June, state master's fund", june, true, "", true, 0, "December", "HALF YEARLY", 25},
-        {"June, published fund", june, false, "", true, 0, "December", "HALF YEARLY", 25},
-        {"location says NA", june, true, "NA", false, 0, "December", "HALF YEARLY", 25},
-        {"location has its fund", june, true, "HALF YEARLY", false, 25, "December", "HALF YEARLY", 25},
+        {"June, state master's fund", june, true, "", 0, "December", "HALF YEARLY", 25},
+        {"June, published fund", june, false, "", 0, "December", "HALF YEARLY", 25},
+        {"location says NA", june, true, "NA", 0, "December", "HALF YEARLY", 25},
+        {"location has its fund", june, true, "HALF YEARLY", 25, "December", "HALF YEARLY", 25},
         // A fund that takes nothing from the employee leaves nothing undeducted.
-        {"June, nothing from the employee", june, true, "", false, 0, "December", "HALF YEARLY", 0},
-        {"July: not due", QDate(2024, 7, 1), true, "", false, 0, "December", "HALF YEARLY", 25},
-        {"July, the second month", QDate(2024, 7, 1), true, "", true, 0, "July", "HALF YEARLY", 25},
-        // 12 in June and 25 in July: July's message quotes July's 25.
-        {"July, a second month of its own share", QDate(2024, 7, 1), true, "", true, 0, "July", "HALF YEARLY", 25, 12},
+        {"June, nothing from the employee", june, true, "", 0, "December", "HALF YEARLY", 0},
+        {"July: not due", QDate(2024, 7, 1), true, "", 0, "December", "HALF YEARLY", 25},
+        {"July, the second month", QDate(2024, 7, 1), true, "", 0, "July", "HALF YEARLY", 25},
+        // 12 in June and 25 in July.
+        {"July, a second month of its own share", QDate(2024, 7, 1), true, "", 0, "July", "HALF YEARLY", 25, 12},
         // A monthly fund is due every month, whatever its months say.
-        {"July, a monthly fund", QDate(2024, 7, 1), true, "", true, 0, "December", "MONTHLY", 25},
+        {"July, a monthly fund", QDate(2024, 7, 1), true, "", 0, "December", "MONTHLY", 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -715,42 +731,11 @@ TEST_P(RoadTest, ADueStateWelfareFundALocationLacksIsInTheAttentionList)
         ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
         const RoadResult r = run(ctx);
         ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-        const QString said = QStringLiteral("Location %1 has no welfare fund, though the fund of MAHARASHTRA (25.00 from each employee) is due "
-                                            "in %2: nothing was deducted for it. Give the location its state's fund on its \"WelFare Fund\" page.")
-                                 .arg(name, c.month.toString(QStringLiteral("MMMM-yyyy")));
-        EXPECT_EQ(r.attention.filter(QStringLiteral("welfare fund")).contains(said), c.said) << r.attention.join(u'\n').toStdString();
-        EXPECT_EQ(r.attention.filter(QStringLiteral("has no welfare fund")).size(), c.said ? 1 : 0) << r.attention.join(u'\n').toStdString();
+        EXPECT_TRUE(shown.order.isEmpty()) << shown.all();
         EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT SUM(PAMOUNT) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ?"),
                                 {asha, fund, c.month, c.month.addMonths(1).addDays(-1)}),
                          c.deducted);
     }
-}
-
-// The locations without a fund of their own whose state's fund falls due are named once each, in
-// order of name whatever their order of entry (Pune was made first and has two employees paid);
-// Nagpur, whose only employee is outside the list asked about, is not named.
-TEST_P(RoadTest, LocationsLackingADueWelfareFundAreNamedOnceInOrderOfName)
-{
-    const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('MAHARASHTRA')"), {});
-    db().exec(QStringLiteral("DELETE FROM STATE_LWF"));
-    db().exec(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, WF_EMPL_AMOUNT1, "
-                             "WF_EMPL_AMOUNT2) VALUES (?, 'HALF YEARLY', 'June', 'December', 25, 25, 75, 75)"),
-              {state});
-    const auto place = [&](const char* name) {
-        const int id = addLocation(QLatin1String(name));
-        db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ? WHERE ID = ?"), {state, id});
-        return id;
-    };
-    const int pune = place("Pune"), nagpur = place("Nagpur"), bhiwandi = place("bhiwandi"), aurangabad = place("Aurangabad");
-    const QList<int> asked{addEmployee(QStringLiteral("P1"), 20000, 8000, pune), addEmployee(QStringLiteral("B1"), 20000, 8000, bhiwandi),
-                           addEmployee(QStringLiteral("A1"), 20000, 8000, aurangabad), addEmployee(QStringLiteral("P2"), 20000, 8000, pune)};
-    addEmployee(QStringLiteral("N1"), 20000, 8000, nagpur);
-    const PayrollContext ctx = context(june);
-    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
-    QStringList named;
-    for (const QString& line : locationsWithoutWelfareFund(ctx, asked))
-        named << line.section(QLatin1Char(' '), 1, 1);
-    EXPECT_EQ(named, (QStringList{QStringLiteral("Aurangabad"), QStringLiteral("bhiwandi"), QStringLiteral("Pune")}));
 }
 
 TEST_P(RoadTest, ArrearAllocationsToMonthsPaidNothingAreWithdrawn)
@@ -956,7 +941,6 @@ TEST_P(RoadTest, ProcessingLeavesAnInputChangedAfterItReadTheMonth)
     const CalculateResult r = Calculate_Salary(ctx, {asha, ravi}, options, [&](int done, int, const QString&) {
         if (done == 1) // between the read of the chunk and the write of the second employee
             db().exec(QStringLiteral("UPDATE ATT SET LOP = 5, HOLD_REMARK = 'typed' WHERE EMP_ID = ?"), {ravi});
-        return true;
     });
     ASSERT_EQ(r.processed.size(), 2);
     EXPECT_DOUBLE_EQ(att("LOP", ravi), 5);
@@ -995,6 +979,70 @@ TEST_P(RoadTest, ARunIsRefusedWhileAnotherConnectionSavesTheMonth)
     EXPECT_TRUE(lockMonthForWrite(context(june)).ok());
     EXPECT_EQ(MonthLock::holder(desk2, june), MonthLock::Holder::Run);
     EXPECT_TRUE(lockMonthForWrite(desk2, QDate(2024, 7, 1)).ok());   // another month is free
+}
+
+// Wages outside the location's professional-tax slabs (a location whose slabs end at 10,000)
+// stop the run once for each such employee, as soon as his month is written and before the next
+// employee is computed, with the progress label on him.
+TEST_P(RoadTest, WagesOutsideTheSlabsAreToldForEachEmployeeAsHeIsProcessed)
+{
+    const int shortSlabs = addLocation(QStringLiteral("Short Slabs"), false);
+    db().exec(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT) VALUES (?, 0, 7500, 0)"), {shortSlabs});
+    db().exec(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT) VALUES (?, 7501, 10000, 175)"), {shortSlabs});
+    addEmployee(QStringLiteral("A1"));
+    const int g1 = addEmployee(QStringLiteral("G1"), 20000, 8000, shortSlabs);
+    const int g2 = addEmployee(QStringLiteral("G2"), 20000, 9000, shortSlabs);
+    addEmployee(QStringLiteral("K1"));
+    QString label;
+    QStringList boxes, labels;
+    QList<int> monthsThen;   // G1's and G2's employee-months when each box showed
+    RoadRequest request;
+    request.dialogs.information = [&](const QString& text) {
+        boxes << text;
+        labels << label;
+        monthsThen << count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID IN (?, ?)"), {g1, g2});
+    };
+    const RoadResult r = runProcessingRoad(context(june), request, [&](const QString&, int, int, const QString& l) {
+        if (!l.isEmpty())
+            label = l;
+    });
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.processed.size(), 4);
+    const auto said = [](const char* name, const char* wages) {
+        return QStringLiteral("Professional Tax Slab Not Found For Employee : \n%1\n Amount : %2 or %2").arg(QLatin1String(name), QLatin1String(wages));
+    };
+    EXPECT_EQ(boxes, (QStringList{said("Name G1", "28000"), said("Name G2", "29000")}));
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("2/4. - G1: Name G1"), QStringLiteral("3/4. - G2: Name G2")}));
+    EXPECT_EQ(monthsThen, (QList<int>{1, 2}));
+    // The tax of a figure outside the slabs is 0, and the run went on.
+    EXPECT_DOUBLE_EQ(pamount(g1, ptax), 0);
+}
+
+// Covered at the start of the contribution period (April to September), an employee whose wages
+// rise above the ceiling in June is still charged ESI; the run ends with the critical list of
+// them: the heading with the setting as stored, a blank line, one name a line. Wages at the
+// ceiling are not listed.
+TEST_P(RoadTest, TheRunEndsWithTheListOfThoseChargedEsiAboveTheCeiling)
+{
+    const int asha = addEmployee(QStringLiteral("A1"), 15000, 6000);
+    const int ravi = addEmployee(QStringLiteral("R1"), 15000, 6000);
+    const auto month = [&](int m) {
+        PayrollContext ctx = context(QDate(2024, m, 1));
+        ctx.settings.setText(Setting::ESICOnMaximumSalary, QStringLiteral("21000"));
+        return ctx;
+    };
+    for (int m : {4, 5}) {
+        const RoadResult r = run(month(m));
+        ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+        EXPECT_TRUE(r.esiAboveCeiling.isEmpty()) << r.esiAboveCeiling.toStdString();
+    }
+    db().exec(QStringLiteral("UPDATE EMPS SET AMOUNT = 7000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, hra});
+    const RoadResult r = run(month(6));
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_GT(pamount(ravi, esic), 0);
+    EXPECT_GT(pamount(asha, esic), 0);
+    EXPECT_EQ(r.esiAboveCeiling, QStringLiteral("Some ESI Deducted Employee Found Whose Salary is More Than Rs. 21000/- Defined In Controls\n\nName R1"));
+    EXPECT_TRUE(shown.order.isEmpty()) << shown.all();
 }
 
 ZORV_INSTANTIATE_BACKENDS(RoadTest);

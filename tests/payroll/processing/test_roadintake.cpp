@@ -8,6 +8,7 @@
 #include "loans/loanschedule.h"
 #include "tax/taxrun.h"
 #include "tests/payroll/processing/processingfixture.h"
+#include "tests/payroll/processing/roadshown.h"
 
 #include <QSqlRecord>
 #include <functional>
@@ -51,8 +52,16 @@ protected:
         request.intake = inputs::roadIntake();
         request.byName = !picked.isEmpty();
         request.picked = picked;
-        return runProcessingRoad(c, request);
+        return runWith(c, request);
     }
+    // A run whose boxes are recorded in `shown`, afresh for each run.
+    RoadResult runWith(const PayrollContext& c, RoadRequest request, const RoadProgress& progress = {})
+    {
+        shown = test::RoadShown{};
+        request.dialogs = shown.dialogs();
+        return runProcessingRoad(c, request, progress);
+    }
+    test::RoadShown shown;
 
     qint64 loan(int emp, int head, const QDate& first, const std::vector<double>& instalments)
     {
@@ -89,7 +98,8 @@ protected:
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM ATTSH")) + count(QStringLiteral("SELECT COUNT(*) FROM ATTH"));
     }
-    static QString joined(const RoadResult& r) { return r.attention.join(QLatin1Char('\n')); }
+    // What the run showed, and the employees it could not process.
+    QString joined(const RoadResult& r) const { return (shown.order + r.notProcessed).join(QLatin1Char('\n')); }
     // The notes beside the one on months before the first processed: a test whose company starts
     // after April is told of that by the year's tax, which is not what it looks at.
     static QStringList besidesUncountedMonths(QStringList notes)
@@ -115,7 +125,7 @@ TEST_P(IntakeTest, LoanInstalmentDueIsDeductedWhenTheSettingSaysSo)
 
     r = run(ctx(" y ", "N"));
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-    EXPECT_TRUE(r.attention.isEmpty()) << joined(r).toStdString();
+    EXPECT_TRUE(shown.order.isEmpty()) << joined(r).toStdString();
     EXPECT_EQ(line(asha, advance), 1500.0);
     EXPECT_DOUBLE_EQ(monthValue("TOT_DEDUCTION", asha), ashaDeductions + 1500);
     EXPECT_DOUBLE_EQ(net(asha), ashaNet - 1500);
@@ -188,7 +198,7 @@ TEST_P(IntakeTest, WholeMonthRecomputedOnlyWhenAnInstalmentIsDue)
     EXPECT_EQ(line(asha, advance), 900.0);
     EXPECT_DOUBLE_EQ(monthValue("TOT_EARNING", ravi), raviEarning * 27 / 30);
     EXPECT_DOUBLE_EQ(monthValue("TOT_EARNING", kiran), kiranEarning);
-    EXPECT_TRUE(r.attention.isEmpty()) << joined(r).toStdString();
+    EXPECT_TRUE(shown.order.isEmpty()) << joined(r).toStdString();
 }
 
 // The month's TDS is the one the year's tax gives on the month just computed: never the TDS of an
@@ -225,7 +235,7 @@ TEST_P(IntakeTest, TdsOfTheMonthComesFromTheMonthsOwnComputation)
 
     RoadResult r = run(ctx("N", "Y"));
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-    EXPECT_TRUE(besidesUncountedMonths(r.attention).isEmpty()) << joined(r).toStdString();
+    EXPECT_TRUE(besidesUncountedMonths(shown.boxes).isEmpty()) << joined(r).toStdString();
     ASSERT_TRUE(line(high, tds).has_value());
     const double taken = *line(high, tds);
     EXPECT_DOUBLE_EQ(net(high), highNet - taken);
@@ -246,30 +256,25 @@ TEST_P(IntakeTest, TdsOfTheMonthComesFromTheMonthsOwnComputation)
     EXPECT_EQ(history(), written);
 }
 
-// A step that could not take its amounts into the month says so; nothing is written for it.
-TEST_P(IntakeTest, WhatWasNotTakenIntoTheMonthIsListed)
+// A step that could not take its amounts into the month says so in a box of its own; nothing is
+// written for it.
+TEST_P(IntakeTest, WhatWasNotTakenIntoTheMonthIsTold)
 {
     struct Case {
         const char* what;
         const char* loans;
         const char* tdsSetting;
         std::function<void()> setup;
-        bool withIntake;
-        bool cancel;
         const char* expected;
     } cases[] = {
         {"no TDS head", "N", "Y", [this] { db().execute(QStringLiteral("UPDATE EDPS SET EDPS = 'Income Tax' WHERE ID = ?"), {tds}); },
-         true, false, "TDS was not taken into the month: there is no salary head named TDS."},
+         "TDS was not taken into the month: there is no salary head named TDS."},
         {"loan head off the grid", "Y", "N",
          [this] {
              loan(asha, advance, QDate(2024, 6, 1), {800});
              db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 0 WHERE ID = ?"), {advance});
          },
-         true, false, "The loan instalments of Advance were not taken into the month: the head has no column in the monthly input grid."},
-        {"no grid given", "Y", "Y", [this] { loan(asha, advance, QDate(2024, 6, 1), {800}); }, false, false,
-         "Loan instalments were not taken into the month: this run has no monthly input grid."},
-        {"cancelled", "Y", "N", [this] { loan(asha, advance, QDate(2024, 6, 1), {800}); }, true, true,
-         "Loan instalments were not taken into the month: the run was cancelled."},
+         "The loan instalments of Advance were not taken into the month: the head has no column in the monthly input grid."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,13 +284,9 @@ TEST_P(IntakeTest, WhatWasNotTakenIntoTheMonthIsListed)
         db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 1 WHERE ID = ?"), {advance});
         db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 2, EDPS = 'TDS' WHERE ID = ?"), {tds});
         c.setup();
-        RoadRequest request;
-        if (c.withIntake)
-            request.intake = inputs::roadIntake();
-        const RoadResult r = runProcessingRoad(ctx(c.loans, c.tdsSetting), request, [&](const QString& stage, int, int, const QString&) {
-            return !(c.cancel && stage == QStringLiteral("Processing"));
-        });
-        EXPECT_TRUE(r.attention.contains(QLatin1String(c.expected))) << joined(r).toStdString();
+        const RoadResult r = run(ctx(c.loans, c.tdsSetting));
+        ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+        EXPECT_EQ(shown.boxes, QStringList{QLatin1String(c.expected)}) << joined(r).toStdString();
         EXPECT_FALSE(line(asha, advance).has_value());
         EXPECT_FALSE(line(asha, tds).has_value());
     }
@@ -344,21 +345,22 @@ TEST_P(IntakeTest, AGridSaveTakesTheMonthsTdsAsProcessingDoes)
     EXPECT_DOUBLE_EQ(taken, next + std::max(0.0, oneTime));
 }
 
-TEST_P(IntakeTest, ANetMadeNegativeByTheInstalmentIsListed)
+// A net pay the instalment makes negative is kept, and the run says nothing of it.
+TEST_P(IntakeTest, ANetMadeNegativeByTheInstalmentIsKeptWithoutAWord)
 {
     loan(asha, advance, QDate(2024, 6, 1), {40000});
     const RoadResult r = run(ctx("Y", "N"));
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
     EXPECT_EQ(line(asha, advance), 40000.0);
     ASSERT_LT(net(asha), 0);
-    const QString expected = QStringLiteral("A1 Name A1: the net pay is negative (%1)").arg(net(asha), 0, 'f', 2);
-    EXPECT_TRUE(r.attention.contains(expected)) << joined(r).toStdString();
+    EXPECT_TRUE(shown.order.isEmpty()) << joined(r).toStdString();
+    EXPECT_TRUE(r.notProcessed.isEmpty()) << joined(r).toStdString();
     EXPECT_EQ(r.engine.negativeNet, 1);
 }
 
 // A loan of 60,000 at 5,000 a month from 10 August, its schedule generated: each month's run
 // from August to March recovers that month's instalment, 8 of the 12, and says nothing; a run
-// while setting 25 is blank recovers nothing and names the loan and why.
+// while setting 25 is blank recovers nothing, and says nothing either.
 TEST_P(IntakeTest, ALoanIsRecoveredInEveryRunOfItsYear)
 {
     const qint64 l = db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, EDPS_ID, LOAN_AMT, INSTALLMENT, LOAN_DATE, NO_INSTALLMENT, "
@@ -372,7 +374,7 @@ TEST_P(IntakeTest, ALoanIsRecoveredInEveryRunOfItsYear)
         c.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QLatin1String(setting));
         RoadRequest request;
         request.intake = inputs::roadIntake();
-        return runProcessingRoad(c, request);
+        return runWith(c, request);
     };
     const auto lineOf = [&](const QDate& month) {
         return number(QStringLiteral("SELECT SUM(PAMOUNT) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ?"),
@@ -382,10 +384,8 @@ TEST_P(IntakeTest, ALoanIsRecoveredInEveryRunOfItsYear)
     RoadResult r = runMonth(QDate(2024, 8, 1), "");
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
     EXPECT_DOUBLE_EQ(lineOf(QDate(2024, 8, 1)), 0);
-    EXPECT_TRUE(r.attention.contains(QStringLiteral("Loan %1 of A1 Name A1: the instalment of 5,000.00 due in August-2024 was not "
-                                                    "recovered: the setting \"Update Loan Deduction Automatically While Process "
-                                                    "Salary\" is not \"Y\".").arg(l)))
-        << joined(r).toStdString();
+    EXPECT_TRUE(shown.order.isEmpty()) << joined(r).toStdString();
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT SUM(PAID_AMT) FROM LOANDET WHERE LOAN_ID = ?"), {l}), 0);
 
     struct Month {
         QDate month;
@@ -399,84 +399,12 @@ TEST_P(IntakeTest, ALoanIsRecoveredInEveryRunOfItsYear)
         SCOPED_TRACE(m.month.toString(Qt::ISODate).toStdString());
         r = runMonth(m.month, "Y");
         ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-        EXPECT_TRUE(r.attention.isEmpty()) << joined(r).toStdString();
+        EXPECT_TRUE(shown.order.isEmpty()) << joined(r).toStdString();
         EXPECT_DOUBLE_EQ(lineOf(m.month), m.line);
         EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT SUM(PAID_AMT) FROM LOANDET WHERE LOAN_ID = ?"), {l}), m.paidSoFar);
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOANDET WHERE LOAN_ID = ? AND PAID_AMT = 5000"), {l}), 8);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOANDET WHERE LOAN_ID = ? AND PAID_AMT = 0"), {l}), 4);
-}
-
-// Whatever keeps a due instalment out of the month, the run names the loan, the employee, the
-// instalment and the reason; an instalment recovered otherwise (in whole or in part), repaid
-// outside salary, of a loan already repaid in full, or of a PF loan that salary never recovers, is
-// not named.
-TEST_P(IntakeTest, EveryInstalmentLeftUnrecoveredIsNamedWithItsReason)
-{
-    struct Case {
-        const char* what;
-        const char* setting;
-        std::function<void(qint64 loan)> setup;
-        bool withIntake;
-        bool cancel;
-        const char* reason; // nullptr: the loan is not named
-    } cases[] = {
-        {"setting blank", "", [](qint64) {}, true, false,
-         "the setting \"Update Loan Deduction Automatically While Process Salary\" is not \"Y\""},
-        {"setting N", "N", [](qint64) {}, true, false,
-         "the setting \"Update Loan Deduction Automatically While Process Salary\" is not \"Y\""},
-        {"no deduction head", "Y", [this](qint64 l) { db().execute(QStringLiteral("UPDATE LOAN SET EDPS_ID = 0 WHERE ID = ?"), {l}); },
-         true, false, "the loan has no deduction head; give it one on the loan allocation"},
-        {"head deleted", "Y", [this](qint64 l) { db().execute(QStringLiteral("UPDATE LOAN SET EDPS_ID = 99999 WHERE ID = ?"), {l}); },
-         true, false, "its deduction head no longer exists; give the loan another one on the loan allocation"},
-        {"head off the grid", "Y", [this](qint64) { db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 0 WHERE ID = ?"), {advance}); },
-         true, false, "its deduction head Advance has no column in the monthly input grid"},
-        {"no grid given", "Y", [](qint64) {}, false, false, "this run has no monthly input grid"},
-        {"cancelled", "Y", [](qint64) {}, true, true, "the run was cancelled"},
-        {"typed in the month", "N",
-         [this](qint64 l) { db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 800 WHERE LOAN_ID = ?"), {l}); }, true, false, nullptr},
-        {"repaid outside salary", "N",
-         [this](qint64 l) { db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT_EXTRA = 800 WHERE LOAN_ID = ?"), {l}); }, true, false,
-         nullptr},
-        // Salary recovered part of it: not named.
-        {"part recovered in the month", "N",
-         [this](qint64 l) { db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 300 WHERE LOAN_ID = ?"), {l}); }, true, false, nullptr},
-        // The whole loan repaid outside salary, entered on July's instalment: nothing is left to recover.
-        {"loan repaid in full outside salary", "N",
-         [this](qint64 l) { db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT_EXTRA = 1600 WHERE LOAN_ID = ? AND SRNO = 2"), {l}); },
-         true, false, nullptr},
-        {"PF loan without a head", "N",
-         [this](qint64 l) {
-             db().execute(QStringLiteral("UPDATE LOAN SET EDPS_ID = 0, LOAN_TYPE = 'PF NON REPAYABLE LOAN' WHERE ID = ?"), {l});
-         },
-         true, false, nullptr},
-        // A PF loan with a deduction head is recovered by salary like any other.
-        {"PF loan with a head, setting N", "N",
-         [this](qint64 l) { db().execute(QStringLiteral("UPDATE LOAN SET LOAN_TYPE = 'PF NON REPAYABLE LOAN' WHERE ID = ?"), {l}); }, true,
-         false, "the setting \"Update Loan Deduction Automatically While Process Salary\" is not \"Y\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        db().exec(QStringLiteral("DELETE FROM LOANDET"));
-        db().exec(QStringLiteral("DELETE FROM LOAN"));
-        db().execute(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 1 WHERE ID = ?"), {advance});
-        const qint64 l = loan(asha, advance, QDate(2024, 6, 1), {800, 800});
-        c.setup(l);
-        RoadRequest request;
-        if (c.withIntake)
-            request.intake = inputs::roadIntake();
-        const RoadResult r = runProcessingRoad(ctx(c.setting, "N"), request, [&](const QString& stage, int, int, const QString&) {
-            return !(c.cancel && stage == QStringLiteral("Processing"));
-        });
-        const QString head = QStringLiteral("Loan %1 of A1 Name A1: the instalment of 800.00 due in June-2024 was not recovered: ").arg(l);
-        const QStringList named = r.attention.filter(QStringLiteral("Loan %1 ").arg(l));
-        if (c.reason) {
-            EXPECT_EQ(named, QStringList{head + QLatin1String(c.reason) + QLatin1Char('.')}) << joined(r).toStdString();
-        } else {
-            EXPECT_TRUE(named.isEmpty()) << joined(r).toStdString();
-        }
-        EXPECT_TRUE(r.attention.filter(QStringLiteral("Name R1")).isEmpty()) << joined(r).toStdString();
-    }
 }
 
 // A loan's instalments run from its loan date, and a month's run deducts the month's instalment
@@ -493,7 +421,7 @@ TEST_P(IntakeTest, ALoanGivenAfterItsMonthsRunIsRecoveredFromItsLoanDate)
         c.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QLatin1String(setting));
         RoadRequest request;
         request.intake = inputs::roadIntake();
-        return runProcessingRoad(c, request);
+        return runWith(c, request);
     };
     const QDate april(2024, 4, 1), may(2024, 5, 1);
     const auto mayValue = [&](const char* column, int emp) {
@@ -542,7 +470,7 @@ TEST_P(IntakeTest, ALoanGivenAfterItsMonthsRunIsRecoveredFromItsLoanDate)
         without[i] = mayValue("NET_EARNING", cases[i].emp);
     r = runMonth(may, "Y");
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-    EXPECT_TRUE(r.attention.isEmpty()) << joined(r).toStdString();
+    EXPECT_TRUE(shown.order.isEmpty()) << joined(r).toStdString();
     for (size_t i = 0; i < 2; ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
@@ -668,15 +596,16 @@ TEST_P(IntakeTest, EachStepCountsTheEmployeesItWorks)
     Q_UNUSED(kiran);
 }
 
-// A note of the month reaches the run from every step that computes employees (the calculation,
-// the loan step's recompute, the TDS intake): it is listed once. Setting 72 (6,500) is below the
-// pension ceiling of 15,000 in force in June 2024.
-TEST_P(IntakeTest, TheMonthsNoteIsListedOnce)
+// Setting 72 (6,500) below the pension ceiling of 15,000 in force in June 2024: the run charges
+// the law's ceiling and shows no line about the setting, from whichever step computes employees
+// (the calculation, the loan step's recompute, the TDS intake).
+TEST_P(IntakeTest, ASettingBelowTheLawIsNotSpokenOf)
 {
     loan(asha, advance, june, {1000, 1000});
     PayrollContext c = ctx("N", "N");
     c.settings.setText(Setting::MaximumPensionableAmount, QStringLiteral("6500"));
-    ASSERT_EQ(runProcessingRoad(c, RoadRequest{}).status, RoadStatus::Done);
+    ASSERT_EQ(runWith(c, RoadRequest{}).status, RoadStatus::Done);
+    EXPECT_TRUE(shown.order.isEmpty()) << shown.all();
     // Asha again by name, with her instalment and TDS: Ravi's month is computed again too.
     c.settings.setText(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
     c.settings.setText(Setting::UpdateTDSAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
@@ -684,17 +613,16 @@ TEST_P(IntakeTest, TheMonthsNoteIsListedOnce)
     request.intake = inputs::roadIntake();
     request.byName = true;
     request.picked = {asha};
-    const RoadResult r = runProcessingRoad(c, request);
+    const RoadResult r = runWith(c, request);
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-    EXPECT_EQ(r.attention.filter(QStringLiteral("Setting 72 ")).size(), 1) << joined(r).toStdString();
-    QStringList lines = r.attention;
-    EXPECT_EQ(lines.removeDuplicates(), 0) << joined(r).toStdString();
+    EXPECT_TRUE(besidesUncountedMonths(shown.boxes).filter(QStringLiteral("Setting 72")).isEmpty()) << joined(r).toStdString();
+    EXPECT_TRUE(r.notProcessed.isEmpty()) << joined(r).toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(IntakeTest);
 
-// A run stopped after it wrote employee-months but before its loan step (cancelled here; a kill
-// leaves the same) leaves those months marked: the outputs that pay the month out refuse it,
+// A run stopped after it wrote employee-months but before its loan step (by a failure thrown from
+// its progress report here; a kill leaves the same) leaves those months marked: the outputs that pay the month out refuse it,
 // naming the month and what to run, until a run takes the instalments. A run with no instalment
 // due marks nothing.
 TEST_P(IntakeTest, ARunStoppedBeforeItsLoanStepLeavesItsMonthsMarked)
@@ -706,10 +634,12 @@ TEST_P(IntakeTest, ARunStoppedBeforeItsLoanStepLeavesItsMonthsMarked)
     EXPECT_TRUE(loanStepRefusal(ctx("Y", "N"), june).isEmpty());
 
     loan(asha, advance, june, {800, 800});
-    r = runProcessingRoad(ctx("Y", "N"), request, [](const QString& stage, int done, int, const QString&) {
-        return !(stage == QStringLiteral("Processing") && done >= 1);
-    });
-    ASSERT_EQ(r.status, RoadStatus::Cancelled) << r.message.toStdString();
+    EXPECT_THROW(runProcessingRoad(ctx("Y", "N"), request,
+                                   [](const QString& stage, int done, int, const QString&) {
+                                       if (stage == QStringLiteral("Processing") && done >= 1)
+                                           throw std::runtime_error("stopped");
+                                   }),
+                 std::runtime_error);
     EXPECT_EQ(loanStepRefusal(ctx("Y", "N"), june),
               QStringLiteral("The last run of June 2024 stopped before it took the loan instalments into the month of 2 employee(s) "
                              "(A1 Name A1 and others): process June 2024 again on the salary sheet, then print or pay."));

@@ -34,7 +34,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -189,7 +188,6 @@ void ATT1F::takePanelControls()
     MALL_EMP_NAME = p.MALL_EMP_NAME, vsLocation = p.vsLocation, txtEmpCode = p.txtEmpCode, txtEmpName = p.txtEmpName;
     CUDF_VALUE = p.CUDF_VALUE, vsUDF = p.vsUDF, CHOLD = p.CHOLD, CSTOP = p.CSTOP, CSHEET = p.CSHEET;
     CHOLDREMARK = p.CHOLDREMARK, CSTOPREMARK = p.CSTOPREMARK, cmbHoldRemark = p.cmbHoldRemark, cmbRemark = p.cmbRemark;
-    progress = p.progress, cmdCancel = p.cmdCancel;
 }
 
 // ---- the processing panel's commands, by the names the sheet has always offered ----
@@ -207,7 +205,6 @@ void ATT1F::CSTOP_Click() { m_processPanel->CSTOP_Click(); }
 void ATT1F::CSHEET_Click() { m_processPanel->CSHEET_Click(); }
 void ATT1F::CHOLDREMARK_Click() { m_processPanel->CHOLDREMARK_Click(); }
 void ATT1F::CSTOPREMARK_Click() { m_processPanel->CSTOPREMARK_Click(); }
-void ATT1F::cancelRun() { m_processPanel->cancelRun(); }
 
 QSize ATT1F::sizeHint() const
 {
@@ -374,81 +371,95 @@ void ATT1F::Command10_Click()
     runRoad(m_processPanel->request());
 }
 
+namespace {
+
+// A box or question the run shows as it goes: the operator's pointer while he answers it, the
+// hourglass again after.
+template <typename F>
+auto withPointer(F f)
+{
+    QApplication::restoreOverrideCursor();
+    struct Again {
+        ~Again() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    } again;
+    return f();
+}
+
+} // namespace
+
 void ATT1F::runRoad(RoadRequest request, bool offerCleanUp)
 {
     m_running = true;
     m_processPanel->runStarted();
+    // The boxes of the run's steps are shown where the steps are, and the run goes on after them.
+    request.dialogs.information = [](const QString& text) { withPointer([&] { Messages::info(text); }); };
+    request.dialogs.failure = [](const StepFailure& f) { withPointer([&] { Messages::error(0, f.description, f.module, f.procedure); }); };
+    if (offerCleanUp && !settlementMode())
+        request.dialogs.chooseStale = [this](const std::vector<StaleMonth>& stale) { return withPointer([&] { return chooseStale(stale); }); };
     RoadResult result;
-    {
+    try {
         BusyPointer busy;
-        result = m_sheet.process(request, [this](const QString& stage, int done, int total, const QString& label) {
-            return m_processPanel->showProgress(stage, done, total, label);
+        result = m_sheet.process(request, [this](const QString& stage, int, int, const QString& label) {
+            m_processPanel->showProgress(stage, label);
         });
+    } catch (...) {
+        m_running = false;
+        m_processPanel->runFinished(false);
+        throw;
     }
     m_running = false;
     m_lastRun = result;
-    m_processPanel->runFinished();
     switch (result.status) {
     case RoadStatus::Refused:
+        m_processPanel->runFinished(true);
         Messages::critical(result.message);
         return;
     case RoadStatus::Busy:
     case RoadStatus::NobodySelected:
+        m_processPanel->runFinished(true);
         Messages::info(result.message);
         return;
+    case RoadStatus::Failed:
+        // The run ended at its failure: the panel stays open with the last progress text.
+        m_processPanel->runFinished(false);
+        Messages::error(0, result.message, QLatin1String(kModule), QStringLiteral("Command10_Click"));
+        Refresh_All_Grid();
+        Fill_Sheet_Combo();
+        return;
     case RoadStatus::Done:
-    case RoadStatus::Cancelled:
         break;
     }
-    for (const StepFailure& failure : result.failures)
-        Messages::error(0, failure.description, QStringLiteral("ATT1F"), failure.procedure);
-    showRunReport(result);
-    if (!settlementMode() && offerCleanUp)
-        cleanUp(result);
+    m_processPanel->runFinished(true);
+    if (!result.esiAboveCeiling.isEmpty())
+        Messages::critical(result.esiAboveCeiling);
+    if (!result.notProcessed.isEmpty())
+        Messages::warning(result.notProcessed.join(QLatin1Char('\n')));
     Command11_Click();
     Refresh_All_Grid();
     Fill_Sheet_Combo();
     Show_Last_Processed_Month(m_sheet.context().db);
 }
 
-void ATT1F::showRunReport(const RoadResult& result)
+QList<int> ATT1F::chooseStale(const std::vector<StaleMonth>& stale)
 {
-    if (result.status == RoadStatus::Done && result.attention.isEmpty())
-        return;
-    QString text = result.status == RoadStatus::Cancelled
-                       ? result.message
-                       : QStringLiteral("Processed %1 of %2 employees.").arg(result.processed.size()).arg(result.selected);
-    if (!result.attention.isEmpty())
-        text += QStringLiteral("\n\nNeeds attention:\n") + result.attention.join(QLatin1Char('\n'));
-    Messages::warning(text, QStringLiteral("Process Salary"));
-}
-
-void ATT1F::cleanUp(const RoadResult& result)
-{
-    if (result.stale.empty())
-        return;
     QStringList names;
-    QList<int> stale;
-    for (const StaleMonth& s : result.stale) {
+    QList<int> ids;
+    for (const StaleMonth& s : stale) {
         names << s.name;
-        stale << s.employeeId;
+        ids << s.employeeId;
     }
     if (!Messages::question(QStringLiteral("Some Employee's Salary Has Been Wrongly Processed in Current Month...\n\n") + names.join(QLatin1Char('\n'))
                             + QStringLiteral("\nDo You Want To Delete Them ?")))
-        return;
+        return {};
     QLineEdit chosen;
     QCheckBox enabled;
     enabled.setChecked(true);
-    Show_Select_Items(&chosen, &enabled, SalarySheetModel::namesOf(stale));
+    Show_Select_Items(&chosen, &enabled, SalarySheetModel::namesOf(ids));
     if (chosen.text().trimmed().isEmpty())
-        return;
+        return {};
     if (!Messages::question(QStringLiteral("Are You Sure To Delete The Following Employees From Current Month Salary File...\n") + chosen.text()))
-        return;
-    const CleanupResult r = m_sheet.removeWronglyProcessed(m_sheet.employeesNamed(namesOfList(chosen.text())));
-    if (!r.check.ok())
-        Messages::info(r.check.message);
-    else if (r.kept > 0)
-        Messages::info(QStringLiteral("%1 employee-month(s) hold typed inputs: their inputs were kept and their salary cleared.").arg(r.kept));
+        return {};
+    return m_sheet.employeesNamed(namesOfList(chosen.text()));
 }
 
 void ATT1F::Command4_Click()

@@ -11,7 +11,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -88,7 +87,6 @@ public:
     payroll::processing::UdfFilterModel& udfFilter() { return m_udf; }
     bool monthLocked() const { return m_sheet.month().locked; }
     payroll::processing::RoadResult lastRun() const { return m_lastRun; }
-    void cancelRun();
 
     QLabel* lblEmp_name = nullptr;
     QLabel* lblMonthState = nullptr;   // why the month's actions are greyed out
@@ -113,8 +111,6 @@ public:
     QComboBox* cmbHoldRemark = nullptr;
     QComboBox* cmbRemark = nullptr;
     QComboBox* cmbSheet = nullptr;
-    QProgressBar* progress = nullptr;
-    QPushButton* cmdCancel = nullptr;
 
 protected:
     void sessionChanged() override;
@@ -128,8 +124,8 @@ private:
     void runRoad(payroll::processing::RoadRequest request, bool offerCleanUp = true);
     void processEmployee(int employeeId);
     void selectEmployee(const QString& name);
-    void showRunReport(const payroll::processing::RoadResult& result);
-    void cleanUp(const payroll::processing::RoadResult& result);
+    // The clean-up questions on the employee-months a run did not refresh: those to delete.
+    QList<int> chooseStale(const std::vector<payroll::processing::StaleMonth>& stale);
     void openLink(const QString& button);
     QPushButton* addButton(const char* name, const char* caption);
     void fillSheetGrid();

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -167,20 +166,11 @@ SalaryProcessPanel::SalaryProcessPanel(SalarySheetModel& sheet, ProcessPanelMode
     auto* run = new QHBoxLayout;
     lblEmp_name = new QLabel(this);
     lblEmp_name->setObjectName(QStringLiteral("lblEmp_name"));
-    progress = new QProgressBar(this);
-    progress->setObjectName(QStringLiteral("progress"));
-    progress->setFormat(QStringLiteral("%v of %m employees"));
-    progress->setVisible(false);
-    cmdCancel = new QPushButton(QStringLiteral("Cance&l Run"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setVisible(false);
     Command10 = new QPushButton(QStringLiteral("&Process"), this);
     Command10->setObjectName(QStringLiteral("Command10"));
     Command11 = new QPushButton(QStringLiteral("C&lose"), this);
     Command11->setObjectName(QStringLiteral("Command11"));
     run->addWidget(lblEmp_name, 1);
-    run->addWidget(progress, 1);
-    run->addWidget(cmdCancel);
     run->addWidget(Command10);
     run->addWidget(Command11);
     panel->addLayout(run, 4, 0, 1, 2);
@@ -202,7 +192,6 @@ SalaryProcessPanel::SalaryProcessPanel(SalarySheetModel& sheet, ProcessPanelMode
             [this](const QModelIndex& i) { guardedPanel("vsUDF_KeyDown", [&] { vsUDF_Pick(i.row()); }); });
     connect(txtEmpCode, &QLineEdit::textEdited, this, [this] { txtEmpCode_Change(); });
     connect(txtEmpName, &QLineEdit::textEdited, this, [this] { txtEmpName_Change(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { m_cancel = true; });
     connect(Command11, &QPushButton::clicked, this, [this] { setVisible(false); });
     connect(&m_panel, &ProcessPanelModel::refused, this, [](const QString& reason) { Messages::info(reason); });
 }
@@ -252,35 +241,29 @@ RoadRequest SalaryProcessPanel::request()
 
 void SalaryProcessPanel::runStarted()
 {
-    m_cancel = false;
     Frame1->setEnabled(false);
     Command10->setEnabled(false);
-    progress->setVisible(true);
-    progress->setValue(0);
-    cmdCancel->setVisible(true);
 }
 
-void SalaryProcessPanel::runFinished()
+void SalaryProcessPanel::runFinished(bool clearLabel)
 {
     Frame1->setEnabled(true);
     Command10->setEnabled(true);
-    progress->setVisible(false);
-    cmdCancel->setVisible(false);
-    lblEmp_name->clear();
+    if (clearLabel)
+        lblEmp_name->clear();
 }
 
-bool SalaryProcessPanel::showProgress(const QString& stage, int done, int total, const QString& label)
+void SalaryProcessPanel::showProgress(const QString& stage, const QString& label)
 {
-    // While other users' saves hold the month the bar counts the seconds waited; a stage that
-    // works nobody shows no count.
-    progress->setFormat(total <= 0                  ? QString()
-                        : stage == waitingStage() ? QStringLiteral("%v of %m seconds")
-                                                  : QStringLiteral("%v of %m employees"));
-    progress->setMaximum(std::max(total, 1));
-    progress->setValue(done);
-    lblEmp_name->setText(label.isEmpty() ? stage : label);
+    // The label names the employee in hand while the month rows are made, and the later steps
+    // by their own texts.
+    static const QStringList named{QStringLiteral("Loan Processing"), QStringLiteral("TDS Processing"), QStringLiteral("PF/ESI Processing"),
+                                   waitingStage()};
+    if (!label.isEmpty())
+        lblEmp_name->setText(label);
+    else if (named.contains(stage))
+        lblEmp_name->setText(stage);
     QCoreApplication::processEvents();
-    return !m_cancel;
 }
 
 bool SalaryProcessPanel::eventFilter(QObject* watched, QEvent* event)

@@ -8,7 +8,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -33,12 +32,12 @@ public:
     payroll::processing::Criteria criteria() const;
     // What a run of the panel processes: the picked employees with their marks, else the criteria.
     payroll::processing::RoadRequest request();
-    // The panel while a run works (its progress and Cancel shown) and after.
+    // The panel while a run works (the criteria and Process disabled) and after.
     void runStarted();
-    void runFinished();
-    // Shows a run's progress; false once Cancel was pressed.
-    bool showProgress(const QString& stage, int done, int total, const QString& label);
-    void cancelRun() { m_cancel = true; }
+    // `clearLabel` false: the progress label keeps the last text (a run that failed).
+    void runFinished(bool clearLabel);
+    // Shows a run's progress in the progress label.
+    void showProgress(const QString& stage, const QString& label);
 
     void CUDF_VALUE_Click();
     void vsUDF_Pick(int row);
@@ -66,8 +65,6 @@ public:
     QCheckBox *CHOLD = nullptr, *CSTOP = nullptr, *CSHEET = nullptr, *CHOLDREMARK = nullptr, *CSTOPREMARK = nullptr;
     QComboBox* cmbHoldRemark = nullptr;
     QComboBox* cmbRemark = nullptr;
-    QProgressBar* progress = nullptr;
-    QPushButton* cmdCancel = nullptr;
     QPushButton* Command10 = nullptr;   // Process
     QPushButton* Command11 = nullptr;   // Close
 
@@ -82,7 +79,6 @@ private:
     payroll::processing::SalarySheetModel& m_sheet;
     payroll::processing::ProcessPanelModel& m_panel;
     payroll::processing::UdfFilterModel& m_udf;
-    bool m_cancel = false;
 };
 
 } // namespace zorv
