@@ -7,6 +7,7 @@
 #include "loans/loanrecords.h"
 #include "loans/loanschedule.h"
 #include "tax/taxrun.h"
+#include "platform/db/dberror.h"
 #include "tests/payroll/processing/processingfixture.h"
 #include "tests/payroll/processing/roadshown.h"
 
@@ -617,6 +618,34 @@ TEST_P(IntakeTest, ASettingBelowTheLawIsNotSpokenOf)
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
     EXPECT_TRUE(besidesUncountedMonths(shown.boxes).filter(QStringLiteral("Setting 72")).isEmpty()) << joined(r).toStdString();
     EXPECT_TRUE(r.notProcessed.isEmpty()) << joined(r).toStdString();
+}
+
+// A step that fails ends the run at once with the failure's description: the steps after it do
+// not run, what the steps before it wrote stays, and the months stay marked for their loan step.
+TEST_P(IntakeTest, AFailingStepEndsTheRunWithItsDescription)
+{
+    loan(asha, advance, june, {800, 800});
+    RoadRequest request;
+    request.intake = inputs::roadIntake();
+    request.intake.loanDeduction = [](const PayrollContext&, const QString&, const QList<int>&) -> IntakeResult {
+        throw db::DbError(QStringLiteral("disk I/O error"), QStringLiteral("UPDATE ATTS SET PAMOUNT = ?"));
+    };
+    bool tdsRan = false;
+    request.intake.tds = [&](const PayrollContext&, const QList<int>&) {
+        tdsRan = true;
+        return IntakeResult{};
+    };
+    QStringList stages;
+    const RoadResult r = runWith(ctx("Y", "Y"), request, [&](const QString& stage, int, int, const QString&) { stages << stage; });
+    EXPECT_EQ(r.status, RoadStatus::Failed);
+    EXPECT_EQ(r.message, QStringLiteral("disk I/O error"));
+    EXPECT_FALSE(tdsRan);
+    EXPECT_FALSE(stages.contains(QStringLiteral("PF/ESI Processing"))) << stages.join(u'|').toStdString();
+    EXPECT_TRUE(shown.order.isEmpty()) << shown.all();
+    EXPECT_EQ(r.processed.size(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 2);
+    EXPECT_FALSE(line(asha, advance).has_value());
+    EXPECT_FALSE(loanStepRefusal(ctx("Y", "N"), june).isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(IntakeTest);
