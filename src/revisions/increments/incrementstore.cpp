@@ -714,10 +714,8 @@ ArrearPreview previewArrear(const payroll::PayrollContext& ctx, const Document& 
     payroll::processing::CalculateOptions options;
     const payroll::processing::CalculateResult r = payroll::processing::Calculate_Salary(month, {doc.employeeId}, options);
     for (const auto& e : r.engine.results)
-        if (e.employeeId == doc.employeeId && e.outcome == payroll::engine::Outcome::Refused) {
-            p.problem = e.reason;
-            return p;
-        }
+        if (e.employeeId == doc.employeeId && e.outcome == payroll::engine::Outcome::Refused)
+            return p;   // nothing can be worked out: every head previews 0
     QHash<int, double> byHead;
     for (const QSqlRecord& row : ctx.db.rows(QStringLiteral("SELECT EDPS_ID, PAMOUNT_PRV FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 1 "
                                                             "AND MONTH >= ? AND MONTH <= ?"),
