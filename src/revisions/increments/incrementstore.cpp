@@ -308,7 +308,9 @@ SaveResult checkDocument(const payroll::PayrollContext& ctx, const Document& doc
 
 SaveResult saveDocument(const payroll::PayrollContext& ctx, const Document& doc, const Rights& rights)
 {
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // A month processed after this one, or locked, keeps the arrears its salary paid and its
+    // returns reported.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok())
         return refuse(SaveStatus::MonthClosed, month.message());
     db::Transaction t(ctx.db);
@@ -329,7 +331,7 @@ DeleteResult deleteDocument(const payroll::PayrollContext& ctx, int id, const Ri
         r.message = QStringLiteral("You have no right to delete increments...");
         return r;
     }
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         r.status = DeleteStatus::MonthClosed;
         r.message = month.message();
