@@ -37,7 +37,7 @@ QString writeBook(const bench::GeneratedCompany& c, const QString& file)
         s.setNumber(row, revisions::increments::kFirstHeadColumn + 1, 13000 + row % 100);
         ++row;
     }
-    w.save(file);
+    w.saveXls(file);
     return file;
 }
 
@@ -50,7 +50,7 @@ void BM_IncrementImport10k(benchmark::State& state)
         spec.employees = kRows;
         auto company = std::make_unique<bench::BenchCompany>(db::Backend::SQLite, spec);
         QTemporaryDir dir;
-        const QString file = writeBook(company->company(), dir.filePath(QStringLiteral("increments.xlsx")));
+        const QString file = writeBook(company->company(), dir.filePath(QStringLiteral("increments.XLS")));
         revisions::increments::ImportRequest request;
         request.file = file;
         request.rights.add = request.rights.import = true;

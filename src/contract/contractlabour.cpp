@@ -1,6 +1,5 @@
 #include "contract/contractlabour.h"
 
-#include "foundation/context/monthguard.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
@@ -458,10 +457,6 @@ Outcome saveAttendance(const Session& session, qint64 contractId, const QDate& d
     if (anyStored && !allowed(session, attendanceMenuItem(), Right::Edit))
         return noRight();
 
-    // The day belongs to a month of the payroll: not written under its run or against its month rules.
-    const payroll::MonthGuard month = payroll::guardMonthWrite(session.payroll, day);
-    if (!month.ok())
-        return Outcome::refused(month.message());
     int written = 0;
     try {
         db::Transaction t(db);

@@ -441,16 +441,11 @@ QString workbookRefusal(const payroll::PayrollContext& ctx, const workbook::Shee
     checkHeadings(sheet, readMasters(ctx.db), message);
     if (!message.isEmpty())
         return message;
-    // A blank cell keeps the stored value: an employee's stored reason answers for a blank one.
-    QHash<QString, QString> storedReason;
-    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_CODE, REASON_FOR_LEAVING FROM EMP ORDER BY EMP_ID")))
-        if (!storedReason.contains(codeKey(r.value(0).toString())))
-            storedReason.insert(codeKey(r.value(0).toString()), r.value(1).toString().trimmed());
+    // Every row with a date of resigning names its reason for leaving.
     const int last = lastDataRow(sheet);
     for (int row = 2; row <= last; ++row) {
         const CellDate dor = cellDate(sheet, row, kDorColumn, QStringLiteral("Date Resigning"));
-        if (dor.given && dor.ok && cellText(sheet, row, kEmployeeFieldColumns).isEmpty()
-            && storedReason.value(codeKey(cellText(sheet, row, kCodeColumn))).isEmpty())
+        if (dor.given && dor.ok && cellText(sheet, row, kEmployeeFieldColumns).isEmpty())
             return QStringLiteral("Reason for leaving has not been defined for some employees\nwhose DOR has been set.");
     }
     return {};

@@ -130,9 +130,8 @@ bool writeOlderRowExtras(const payroll::PayrollContext& ctx, const OlderHeads& h
     const db::Database& db = ctx.db;
     if (empId <= 0 || !payroll::employeeOfUserLocations(ctx, empId))
         return false;
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
-    if (!month.ok())
-        return false;
+    // Never beside a run of the month: a run in hand ends the transfer with its refusal.
+    const std::unique_ptr<payroll::MonthLock> month = payroll::lockMonthForWrite(ctx).required();
     db::Transaction tx(db);
     db.execute(QStringLiteral("UPDATE EMP SET FOOD_RATE = ?, OT_FACTOR = ?, EMP_NO = ?, OTYN = ? WHERE EMP_ID = ?"),
                {number(row, "FOOD_RATE"), number(row, "OT_RATE"), qint64(number(row, "SRNO")),

@@ -117,8 +117,6 @@ PortalBalanceResult importPortalBalances(const payroll::PayrollContext& ctx, con
 {
     if (!mayRun)
         return portalRefusal(ImportStatus::NoRight, QStringLiteral("You have no right to import the portal balances..."));
-    if (book.sheetCount() < 2)
-        return portalRefusal(ImportStatus::Refused, QStringLiteral("The workbook needs two sheets: leave balances and reimbursement balances"));
     const db::Database& db = ctx.db;
     QHash<QString, PortalEmployee> byCode;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, LOCATION FROM EMP ORDER BY EMP_ID"))) {
@@ -135,6 +133,12 @@ PortalBalanceResult importPortalBalances(const payroll::PayrollContext& ctx, con
     db::Transaction tx(db);
     SheetPlan plans[] = {{QStringLiteral("WEBLEAVE"), {}, {}, {}, {}, {}}, {QStringLiteral("WEBREMB"), {}, {}, {}, {}, {}}};
     for (int i = 0; i < 2; ++i) {
+        // A workbook without the second sheet ends the run there; the first sheet's rows stay.
+        if (i >= book.sheetCount()) {
+            out.status = ImportStatus::Refused;
+            out.message = QStringLiteral("The workbook has no sheet %1.").arg(i + 1);
+            break;
+        }
         const workbook::Sheet& sheet = book.sheets()[size_t(i)];
         if (!readSheet(ctx, byCode, sheet, QStringLiteral("Sheet %1").arg(sheet.name()), plans[i], out.refused, out.invalidCodes)) {
             out.message = kMonthFormat;

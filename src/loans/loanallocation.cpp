@@ -100,7 +100,8 @@ LoanSaveResult saveLoan(const payroll::PayrollContext& ctx, const LoanEntry& e)
         out.refusal = std::move(r);
         return out;
     };
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // A month processed after this one, or locked, keeps the recoveries its salary paid.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok())
         return refused({LoanField::Month, month.message()});
     const std::optional<LoanRecord> stored = e.id > 0 ? readLoan(db, e.id) : std::nullopt;

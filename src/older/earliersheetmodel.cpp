@@ -176,14 +176,15 @@ EarlierRunResult EarlierSheetModel::Calculate_Salary(const payroll::engine::Prog
     EarlierRunResult out;
     const payroll::PayrollContext& ctx = m_sheet.context();
     {
-        // One run of the month at a time, and none of a month the rules keep shut.
+        // One run of the month at a time, and none of a locked month (the sheet offers the run
+        // only while no later month is processed).
         const std::unique_ptr<payroll::MonthLock> lock = MonthRunLock::tryAcquire(ctx);
         if (!lock) {
             out.refusal = MonthRunLock::busyMessage(ctx.monthStart);
             refresh();
             return out;
         }
-        const MonthCheck check = checkMonthWritable(ctx, ctx.monthStart);
+        const MonthCheck check = payroll::monthRules(ctx, ctx.monthStart, payroll::MonthRules::FiledMonths);
         if (!check.ok()) {
             out.refusal = check.message;
             refresh();

@@ -52,7 +52,7 @@ QList<Member> members(const payroll::PayrollContext& ctx, const QDate& month, co
 double monthInterest(double balance, double ratePercent)
 {
     const double toPaisa = money::round(balance * ratePercent / 1200.0, 2, money::Rule::HalfEven);
-    return 2.0 * money::round(toPaisa / 2.0, 2, money::Rule::Down);
+    return money::twoPaiseDown(toPaisa);
 }
 
 QList<MemberBalance> memberBalances(const payroll::PayrollContext& ctx, const QDate& anyDay, const QList<int>& employees)

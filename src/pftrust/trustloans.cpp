@@ -43,7 +43,8 @@ TrustSaveResult saveTrustLoan(const payroll::PayrollContext& ctx, const TrustLoa
     if (!employer.ok)
         return refuse(TrustField::EmployerLoanAmount, employer.error);
 
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // A month processed after this one, or locked, keeps the trust balances its statements show.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok())
         return refuse(TrustField::Month, month.message());
     db::Transaction tx(db);

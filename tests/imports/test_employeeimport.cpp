@@ -390,8 +390,8 @@ TEST_P(EmployeeImportTest, BadHeadingsAndLeavingWithoutReasonRefuseTheWorkbook)
         EXPECT_EQ(r.message, k.message);
         EXPECT_EQ(employees(), 0);
     }
-    // With its reason the date of leaving passes, and so it does for an employee whose stored
-    // reason a blank cell keeps.
+    // With its reason the date of leaving passes; a blank reason is counted even for an employee
+    // who has one stored.
     Cells c;
     employeeRow(c, 2, QStringLiteral("1"));
     c[QStringLiteral("W2")] = QDate(2024, 5, 1);
@@ -401,7 +401,8 @@ TEST_P(EmployeeImportTest, BadHeadingsAndLeavingWithoutReasonRefuseTheWorkbook)
     left.reasonForLeaving = QStringLiteral("Resigned");
     saveNew(left);
     c.erase(QStringLiteral("AT2"));
-    EXPECT_EQ(workbookRefusal(context(), sheetOf(c)), QString());
+    EXPECT_EQ(workbookRefusal(context(), sheetOf(c)),
+              QStringLiteral("Reason for leaving has not been defined for some employees\nwhose DOR has been set."));
 }
 
 // Each row's city, department and designation the company lacks is named (a bank it lacks is added); a location, grade

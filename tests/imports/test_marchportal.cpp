@@ -340,13 +340,20 @@ TEST_P(MarchPortalTest, BadPortalRowsAreNamedAndTheGoodOnesWritten)
     EXPECT_EQ(r.message, QStringLiteral("Please Enter Month in [dd/mm/yyyy] Format in Excel Sheet"));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM WEBLEAVE") + rows("SELECT COUNT(*) FROM WEBREMB"), 0);
 
-    workbook::WorkbookWriter w;
-    w.addSheet(QStringLiteral("Leave")).setValue(QStringLiteral("B1"), QStringLiteral("01/06/2024"));
-    const QString file = dir.filePath(QStringLiteral("one.xlsx"));
-    w.save(file);
-    EXPECT_EQ(importPortalBalances(context(), workbook::Workbook::open(file), true).status, ImportStatus::Refused);
+    // A workbook without the second sheet ends the run there: the first sheet's rows stay.
     EXPECT_EQ(importPortalBalances(context(), twoSheets(goodLeave(), goodLeave()), false).status, ImportStatus::NoRight);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM WEBLEAVE"), 0);
+    workbook::WorkbookWriter w;
+    workbook::Worksheet& only = w.addSheet(QStringLiteral("Leave"));
+    for (const auto& [address, value] : goodLeave())
+        only.setValue(address, value);
+    const QString file = dir.filePath(QStringLiteral("one.xlsx"));
+    w.save(file);
+    r = importPortalBalances(context(), workbook::Workbook::open(file), true);
+    EXPECT_EQ(r.status, ImportStatus::Refused);
+    EXPECT_FALSE(r.message.isEmpty());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM WEBLEAVE"), 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM WEBREMB"), 0);
 }
 
 ZORV_INSTANTIATE_BACKENDS(MarchPortalTest);

@@ -302,6 +302,13 @@ TEST_P(OlderFormsTest, TheLauncherListsTheReportsAndSaysWhenTheProgramIsAbsent)
     f.preview();
     EXPECT_TRUE(messages.contains(QStringLiteral("File not found : ") + paths::home() + QStringLiteral("ADDON/ADDON.EXE")))
         << messages.texts().join(u'|').toStdString();
+
+    // With the period shown, a box that holds no date is no refusal: the program gets 11/11/1111.
+    f.lvUDF->setCurrentItem(f.lvUDF->topLevelItem(0));
+    f.MFDATE->setText(QStringLiteral("31/02/2024"));
+    messages.clear();
+    f.preview();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File not found : ") + paths::home() + QStringLiteral("ADDON/ADDON.EXE")});
 }
 
 ZORV_INSTANTIATE_BACKENDS(OlderFormsTest);

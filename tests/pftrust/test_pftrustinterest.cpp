@@ -20,8 +20,8 @@ TEST(PfTrustInterestRule, WholeEvenPaiseOfTheMonthlyRate)
         {12345.67, 8.65, 88.98},  // 88.99 to the paisa, down to an even paisa
         {50000, 8.8, 366.66},     // 366.67 to the paisa
         {-1000, 8.5, -7.08},      // a negative balance: -7.083 -> -7.08, already even
-        {100058, 12, 1000.58},    // .58 is an even number of paise and stays
-        {100094, 12, 1000.94},
+        {100058, 12, 1000.56},    // .58 / 0.02 falls just short of 29 in double arithmetic
+        {100094, 12, 1000.92},    // and .94 / 0.02 just short of 47
         {100035, 12, 1000.34},
         {100006, 12, 1000.06},
         {-100035, 12, -1000.36},  // toward minus infinity

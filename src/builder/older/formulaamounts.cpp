@@ -74,28 +74,21 @@ StructureFormulaAmounts recomputeStructureFormulaAmounts(const payroll::PayrollC
         ids << s.first;
     auto inputs = payroll::heads::readFormulaInputs(ctx, book, ids);
 
+    // Each formula reads the employee's salary lines of the month, as processing left them; an
+    // employee without lines in the month has every head amount and field at 0.
     for (auto& [emp, lines] : structures) {
         payroll::heads::EmployeeFormulaInputs& in = inputs[emp];
         in.empId = emp;
-        // The structure stands in for the month's lines, so head amounts and the employee's
-        // own fields are read whether or not the month has been processed.
-        in.hasMonthRows = true;
-        for (int walk = 0; walk < 2; ++walk) {
-            for (Line& l : lines) {
-                const payroll::heads::CompiledHead* head = book.find(l.head);
-                if (!head)
-                    continue;
-                in.lines.clear();
-                for (const Line& s : lines)
-                    in.lines.push_back({s.head, s.amount, s.amount, 0});
-                const payroll::heads::FormulaResult r = book.evaluate(*head, in);
-                if (r.ok) {
-                    l.amount = r.amount;
-                    out.m_amounts.insert(qMakePair(emp, l.head), r.amount);
-                } else if (walk == 1) {
-                    out.m_amounts.remove(qMakePair(emp, l.head));
-                    out.m_failures.push_back({emp, l.head, head->name, r.error});
-                }
+        for (Line& l : lines) {
+            const payroll::heads::CompiledHead* head = book.find(l.head);
+            if (!head)
+                continue;
+            const payroll::heads::FormulaResult r = book.evaluate(*head, in);
+            if (r.ok) {
+                l.amount = r.amount;
+                out.m_amounts.insert(qMakePair(emp, l.head), r.amount);
+            } else {
+                out.m_failures.push_back({emp, l.head, head->name, r.error});
             }
         }
     }

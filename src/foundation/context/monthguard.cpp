@@ -19,7 +19,7 @@ bool monthLocked(const PayrollContext& ctx, const QDate& month)
     return lock.isValid() && !lock.isNull() && lock.toInt() == 1;
 }
 
-MonthCheck monthRules(const PayrollContext& ctx, const QDate& month)
+MonthCheck monthRules(const PayrollContext& ctx, const QDate& month, MonthRules rules)
 {
     MonthCheck check;
     const QDate first(month.year(), month.month(), 1);
@@ -33,7 +33,9 @@ MonthCheck monthRules(const PayrollContext& ctx, const QDate& month)
                             .arg(monthText(db::toDate(later)), monthText(first));
         return check;
     }
-    const QVariant earlier = db.scalar(QStringLiteral("SELECT MAX(MONTH) FROM ATT WHERE MONTH < ?"), {db::dateParam(first)});
+    const QVariant earlier = rules == MonthRules::All
+        ? db.scalar(QStringLiteral("SELECT MAX(MONTH) FROM ATT WHERE MONTH < ?"), {db::dateParam(first)})
+        : QVariant();
     if (earlier.isValid() && !earlier.isNull()) {
         const QDate e = db::toDate(earlier);
         const QDate previous = first.addMonths(-1);
@@ -51,7 +53,7 @@ MonthCheck monthRules(const PayrollContext& ctx, const QDate& month)
     return check;
 }
 
-MonthGuard guardMonthWrite(const PayrollContext& ctx, const QDate& month)
+MonthGuard guardMonthWrite(const PayrollContext& ctx, const QDate& month, MonthRules rules)
 {
     const QDate m = month.isValid() ? month : ctx.monthStart;
     MonthGuard guard;
@@ -60,7 +62,7 @@ MonthGuard guardMonthWrite(const PayrollContext& ctx, const QDate& month)
         guard.check = {MonthRefusal::BeingProcessed, write.refusal};
         return guard;
     }
-    guard.check = monthRules(ctx, m);
+    guard.check = monthRules(ctx, m, rules);
     if (guard.check.ok())
         guard.lock = std::move(write.lock);
     return guard;

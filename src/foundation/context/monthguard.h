@@ -22,9 +22,14 @@ struct MonthCheck {
     bool ok() const { return refusal == MonthRefusal::None; }
 };
 
+// Which month rules a writer is held to: all of them, or only those that keep a month's filed
+// figures as they were filed (no later month processed, the month not locked), for a writer whose
+// rows the earlier months never read.
+enum class MonthRules { All, FiledMonths };
+
 // The month rules, read-only: a later month processed, the latest earlier processed month not
-// the month before, the calendar month locked (MONTH_LOCK.LOCKYN = 1).
-MonthCheck monthRules(const PayrollContext& ctx, const QDate& month);
+// the month before (not for FiledMonths), the calendar month locked (MONTH_LOCK.LOCKYN = 1).
+MonthCheck monthRules(const PayrollContext& ctx, const QDate& month, MonthRules rules = MonthRules::All);
 
 // True when the calendar month of `month` is locked in MONTH_LOCK (no row: unlocked).
 bool monthLocked(const PayrollContext& ctx, const QDate& month);
@@ -37,6 +42,6 @@ struct MonthGuard {
 };
 // The month of ctx's salary month, or of `month` when given: its write lock, then its rules.
 // A refused guard holds no lock.
-MonthGuard guardMonthWrite(const PayrollContext& ctx, const QDate& month = {});
+MonthGuard guardMonthWrite(const PayrollContext& ctx, const QDate& month = {}, MonthRules rules = MonthRules::All);
 
 } // namespace zorv::payroll

@@ -1,6 +1,8 @@
 #include "foundation/money/money.h"
 #include "platform/formula/numbers.h"
 
+#include <cmath>
+
 namespace zorv::money {
 
 using formula::detail::RoundMode;
@@ -50,6 +52,13 @@ double tensPaiseIgnored(double amount)
 {
     const double whole = roundPlaces(amount, 0, RoundMode::TowardZero);
     return round(whole, -1, Rule::HalfAwayFromZero);
+}
+
+double twoPaiseDown(double amount)
+{
+    const double whole = std::floor(amount);
+    const double fraction = round(amount - whole, 2, Rule::HalfEven);
+    return whole + std::floor(fraction / 0.02) * 0.02;
 }
 
 } // namespace zorv::money

@@ -23,5 +23,10 @@ double upToRupee(double amount);
 // The nearest ten rupees with the paise ignored first: a last figure of five or more goes up,
 // below five down (the rounding of the tax payable and of a refund due).
 double tensPaiseIgnored(double amount);
+// Down to a multiple of two paise as plain double arithmetic works it out: the whole rupees
+// (toward minus infinity) plus the paise fraction, to two decimals half to even, divided by 0.02
+// and cut to a whole number. The quotients of .58 and .94 fall just short of 29 and 47, so those
+// fractions come down to .56 and .92; every other fraction to the even paisa at or below it.
+double twoPaiseDown(double amount);
 
 } // namespace zorv::money

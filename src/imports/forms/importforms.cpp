@@ -206,9 +206,6 @@ void frmEMPIMPORT::Command17_Click()
         if (!r.refused.isEmpty())
             Messages::info(imports::refusalList(r.refused));
         Messages::info(QStringLiteral("Successfully Uploaded"));
-        if (!r.warned.isEmpty())
-            Messages::warning(QStringLiteral("Imported, but mend these names before the month's PF and ESI returns:\n")
-                              + imports::refusalList(r.warned));
         break;
     case imports::ImportStatus::Refused:
         Messages::info(r.message);

@@ -494,7 +494,7 @@ void LOANTRANF::Generate_EMI()
         return;
     if (!maySave())
         return;
-    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         Messages::info(month.message());
         return;

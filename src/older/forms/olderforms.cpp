@@ -245,14 +245,6 @@ void ATT1FOLD::processSalary()
 {
     if (m_running || !security::checkRight(QLatin1String(kProcessItem), security::Right::Edit))
         return;
-    const SheetRefusal refusal = m_model.processRefusal();
-    if (refusal.refused()) {
-        if (refusal.critical)
-            Messages::critical(refusal.message);
-        else
-            Messages::info(refusal.message);
-        return;
-    }
     if (!Messages::question(QStringLiteral("Are You Sure To Refresh Record For The Month of  :") + monthTitle(m_model.context().monthStart)))
         return;
     Calculate_Salary();
@@ -625,9 +617,8 @@ void frmAddon::preview()
     const QTreeWidgetItem* item = lvUDF->currentItem();
     if (!item || !security::checkRight(QLatin1String(kAddonItem), security::Right::View))
         return;
+    // A box that holds no valid date hands the program 11/11/1111.
     const AddonEntry entry{item->text(0), item->text(1)};
-    if (!FPERIOD->isHidden() && (!readDateBox(MFDATE) || !readDateBox(MTDATE)))
-        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const process::RunResult r = startAddon(process::OutsidePrograms::instance(), session().payroll.companyName, entry, criteria());
     QApplication::restoreOverrideCursor();

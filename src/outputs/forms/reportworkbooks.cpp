@@ -152,6 +152,8 @@ void REPORTF::Print_Tax_Forms(ReportMode mode)
     const TaxFormResult result = listed.produce(output, o, tables, [](const reports::ReportJob& job, const QString& file) {
         renderTaxOutput(job, file);
     });
+    for (const QString& notice : result.output.notices)
+        Messages::info(notice);
     if (result.output.status != OutputStatus::Done) {
         Messages::info(result.output.message);
         return;

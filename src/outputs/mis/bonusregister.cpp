@@ -274,9 +274,9 @@ std::optional<workbook::WorkbookWriter> bonusRegisterBook(const payroll::Payroll
                 put(row, c + 1, *m.days);
                 days += *m.days;
             }
-            // Bonus wages and bonus keep their paise: 583.10 on 7,000 rounded to 583 would be less
-            // than the minimum bonus of the law.
-            const double bw = monthBonusWages(rules[size_t(i)], m.full, m.paid, m.arrears, m.later);
+            // Bonus wages in whole rupees (half to even); the bonus keeps its paise: 583.10 on
+            // 7,000 rounded to 583 would be less than the minimum bonus of the law.
+            const double bw = money::round(monthBonusWages(rules[size_t(i)], m.full, m.paid, m.arrears, m.later), 0, money::Rule::HalfEven);
             put(row, c + 2, bw);
             bonusWages += bw;
             if (bw > 0) {
@@ -287,7 +287,7 @@ std::optional<workbook::WorkbookWriter> bonusRegisterBook(const payroll::Payroll
         }
         put(row, firstTotal, money::round(wages, 0, money::Rule::HalfEven));
         put(row, firstTotal + 1, days);
-        put(row, firstTotal + 2, money::twoDecimals(bonusWages));
+        put(row, firstTotal + 2, money::round(bonusWages, 0, money::Rule::HalfEven));
         put(row, firstTotal + 3, money::twoDecimals(bonus));
         ++row;
     }

@@ -108,10 +108,11 @@ workbook::WorkbookWriter importLayoutBook(const payroll::PayrollContext& ctx, co
     db::RowReader r(ctx.db, sql, params);
     while (r.next()) {
         ++row;
-        const auto text = [&r](int i) { return r.value(i).isNull() ? QString() : r.value(i).toString().trimmed(); };
+        // Texts as stored, codes compared as stored.
+        const auto text = [&r](int i) { return r.value(i).isNull() ? QString() : r.value(i).toString(); };
         const QString cells[] = {
             text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8), text(9),
-            text(10).trimmed().toUpper() == QLatin1String("M") ? QStringLiteral("Metro") : QStringLiteral("Non-Metro"),
+            text(10) == QLatin1String("M") ? QStringLiteral("Metro") : QStringLiteral("Non-Metro"),
             QString(), QString(),   // K, L: dates as values
             text(13), text(14), text(15), text(16), text(17), text(18), text(19), dateText(r.value(20)), text(21),
             dateText(r.value(22)), dateText(r.value(23)), text(24), genderText(text(25)), maritalText(text(26)),

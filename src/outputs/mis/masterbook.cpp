@@ -33,7 +33,7 @@ workbook::WorkbookWriter employeeMasterBook(const payroll::PayrollContext& ctx, 
              "SELECT DISTINCT EDPS.ID, EDPS.E_D, EDPS.SRNO, EDPS.EDPS, EDPS.NOTIONALYN FROM EMPS INNER JOIN EDPS ON EDPS.ID = EMPS.EDPS_ID "
              "ORDER BY EDPS.E_D DESC, EDPS.SRNO, EDPS.EDPS, EDPS.ID")))
         heads.push_back(StructHead{r.value(0).toInt(), r.value(1).toString().trimmed() == QLatin1String("E"),
-                                   r.value(4).toInt() != 0, r.value(3).toString().trimmed()});
+                                   r.value(4).toInt() != 0, r.value(3).toString()});
     if (heads.empty())
         throw ReportInputError(QStringLiteral("Record Not Found..."));
 
@@ -115,7 +115,7 @@ workbook::WorkbookWriter employeeMasterBook(const payroll::PayrollContext& ctx, 
             ++row;
             earning = deduction = 0;
             for (int c = 1; c <= kFixed; ++c) {
-                const QString v = r.value(c).toString().trimmed();
+                const QString v = r.value(c).toString();   // as stored
                 if (!v.isEmpty())
                     sheet.setText(row, c, v);
             }

@@ -256,10 +256,8 @@ ImportResult importIncentives(const PayrollContext& ctx, const tax::TaxTables& t
         out.message = QStringLiteral("You have no right to import incentive entries.");
         return out;
     }
-    // The blank import workbooks this system hands out are .xlsx files (it writes no other kind),
-    // so they are taken beside the .xls layout.
-    const QString suffix = QFileInfo(request.file).suffix().toUpper();
-    if (suffix != QLatin1String("XLS") && suffix != QLatin1String("XLSX")) {
+    // The blank incentive workbook is handed out in the older .xls format, and only that is read.
+    if (request.file.right(4).toUpper() != QLatin1String(".XLS")) {
         out.status = ImportStatus::BadFile;
         out.message = QStringLiteral("File Extension Should Only .XLS");
         return out;

@@ -272,6 +272,11 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const ImportRe
         r.message = QStringLiteral("You have no right to import increments...");
         return r;
     }
+    if (request.file.right(4).toUpper() != QLatin1String(".XLS")) {
+        r.status = ImportStatus::BadFile;
+        r.message = QStringLiteral("File Extension Should Only .XLS");
+        return r;
+    }
     try {
         const workbook::Workbook book = workbook::Workbook::open(request.file);
         if (book.sheets().empty()) {

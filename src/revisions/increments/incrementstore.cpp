@@ -308,7 +308,9 @@ SaveResult checkDocument(const payroll::PayrollContext& ctx, const Document& doc
 
 SaveResult saveDocument(const payroll::PayrollContext& ctx, const Document& doc, const Rights& rights)
 {
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // A month processed after this one, or locked, keeps the arrears its salary paid and its
+    // returns reported.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok())
         return refuse(SaveStatus::MonthClosed, month.message());
     db::Transaction t(ctx.db);
@@ -329,7 +331,7 @@ DeleteResult deleteDocument(const payroll::PayrollContext& ctx, int id, const Ri
         r.message = QStringLiteral("You have no right to delete increments...");
         return r;
     }
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         r.status = DeleteStatus::MonthClosed;
         r.message = month.message();
@@ -714,10 +716,8 @@ ArrearPreview previewArrear(const payroll::PayrollContext& ctx, const Document& 
     payroll::processing::CalculateOptions options;
     const payroll::processing::CalculateResult r = payroll::processing::Calculate_Salary(month, {doc.employeeId}, options);
     for (const auto& e : r.engine.results)
-        if (e.employeeId == doc.employeeId && e.outcome == payroll::engine::Outcome::Refused) {
-            p.problem = e.reason;
-            return p;
-        }
+        if (e.employeeId == doc.employeeId && e.outcome == payroll::engine::Outcome::Refused)
+            return p;   // nothing can be worked out: every head previews 0
     QHash<int, double> byHead;
     for (const QSqlRecord& row : ctx.db.rows(QStringLiteral("SELECT EDPS_ID, PAMOUNT_PRV FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 1 "
                                                             "AND MONTH >= ? AND MONTH <= ?"),

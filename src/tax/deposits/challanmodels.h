@@ -24,6 +24,8 @@ public:
     int idAt(int row) const;
     // The first row of a salary month named in full ("April"), or -1.
     int rowOfMonthName(const QString& name) const;
+    // Whether the challan of a row is still stored.
+    bool stored(int row) const { return tax::deposits::challanExists(m_ctx, idAt(row)); }
     DeleteStatus remove(int row);
 
 private:

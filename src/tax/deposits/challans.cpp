@@ -424,14 +424,6 @@ SaveResult saveChallan(const PayrollContext& ctx, const Challan& c)
     const QString bsr = bsrStored ? storedBsr : typedBsr;
     if (c.id > 0 && (!ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM TDSDEP WHERE ID = ?"), {c.id}).toInt() || !challanAllowed(ctx, c.id)))
         return refused(ChallanField::None, QStringLiteral("Record Not Found..."));
-    if (ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM TDSDEP INNER JOIN BANK ON TDSDEP.BANK_NAME = BANK.ID "
-                                     "WHERE COALESCE(BANK.BSR, '') = ? AND TDSDEP.DEPOSIT_DATE = ? AND TRIM(TDSDEP.CHALLAN_NO) = ? "
-                                     "AND TDSDEP.ID <> ?"),
-                      {bsr, c.depositDate, c.challanNo.trimmed(), c.id})
-            .toInt()
-        > 0)
-        return refused(ChallanField::ChallanNo,
-                       QStringLiteral("A Challan With The Same BSR Code, Deposit Date And Challan No. Already Exists..."));
 
     // The deposited lines, one per TDS line: each must be a TDS line of the challan's month of an
     // employee of the user's locations. A challan may name nobody, and a line another challan
@@ -505,11 +497,16 @@ SaveResult saveChallan(const PayrollContext& ctx, const Challan& c)
     return r;
 }
 
+bool challanExists(const PayrollContext& ctx, int id)
+{
+    return id > 0 && ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM TDSDEP WHERE ID = ?"), {id}).toInt() > 0;
+}
+
 DeleteStatus deleteChallan(const PayrollContext& ctx, int id)
 {
     if (!mayDo(ctx, security::Right::Delete))
         return DeleteStatus::NoRight;
-    if (id <= 0 || ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM TDSDEP WHERE ID = ?"), {id}).toInt() == 0)
+    if (!challanExists(ctx, id))
         return DeleteStatus::NotFound;
     if (!challanAllowed(ctx, id))
         return DeleteStatus::NotAllowed;

@@ -143,6 +143,8 @@ struct SaveResult {
 SaveResult saveChallan(const payroll::PayrollContext& ctx, const Challan& challan);
 
 enum class DeleteStatus { Deleted, NotFound, NoRight, NotAllowed };
+// Whether the challan is stored.
+bool challanExists(const payroll::PayrollContext& ctx, int id);
 // Deletes a challan and its shares in one transaction.
 DeleteStatus deleteChallan(const payroll::PayrollContext& ctx, int id);
 

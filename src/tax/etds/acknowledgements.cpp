@@ -21,7 +21,7 @@ AcknowledgementNumbers readAcknowledgements(const db::Database& db)
 
 void writeAcknowledgements(const db::Database& db, const AcknowledgementNumbers& numbers)
 {
-    db::Transaction t(db);
+    // Each quarter's row is written on its own: a failure part-way keeps the quarters before it.
     for (int q = 1; q <= 4; ++q) {
         const QString text = numbers[size_t(q - 1)].isNull() ? QStringLiteral("") : numbers[size_t(q - 1)];
         const QVariant id = db.scalar(QStringLiteral("SELECT MIN(ID) FROM ALLMST WHERE TABLE_NAME = ? AND SRNO = ?"), {kList, q});
@@ -30,7 +30,6 @@ void writeAcknowledgements(const db::Database& db, const AcknowledgementNumbers&
         else
             db.exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, SRNO) VALUES (?, ?, ?)"), {kList, text, q});
     }
-    t.commit();
 }
 
 } // namespace zorv::tax::etds

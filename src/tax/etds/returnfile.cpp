@@ -293,6 +293,14 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
     const auto company = db.row(QStringLiteral("SELECT * FROM COMPANY ORDER BY ID"));
     if (!company)
         return stop(ReturnStatus::NoDeductorRow, QStringLiteral("Record Not Found in Company File..."));
+    // The batch header's years are those of the deductor row, which the e-TDS form stamps with the
+    // open financial year.
+    const QDate fyStart = db::toDate(company->value(QStringLiteral("FDATE")));
+    if (!fyStart.isValid())
+        return stop(ReturnStatus::NoDeductorRow, QStringLiteral("From Date Not Found in Company File..."));
+    const QDate fyEnd = db::toDate(company->value(QStringLiteral("TDATE")));
+    if (!fyEnd.isValid())
+        return stop(ReturnStatus::NoDeductorRow, QStringLiteral("To Date Not Found in Company File..."));
     const std::vector<QSqlRecord> challans =
         db.rows(QStringLiteral("SELECT * FROM CHALLAN WHERE QUARTER_ID = ? ORDER BY CHALLAN_SRNO"), {quarter->id});
     if (challans.empty())
@@ -359,8 +367,8 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
     run.insert(QStringLiteral("creationDate"), request.creationDate);
     run.insert(QStringLiteral("quarterCode"), quarter->code());
     run.insert(QStringLiteral("assessmentYear"),
-               QStringLiteral("%1%2").arg(ctx.fyStart.year() + 1).arg(QString::number(ctx.fyEnd.year() + 1).right(2)));
-    run.insert(QStringLiteral("financialYear"), QStringLiteral("%1%2").arg(ctx.fyStart.year()).arg(QString::number(ctx.fyEnd.year()).right(2)));
+               QStringLiteral("%1%2").arg(fyStart.year() + 1).arg(QString::number(fyEnd.year() + 1).right(2)));
+    run.insert(QStringLiteral("financialYear"), QStringLiteral("%1%2").arg(fyStart.year()).arg(QString::number(fyEnd.year()).right(2)));
     run.insert(QStringLiteral("challanCount"), qint64(challans.size()));
     run.insert(QStringLiteral("depositTotal"), depositTotal);
     run.insert(QStringLiteral("salaryCount"), qint64(salaries.size()));

@@ -57,9 +57,11 @@ OutputResult writeForm12BWorkbooks(const payroll::PayrollContext& c, const TaxTa
     run.workstation = request.workstation;
     run.mayWrite = true;
     run.amountInWords = request.amountInWords;
+    // The computation tells its own problems; the form is made from whatever the tax records hold.
     const RunResult computed = runTaxComputation(c, tables, run);
+    OutputResult result;
     if (computed.status != RunStatus::Done)
-        return {OutputStatus::NotComputed, computed.message, {}, {}};
+        result.notices << computed.message;
 
     registerForm12BTemplate();
     const std::optional<Deductor> d = readDeductor(c.db);
@@ -71,7 +73,6 @@ OutputResult writeForm12BWorkbooks(const payroll::PayrollContext& c, const TaxTa
     std::vector<EmployeeInfo> byId = emps;
     std::sort(byId.begin(), byId.end(), [](const EmployeeInfo& x, const EmployeeInfo& y) { return x.id < y.id; });
     OutputBatch batch;
-    OutputResult result;
     for (const EmployeeInfo& e : byId) {
         if (!result.files.isEmpty())
             break;
@@ -124,15 +125,19 @@ OutputResult writeForm12BWorkbooks(const payroll::PayrollContext& c, const TaxTa
                 s.setNumber(row, 31, amount);
                 ++row;
             }
-        const QString file = uniqueFile(folder, (e.code.isEmpty() ? QString::number(e.id) : e.code) + QStringLiteral("_FORM12B"), QStringLiteral(".xlsx"));
+        // One work file a day: the day's earlier form gives way to this one.
+        const QString file = folder + QStringLiteral("WKFORM12B") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy"))
+            + QStringLiteral(".XLS");
         batch.add(file);
-        saveOwnerOnly(book, file);
+        saveOwnerOnly(book, file, true);
         result.files << file;
         result.employees << e.id;
     }
     batch.commit();
-    if (result.files.isEmpty())
-        return {OutputStatus::NoEmployees, QStringLiteral("Data not found."), {}, {}};
+    if (result.files.isEmpty()) {
+        result.status = OutputStatus::NoEmployees;
+        result.message = QStringLiteral("Data not found.");
+    }
     return result;
 }
 

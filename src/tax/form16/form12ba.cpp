@@ -127,7 +127,7 @@ OutputResult writeForm12BAWorkbook(const payroll::PayrollContext& c, const Form1
         if (const std::optional<QSqlRecord> f = readTaxRecord(c, e.id))
             listed.emplace_back(e, *f);
     if (listed.empty())
-        return {OutputStatus::NoEmployees, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"), {}, {}};
+        return {OutputStatus::NoEmployees, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"), {}, {}, {}};
     const EmployeeInfo first = listed.front().first;   // the file is named after the first
     for (const auto& [e, f] : listed)
         result.employees << e.id;

@@ -452,7 +452,7 @@ OutputResult writeForm16Workbooks(const payroll::PayrollContext& c, const TaxTab
     run.amountInWords = request.amountInWords;
     const RunResult computed = runTaxComputation(c, tables, run);
     if (computed.status != RunStatus::Done)
-        return {OutputStatus::NotComputed, computed.message, {}, {}};
+        return {OutputStatus::NotComputed, computed.message, {}, {}, {}};
 
     registerForm16Templates();
     const std::optional<Deductor> deductor = readDeductor(c.db);

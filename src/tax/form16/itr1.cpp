@@ -160,7 +160,7 @@ OutputResult writeItr1Workbooks(const payroll::PayrollContext& c, const Itr1Requ
     }
     batch.commit();
     if (result.files.isEmpty())
-        return {OutputStatus::NoEmployees, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"), {}, {}};
+        return {OutputStatus::NoEmployees, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"), {}, {}, {}};
     return result;
 }
 

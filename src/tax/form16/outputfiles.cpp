@@ -31,9 +31,12 @@ QString uniqueFile(const QString& folder, const QString& tag, const QString& suf
     return paths::freshFileName(folder, stamp + QLatin1Char('_') + plain(tag, QStringLiteral("file")), suffix);
 }
 
-void saveOwnerOnly(const workbook::WorkbookWriter& book, const QString& file)
+void saveOwnerOnly(const workbook::WorkbookWriter& book, const QString& file, bool xls)
 {
-    book.save(file);
+    if (xls)
+        book.saveXls(file);
+    else
+        book.save(file);
     paths::restrictToOwner(file);
 }
 

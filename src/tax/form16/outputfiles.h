@@ -15,8 +15,9 @@ QString userFolder(const QString& userName);
 // "<folder><yyyyMMdd-HHmmss-zzz>_<tag><suffix>", with "-2", "-3" ... added while such a file exists.
 // The tag keeps letters, digits, '_' and '-' only.
 QString uniqueFile(const QString& folder, const QString& tag, const QString& suffix);
-// Writes the workbook to `file` (complete before it appears) and narrows it to its owner.
-void saveOwnerOnly(const workbook::WorkbookWriter& book, const QString& file);
+// Writes the workbook to `file` (complete before it appears; in the older .xls format when
+// `xls`) and narrows it to its owner.
+void saveOwnerOnly(const workbook::WorkbookWriter& book, const QString& file, bool xls = false);
 
 // The files of one run: removed again unless the run commits, so that a run that fails leaves
 // nothing behind.

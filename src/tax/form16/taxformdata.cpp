@@ -97,24 +97,24 @@ OutputStart startOutput(const payroll::PayrollContext& c, bool mayPrint, const Q
 {
     OutputStart s;
     if (!mayPrint) {
-        s.refused = OutputResult{OutputStatus::NoRight, noRightMessage(), {}, {}};
+        s.refused = OutputResult{OutputStatus::NoRight, noRightMessage(), {}, {}, {}};
         return s;
     }
     if (employeeIds.isEmpty()) {
-        s.refused = OutputResult{OutputStatus::NoEmployees, noPick, {}, {}};
+        s.refused = OutputResult{OutputStatus::NoEmployees, noPick, {}, {}, {}};
         return s;
     }
     QString namesMessage;
     s.names = taxFormNames(c.fyStart, &namesMessage);
     if (!s.names) {
-        s.refused = OutputResult{OutputStatus::NoTable, namesMessage, {}, {}};
+        s.refused = OutputResult{OutputStatus::NoTable, namesMessage, {}, {}, {}};
         return s;
     }
     s.employees = readEmployees(c, employeeIds);
     for (const EmployeeInfo& e : s.employees)
         s.ids << e.id;
     if (s.ids.isEmpty())
-        s.refused = OutputResult{OutputStatus::NoEmployees, noneFound, {}, {}};
+        s.refused = OutputResult{OutputStatus::NoEmployees, noneFound, {}, {}, {}};
     return s;
 }
 

@@ -43,6 +43,7 @@ struct OutputResult {
     QString message;             // for every status but Done
     QStringList files;           // the files written, one per employee where the output is per employee
     QList<int> employees;        // the employees written, in the order of `files`
+    QStringList notices;         // what the work reported on its way, shown before the result
 };
 
 // "Please Select Emp..." and the other refusals the outputs share.

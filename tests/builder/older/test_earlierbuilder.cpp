@@ -387,8 +387,14 @@ TEST_P(EarlierBuilderTest, StructureAmountsOfFormulaHeadsAreStoredBeforeTheView)
         return model->cmdView_Click();
     };
 
-    // The code range 2 to 7 (as numbers): employees 2 and 7 only. HRA is half the structure's
-    // basic: 20,000 / 2 = 10,000 for 2 (stored 5,000), 15,000 / 2 = 7,500 for 7 (stored 2,000).
+    // June's salary lines carry each Basic at its full-month amount, as processing leaves them;
+    // the formula reads them.
+    for (const auto& [emp, basicAmount] : {std::pair{e2, 20000.0}, std::pair{e7, 15000.0}, std::pair{e10, 30000.0}, std::pair{a1, 10000.0}}) {
+        addMonthRow(emp, june, 30);
+        addLine(emp, june, basic, basicAmount, 1, basicAmount);
+    }
+    // The code range 2 to 7 (as numbers): employees 2 and 7 only. HRA is half June's Basic:
+    // 20,000 / 2 = 10,000 for 2 (stored 5,000), 15,000 / 2 = 7,500 for 7 (stored 2,000).
     countUpdates(QStringLiteral("EMPS"));
     ViewResult r = view([](EarlierBuilderModel& m) {
         m.setText(Box::EmpCode1, QStringLiteral("2"));

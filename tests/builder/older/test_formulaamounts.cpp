@@ -40,8 +40,8 @@ protected:
         other = addLocation(QStringLiteral("Pune"));
         c = addEmployee(QStringLiteral("3"), 15000, 1000, other);
 
-        // June has been processed for A with half a month's pay: the structure, not the month's
-        // prorated line, is what the formulas read.
+        // June has been processed for A alone, with a Basic line of 12,000 (paid 6,000): the
+        // month's lines, not the structure, are what the formulas read.
         addMonthRow(a, june, 15);
         addLine(a, june, basic, 12000, 1, 6000);
     }
@@ -59,29 +59,29 @@ protected:
     int a = 0, b = 0, c = 0;
 };
 
-TEST_P(FormulaAmountsTest, FormulaHeadsAreWorkedOutFromTheStructureAndStored)
+TEST_P(FormulaAmountsTest, FormulaHeadsAreWorkedOutFromTheMonthsLinesAndStored)
 {
-    // B's HRA already holds what its formula gives: that row is not written, OLD_AMOUNT and all.
     db().execute(QStringLiteral("UPDATE EMPS SET AMOUNT = 12000, OLD_AMOUNT = 77 WHERE EMP_ID = ? AND EDPS_ID = ?"), {b, hra});
     countUpdates(QStringLiteral("EMPS"));
 
     const StructureFormulaAmounts got = recomputeStructureFormulaAmounts(context(june), {});
     EXPECT_TRUE(got.failures().isEmpty());
 
-    // Worked by hand. A: Basic 20,000 in the structure (the month's line holds 12,000 and pays 6,000).
-    //   HRA 20,000 x 40 / 100 = 8,000 (stored 5,000); Allowance 20,000 / 3 = 6,666.67;
-    //   Bonus 2 x 6,666.67 = 13,333.34 (one walk would give 2 x 100 = 200).
-    // B: HRA 12,000 (already stored), Allowance 10,000; B holds no Bonus. C (Pune): HRA 6,000.
-    // A changed row keeps the amount it replaced in OLD_AMOUNT.
+    // Worked by hand. A: June's Basic line holds 12,000 (the structure 20,000, the pay 6,000).
+    //   HRA 12,000 x 40 / 100 = 4,800 (stored 5,000); Allowance 12,000 / 3 = 4,000 (stored 100);
+    //   Bonus 2 x June's Allowance line, of which there is none: 0 (stored 50).
+    // B and C (Pune) have no line in June: every head counts 0, so HRA and Allowance give 0 (B's
+    // Allowance already holds 0 and is not written). A changed row keeps the amount it replaced
+    // in OLD_AMOUNT.
     struct Case {
         int emp, head;
         double amount, oldAmount;
         bool formulaHead;
     };
     const Case cases[] = {
-        {a, hra, 8000, 5000, true},        {a, allowance, 6666.67, 100, true}, {a, bonus, 13333.34, 50, true},
-        {a, basic, 20000, 0, false},       {b, hra, 12000, 77, true},          {b, allowance, 10000, 0, true},
-        {c, hra, 6000, 1000, true},        {c, basic, 15000, 0, false},
+        {a, hra, 4800, 5000, true},        {a, allowance, 4000, 100, true}, {a, bonus, 0, 50, true},
+        {a, basic, 20000, 0, false},       {b, hra, 0, 12000, true},        {b, allowance, 0, 0, true},
+        {c, hra, 0, 1000, true},           {c, basic, 15000, 0, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "employee " << k.emp << " head " << k.head);
@@ -91,7 +91,7 @@ TEST_P(FormulaAmountsTest, FormulaHeadsAreWorkedOutFromTheStructureAndStored)
                          k.oldAmount);
     }
     EXPECT_EQ(got.size(), 6);
-    // A's three, B's Allowance and C's HRA: nothing else.
+    // A's three, B's HRA and C's HRA: nothing else.
     EXPECT_EQ(got.written(), 5);
     EXPECT_EQ(updatesCounted(), 5);
 
@@ -131,7 +131,7 @@ TEST_P(FormulaAmountsTest, AFailingFormulaKeepsTheStoredAmountAndIsNamed)
     EXPECT_EQ(got.failures().first().head, QStringLiteral("HRA"));
     EXPECT_FALSE(got.failures().first().reason.isEmpty());
     // The other heads are still worked out.
-    EXPECT_DOUBLE_EQ(got.amount(a, allowance, 100), 6666.67);
+    EXPECT_DOUBLE_EQ(got.amount(a, allowance, 100), 4000);
 }
 
 TEST_P(FormulaAmountsTest, NoFormulaHeadGivesNothing)

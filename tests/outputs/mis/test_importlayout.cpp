@@ -31,7 +31,7 @@ TEST_P(ImportLayoutTest, MasterFieldsAndStructureInTheImportColumns)
                                 "PF_DATE = ?, NO_CHILD = 2 WHERE EMP_ID = ?"),
                  {QDate(2020, 1, 15), bondCode});
     db().execute(QStringLiteral("UPDATE EMP SET GENDER = '', MARITAL_STATUS = 'U' WHERE EMP_ID = ?"), {ravi});
-    db().execute(QStringLiteral("UPDATE EMP SET MARITAL_STATUS = 'M' WHERE EMP_ID = ?"), {asha});
+    db().execute(QStringLiteral("UPDATE EMP SET MARITAL_STATUS = 'M', CITY_TYPE = ' m', FATHER = 'Mohan Rao  ' WHERE EMP_ID = ?"), {asha});
     structure("EMPS", asha, pf, 1800);
     structure("EMPS", asha, basic, 20000);
     structure("EMPS", bondCode, basic, 0);
@@ -60,6 +60,9 @@ TEST_P(ImportLayoutTest, MasterFieldsAndStructureInTheImportColumns)
     EXPECT_EQ(cell("G", bond).toString(), QStringLiteral("Mumbai"));
     EXPECT_EQ(cell("J", bond).toString(), QStringLiteral("Metro"));
     EXPECT_EQ(cell("J", 2).toString(), QStringLiteral("Non-Metro"));
+    // Codes compare as stored, texts are written as stored.
+    EXPECT_EQ(cell("J", 3).toString(), QStringLiteral("Non-Metro"));
+    EXPECT_EQ(cell("C", 3).toString(), QStringLiteral("Mohan Rao  "));
     EXPECT_EQ(cell("K", bond).toString(), QStringLiteral("01/07/2019"));
     EXPECT_EQ(cell("L", bond).toString(), QStringLiteral("17/05/1990"));
     EXPECT_EQ(cell("M", bond).toString(), QStringLiteral("NEFT"));
@@ -131,11 +134,18 @@ TEST_P(ImportLayoutTest, TheImportReadsTheLayoutBackUnchanged)
             rows << QStringLiteral("EMPS %1 %2 %3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString());
         return rows;
     };
+    imports::EmployeeImportRequest r;
+    r.mayAdd = r.mayEdit = r.overwrite = true;
+    // The layout carries no reason for leaving: a leaver's row must have it typed in before the
+    // workbook goes back.
+    const imports::EmployeeImportResult withLeaver =
+        imports::importEmployees(context(), firstSheet(Export_Master_to_Excel_as_Import(context(), request(june))), r);
+    EXPECT_EQ(withLeaver.status, imports::ImportStatus::Refused);
+    EXPECT_EQ(withLeaver.message, QStringLiteral("Reason for leaving has not been defined for some employees\nwhose DOR has been set."));
+    db().execute(QStringLiteral("UPDATE EMP SET DOR = NULL, REASON_FOR_LEAVING = ''"));
     const QStringList before = snapshot();
 
     const workbook::Sheet sheet = firstSheet(Export_Master_to_Excel_as_Import(context(), request(june)));
-    imports::EmployeeImportRequest r;
-    r.mayAdd = r.mayEdit = r.overwrite = true;
     const imports::EmployeeImportResult result = imports::importEmployees(context(), sheet, r);
     QStringList refused;
     for (const auto& c : result.refused)

@@ -47,8 +47,8 @@ protected:
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows[r].size(); ++c)
                 s.setValue(r + 2, c + 1, rows[r][c]);
-        const QString file = home().path() + QStringLiteral("import-%1.xlsx").arg(++m_books);
-        book.save(file);
+        const QString file = home().path() + QStringLiteral("import-%1.XLS").arg(++m_books);
+        book.saveXls(file);
         return file;
     }
     ImportResult runImport(const QString& file, const payroll::PayrollContext& ctx, bool mayImport = true)
@@ -307,7 +307,10 @@ TEST_P(IncentiveWorkbookTest, ImportTakesTheGoodRowsAndNamesTheOthers)
     EXPECT_EQ(again.messages.size(), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 3);
 
-    // Only workbooks.
+    // Only workbooks of the older format, by the name's last four letters.
+    const QString newer = home().path() + QStringLiteral("rows.xlsx");
+    QFile::copy(importBook(good), newer);
+    EXPECT_EQ(runImport(newer, ctx).message, QStringLiteral("File Extension Should Only .XLS"));
     const QString text = home().path() + QStringLiteral("rows.csv");
     QFile f(text);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

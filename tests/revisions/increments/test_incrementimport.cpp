@@ -40,8 +40,8 @@ protected:
             w.addSheet(name).setText(1, 1, QStringLiteral("notes"));
         for (int copy = 1; copy <= copies; ++copy)
             fillSheet(w.addSheet(QStringLiteral("Sheet%1").arg(copy)), headings, rows, reimbursements);
-        const QString file = dir.filePath(QStringLiteral("incr%1.xlsx").arg(++files));
-        w.save(file);
+        const QString file = dir.filePath(QStringLiteral("incr%1.XLS").arg(++files));
+        w.saveXls(file);
         return file;
     }
     static void fillSheet(workbook::Worksheet& s, const QStringList& headings, const QList<QVariantList>& rows, const QStringList& reimbursements)
@@ -90,8 +90,8 @@ TEST_P(IncrementImportTest, TheBlankTemplateFilledInIsImported)
 {
     registerIncrementTemplate();
     workbook::WorkbookWriter w = workbook::fromTemplate(QLatin1String(kIncrementTemplate));
-    const QString blank = dir.filePath(QStringLiteral("blank.xlsx"));
-    w.save(blank);
+    const QString blank = dir.filePath(QStringLiteral("blank.XLS"));
+    w.saveXls(blank);
     const workbook::Sheet read = workbook::Workbook::open(blank).sheets().front();
     for (const LayoutColumn& c : kIncrementColumns)
         EXPECT_EQ(read.text(1, c.column), QLatin1String(c.heading)) << c.column;
@@ -100,6 +100,12 @@ TEST_P(IncrementImportTest, TheBlankTemplateFilledInIsImported)
     EXPECT_EQ(read.text(1, kEffectDateColumn), QStringLiteral("Effective Date"));
     // Left blank it names no head and holds no row: nothing is imported.
     EXPECT_FALSE(holdsIncrements(read));
+    // Only a workbook named in the older format is read.
+    const QString newer = dir.filePath(QStringLiteral("blank.xlsx"));
+    w.save(newer);
+    const ImportResult refused = importIncrements(context(june), request(newer));
+    EXPECT_EQ(refused.status, ImportStatus::BadFile);
+    EXPECT_EQ(refused.message, QStringLiteral("File Extension Should Only .XLS"));
     const ImportResult untouched = importIncrements(context(june), request(blank));
     EXPECT_EQ(untouched.status, ImportStatus::Done);
     EXPECT_EQ(untouched.saved, 0);
@@ -112,8 +118,8 @@ TEST_P(IncrementImportTest, TheBlankTemplateFilledInIsImported)
     s.setDate(2, kDocDateColumn, QDate(2024, 6, 1));
     s.setDate(2, kEffectDateColumn, QDate(2024, 6, 1));
     s.setNumber(2, kFirstHeadColumn, 27000);
-    const QString filled = dir.filePath(QStringLiteral("filled.xlsx"));
-    w.save(filled);
+    const QString filled = dir.filePath(QStringLiteral("filled.XLS"));
+    w.saveXls(filled);
     const ImportResult r = importIncrements(context(june), request(filled));
     ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString() << r.lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(r.saved, 1);
@@ -218,8 +224,8 @@ TEST_P(IncrementImportTest, TheFirstSheetIsRead)
     // A sheet of increments whose B2 is blank imports nothing and says "Successfully Uploaded".
     workbook::WorkbookWriter w;
     fillSheet(w.addSheet(QStringLiteral("Empty")), {QStringLiteral("Basic")}, {}, {});
-    const QString empty = dir.filePath(QStringLiteral("empty.xlsx"));
-    w.save(empty);
+    const QString empty = dir.filePath(QStringLiteral("empty.XLS"));
+    w.saveXls(empty);
     const ImportResult none = importIncrements(context(june), workbook::Workbook::open(empty).sheets().front(), request(empty));
     EXPECT_EQ(none.status, ImportStatus::Done);
     EXPECT_EQ(none.saved, 0);

@@ -71,6 +71,9 @@ protected:
     {
         db::Transaction t(db());
         tax::etds::writeDeductor(db(), d);
+        // The e-TDS form stamps the row with the open year when it opens.
+        if (!d.fdate.isValid())
+            tax::etds::stampFinancialYear(db(), QDate(2025, 4, 1), QDate(2026, 3, 31));
         t.commit();
     }
 
@@ -103,7 +106,10 @@ protected:
         r.creationDate = created;
         r.employeeChoice = choice;
         r.mayPrepare = true;
-        return tax::etds::prepareStatement(context(fyYear), r);
+        // The e-TDS form stamps the deductor row with the open year when it opens.
+        const payroll::PayrollContext c = context(fyYear);
+        tax::etds::stampFinancialYear(db(), c.fyStart, c.fyEnd);
+        return tax::etds::prepareStatement(c, r);
     }
     int count(const QString& sql, const db::Params& p = {}) const { return db().scalar(sql, p).toInt(); }
 

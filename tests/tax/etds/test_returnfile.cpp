@@ -115,6 +115,22 @@ TEST_P(ReturnFileTest, FirstQuarterMatchesTheFileWrittenByHand)
     EXPECT_EQ(r.lines, 5);
 }
 
+// The batch header takes its years from the deductor row: a row without them writes no file.
+TEST_P(ReturnFileTest, ADeductorRowWithoutItsYearWritesNoFile)
+{
+    firstQuarter();
+    ASSERT_TRUE(prepare(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)).ok());
+    for (const auto& [column, message] : {std::pair{"FDATE", "From Date Not Found in Company File..."},
+                                          std::pair{"TDATE", "To Date Not Found in Company File..."}}) {
+        tax::etds::stampFinancialYear(db(), QDate(2025, 4, 1), QDate(2026, 3, 31));
+        db().exec(QStringLiteral("UPDATE COMPANY SET %1 = NULL").arg(QLatin1String(column)));
+        const ReturnResult r = writeReturnFile(context(), request(QStringLiteral("1st Quarter"), QDate(2025, 7, 15)), layouts);
+        EXPECT_EQ(r.status, ReturnStatus::NoDeductorRow);
+        EXPECT_EQ(r.message, QLatin1String(message));
+    }
+    EXPECT_TRUE(writtenFiles().isEmpty());
+}
+
 // Under the 1961 Act the deductee record carries the section code as the deductor details offer it.
 TEST_P(ReturnFileTest, TheSectionCodeOfferedFor2025IsTheOneTheFileCarries)
 {

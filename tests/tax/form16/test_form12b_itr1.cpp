@@ -4,6 +4,8 @@
 #include "tax/form16/itr1.h"
 #include "tests/platform/workbook/ziptools.h"
 
+#include <QFileInfo>
+
 using namespace zorv;
 using namespace zorv::test;
 namespace ff = zorv::tax::form16;
@@ -82,6 +84,9 @@ TEST_P(Form12BItr1Test, Form12BOfTheFirstPickedWithTheMonthsOfTheYearAndTheLogOn
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("AE15")).toNumber(), f16(a, "GGROSS_SALARY", kFy12B));
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("AI15")).toNumber(), std::min(f16(a, "TOT_80C", kFy12B), f16(a, "QFL_80C", kFy12B)));
     EXPECT_EQ(sa.text(QStringLiteral("A1")), QStringLiteral("FORM NO. 12B"));
+    // One work file a day, in the user's own folder.
+    EXPECT_EQ(QFileInfo(r.files[0]).fileName(), QStringLiteral("WKFORM12B%1.XLS").arg(QDate::currentDate().toString(QStringLiteral("ddMMyyyy"))));
+    EXPECT_TRUE(r.notices.isEmpty());
     // Bala was computed all the same.
     EXPECT_GT(f16(b, "GGROSS_SALARY", kFy12B), 0);
 
@@ -94,6 +99,17 @@ TEST_P(Form12BItr1Test, Form12BOfTheFirstPickedWithTheMonthsOfTheYearAndTheLogOn
     EXPECT_EQ(sb.text(QStringLiteral("L5")), QStringLiteral("Bala Iyer"));
     EXPECT_DOUBLE_EQ(sb.cell(QStringLiteral("N15")).toNumber(), 12);
     EXPECT_DOUBLE_EQ(sb.cell(QStringLiteral("P43")).toNumber(), 6000);
+    // The day's second form takes the first one's place.
+    EXPECT_EQ(rb.files[0], r.files[0]);
+
+    // A month the computation cannot work: it says why, and the form is made from the records kept.
+    req.reportMonth = QDate(2026, 2, 1);
+    const ff::OutputResult rc = ff::writeForm12BWorkbooks(context(2025), tables, req);
+    ASSERT_EQ(rc.status, ff::OutputStatus::Done) << rc.message.toStdString();
+    ASSERT_EQ(rc.notices.size(), 1);
+    EXPECT_FALSE(rc.notices[0].isEmpty());
+    ASSERT_EQ(rc.files.size(), 1);
+    EXPECT_EQ(workbook::Workbook::open(rc.files[0]).sheets()[0].text(QStringLiteral("L5")), QStringLiteral("Bala Iyer"));
 }
 
 TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)

@@ -433,8 +433,10 @@ void INCRF::Import_From_Excel()
     request.file = file;
     request.rights = rights();
     request.loginDate = QDate::fromString(session().loginDate, QStringLiteral("dd/MM/yyyy"));
+    // The document in the way goes as the form's own Delete takes it: after its question too.
     request.replaceExisting = [](const QString& name, const QDate&) {
-        return Messages::question(QStringLiteral("Record Found On Same Effect Date....\n%1\nDo You Want To Change It.").arg(name));
+        return Messages::question(QStringLiteral("Record Found On Same Effect Date....\n%1\nDo You Want To Change It.").arg(name))
+            && Messages::question(QStringLiteral("Are You Sure To Delete...."), QString(), false);
     };
     const ImportResult r = importIncrements(session().payroll, request);
     // The rows refused are named before the closing message.

@@ -20,6 +20,13 @@ inline QString amountText(double v)
     return QString::number(v, 'f', 2);
 }
 
+// A number as the arrear preview shows it: every decimal of its fifteen significant digits
+// (6066.66666666667), nothing added to a whole number.
+inline QString fullNumberText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
 // A number typed into a grid cell or box; nothing for blank or a text that is not an amount.
 inline std::optional<double> typedAmount(const QString& text)
 {

@@ -260,9 +260,9 @@ void INCRF::Refresh_Arear_Grid()
         AREAR_GRID->setItem(i, 1, new QTableWidgetItem(l.head));
         AREAR_GRID->setItem(i, 2, new QTableWidgetItem(l.newAmount ? amountText(*l.newAmount) : QString()));
         AREAR_GRID->setItem(i, 3, new QTableWidgetItem(amountText(l.oldAmount)));
-        AREAR_GRID->setItem(i, 4, new QTableWidgetItem(amountText(arrear)));
+        AREAR_GRID->setItem(i, 4, new QTableWidgetItem(fullNumberText(arrear)));
     }
-    MAREAR_AMOUNT->setText(amountText(p.total));
+    MAREAR_AMOUNT->setText(fullNumberText(p.total));
     if (!p.problem.isEmpty() && SSTab2->currentIndex() == 3)
         Messages::info(p.problem);
 }

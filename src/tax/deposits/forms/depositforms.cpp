@@ -547,7 +547,7 @@ void TDSDEP1F::Command4_Click()
     const int row = m_grid->currentIndex().row();
     if (m_model.idAt(row) == 0 || !security::checkRight(kDepositMenuItem, security::Right::Delete))
         return;
-    if (!Messages::question(QStringLiteral("Are You Sure To Delete REcord...")))
+    if (!m_model.stored(row) || !Messages::question(QStringLiteral("Are You Sure To Delete REcord...")))
         return;
     try {
         const DeleteStatus s = m_model.remove(row);

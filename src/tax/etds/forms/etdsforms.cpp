@@ -1,6 +1,8 @@
 #include "tax/etds/forms/etdsforms.h"
 #include "tax/etds/forms/etdsbutton.h"
 
+#include <QKeyEvent>
+
 #include "foundation/common/messages.h"
 #include "security/forms/currentrights.h"
 #include "tax/etds/acknowledgements.h"
@@ -90,6 +92,25 @@ QUORTERF::QUORTERF() : MenuForm(QStringLiteral("QUORTERF"))
         }
     });
     connect(cancel, &QPushButton::clicked, this, [this] { unload(); });
+    for (QLineEdit* box : m_boxes)
+        box->installEventFilter(this);
+}
+
+bool QUORTERF::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+        if (key->text() == QLatin1String("'")) {
+            box->insert(QStringLiteral("`"));
+            return true;
+        }
+    }
+    return MenuForm::eventFilter(watched, event);
 }
 
 void QUORTERF::Form_Load_Event()

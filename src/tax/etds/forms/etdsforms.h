@@ -59,6 +59,10 @@ public:
     bool saveRecord();
     QLineEdit* quarterBox(int q) const { return m_boxes[q - 1]; }
 
+protected:
+    // Enter moves on as Tab does; an apostrophe is typed as a back-quote.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLineEdit* m_boxes[4] = {};
 };

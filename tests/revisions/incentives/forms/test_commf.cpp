@@ -128,8 +128,8 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     s.setNumber(2, 3, 500);
     s.setText(2, 4, QStringLiteral("Incentive"));
     s.setText(2, 5, QStringLiteral("NA"));
-    const QString file = home().path() + QStringLiteral("incentive.xlsx");
-    book.save(file);
+    const QString file = home().path() + QStringLiteral("incentive.XLS");
+    book.saveXls(file);
     ui.queueOpenFile(file);
     form.button(QStringLiteral("Command13"))->click();
     EXPECT_EQ(ui.fileCaptions().last(), QStringLiteral("Import From Excel"));

@@ -1,7 +1,9 @@
 #include "foundation/common/messages.h"
 #include "payroll/heads/formulatext.h"
 #include "revisions/increments/forms/incrf.h"
+#include "revisions/increments/incrementimport.h"
 #include "revisions/increments/incrementletters.h"
+#include "platform/workbook/workbookwriter.h"
 #include "ui/lookups.h"
 #include "schema/seeds.h"
 #include "tests/payroll/processing/processingfixture.h"
@@ -369,6 +371,45 @@ TEST_P(IncrfTest, AFormulaHeadsNewAmountIsTypedLikeAnyOther)
     form.Edit_Record();
     EXPECT_EQ(form.GRID_12BA->item(1, 3)->text(), QStringLiteral("4500.00"));
     EXPECT_TRUE(form.GRID_12BA->item(1, 3)->flags() & Qt::ItemIsEditable);
+}
+
+// A row on the effective date of a stored document replaces it only after both questions.
+TEST_P(IncrfTest, AnImportedRowReplacesADocumentAfterBothQuestions)
+{
+    const int emp = addEmployee(QStringLiteral("A1"));
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    revisions::increments::registerIncrementTemplate();
+    QTemporaryDir dir;
+    auto bookOf = [&](double basicAmount) {
+        workbook::WorkbookWriter w = workbook::fromTemplate(QLatin1String(revisions::increments::kIncrementTemplate));
+        workbook::Worksheet& s = w.sheetAt(0);
+        s.setText(1, revisions::increments::kFirstHeadColumn, QStringLiteral("Basic"));
+        s.setNumber(2, 1, 1);
+        s.setText(2, revisions::increments::kCodeColumn, QStringLiteral("A1"));
+        s.setDate(2, revisions::increments::kDocDateColumn, QDate(2024, 6, 1));
+        s.setDate(2, revisions::increments::kEffectDateColumn, QDate(2024, 6, 1));
+        s.setNumber(2, revisions::increments::kFirstHeadColumn, basicAmount);
+        const QString file = dir.filePath(QStringLiteral("incr%1.XLS").arg(int(basicAmount)));
+        w.saveXls(file);
+        return file;
+    };
+    ui.queueOpenFile(bookOf(25000));
+    form.Import_From_Excel();
+    ASSERT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, basic}), 25000);
+    for (const bool secondYes : {false, true}) {
+        messages.clear();
+        messages.answer(true);
+        messages.answer(secondYes);
+        ui.queueOpenFile(bookOf(secondYes ? 27000 : 26000));
+        form.Import_From_Excel();
+        EXPECT_TRUE(messages.texts().contains(QStringLiteral("Are You Sure To Delete...."))) << messages.texts().join('|').toStdString();
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, basic}),
+                         secondYes ? 27000 : 25000);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE EMP_ID = ? AND DOC_NO > 0"), {emp}), 1);
+    }
 }
 
 TEST_P(IncrfTest, EveryActionChecksTheUsersRight)

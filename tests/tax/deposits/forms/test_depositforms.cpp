@@ -118,8 +118,15 @@ TEST_P(DepositFormsTest, NewChallanIsEnteredSavedListedAndDeleted)
     EXPECT_EQ(messages.last(), QStringLiteral("You do not have the right to do this..."));
     EXPECT_EQ(count("TDSDEP"), 1);
     publishUser(schema::adminUserName(), 1);
+    // A challan no longer stored (another desk deleted it) is looked up first: nothing is asked.
+    db().exec(QStringLiteral("UPDATE TDSDEP SET ID = ID + 1000"));
+    const std::size_t said = messages.entries().size();
+    list.Command4_Click();
+    EXPECT_EQ(messages.entries().size(), said);
+    db().exec(QStringLiteral("UPDATE TDSDEP SET ID = ID - 1000"));
     messages.answer(true);
     list.Command4_Click();
+    EXPECT_EQ(messages.entries().size(), said + 1);
     EXPECT_EQ(count("TDSDEP"), 0);
     EXPECT_EQ(list.model().rowCount(), 0);
 }

@@ -8,6 +8,8 @@
 #include "platform/report/reportviewer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -329,8 +331,15 @@ TEST_P(EtdsFormsTest, AcknowledgementNumbersAreShownAndStored)
     form.Form_Load_Event();
     EXPECT_EQ(form.quarterBox(1)->text(), QStringLiteral("QTQCYWIC"));
     form.quarterBox(2)->setText(QStringLiteral("QTUELEBF"));
+    // A typed apostrophe arrives as a back-quote.
+    QLineEdit* third = form.quarterBox(3);
+    third->setFocus();
+    QKeyEvent apostrophe(QEvent::KeyPress, Qt::Key_Apostrophe, Qt::NoModifier, QStringLiteral("'"));
+    QApplication::sendEvent(third, &apostrophe);
+    EXPECT_EQ(third->text(), QStringLiteral("`"));
     ASSERT_TRUE(form.saveRecord());
     EXPECT_EQ(readAcknowledgements(db())[1], QStringLiteral("QTUELEBF"));
+    EXPECT_EQ(readAcknowledgements(db())[2], QStringLiteral("`"));
 }
 
 TEST_P(EtdsFormsTest, DeductorDetailsShowTheRowAndSaveOnlyPassingDetails)
