@@ -7,6 +7,7 @@
 #include "platform/paths/paths.h"
 
 #include <QDir>
+#include <cmath>
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <cmath>
@@ -132,14 +133,16 @@ QStringList AccountingCompany::unknownAccounts(const QStringList& names) const
     return out;
 }
 
-int AccountingCompany::post(const VoucherDocument& v, bool replace) const
+int AccountingCompany::post(const VoucherDocument& v) const
 {
     if (v.lines.empty())
         throw AccountingError(QStringLiteral("The voucher has no lines."));
-    qint64 debit = 0, credit = 0;
+    // The amounts stand unrounded: the two sides agree to well within a paisa.
+    const auto agree = [](double a, double b) { return std::fabs(a - b) < 0.001; };
+    double debit = 0, credit = 0;
     for (const PostedLine& l : v.lines)
-        (l.debit ? debit : credit) += toPaise(l.amount);
-    if (debit != credit)
+        (l.debit ? debit : credit) += l.amount;
+    if (!agree(debit, credit))
         throw AccountingError(QStringLiteral("The voucher does not balance: nothing was posted."));
     try {
         db::Transaction t(m_db);
@@ -157,12 +160,6 @@ int AccountingCompany::post(const VoucherDocument& v, bool replace) const
             throw AccountingError(QStringLiteral("The voucher of this month is being exported to Talvin by another user: "
                                                  "nothing was posted. Try again when that export has finished."));
         }
-        if (const auto old = postedVoucher(v.sourceKey)) {
-            if (!replace)
-                throw VoucherAlreadyPosted();
-            m_db.execute(QStringLiteral("DELETE FROM VCHDTL WHERE VCH_ID = ?"), {*old});
-            m_db.execute(QStringLiteral("DELETE FROM VCHMST WHERE VCH_ID = ?"), {*old});
-        }
         const int id = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(VCH_ID), 0) + 1 FROM VCHMST")).toInt();
         m_db.execute(QStringLiteral("INSERT INTO VCHMST (VCH_ID, DOC_TYPE, DOC_SERIES, DOC_NO, DOC_DATE, SOURCE_KEY) VALUES (?, ?, ?, ?, ?, ?)"),
                      {id, textValue(v.docType), textValue(v.series), textValue(v.number), db::dateParam(v.date), textValue(v.sourceKey)});
@@ -175,16 +172,16 @@ int AccountingCompany::post(const VoucherDocument& v, bool replace) const
                 throw AccountingError(QStringLiteral("Talvin has no account \"%1\": nothing was posted.").arg(l.account.trimmed()));
             m_db.execute(QStringLiteral("INSERT INTO VCHDTL (VCH_ID, LINE_NO, ACC_NO, DESCRIPTION, CRDR_SIGN, AMOUNT) VALUES (?, ?, ?, ?, ?, ?)"),
                          {id, ++lineNo, acc, textValue(l.description), l.debit ? QStringLiteral("DEBIT") : QStringLiteral("CREDIT"),
-                          money::twoDecimals(l.amount)});
+                          l.amount});
         }
         // Read back what was stored before calling it posted.
-        qint64 storedDebit = 0, storedCredit = 0;
+        double storedDebit = 0, storedCredit = 0;
         int storedLines = 0;
         for (const QSqlRecord& r : m_db.rows(QStringLiteral("SELECT CRDR_SIGN, AMOUNT FROM VCHDTL WHERE VCH_ID = ?"), {id})) {
             ++storedLines;
-            (r.value(0).toString() == QLatin1String("DEBIT") ? storedDebit : storedCredit) += toPaise(r.value(1).toDouble());
+            (r.value(0).toString() == QLatin1String("DEBIT") ? storedDebit : storedCredit) += r.value(1).toDouble();
         }
-        if (storedLines != lineNo || storedDebit != debit || storedCredit != credit)
+        if (storedLines != lineNo || !agree(storedDebit, debit) || !agree(storedCredit, credit))
             throw AccountingError(QStringLiteral("Talvin did not keep the voucher as posted: nothing was posted."));
         t.commit();
         return id;

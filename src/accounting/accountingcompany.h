@@ -27,13 +27,6 @@ private:
     QString m_text;
 };
 
-// The voucher of the source key is already in Talvin (posted by another user meanwhile, or
-// earlier) and was not to be replaced.
-class VoucherAlreadyPosted : public AccountingError {
-public:
-    VoucherAlreadyPosted() : AccountingError(QStringLiteral("The voucher of this month is already in Talvin.")) {}
-};
-
 // One account of Talvin's chart (group rows are not accounts).
 struct ChartAccount {
     int number = 0;               // accmst_nAccNo
@@ -95,13 +88,12 @@ public:
     // The accounts among `names` that the chart does not hold.
     QStringList unknownAccounts(const QStringList& names) const;
 
-    // Stores the voucher in one transaction: a voucher of the same source key is replaced when
-    // `replace` is true and refused otherwise (VoucherAlreadyPosted). Postings are taken one at
-    // a time: a posting that finds another under way waits for it (up to 15 seconds) and then
-    // sees its voucher. Reads the stored voucher back and throws AccountingError unless its
-    // lines, amounts and sides are what was posted. Returns its id. No message carries the
-    // database's own text.
-    int post(const VoucherDocument& voucher, bool replace) const;
+    // Stores the voucher in one transaction as a new document, whatever was posted before under
+    // the same source key; amounts are stored as they stand, unrounded. Postings are taken one at
+    // a time: a posting that finds another under way waits for it (up to 15 seconds). Reads the
+    // stored voucher back and throws AccountingError unless its lines, amounts and sides are what
+    // was posted. Returns its id. No message carries the database's own text.
+    int post(const VoucherDocument& voucher) const;
 
 private:
     db::Database m_db;

@@ -39,8 +39,8 @@ VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSe
         b.message = due;
         return b;
     }
-    // (account, credit side) -> paise
-    std::map<std::pair<QString, bool>, qint64> sums;
+    // (account, credit side) -> the sum of the salary lines as they stand, unrounded
+    std::map<std::pair<QString, bool>, double> sums;
     for (const QSqlRecord& r : ctx.db.rows(
              QStringLiteral("SELECT EDPS.ID, EDPS.EDPS, EDPS.E_D, PARTY.PA_NAME, ATTS.PAMOUNT, EMP.LOCATION "
                             "FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
@@ -53,32 +53,27 @@ VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSe
         if (r.value(3).isNull())
             continue;
         const bool credit = r.value(2).toString().trimmed().toUpper() != QLatin1String("E");
-        sums[{r.value(3).toString(), credit}] += toPaise(r.value(4).toDouble());
+        sums[{r.value(3).toString(), credit}] += r.value(4).toDouble();
     }
     if (sums.empty()) {
         b.message = QStringLiteral("Record Not found...");
         return b;
     }
-    if (settings.payableAccount.trimmed().isEmpty()) {
-        b.status = BuildStatus::NoPayableAccount;
-        b.message = QStringLiteral("Please enter the Salary Payable Account Name...");
-        return b;
-    }
     const QString narration = voucherNarration(ctx.monthStart);
-    qint64 debit = 0, credit = 0;
+    double debit = 0, credit = 0;
     int srno = 0;
     for (const auto& [key, amount] : sums) {
-        b.rows.push_back({++srno, ctx.monthEnd, key.first, narration, !key.second, fromPaise(amount)});
+        b.rows.push_back({++srno, ctx.monthEnd, key.first, narration, !key.second, amount, false});
         (key.second ? credit : debit) += amount;
     }
-    // The balancing line on the salary payable account.
+    // The balancing line on the salary payable account (whatever its saved name, blank included),
+    // dated the month's first day.
     if (debit > credit)
-        b.rows.push_back({++srno, ctx.monthEnd, settings.payableAccount.trimmed(), narration, false, fromPaise(debit - credit)});
+        b.rows.push_back({++srno, ctx.monthStart, settings.payableAccount.trimmed(), narration, false, debit - credit, true});
     else
-        b.rows.push_back({++srno, ctx.monthEnd, settings.payableAccount.trimmed(), narration, true, fromPaise(credit - debit)});
-    const qint64 total = std::max(debit, credit);
-    b.debitTotal = fromPaise(total);
-    b.creditTotal = fromPaise(total);
+        b.rows.push_back({++srno, ctx.monthStart, settings.payableAccount.trimmed(), narration, true, credit - debit, true});
+    b.debitTotal = std::max(debit, credit);
+    b.creditTotal = b.debitTotal;
     b.status = BuildStatus::Built;
     return b;
 }
@@ -86,7 +81,7 @@ VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSe
 namespace {
 
 PostResult postChecked(const payroll::PayrollContext& ctx, const LinkSettings& settings, const VoucherBuild& build,
-                       const AccountingCompany& talvin, bool replace)
+                       const AccountingCompany& talvin)
 {
     PostResult res;
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, QLatin1String(kTalvinMenuItem), security::Right::Add)) {
@@ -141,12 +136,6 @@ PostResult postChecked(const payroll::PayrollContext& ctx, const LinkSettings& s
         return res;
     }
     const QString key = voucherSourceKey(ctx);
-    if (!replace && talvin.postedVoucher(key)) {
-        res.status = PostStatus::AlreadyPosted;
-        res.message = QStringLiteral("The voucher of %1 is already in Talvin. Replace it?")
-                          .arg(QLocale::c().toString(ctx.monthStart, QStringLiteral("MMMM yyyy")));
-        return res;
-    }
     VoucherDocument doc;
     doc.docType = settings.docTypeName.trimmed();
     doc.series = settings.docTypeSeries;
@@ -156,13 +145,7 @@ PostResult postChecked(const payroll::PayrollContext& ctx, const LinkSettings& s
     for (const VoucherRow& r : build.rows)
         doc.lines.push_back({r.account.trimmed(), r.narration, r.debit, r.amount});
     try {
-        res.voucherId = talvin.post(doc, replace);
-    } catch (const VoucherAlreadyPosted&) {
-        // Another user posted the month in the meantime.
-        res.status = PostStatus::AlreadyPosted;
-        res.message = QStringLiteral("The voucher of %1 has just been exported to Talvin by another user. Replace it?")
-                          .arg(QLocale::c().toString(ctx.monthStart, QStringLiteral("MMMM yyyy")));
-        return res;
+        res.voucherId = talvin.post(doc);
     } catch (const AccountingError& e) {
         res.status = PostStatus::Failed;
         res.message = e.text();
@@ -177,10 +160,10 @@ PostResult postChecked(const payroll::PayrollContext& ctx, const LinkSettings& s
 } // namespace
 
 PostResult postSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSettings& settings, const VoucherBuild& build,
-                             const AccountingCompany& talvin, bool replace)
+                             const AccountingCompany& talvin)
 {
     try {
-        return postChecked(ctx, settings, build, talvin, replace);
+        return postChecked(ctx, settings, build, talvin);
     } catch (const db::DbError&) {
         // A lost connection while the voucher was checked: the database's own text stays out.
         PostResult res;

@@ -18,7 +18,8 @@ struct VoucherRow {
     QString account;
     QString narration;
     bool debit = true;
-    double amount = 0;            // at paise; in "Debit" or "Credit" by `debit`
+    double amount = 0;            // the sum as it stands; in "Debit" or "Credit" by `debit`
+    bool balancing = false;       // the line on the salary payable account
 };
 
 enum class BuildStatus {
@@ -52,7 +53,6 @@ VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSe
 
 enum class PostStatus {
     Posted,
-    AlreadyPosted,
     NoRight,
     Refused,
     MonthBusy,    // a processing run holds the month, or another user is exporting its voucher
@@ -71,12 +71,10 @@ struct PostResult {
 // settings' document type and series. The month's lock is taken against processing runs for as
 // long as the posting lasts, and the voucher is built again under it: a month being processed
 // is refused (MonthBusy), and a voucher that no longer equals `build` is refused (Changed), the
-// message naming each line and total that differs. A voucher of the same company month already
-// there is replaced only when `replace` is true (AlreadyPosted otherwise, nothing written); that
-// holds also against another user posting the month at the same moment. Needs the add right and
-// every location.
+// message naming each line and total that differs. Each posting is a new document, also of a
+// month posted before. Needs the add right and every location.
 PostResult postSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSettings& settings, const VoucherBuild& build,
-                             const AccountingCompany& talvin, bool replace);
+                             const AccountingCompany& talvin);
 
 // The lines and totals in which `now` differs from `shown`, one a line ("Salary Expense (debit):
 // shown 55,000.25, now 60,000.25"); blank when they are the same voucher.

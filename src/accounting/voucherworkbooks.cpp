@@ -27,7 +27,7 @@ struct Rec {
     QString head;                 // EDPS.EDPS
     bool earning = false;
     QDate month;
-    qint64 amount = 0;            // paise
+    double amount = 0;            // as the salary line holds it
     QString remark;
     QString cheque;
     bool heldOrStopped = false;
@@ -77,7 +77,7 @@ public:
         QString region;           // K
         QString narration;        // O
         bool debit = true;
-        qint64 amount = 0;
+        double amount = 0;
         bool analysis = true;     // F G K written
     };
 
@@ -96,7 +96,7 @@ public:
         m_sheet.setText(row, col("H"), l.code);
         m_sheet.setText(row, col("I"), m_settings.companyCode);
         m_sheet.setText(row, col("O"), l.narration);
-        m_sheet.setNumber(row, col(l.debit ? "P" : "Q"), fromPaise(l.amount));
+        m_sheet.setNumber(row, col(l.debit ? "P" : "Q"), l.amount);   // summed in record order, unrounded
         m_sheet.setText(row, col("AD"), m_settings.currency);
     }
     int count() const { return m_row - 1; }
@@ -159,7 +159,7 @@ std::vector<Rec> select(const payroll::PayrollContext& ctx, bool analysis)
         x.head = text(r, 5);
         x.earning = text(r, 6).trimmed().toUpper() == QLatin1String("E");
         x.month = db::toDate(r.value(7));
-        x.amount = toPaise(r.value(8).toDouble());
+        x.amount = r.value(8).toDouble();
         x.remark = text(r, 9);
         x.cheque = text(r, 10);
         x.heldOrStopped = r.value(11).toInt() == 1 || r.value(12).toInt() == 1;
@@ -289,7 +289,7 @@ VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, V
             });
             for (size_t i = 0; i < d.size();) {
                 size_t j = i;
-                qint64 sum = 0;
+                double sum = 0;
                 while (j < d.size() && d[j].ledger == d[i].ledger && d[j].brand == d[i].brand && d[j].unit == d[i].unit
                        && d[j].centre == d[i].centre && d[j].region == d[i].region)
                     sum += d[j++].amount;
@@ -305,7 +305,7 @@ VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, V
             std::stable_sort(k.begin(), k.end(), byEmployee);
             for (size_t i = 0; i < k.size();) {
                 size_t j = i;
-                qint64 sum = 0;
+                double sum = 0;
                 while (j < k.size() && k[j].empId == k[i].empId)
                     sum += k[j++].amount;
                 lines.add(L{last, isMealVoucher(k[i].head) ? QStringLiteral("VENDOR") : QStringLiteral("LEDGER"), c.payableHead,
@@ -323,7 +323,7 @@ VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, V
             };
             for (size_t i = 0; i < k.size();) {
                 size_t j = i;
-                qint64 sum = 0;
+                double sum = 0;
                 while (j < k.size() && k[j].empId == k[i].empId)
                     sum += k[j++].amount;
                 lines.add(L{last, QStringLiteral("LEDGER"), c.payableHead, k[i].brand, k[i].unit, k[i].centre, k[i].empCode,
@@ -340,7 +340,7 @@ VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, V
             std::stable_sort(k.begin(), k.end(), byEmployee);
             for (size_t i = 0; i < k.size();) {
                 size_t j = i;
-                qint64 net = 0;
+                double net = 0;
                 while (j < k.size() && k[j].empId == k[i].empId) {
                     net += k[j].earning ? k[j].amount : -k[j].amount;
                     ++j;

@@ -13,7 +13,7 @@ void createTalvinCompany(const db::Database& t, const QString& user, const QStri
              "CREATE TABLE TLVUSER (USER_NAME VARCHAR(50), PWD_HASH VARCHAR(255))",
              "CREATE TABLE DOCTYPE (DOCTYPE_NAME VARCHAR(50))",
              "CREATE TABLE VCHMST (VCH_ID INTEGER PRIMARY KEY, DOC_TYPE VARCHAR(50), DOC_SERIES VARCHAR(50), DOC_NO VARCHAR(10), "
-             "DOC_DATE DATE, SOURCE_KEY VARCHAR(100) UNIQUE)",
+             "DOC_DATE DATE, SOURCE_KEY VARCHAR(100))",
              "CREATE TABLE VCHDTL (VCH_ID INTEGER, LINE_NO INTEGER, ACC_NO INTEGER, DESCRIPTION VARCHAR(200), CRDR_SIGN VARCHAR(10), AMOUNT FLOAT)"})
         t.exec(QString::fromLatin1(sql));
     t.execute(QStringLiteral("INSERT INTO TLVUSER (USER_NAME, PWD_HASH) VALUES (?, ?)"), {user, crypto::hashPassword(password)});

@@ -210,8 +210,8 @@ TEST_P(AccountingFormsTest, TalvinWindowSavesWhatIsTypedAndLeavesUnmappedHeadsOu
 }
 
 // The whole road on the window: settings, chart import, a head's account, the voucher built and
-// posted; a second posting asks, and replaces the voucher only when told to.
-TEST_P(AccountingFormsTest, TalvinWindowPostsTheMonthOnceAndAsksBeforeReplacing)
+// posted; each further Export posts it again as a new document, asking nothing.
+TEST_P(AccountingFormsTest, TalvinWindowPostsTheMonthAtEachExport)
 {
     TempCompany talvin(backend());
     EXPORTF f;
@@ -222,22 +222,17 @@ TEST_P(AccountingFormsTest, TalvinWindowPostsTheMonthOnceAndAsksBeforeReplacing)
     f.Command8->click();
     ASSERT_EQ(f.FlxgridName->rowCount(), 2);
     EXPECT_EQ(f.FlxgridName->item(0, 2)->text(), QStringLiteral("Salary Expense"));
-    EXPECT_EQ(f.FlxgridName->item(0, 4)->text(), QStringLiteral("1,000.00"));
+    EXPECT_EQ(f.FlxgridName->item(0, 4)->text(), QStringLiteral("1000"));   // the sum in full
     EXPECT_EQ(f.FlxgridName->item(1, 2)->text(), QStringLiteral("Salary Payable"));
-    EXPECT_EQ(f.FlxgridName->item(1, 5)->text(), QStringLiteral("1,000.00"));
+    EXPECT_EQ(f.FlxgridName->item(1, 5)->text(), QStringLiteral("1000"));
     f.Command6->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Exported.."));
     const int asked = questions().size();
-    messages.answer(false);
     f.Command6->click();
-    EXPECT_EQ(questions().size(), asked + 1);
-    EXPECT_EQ(talvin.db().scalar(QStringLiteral("SELECT COUNT(*) FROM VCHMST")).toInt(), 1);
-    EXPECT_EQ(talvin.db().scalar(QStringLiteral("SELECT COUNT(*) FROM VCHDTL")).toInt(), 2);
-    messages.answer(true);
-    f.Command6->click();
+    EXPECT_EQ(questions().size(), asked);
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Exported.."));
-    EXPECT_EQ(talvin.db().scalar(QStringLiteral("SELECT COUNT(*) FROM VCHMST")).toInt(), 1);
-    EXPECT_EQ(talvin.db().scalar(QStringLiteral("SELECT COUNT(*) FROM VCHDTL")).toInt(), 2);
+    EXPECT_EQ(talvin.db().scalar(QStringLiteral("SELECT COUNT(*) FROM VCHMST")).toInt(), 2);
+    EXPECT_EQ(talvin.db().scalar(QStringLiteral("SELECT COUNT(*) FROM VCHDTL")).toInt(), 4);
 
     // Talvin no longer lists the account the head Wage uses nor Acme Supplies, which no head
     // uses, and renames HDFC Bank: the import asks its one question, keeps both, renames the bank
@@ -275,7 +270,7 @@ TEST_P(AccountingFormsTest, TalvinWindowExportsOnlyTheVoucherTheOperatorSaw)
     EXPECT_EQ(talvin.db().scalar(QStringLiteral("SELECT COUNT(*) FROM VCHMST")).toInt(), 0);
 
     f.Command8->click();
-    EXPECT_EQ(f.FlxgridName->item(0, 4)->text(), QStringLiteral("6,000.00"));
+    EXPECT_EQ(f.FlxgridName->item(0, 4)->text(), QStringLiteral("6000"));
     f.Command6->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Exported.."));
     EXPECT_DOUBLE_EQ(talvin.db().scalar(QStringLiteral("SELECT SUM(AMOUNT) FROM VCHDTL WHERE CRDR_SIGN = 'DEBIT'")).toDouble(), 6000);

@@ -41,7 +41,7 @@ protected:
             EXPECT_EQ(b.rows[i].account, QLatin1String(rows[i].account)) << i;
             EXPECT_EQ(b.rows[i].debit, rows[i].debit) << rows[i].account;
             EXPECT_DOUBLE_EQ(b.rows[i].amount, rows[i].amount) << rows[i].account;
-            EXPECT_EQ(b.rows[i].date, QDate(2024, 4, 30));
+            EXPECT_EQ(b.rows[i].date, i + 1 == rows.size() ? QDate(2024, 4, 1) : QDate(2024, 4, 30));
             EXPECT_EQ(b.rows[i].narration, QStringLiteral("Salary For The Month of Apr-24"));
         }
     }
@@ -68,7 +68,7 @@ TEST_P(SalaryVoucherTest, HeadsWithoutAnAccountAreLeftOutAndTheBalancingLineBala
                    {"Salary Payable", false, 64120.65}});
 }
 
-TEST_P(SalaryVoucherTest, MonthIsPostedOnceBalancedWithHeldAndStoppedSalaries)
+TEST_P(SalaryVoucherTest, MonthIsPostedBalancedWithHeldAndStoppedSalaries)
 {
     const LinkSettings s = readLinkSettings(db());
     const VoucherBuild b = buildSalaryVoucher(context(), s);
@@ -80,7 +80,7 @@ TEST_P(SalaryVoucherTest, MonthIsPostedOnceBalancedWithHeldAndStoppedSalaries)
     EXPECT_DOUBLE_EQ(b.creditTotal, 69000.65);
 
     const AccountingCompany talvin = openTalvin();
-    const PostResult p = postSalaryVoucher(context(), s, b, talvin, false);
+    const PostResult p = postSalaryVoucher(context(), s, b, talvin);
     ASSERT_EQ(p.status, PostStatus::Posted) << p.message.toStdString();
     EXPECT_EQ(p.message, QStringLiteral("Successfully Exported.."));
     EXPECT_EQ(p.lines, 4);
@@ -104,16 +104,12 @@ TEST_P(SalaryVoucherTest, MonthIsPostedOnceBalancedWithHeldAndStoppedSalaries)
     EXPECT_EQ(lines[3].value(0).toString(), QStringLiteral("Salary Payable"));
     EXPECT_EQ(lines[3].value(1).toString(), QStringLiteral("CREDIT"));
 
-    // A second posting asks first and writes nothing; when told to, it replaces the voucher.
-    const PostResult again = postSalaryVoucher(context(), s, b, talvin, false);
-    EXPECT_EQ(again.status, PostStatus::AlreadyPosted);
-    EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHDTL")), 4);
-    line(asha, basic, 0.5);   // a change of the month since the first posting
-    const VoucherBuild b2 = buildSalaryVoucher(context(), s);
-    ASSERT_EQ(postSalaryVoucher(context(), s, b2, talvin, true).status, PostStatus::Posted);
-    EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 1);
-    EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHDTL")), 4);
-    EXPECT_DOUBLE_EQ(talvinDb().scalar(QStringLiteral("SELECT SUM(AMOUNT) FROM VCHDTL WHERE CRDR_SIGN = 'DEBIT'")).toDouble(), 69001.15);
+    // Each Export posts the voucher again, as a new document, asking nothing.
+    const PostResult again = postSalaryVoucher(context(), s, b, talvin);
+    EXPECT_EQ(again.status, PostStatus::Posted);
+    EXPECT_NE(again.voucherId, p.voucherId);
+    EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 2);
+    EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHDTL")), 8);
 }
 
 TEST_P(SalaryVoucherTest, PostingRefusalsLeaveTalvinUntouched)
@@ -122,33 +118,43 @@ TEST_P(SalaryVoucherTest, PostingRefusalsLeaveTalvinUntouched)
     const VoucherBuild b = buildSalaryVoucher(context(), s);
     ASSERT_EQ(b.status, BuildStatus::Built);
     const AccountingCompany talvin = openTalvin();
-    EXPECT_EQ(postSalaryVoucher(clerk(), s, b, talvin, true).status, PostStatus::NoRight);
-    EXPECT_EQ(postSalaryVoucher(puneUser(), s, b, talvin, true).status, PostStatus::Refused);
+    EXPECT_EQ(postSalaryVoucher(clerk(), s, b, talvin).status, PostStatus::NoRight);
+    EXPECT_EQ(postSalaryVoucher(puneUser(), s, b, talvin).status, PostStatus::Refused);
     LinkSettings otherType = s;
     otherType.docTypeName = QStringLiteral("Sales");
-    EXPECT_EQ(postSalaryVoucher(context(), otherType, b, talvin, true).status, PostStatus::Refused);
+    EXPECT_EQ(postSalaryVoucher(context(), otherType, b, talvin).status, PostStatus::Refused);
     // An account that Talvin has lost since the chart was imported.
     talvinDb().execute(QStringLiteral("DELETE FROM ACCMST WHERE ACCMST_SACCNAME = 'HRA Expense'"));
-    const PostResult lost = postSalaryVoucher(context(), s, b, talvin, true);
+    const PostResult lost = postSalaryVoucher(context(), s, b, talvin);
     EXPECT_EQ(lost.status, PostStatus::Refused);
     EXPECT_TRUE(lost.message.contains(QStringLiteral("HRA Expense")));
     EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 0);
     EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHDTL")), 0);
-    // Without a payable account there is no balancing line, so no voucher.
+    // Without a payable account the balancing line names none, and Talvin has no such account.
     s.payableAccount.clear();
-    EXPECT_EQ(buildSalaryVoucher(context(), s).status, BuildStatus::NoPayableAccount);
+    const VoucherBuild blank = buildSalaryVoucher(context(), s);
+    ASSERT_EQ(blank.status, BuildStatus::Built);
+    EXPECT_EQ(blank.rows.back().account, QString());
+    EXPECT_TRUE(blank.rows.back().balancing);
+    talvinDb().execute(QStringLiteral("INSERT INTO ACCMST (accmst_nAccNo, ACCMST_SACCNAME, ACCMST_CACCGRPFLG) VALUES (990, 'HRA Expense', 'A')"));
+    const PostResult unnamed = postSalaryVoucher(context(), s, blank, talvin);
+    EXPECT_EQ(unnamed.status, PostStatus::Refused);
+    EXPECT_TRUE(unnamed.message.startsWith(QStringLiteral("Talvin has no account named: "))) << unnamed.message.toStdString();
+    EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 0);
 }
 
-TEST_P(SalaryVoucherTest, VoucherKeepsToTheUsersLocationsAndRoundsToPaise)
+TEST_P(SalaryVoucherTest, VoucherKeepsToTheUsersLocationsAndItsSumsUnrounded)
 {
     const LinkSettings s = readLinkSettings(db());
-    line(dev, hra, 100.005);     // half a paisa: to even
+    line(dev, hra, 100.005);
     line(dev, hra, 0.0149);
     const VoucherBuild b = buildSalaryVoucher(puneUser(), s);
     ASSERT_EQ(b.status, BuildStatus::Built);
-    // Chetan of Mumbai is not in; HRA 14000.40 + 100.00 + 0.01.
-    expectRows(b, {{"HRA Expense", true, 14100.41}, {"PF Payable", false, 5280}, {"Salary Expense", true, 45000},
-                   {"Salary Payable", false, 53820.41}});
+    // Chetan of Mumbai is not in; HRA 14000.40 + 100.005 + 0.0149, as the lines hold it.
+    ASSERT_EQ(b.rows.size(), 4u);
+    EXPECT_NEAR(b.rows[0].amount, 14100.4199, 1e-9);
+    EXPECT_NEAR(b.rows[3].amount, 53820.4199, 1e-9);
+    EXPECT_EQ(b.rows[3].date, QDate(2024, 4, 1));   // the balancing line: the month's first day
 }
 
 TEST_P(SalaryVoucherTest, AMonthWithoutMappedLinesHasNoVoucher)
@@ -174,7 +180,7 @@ TEST_P(SalaryVoucherTest, PostingRefusesAVoucherThatNoLongerMatchesTheMonth)
     line(dev, basic, 5000);
 
     const AccountingCompany talvin = openTalvin();
-    const PostResult r = postSalaryVoucher(context(), s, shown, talvin, false);
+    const PostResult r = postSalaryVoucher(context(), s, shown, talvin);
     EXPECT_EQ(r.status, PostStatus::Changed);
     EXPECT_TRUE(r.message.contains(QStringLiteral("Salary Expense (debit): shown 55,000.25, now 60,000.25"))) << r.message.toStdString();
     EXPECT_TRUE(r.message.contains(QStringLiteral("Salary Payable (credit): shown 62,520.65, now 67,520.65"))) << r.message.toStdString();
@@ -184,7 +190,7 @@ TEST_P(SalaryVoucherTest, PostingRefusesAVoucherThatNoLongerMatchesTheMonth)
 
     // Refreshed, the voucher of the month as it stands goes through, the head left out still out.
     const VoucherBuild fresh = buildSalaryVoucher(context(), s);
-    const PostResult posted = postSalaryVoucher(context(), s, fresh, talvin, false);
+    const PostResult posted = postSalaryVoucher(context(), s, fresh, talvin);
     ASSERT_EQ(posted.status, PostStatus::Posted) << posted.message.toStdString();
     EXPECT_DOUBLE_EQ(talvinDb().scalar(QStringLiteral("SELECT SUM(AMOUNT) FROM VCHDTL WHERE CRDR_SIGN = 'DEBIT'")).toDouble(), 74000.65);
 }
@@ -199,7 +205,7 @@ TEST_P(SalaryVoucherTest, ATalvinThatCannotAnswerFailsThePostInPlainWords)
     const AccountingCompany talvin = openTalvin();
     talvinDb().exec(QStringLiteral("DROP TABLE DOCTYPE"));
     PostResult r;
-    ASSERT_NO_THROW(r = postSalaryVoucher(context(), s, b, talvin, false));
+    ASSERT_NO_THROW(r = postSalaryVoucher(context(), s, b, talvin));
     EXPECT_EQ(r.status, PostStatus::Failed);
     EXPECT_EQ(r.message, QStringLiteral("The voucher could not be exported: the payroll or the Talvin database did not answer. "
                                         "Nothing was posted; try again."));
@@ -219,13 +225,13 @@ TEST_P(SalaryVoucherTest, PostingIsRefusedWhileAnotherConnectionRunsTheMonth)
                                                     : db::Database::openPostgres(*pgServer(), company().code());
         const std::unique_ptr<payroll::MonthLock> run = payroll::MonthLock::tryAcquire(other, QDate(2024, 4, 1), payroll::MonthLock::Mode::Run);
         ASSERT_TRUE(run);
-        const PostResult r = postSalaryVoucher(context(), s, b, talvin, false);
+        const PostResult r = postSalaryVoucher(context(), s, b, talvin);
         EXPECT_EQ(r.status, PostStatus::MonthBusy);
         EXPECT_EQ(r.message, QStringLiteral("The salary of April-2024 is being processed by another user. Nothing was exported to Talvin: "
                                             "try again when that run has finished, and refresh the voucher."));
         EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 0);
     }
-    EXPECT_EQ(postSalaryVoucher(context(), s, b, talvin, false).status, PostStatus::Posted);
+    EXPECT_EQ(postSalaryVoucher(context(), s, b, talvin).status, PostStatus::Posted);
 }
 
 // A run of April stopped before its loan step: the voucher would pay the month out without its
@@ -258,7 +264,7 @@ TEST_P(SalaryVoucherTest, PostingHoldsTheMonthAgainstInputSaves)
     {
         const payroll::MonthWrite save = payroll::lockMonthForWrite(other, QDate(2024, 4, 1));
         ASSERT_TRUE(save.ok());
-        const PostResult r = postSalaryVoucher(context(), s, b, talvin, false);
+        const PostResult r = postSalaryVoucher(context(), s, b, talvin);
         EXPECT_EQ(r.status, PostStatus::MonthBusy);
         EXPECT_EQ(r.message, QStringLiteral("Another user is saving the inputs of the salary of April-2024. Nothing was exported to "
                                             "Talvin: try again in a moment, and refresh the voucher."));
@@ -271,12 +277,12 @@ TEST_P(SalaryVoucherTest, PostingHoldsTheMonthAgainstInputSaves)
         ASSERT_TRUE(post);
         EXPECT_FALSE(payroll::lockMonthForWrite(other, QDate(2024, 4, 1)).ok());
     }
-    EXPECT_EQ(postSalaryVoucher(context(), s, b, talvin, false).status, PostStatus::Posted);
+    EXPECT_EQ(postSalaryVoucher(context(), s, b, talvin).status, PostStatus::Posted);
 }
 
 // Two users post the month at the same moment: the one who comes second waits for the first and
-// is told the voucher is there now, in plain words; the voucher is stored once.
-TEST_P(SalaryVoucherTest, TheSecondOfTwoSimultaneousPostingsIsToldTheVoucherIsThere)
+// then posts its own document under the next number.
+TEST_P(SalaryVoucherTest, TheSecondOfTwoSimultaneousPostingsWaitsAndPostsItsOwn)
 {
     const AccountingLocation where = accountingLocation(talvinShortName(), talvinServer());
     const QString user = talvinUser(), password = talvinPassword();
@@ -296,15 +302,12 @@ TEST_P(SalaryVoucherTest, TheSecondOfTwoSimultaneousPostingsIsToldTheVoucherIsTh
 
     std::atomic<bool> started{false};
     QString error;
-    bool alreadyPosted = false, posted = false;
+    int posted = 0;
     std::thread second([&] {
         try {
             const AccountingCompany other = AccountingCompany::open(where, user, password);
             started = true;
-            other.post(doc, false);
-            posted = true;
-        } catch (const VoucherAlreadyPosted&) {
-            alreadyPosted = true;
+            posted = other.post(doc);
         } catch (const AccountingError& e) {
             error = e.text();
         }
@@ -315,13 +318,8 @@ TEST_P(SalaryVoucherTest, TheSecondOfTwoSimultaneousPostingsIsToldTheVoucherIsTh
     QThread::msleep(500);
     first.db().commit();
     second.join();
-    EXPECT_TRUE(alreadyPosted) << error.toStdString();
-    EXPECT_FALSE(posted);
-    EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 1);
-
-    // Told to replace it, the second posting takes the first one's place.
-    EXPECT_GT(openTalvin().post(doc, true), 0);
-    EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 1);
+    EXPECT_EQ(posted, 2) << error.toStdString();
+    EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 2);
     EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHDTL")), 2);
 }
 

@@ -120,6 +120,16 @@ TEST_P(VoucherWorkbookTest, SalarySheetSumsLedgersAndCreditsEachEmployee)
     EXPECT_NEAR(total(s, "P"), total(s, "Q"), 1e-6);
 }
 
+// The amounts are the lines' sums as they stand: half a paisa is not rounded away.
+TEST_P(VoucherWorkbookTest, AmountsAreTheLinesSumsUnrounded)
+{
+    line(asha, basic, 0.005);
+    const workbook::Workbook book = write(VoucherSheet::Salary, context());
+    const workbook::Sheet& s = book.sheets().front();
+    EXPECT_NEAR(total(s, "P"), 60000.655, 1e-9);
+    EXPECT_NEAR(total(s, "Q"), 60000.655, 1e-9);
+}
+
 // Two heads on one ledger head make one debit line per analysis group, narrated by the group's
 // last record in the order of the employees' names; an employee whose first line is of the head
 // named meal voucher (any case) is credited as a vendor.

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLocale>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -314,10 +315,13 @@ void EXPORTF::Command8_Click()
     for (int i = 0; i < int(b.rows.size()); ++i) {
         const accounting::VoucherRow& r = b.rows[size_t(i)];
         setCell(FlxgridName, i, 0, QString::number(r.srno));
-        setCell(FlxgridName, i, 1, r.date.toString(QStringLiteral("dd/MM/yyyy")));
+        // The account lines carry the month's last day as dd/mm/yyyy, the balancing line its first
+        // day in the user's short date format.
+        setCell(FlxgridName, i, 1, r.balancing ? QLocale::system().toString(r.date, QLocale::ShortFormat)
+                                               : r.date.toString(QStringLiteral("dd/MM/yyyy")));
         setCell(FlxgridName, i, 2, r.account);
         setCell(FlxgridName, i, 3, r.narration);
-        setCell(FlxgridName, i, r.debit ? 4 : 5, money::indianFormat(r.amount));
+        setCell(FlxgridName, i, r.debit ? 4 : 5, QString::number(r.amount, 'g', 15));   // in full
     }
     m_voucher = b;
 }
@@ -335,15 +339,7 @@ void EXPORTF::Command6_Click()
         PB->setValue(0);
         try {
             const accounting::AccountingCompany talvin = accounting::AccountingCompany::open(s);
-            r = accounting::postSalaryVoucher(session().payroll, s, m_voucher, talvin, false);
-            if (r.status == accounting::PostStatus::AlreadyPosted) {
-                QApplication::restoreOverrideCursor();
-                const bool replace = Messages::question(r.message, QString(), false);
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                if (!replace)
-                    return;
-                r = accounting::postSalaryVoucher(session().payroll, s, m_voucher, talvin, true);
-            }
+            r = accounting::postSalaryVoucher(session().payroll, s, m_voucher, talvin);
         } catch (const accounting::AccountingError& e) {
             r.status = accounting::PostStatus::Failed;
             r.message = e.text();
