@@ -3,9 +3,11 @@
 #include "employee/employeerecord.h"
 #include "employee/masterlookup.h"
 #include "foundation/checks/insurancenumber.h"
+#include "schema/tables.h"
 
 #include <QHash>
 #include <QSqlRecord>
+#include <stdexcept>
 
 #include "platform/workbook/cellref.h"
 #include "platform/workbook/workbookwriter.h"
@@ -186,7 +188,10 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
     --last;
 
     std::vector<std::pair<qint64, std::vector<std::pair<QString, QVariant>>>> writes;
-    for (int row = 2; row <= last; ++row) {
+    // A value the column cannot take ends the run at its row, the rows before it written.
+    QString conversionFailure;
+    const schema::TableDef* empTable = schema::findTable(QStringLiteral("EMP"));
+    for (int row = 2; row <= last && conversionFailure.isEmpty(); ++row) {
         const QString code = cellText(sheet, row, 1);
         const auto emp = byCode.constFind(codeKey(code));
         auto refuse = [&](int column, const QString& reason) {
@@ -203,15 +208,13 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
             // Every matched cell is written, a blank one included: a blank text empties its
             // column, a blank or unknown name of a master gives 0, a blank date none. The name and
             // the dates of joining and birth stay as they are under a blank cell (an employee
-            // without them cannot be processed); so do the children and the finance-officer
-            // flag, numbers that a blank text gives none of.
-            const bool keptWhenBlank = k->kind == FieldKind::Name || k->kind == FieldKind::Count || k->kind == FieldKind::Flag
-                || name == QLatin1String("DOJ") || name == QLatin1String("DOB");
+            // without them cannot be processed).
+            const bool keptWhenBlank = k->kind == FieldKind::Name || name == QLatin1String("DOJ") || name == QLatin1String("DOB");
             if (k->kind == FieldKind::Date) {
+                // A text that is no date is written as no date, without a word (the dates of
+                // joining and birth stay: an employee without them cannot be processed).
                 const CellDate d = cellDate(sheet, row, column, caption);
-                if (d.given && !d.ok)
-                    refuse(column, d.error);
-                else if (d.given)
+                if (d.given && d.ok)
                     values.emplace_back(name, db::dateParam(d.date));
                 else if (!keptWhenBlank)
                     values.emplace_back(name, db::dateParam(QDate()));
@@ -220,9 +223,6 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
             const QString text = cellText(sheet, row, column);
             if (text.isEmpty() && keptWhenBlank)
                 continue;
-            auto notOneOf = [&](const QString& items) {
-                refuse(column, QStringLiteral("%1 \"%2\" is not one of: %3").arg(caption, text, items));
-            };
             switch (k->kind) {
             case FieldKind::Name: {
                 const qint64 holder = holderOfName.value(codeKey(text), emp->id);
@@ -245,19 +245,9 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
             case FieldKind::PaymentMode:
                 values.emplace_back(name, text);
                 break;
-            case FieldKind::Gender: {
-                // Stored as the employee form stores it: the first letter of MALE or FEMALE.
-                const QString t = text.toUpper();
-                if (t.isEmpty())
-                    values.emplace_back(name, QString());
-                else if (t == QLatin1String("M") || t == QLatin1String("MALE"))
-                    values.emplace_back(name, QStringLiteral("M"));
-                else if (t == QLatin1String("F") || t == QLatin1String("FEMALE"))
-                    values.emplace_back(name, QStringLiteral("F"));
-                else
-                    notOneOf(QStringLiteral("MALE, FEMALE"));
+            case FieldKind::Gender:
+                values.emplace_back(name, text);   // the trimmed text as it stands
                 break;
-            }
             case FieldKind::Marital: {
                 // A value it does not know leaves the column as it is.
                 const QString letter = employee::maritalLetter(text.toUpper());
@@ -265,22 +255,18 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
                     values.emplace_back(name, letter);
                 break;
             }
-            case FieldKind::Flag: {
-                const QString t = text.toUpper();
-                if (t == QLatin1String("Y") || t == QLatin1String("1"))
-                    values.emplace_back(name, 1);
-                else if (t == QLatin1String("N") || t == QLatin1String("0"))
-                    values.emplace_back(name, 0);
-                else
-                    notOneOf(QStringLiteral("Y, N"));
-                break;
-            }
+            case FieldKind::Flag:
             case FieldKind::Count: {
-                const CellNumber n = cellNumber(sheet, row, column, caption);
-                if (!n.ok || n.value != double(qint64(n.value)))
-                    refuse(column, QStringLiteral("%1: \"%2\" is not a whole number").arg(caption, text));
+                // Handed to the whole-number column as its own conversion takes a text: blank is
+                // 0, a whole number itself; any other text is refused by the column.
+                bool whole = true;
+                const qint64 n = text.isEmpty() ? 0 : text.toLongLong(&whole);
+                if (!whole)
+                    conversionFailure = QStringLiteral("Conversion failed when converting the value '%1' of \"%2\" (row %3) to a whole number.")
+                                            .arg(text, caption)
+                                            .arg(row);
                 else
-                    values.emplace_back(name, qint64(n.value));
+                    values.emplace_back(name, n);
                 break;
             }
             default: {
@@ -295,13 +281,25 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
             }
             }
         }
-        writes.emplace_back(emp->id, std::move(values));
+        // A text longer than its column's declared width is refused by the column.
+        for (const auto& [column, value] : values)
+            if (const schema::ColumnDef* def = empTable ? empTable->column(column) : nullptr;
+                conversionFailure.isEmpty() && def && def->length > 0 && value.typeId() == QMetaType::QString
+                && value.toString().size() > def->length)
+                conversionFailure = QStringLiteral("The value \"%1\" (row %2) is longer than the %3 characters of %4.")
+                                        .arg(value.toString())
+                                        .arg(row)
+                                        .arg(def->length)
+                                        .arg(column);
+        if (conversionFailure.isEmpty())
+            writes.emplace_back(emp->id, std::move(values));
     }
     if (!out.refused.isEmpty()) {
         out.status = ImportStatus::Refused;
         return out;
     }
-    db::Transaction tx(db);
+    // Each employee's row is written whole, in its own transaction: a failure keeps the rows
+    // before it.
     for (const auto& [id, values] : writes) {
         if (progress)
             progress(nameOf.value(id));
@@ -323,10 +321,13 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
             params << bound;
         }
         params << id;
+        db::Transaction tx(db);
         db.execute(QStringLiteral("UPDATE EMP SET %1 WHERE EMP_ID = ?").arg(sets.join(QStringLiteral(", "))), params);
+        tx.commit();
         ++out.employees;
     }
-    tx.commit();
+    if (!conversionFailure.isEmpty())
+        throw std::runtime_error(conversionFailure.toStdString());
     return out;
 }
 

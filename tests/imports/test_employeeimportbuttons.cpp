@@ -276,7 +276,7 @@ TEST_P(EmployeeImportButtonsTest, ListReloadsAfterAnImportAndAColumnwiseRunClose
     auto nameOfC2 = [&] { return db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_CODE = 'C2'")).toString(); };
     const QString before = nameOfC2();
 
-    columnwise(QStringLiteral("Date of Joining"), QStringLiteral("someday"));
+    columnwise(QStringLiteral("ESIC No"), QStringLiteral("123"));
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Nothing was imported."))) << messages.last().toStdString();
     EXPECT_TRUE(list.isVisible());
     EXPECT_EQ(nameOfC2(), before);

@@ -36,7 +36,7 @@ TEST_P(HeadingUpdateTest, UpdatesTheNamedColumns)
     c[QStringLiteral("A2")] = QStringLiteral(" c1 ");
     c[QStringLiteral("B2")] = QStringLiteral("Nowhere");
     c[QStringLiteral("C2")] = QStringLiteral("PUNE");
-    c[QStringLiteral("D2")] = QStringLiteral("Female");
+    c[QStringLiteral("D2")] = QStringLiteral("F");
     c[QStringLiteral("F2")] = QStringLiteral("not read");
     c[QStringLiteral("G2")] = QDate(2021, 1, 4);
     c[QStringLiteral("A3")] = QStringLiteral("C2");
@@ -89,6 +89,10 @@ TEST_P(HeadingUpdateTest, WhatEachCellWrites)
         {"No of Children", 4, "NO_CHILD", 3},       // not a heading of the update: not read
         {"Marital Status", QStringLiteral("widow"), "MARITAL_STATUS", QStringLiteral("E")},   // likewise
         {"Location ", QStringLiteral("Pune"), "LOCATION", 0},   // a trailing space: not a heading
+        {"No of Chidren", QVariant(), "NO_CHILD", 0},              // blank: 0, as the column takes it
+        {"Finance Officer", QStringLiteral("1"), "FINANCEYN", 1},
+        {"Gender", QStringLiteral(" M "), "GENDER", QStringLiteral("M")},   // the trimmed text
+        {"Date Resigning", QStringLiteral("31/04/2024"), "DOR", QVariant()},      // no date: none, no word
     };
     db().execute(QStringLiteral("UPDATE EMP SET DOR = ?, MARITAL_STATUS = 'U' WHERE EMP_ID = ?"), {QDate(2024, 6, 30), emp});
     for (const auto& k : cases) {
@@ -126,7 +130,6 @@ TEST_P(HeadingUpdateTest, BadRowsRightsAndLocations)
     };
     const Case cases[] = {
         {"location not allotted", "C1", "Pune", "", "C", "not allotted", {int(loc1)}},
-        {"bad gender", "C1", "", "X", "D", "is not one of", {}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -156,6 +159,39 @@ TEST_P(HeadingUpdateTest, BadRowsRightsAndLocations)
     c[QStringLiteral("C2")] = QStringLiteral("F");
     EXPECT_EQ(updateEmployeesByHeading(context(), sheetOf(c), false, false).status, ImportStatus::NoRight);
     EXPECT_EQ(column(emp1, QStringLiteral("GENDER")).toString(), QStringLiteral("M"));
+}
+
+// A value the column cannot take ends the run at its row: the rows before it stay written, the
+// failure is told in its own words.
+TEST_P(HeadingUpdateTest, AValueTheColumnRefusesEndsTheRunKeepingTheRowsBefore)
+{
+    const qint64 emp1 = saveNew(validEntry(QStringLiteral("1")));
+    const qint64 emp2 = saveNew(validEntry(QStringLiteral("2")));
+    Cells c;
+    c[QStringLiteral("C1")] = QStringLiteral("Phone No");
+    c[QStringLiteral("D1")] = QStringLiteral("Finance Officer");
+    c[QStringLiteral("A2")] = QStringLiteral("C1");
+    c[QStringLiteral("C2")] = QStringLiteral("12345");
+    c[QStringLiteral("D2")] = QStringLiteral("0");
+    c[QStringLiteral("A3")] = QStringLiteral("C2");
+    c[QStringLiteral("C3")] = QStringLiteral("67890");
+    c[QStringLiteral("D3")] = QStringLiteral("Y");
+    try {
+        updateEmployeesByHeading(context(), sheetOf(c), true, false);
+        ADD_FAILURE() << "the run went on past a value the column refuses";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("'Y'"))) << e.what();
+    }
+    EXPECT_EQ(column(emp1, QStringLiteral("PHONE")).toString(), QStringLiteral("12345"));
+    EXPECT_NE(column(emp2, QStringLiteral("PHONE")).toString(), QStringLiteral("67890"));
+
+    // A gender written out in full is longer than its one-letter column.
+    Cells g;
+    g[QStringLiteral("C1")] = QStringLiteral("Gender");
+    g[QStringLiteral("A2")] = QStringLiteral("C2");
+    g[QStringLiteral("C2")] = QStringLiteral("Female");
+    EXPECT_THROW(updateEmployeesByHeading(context(), sheetOf(g), true, false), std::exception);
+    EXPECT_NE(column(emp2, QStringLiteral("GENDER")).toString(), QStringLiteral("Female"));
 }
 
 // A code of no employee the update reaches (none has it, he was settled before the financial
