@@ -132,6 +132,7 @@ TEST_P(EmployeeFormsTest, NewEmployeeThroughTheList)
         f.SSTab2->setCurrentIndex(1);
         EXPECT_EQ(cell(f.datagrid1, 0, 1), QStringLiteral("Provident"));
         EXPECT_TRUE(f.CFIX_PF->isVisibleTo(&f));
+        EXPECT_FALSE(f.CACTUAL_PF->isVisibleTo(&f));   // hidden on the earnings page and left so here
         f.Command1->click();
         EXPECT_EQ(f.result(), QDialog::Accepted);
     });
