@@ -696,10 +696,6 @@ CreateOutcome runCompanyCreation(const db::Database& main, const CompanyDetails&
             applyWageMarks(company, firstMonth);
             ensureWelfareFundHead(company);
             tax::savings::seedYearHeads(company, parseDateBox(d.fromDate));
-            // TDS and loans are taken by the month's run from the first month on; an installation
-            // whose template says otherwise keeps its word.
-            writeSetting(company, Setting::UpdateTDSAutomaticallyWhileProcessSalary, QStringLiteral("Y"), true);
-            writeSetting(company, Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"), true);
         }
         try {
             Insert_Image(company, d.rlogoPath);

@@ -5,12 +5,12 @@ namespace zorv::employee {
 
 namespace {
 
-// Salary months (and their lines) refuse the delete of every employee, on contract or not: the
-// returns, challans and Form 16 were built from them, and deleting them would lose that record.
-const char* const kAlwaysInUse[] = {"ATT", "ATTS"};
-// What goes with the employee: the salary structure, the months' lines and the daily register.
-// Every other row of the employee (leave, nominees, user-defined values, remarks, tax, loans)
-// stays.
+// An employee not on contract is kept while he has a salary structure or an employee-month; one on
+// contract (or without the mark) is not looked up.
+const char* const kUsedIn[] = {"EMPS", "ATT"};
+// What goes with the employee: the salary structure, the employee-months, their lines and the
+// daily register. Every other row of the employee (leave, nominees, user-defined values, remarks,
+// tax, loans) stays.
 const char* const kOwnRows[] = {"EMPS", "ATT", "ATTS", "ATTOT"};
 
 bool hasRows(const db::Database& db, const QString& table, qint64 empId)
@@ -43,11 +43,11 @@ DeleteCheck checkEmployeeDelete(const payroll::PayrollContext& ctx, qint64 empId
         c.message = locationNotAllowedMessage();
         return c;
     }
-    if (row->value(0).toInt() == 0 && hasRows(db, QStringLiteral("EMPS"), empId))
-        return inUse(QStringLiteral("EMPS"));
-    for (const char* t : kAlwaysInUse)
-        if (db.tableExists(QLatin1String(t)) && hasRows(db, QLatin1String(t), empId))
-            return inUse(QLatin1String(t));
+    const QVariant contract = row->value(0);
+    if (!contract.isNull() && contract.toInt() == 0)
+        for (const char* t : kUsedIn)
+            if (db.tableExists(QLatin1String(t)) && hasRows(db, QLatin1String(t), empId))
+                return inUse(QLatin1String(t));
     c.status = DeleteCheck::Status::Allowed;
     return c;
 }

@@ -2,6 +2,7 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
+#include "tests/support/enteranswers.h"
 #include "tests/support/scriptedui.h"
 #include "foundation/common/messages.h"
 #include "tests/support/testsupport.h"
@@ -55,21 +56,11 @@ TEST_P(MasterHelpersTest, CheckMasterValue)
     EXPECT_EQ(count("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY' AND FIELD_NAME = 'Mumbai'"), 1);
 }
 
-// Answers each question as Enter would on the box: with the button the question makes default.
-class EnterAnswers : public MessageRecorder {
-public:
-    bool ask(const QString& title, const QString& text, bool defaultYes) override
-    {
-        MessageRecorder::ask(title, text, defaultYes);
-        return defaultYes;
-    }
-};
-
 // Enter on "Are You Sure To Create New Record As..." declines: No is the default button, and
 // nothing is added.
 TEST_P(MasterHelpersTest, EnterOnTheCreateQuestionDeclines)
 {
-    EnterAnswers enter;
+    test::EnterAnswers enter;
     for (const char* list : {"DEPT", "DESIG"}) {
         EXPECT_FALSE(Check_Master_Value(db(), list, "Stores", "Department")) << list;
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = ? AND FIELD_NAME = 'Stores'", {list}).toInt(), 0)

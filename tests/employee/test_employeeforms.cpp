@@ -132,6 +132,7 @@ TEST_P(EmployeeFormsTest, NewEmployeeThroughTheList)
         f.SSTab2->setCurrentIndex(1);
         EXPECT_EQ(cell(f.datagrid1, 0, 1), QStringLiteral("Provident"));
         EXPECT_TRUE(f.CFIX_PF->isVisibleTo(&f));
+        EXPECT_FALSE(f.CACTUAL_PF->isVisibleTo(&f));   // hidden on the earnings page and left so here
         f.Command1->click();
         EXPECT_EQ(f.result(), QDialog::Accepted);
     });
@@ -710,20 +711,21 @@ TEST_P(EmployeeFormsTest, NomineeBoxesAndGrid)
 TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)
 {
     EmployeeEntry e = validEntry(QStringLiteral("1"));
-    e.contract = true;
     e.dor = QStringLiteral("31/03/2025");
     const qint64 kept = saveNew(e);
     EmployeeEntry gone = validEntry(QStringLiteral("2"));
     gone.contract = true;
     const qint64 deleted = saveNew(gone);
-    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {kept, QDate(2024, 5, 1)});
+    for (qint64 emp : {kept, deleted})
+        db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {emp, QDate(2024, 5, 1)});
     EMP1F list;
     list.Form_Load_Event();
     ASSERT_EQ(list.rowCount(), 2);
 
     list.locate(QStringLiteral("Employee 1"));
     list.Command4->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Transaction Found In Table : ATT"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Transaction Found In Table : EMPS"));
+    // On contract, his employee-month does not keep him.
     list.locate(QStringLiteral("employee 2"));
     messages.answer(false);
     list.Command4->click();
@@ -731,6 +733,7 @@ TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)
     list.Command4->click();
     EXPECT_EQ(list.rowCount(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_ID = ?"), {deleted}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {deleted}), 0);
 
     // Remarks per head.
     ui.onModal([&](QWidget& w) {

@@ -519,37 +519,41 @@ TEST_P(EmployeeSaveTest, UserLocationsLimitSaveDeleteAndList)
 
 TEST_P(EmployeeSaveTest, DeleteRefusesProcessedMonthsAndRemovesTheEmployeesRows)
 {
+    const auto month = [&](qint64 emp) {
+        db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {emp, QDate(2024, 5, 1)});
+        db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (?, ?, 1, 100)"), {emp, QDate(2024, 5, 1)});
+    };
     // Not on contract, with a salary structure: refused at EMPS.
     const qint64 a = saveNew(validEntry(QStringLiteral("a")));
+    month(a);
     DeleteCheck c = deleteEmployee(context(), a);
     EXPECT_EQ(c.status, DeleteCheck::Status::InUse);
     EXPECT_EQ(c.message, QStringLiteral("Transaction Found In Table : EMPS"));
 
-    // On contract but with a processed month: refused at ATT.
-    EmployeeEntry onContract = validEntry(QStringLiteral("b"));
-    onContract.contract = true;
-    const qint64 b = saveNew(onContract);
-    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {b, QDate(2024, 5, 1)});
+    // Not on contract, without a structure but with an employee-month: refused at ATT.
+    const qint64 b = saveNew(validEntry(QStringLiteral("b")));
+    db().execute(QStringLiteral("DELETE FROM EMPS WHERE EMP_ID = ?"), {b});
+    month(b);
     c = deleteEmployee(context(), b);
     EXPECT_EQ(c.message, QStringLiteral("Transaction Found In Table : ATT"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPS WHERE EMP_ID = ?"), {b}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_ID = ?"), {b}), 1);
 
-    // On contract, a month's salary line alone refuses as well.
-    const qint64 lines = saveNew([&] {
-        EmployeeEntry e = validEntry(QStringLiteral("l"));
-        e.contract = true;
-        return e;
-    }());
+    // Not on contract, a month's salary line alone does not keep him: his rows go.
+    const qint64 lines = saveNew(validEntry(QStringLiteral("l")));
+    db().execute(QStringLiteral("DELETE FROM EMPS WHERE EMP_ID = ?"), {lines});
     db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (?, ?, 1, 100)"), {lines, QDate(2024, 5, 1)});
-    EXPECT_EQ(deleteEmployee(context(), lines).message, QStringLiteral("Transaction Found In Table : ATTS"));
+    EXPECT_EQ(deleteEmployee(context(), lines).status, DeleteCheck::Status::Allowed);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {lines}), 0);
 
-    // On contract without salary months: the employee, the structure and the daily register go;
-    // loans, increments, leave, nominees, user-defined values, reimbursements and tax stay.
+    // On contract with a structure and employee-months: the employee, the structure, the months
+    // with their lines and the daily register go; loans, increments, leave, nominees,
+    // user-defined values, reimbursements and tax stay.
     const qint64 d = saveNew([&] {
         EmployeeEntry e = validEntry(QStringLiteral("d"));
         e.contract = true;
         return e;
     }());
+    month(d);
     db().insert(QStringLiteral("INSERT INTO NOMINEE (EMP_ID, SRNO, NAME) VALUES (?, 1, 'N')"), {d});
     db().insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, 1, 'v')"), {d});
     db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID) VALUES (?)"), {d});
@@ -563,7 +567,7 @@ TEST_P(EmployeeSaveTest, DeleteRefusesProcessedMonthsAndRemovesTheEmployeesRows)
     tx.commit();
     c = deleteEmployee(context(), d);
     EXPECT_EQ(c.status, DeleteCheck::Status::Allowed) << c.message.toStdString();
-    for (const char* t : {"EMP", "EMPS", "ATTOT"})
+    for (const char* t : {"EMP", "EMPS", "ATT", "ATTS", "ATTOT"})
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMP_ID = ?").arg(QLatin1String(t)), {d}), 0) << t;
     for (const char* t : {"NOMINEE", "EMP_UDF", "LOAN", "INCR", "FORM16", "EMPLEAVE", "LEAVETRAN", "EMPREMB"})
         EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMP_ID = ?").arg(QLatin1String(t)), {d}), 0) << t;

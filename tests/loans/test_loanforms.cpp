@@ -6,6 +6,7 @@
 #include "loans/loanallocation.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/support/enteranswers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -191,7 +192,11 @@ TEST_P(LoanFormsTest, AllocationSaveGenerateAndDelete)
     EXPECT_EQ(messages.last(), QStringLiteral("Can't Delete....Paid Amount Found"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOAN")), 1);
     db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 0"));
-    f.Command4->click();
+    {
+        // Enter on "Are You Sure to Delete...yes/no" takes Yes, its default button.
+        test::EnterAnswers enter;
+        f.Command4->click();
+    }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOAN")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOANDET")), 0);
 }

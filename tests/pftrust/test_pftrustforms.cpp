@@ -6,6 +6,7 @@
 #include "platform/workbook/workbookwriter.h"
 #include "schema/maindb.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/support/enteranswers.h"
 #include "tests/support/upgraderecipe.h"
 #include "ui/masterhelpers.h"
 
@@ -539,6 +540,13 @@ TEST_P(PfTrustPagingTest, OpeningsArePagedAndFoundAmongMembersWithAnOpening)
     openings.Delete_Item();
     EXPECT_EQ(questions(), QStringList{QStringLiteral("Are You Sure to Delete...yes/no")});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN'")), 23);
+    // Enter takes Yes, the question's default button.
+    {
+        EnterAnswers enter;
+        openings.Delete_Item();
+        EXPECT_EQ(enter.texts(), QStringList{QStringLiteral("Are You Sure to Delete...yes/no")});
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN'")), 22);
 }
 
 TEST_P(PfTrustPagingTest, InterestDocumentsArePagedAndFound)

@@ -1046,9 +1046,10 @@ TEST_P(CompanyWizardTest, NewCompanyStartsWithTheCeilingsInForceOnTheFirstDayOfI
     }
 }
 
-// A new company takes TDS in its runs unless the operator said no, recovers loans in them, names its welfare fund's head
-// in setting 35 (also where the installation's template heads lack it) and has the investment
-// heads of the sections in force in its year, with that year's ceilings.
+// A new company leaves settings 13 and 25 blank (its runs take TDS and loan instalments once the
+// clerk sets them), names its welfare fund's head in setting 35 (also where the installation's
+// template heads lack it) and has the investment heads of the sections in force in its year, with
+// that year's ceilings.
 TEST_P(CompanyWizardTest, NewCompanyHasTdsWelfareFundAndInvestmentHeads)
 {
     WizardPrompts prompts;
@@ -1063,9 +1064,8 @@ TEST_P(CompanyWizardTest, NewCompanyHasTdsWelfareFundAndInvestmentHeads)
     track(location(d));
     ASSERT_EQ(runCompanyCreation(mainDb(), d, false, QString(), QDate(2026, 4, 1), kMadeOn, prompts), CreateOutcome::Created);
     const db::Database company = db::Database::openCompany(location(d));
-    EXPECT_EQ(settingOf(company, "Update TDS Automatically While Process Salary"), QStringLiteral("Y"));
-    // Loans are recovered by its runs from the first month.
-    EXPECT_EQ(settingOf(company, "Update Loan Deduction Automatically While Process Salary"), QStringLiteral("Y"));
+    EXPECT_EQ(settingOf(company, "Update TDS Automatically While Process Salary"), QString());
+    EXPECT_EQ(settingOf(company, "Update Loan Deduction Automatically While Process Salary"), QString());
     EXPECT_EQ(settingOf(company, "WelFare Fund EDPS Name"), welfareFundHeadName());
     const auto head = company.row(QStringLiteral("SELECT E_D, SALARY_TYPE FROM EDPS WHERE EDPS = ?"), {welfareFundHeadName()});
     ASSERT_TRUE(head);

@@ -238,7 +238,7 @@ void EXPORTF::Command1_Click()
 
 void EXPORTF::Command3_Click()
 {
-    if (!Messages::question(QStringLiteral("Are You Sure To Import Data To Talvin"), QString(), false))
+    if (!Messages::question(QStringLiteral("Are You Sure To Import Data To Talvin")))
         return;
     const accounting::LinkSettings s = accounting::readLinkSettings(session().companyDb());
     accounting::ChartImportResult r;

@@ -284,7 +284,7 @@ void CBILL1F::Delete_Bill()
     if (!b)
         return;
     const int number = b->number;
-    if (!Messages::question(QStringLiteral("Are You Sure To Delete..."), QString(), false))
+    if (!Messages::question(QStringLiteral("Are You Sure To Delete...")))
         return;
     if (contractui::reportOutcome(deleteBill(session(), number)))
         Refresh_Grid();

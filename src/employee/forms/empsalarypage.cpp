@@ -166,10 +166,12 @@ void EmployeeSalaryPage::SSTab2_Click(int page)
     Frame5->setVisible(page <= 1);
     Frame6->setVisible(page == 2);
     Frame9->setVisible(page == 3);
+    // "Actual PF" is hidden on every inner page but the deductions, where it is left as it is.
+    if (page != 1)
+        CACTUAL_PF->setVisible(false);
     if (page <= 1) {
         Frame5->setTitle(page == 0 ? QStringLiteral("Earnings") : QStringLiteral("Deductions"));
         CFIX_PF->setVisible(page == 1);
-        CACTUAL_PF->setVisible(page == 1);
         Resize_Flex_Grid();
     } else if (page == 2) {
         Resize_Leave_Grid();

@@ -427,7 +427,7 @@ void LOANTRANF::Delete_Loan()
         Messages::info(refusal);
         return;
     }
-    if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), QString(), false))
+    if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no")))
         return;
     deleteWithMessage(id);
     Refresh_All_Grid();
@@ -517,7 +517,7 @@ void LOANTRANF::Manual_Installment()
         return;
     const std::optional<QString> typed = askText(QStringLiteral("Installment"), QStringLiteral("Enter Manual Installment..."), QString());
     const double amount = typed ? payroll::leadingNumber(*typed) : 0;
-    if (!Messages::question(QStringLiteral("Are You Sure To Update With Installment Amount : ") + QString::number(amount), QString(), false))
+    if (!Messages::question(QStringLiteral("Are You Sure To Update With Installment Amount : ") + QString::number(amount)))
         return;
     const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll);
     if (!month.ok()) {
@@ -532,7 +532,7 @@ void LOANTRANF::Automatic_Installment()
     const int row = LOAN_GRID->currentIndex().row();
     if (!m_schedule->isManual(row) || !maySave())
         return;
-    if (!Messages::question(QStringLiteral("Are You Sure To Calculate Automatic Installment for This Record..."), QString(), false))
+    if (!Messages::question(QStringLiteral("Are You Sure To Calculate Automatic Installment for This Record...")))
         return;
     const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll);
     if (!month.ok()) {

@@ -486,7 +486,7 @@ bool Update_All_Locations(const Session& session)
 {
     if (!checkLocationRight(LocationRight::Edit, session.userName()))
         return false;
-    if (!Messages::question(QStringLiteral("Do you really want to update all locations..."), QString(), false))
+    if (!Messages::question(QStringLiteral("Do you really want to update all locations...")))
         return false;
     Update_Locations_From_States(session.companyDb());
     Messages::info(QStringLiteral("Locations Updated."));

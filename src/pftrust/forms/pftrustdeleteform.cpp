@@ -95,7 +95,7 @@ void frmPF_TRUST_DELETE::deleteTicked()
     for (int r = 0; r < grid->rowCount(); ++r)
         if (grid->item(r, 0)->checkState() == Qt::Checked)
             ids << grid->item(r, 0)->data(Qt::UserRole).toInt();
-    if (!Messages::question(pftrust::deletionQuestion(), {}, false))
+    if (!Messages::question(pftrust::deletionQuestion()))
         return;
     try {
         if (!ids.isEmpty()) {
@@ -126,7 +126,7 @@ void frmPF_TRUST_DELETE::deleteFromWorkbook()
             Messages::info(read.status == pftrust::DeletionStatus::Refused ? refusedText(read.message, read.refused) : read.message);
             return;
         }
-        if (!Messages::question(pftrust::workbookDeletionQuestion(), {}, false))
+        if (!Messages::question(pftrust::workbookDeletionQuestion()))
             return;
         QList<int> ids;
         for (const pftrust::TrustMember& m : read.chosen)

@@ -455,7 +455,7 @@ void PFOPNF::Delete_Item()
             Messages::info(QStringLiteral("Record Not found..."));
             return;
         }
-        if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no"), {}, false))
+        if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no")))
             return;
         pftrust::deleteOpening(session().payroll, MDOC_TYPE, empId);
         Refresh_All_Grid();

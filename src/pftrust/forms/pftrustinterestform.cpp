@@ -190,7 +190,7 @@ void INTF::processInterest()
                 ids << s.id;
             }
             text += QStringLiteral("\nDo You Want To Delete Them ?");
-            if (Messages::question(text, {}, false))
+            if (Messages::question(text))
                 pftrust::deleteInterestDocuments(c, ids);
         }
         FPROCESSSALARY->hide();

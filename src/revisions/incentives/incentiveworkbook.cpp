@@ -270,8 +270,11 @@ ImportResult importIncentives(const PayrollContext& ctx, const tax::TaxTables& t
         out.message = QString::fromUtf8(e.what());
         return out;
     }
-    if (book.sheets().empty())
+    if (book.sheets().empty()) {
+        out.status = ImportStatus::BadFile;
+        out.message = QStringLiteral("The workbook %1 has no worksheet.").arg(request.file);
         return out;
+    }
     const workbook::Sheet& s = book.sheets().front();
     const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
     if (!month.ok()) {

@@ -119,7 +119,7 @@ void FEPF::run(const char* procedure, const std::function<returns::ReturnFileRes
         returns::ReturnFileResult res = command(false);
         QApplication::restoreOverrideCursor();
         if (res.outcome == returns::ReturnFileResult::Outcome::MembersToMend) {
-            if (!Messages::question(res.message + QStringLiteral("\n\nWrite the file for the other members now?"), QString(), false))
+            if (!Messages::question(res.message + QStringLiteral("\n\nWrite the file for the other members now?")))
                 return;
             QApplication::setOverrideCursor(Qt::WaitCursor);
             res = command(true);

@@ -4,6 +4,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
 #include "revisions/incentives/incentiveworkbook.h"
+#include "tests/platform/workbook/ziptools.h"
 
 #include <QDir>
 #include <algorithm>
@@ -317,6 +318,19 @@ TEST_P(IncentiveWorkbookTest, ImportTakesTheGoodRowsAndNamesTheOthers)
     f.write("E1,,100,Incentive,NA\n");
     f.close();
     EXPECT_EQ(runImport(text, ctx).message, QStringLiteral("File Extension Should Only .XLS"));
+
+    // A workbook whose workbook part lists no sheet has no first sheet to read.
+    test::Parts noSheet = test::xlsxParts({});
+    for (auto& [name, data] : noSheet)
+        if (name == QStringLiteral("xl/workbook.xml"))
+            data.replace(QByteArray("<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"), QByteArray("<sheets/>"));
+    const QString empty = home().path() + QStringLiteral("nosheet.xlsx");
+    ASSERT_TRUE(test::writeZip(empty, noSheet));
+    const ImportResult none = runImport(empty, ctx);
+    EXPECT_EQ(none.status, ImportStatus::BadFile);
+    EXPECT_FALSE(none.message.isEmpty());
+    EXPECT_EQ(none.saved, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 3);
 }
 
 // A workbook whose rows are all skipped (amount 0 or below) saves nothing and still ends with the

@@ -156,6 +156,7 @@ TEST_P(PtaxMasterTest, WritesNeedTheMastersRights)
     ctx.userName = QStringLiteral("CLERK");
     EXPECT_EQ(ptax::saveStateSlab(ctx, mh, {QStringLiteral("7501"), QStringLiteral("10000"), QStringLiteral("175")}), Outcome::NoRight);
     EXPECT_EQ(ptax::deleteStateSlab(ctx, mh, 1, 7500), Outcome::NoRight);
+    EXPECT_EQ(ptax::deleteStateSlab(ctx, mh, 7501, 10000), Outcome::NotFound);   // deleted meanwhile: not found, whoever asks
     EXPECT_EQ(ptax::saveStateWelfare(ctx, mh, {QStringLiteral("YEARLY")}), Outcome::NoRight);
     EXPECT_FALSE(ptax::updateAllLocations(ctx));
     workbook::Sheet sheet;

@@ -192,9 +192,9 @@ TEST_P(Form16WorkbookTest, VerificationFollowsTheYearsLaw)
     }
 }
 
-// Part A states the period with the employer: a joiner's from his day of joining, a leaver's to
-// his day of leaving, in both layouts.
-TEST_P(Form16WorkbookTest, PartAStatesThePeriodWithTheEmployer)
+// Part A states the deductor's address, two lines to a cell, and the period with the employer: a
+// joiner's from his day of joining, a leaver's to his day of leaving, in both layouts.
+TEST_P(Form16WorkbookTest, PartAStatesTheDeductorsAddressAndThePeriodWithTheEmployer)
 {
     const struct {
         const char* name;
@@ -221,6 +221,8 @@ TEST_P(Form16WorkbookTest, PartAStatesThePeriodWithTheEmployer)
         const workbook::Sheet& s = book.sheets()[0];
         EXPECT_EQ(t(s, k.fromCell), QLatin1String(k.from));
         EXPECT_EQ(t(s, k.toCell), QLatin1String(k.to));
+        EXPECT_EQ(t(s, "B8"), QStringLiteral("12 MG Road,Camp"));
+        EXPECT_EQ(t(s, "B9"), QStringLiteral("Pune,Maharashtra"));
     }
 }
 

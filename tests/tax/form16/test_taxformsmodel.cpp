@@ -188,7 +188,8 @@ TEST_P(TaxFormsModelTest, Form12BAStatementOfTheYearWithTheNamesOfTheYear)
 }
 
 // Form 12BA for signing is one statement: of the employees picked, named by their names joined
-// by commas, or of everyone listed when none is picked.
+// by commas, or of everyone listed when none is picked. With nobody listed there is nothing to
+// render or sign.
 TEST_P(TaxFormsModelTest, Form12BAForSigningIsOneStatementNamedByThePicked)
 {
     installSigner();
@@ -229,6 +230,21 @@ TEST_P(TaxFormsModelTest, Form12BAForSigningIsOneStatementNamedByThePicked)
         ASSERT_EQ(r.signing->files.size(), 1);
         EXPECT_EQ(QFileInfo(r.signing->files.first()).fileName(), QLatin1String(k.file));
     }
+
+    payroll::PayrollContext nagpur = ctx();
+    nagpur.userLocations = {2};
+    ff::TaxFormsModel nobody;
+    nobody.load(nagpur);
+    ASSERT_EQ(nobody.rowCount(), 0);
+    jobs.clear();
+    started.clear();
+    const ff::TaxFormResult none = nobody.produce(ff::TaxFormOutput::Form12BASigning, options(), tables, recorder());
+    EXPECT_EQ(none.output.status, ff::OutputStatus::NoEmployees);
+    EXPECT_EQ(none.output.message, QStringLiteral("Record Not Found..."));
+    EXPECT_TRUE(none.output.files.isEmpty());
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_FALSE(none.signing);
+    EXPECT_TRUE(started.isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(TaxFormsModelTest);

@@ -207,6 +207,21 @@ TEST_P(SavingsWorkbookTest, TypedAmountsInCellsAreReadWholeOrTheRowIsNamedAndNot
         }
         EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {asha, ppf}), c.stored);
     }
+
+    // A rent paid below 0 is no amount, as on the entry form: the row is named and none of its
+    // months is stored.
+    workbook::WorkbookWriter w;
+    for (const char* n : {"S1", "S2", "S3", "S4", "S5"})
+        w.addSheet(QString::fromLatin1(n));
+    w.sheetAt(2).setText(3, 1, QStringLiteral("ASHA0001"));
+    w.sheetAt(2).setNumber(3, rentColumn(1), -5000);
+    w.save(file("rent.xlsx"));
+    const ImportResult rent = import(file("rent.xlsx"), context(2026));
+    EXPECT_EQ(rent.status, WorkbookStatus::Done);
+    ASSERT_EQ(rent.refused.size(), 1);
+    EXPECT_EQ(rent.refused[0].sheet, 3);
+    EXPECT_TRUE(rent.refused[0].reason.contains(QStringLiteral("Rent Paid May-26"))) << rent.refused[0].reason.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE EMP_ID = ?"), {asha}), 0);
 }
 
 // One employee on two rows of a worksheet: both rows update the same record, so the later row's

@@ -466,7 +466,7 @@ void ATTF::Delete_A_D_Records()
         Messages::info(QStringLiteral("Record Not Found..."));
         return;
     }
-    if (!Messages::question(QStringLiteral("Are You Sure to Delete...") + MEDPS->currentText(), QString(), false))
+    if (!Messages::question(QStringLiteral("Are You Sure to Delete...") + MEDPS->currentText()))
         return;
     const auto r = payroll::inputs::deleteMonthLine(session().payroll, employeeId(), MEDPS->currentData().toLongLong());
     if (refuseWhenUnsaved(r))

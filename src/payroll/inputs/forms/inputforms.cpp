@@ -150,7 +150,7 @@ bool Import_punch_data_Old()
             r = payroll::inputs::importPunchData(ctx, false);
         }
         if (r.status == S::NeedsOverwrite) {
-            if (!Messages::question(payroll::inputs::punchImportMessage(r), QString(), false))
+            if (!Messages::question(payroll::inputs::punchImportMessage(r)))
                 return false;
             BusyPointer busy;
             r = payroll::inputs::importPunchData(ctx, true);

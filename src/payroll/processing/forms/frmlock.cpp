@@ -107,7 +107,7 @@ void frmLock::cmdDelete_Click()
         return;
     }
     const QString name = m_model.data(m_model.index(row, payroll::processing::MonthLockModel::MonthName), Qt::DisplayRole).toString();
-    if (!Messages::question(QStringLiteral("Remove the lock of %1?").arg(name), QString(), false))
+    if (!Messages::question(QStringLiteral("Remove the lock of %1?").arg(name)))
         return;
     const payroll::processing::MonthLockModel::Result r = m_model.unlock(row);
     if (r.outcome == payroll::processing::MonthLockModel::Outcome::Busy || r.outcome == payroll::processing::MonthLockModel::Outcome::NoRow) {

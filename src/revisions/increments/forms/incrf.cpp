@@ -379,7 +379,7 @@ void INCRF::Delete_Record()
         Messages::info(QStringLiteral("Record Not Found..."));
         return;
     }
-    if (!Messages::question(QStringLiteral("Are You Sure To Delete...."), QString(), false))
+    if (!Messages::question(QStringLiteral("Are You Sure To Delete....")))
         return;
     const DeleteResult r = deleteDocument(session().payroll, id, rights());
     if (!r.message.isEmpty())
