@@ -324,7 +324,7 @@ TEST_P(IncentiveWorkbookTest, ImportTakesTheGoodRowsAndNamesTheOthers)
     for (auto& [name, data] : noSheet)
         if (name == QStringLiteral("xl/workbook.xml"))
             data.replace(QByteArray("<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"), QByteArray("<sheets/>"));
-    const QString empty = home().path() + QStringLiteral("nosheet.xlsx");
+    const QString empty = home().path() + QStringLiteral("nosheet.XLS");   // the newer format inside the older name
     ASSERT_TRUE(test::writeZip(empty, noSheet));
     const ImportResult none = runImport(empty, ctx);
     EXPECT_EQ(none.status, ImportStatus::BadFile);
