@@ -1188,8 +1188,11 @@ void Pass::professionalTax()
     const auto slab = statutory::ptaxSlabOf(slabs, ptWages);
     const auto fullSlab = statutory::ptaxSlabOf(slabs, ptFullWages);
     const bool found = slab.has_value(), fullFound = fullSlab.has_value();
+    // The tax of the month the wages are for: a settlement row moved in from its month of
+    // relieving pays that month's (no February top-up for a January leaver settled later).
+    const QDate wagesMonth = settlementMonthOf(ctx, in);
     if (slab)
-        amount = statutory::ptaxOfSlab(slabs[*slab], e.gender, ctx.monthStart.month(), locationExtras);
+        amount = statutory::ptaxOfSlab(slabs[*slab], e.gender, (wagesMonth.isValid() ? wagesMonth : ctx.monthStart).month(), locationExtras);
     if (fullSlab)
         full = statutory::ptaxOfSlab(slabs[*fullSlab], e.gender, 0);
     if ((!found && ptWages > 0) || !fullFound)
