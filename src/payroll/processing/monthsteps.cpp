@@ -187,13 +187,16 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
 
     QHash<int, double> paidDays;   // the month's employee-months in scope
     QHash<int, QDate> movedFrom;   // of a row moved in from its month of relieving: that month
-    forEmployees(db, QStringLiteral("SELECT EMP_ID,PRINT_DAYS,OLD_MONTH FROM ATT WHERE MONTH >= ? AND MONTH <= ?%1 ORDER BY ID"),
+    QSet<int> settling;            // rows of the settlement sheet
+    forEmployees(db, QStringLiteral("SELECT EMP_ID,PRINT_DAYS,OLD_MONTH,START_DATE FROM ATT WHERE MONTH >= ? AND MONTH <= ?%1 ORDER BY ID"),
                  QStringLiteral("EMP_ID"), scope, {from, to}, [&](const QSqlRecord& r) {
                      if (paidDays.contains(r.value(0).toInt()))
                          return;
                      paidDays.insert(r.value(0).toInt(), r.value(1).toDouble());
                      if (const QDate moved = db::toDate(r.value(2)); moved.isValid())
                          movedFrom.insert(r.value(0).toInt(), QDate(moved.year(), moved.month(), 1));
+                     if (!r.value(3).isNull())
+                         settling.insert(r.value(0).toInt());
                  });
     struct Stored {
         qint64 id;
@@ -236,10 +239,13 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
         if (!paidDays.contains(emp) || paidDays.value(emp) <= 0 || leaveAlone.contains(emp))
             return;
         // The fund of the month the wages are for: a row moved in from its month of relieving
-        // keeps that month's levy. Nothing is levied for a month that starts after he left.
+        // keeps that month's levy, and a settlement row pays the month of relieving as the
+        // engine counts it. Nothing is levied for a month that starts after he left.
         const QDate moved = movedFrom.value(emp);
-        const QDate wagesMonth = moved.isValid() ? moved : ctx.monthStart;
         const QDate dor = db::toDate(r.value(9));
+        QDate wagesMonth = moved.isValid() ? moved : ctx.monthStart;
+        if (!moved.isValid() && settling.contains(emp) && dor.isValid() && dor < ctx.monthStart)
+            wagesMonth = QDate(dor.year(), dor.month(), 1);
         if (dor.isValid() && dor < wagesMonth)
             return;
         const QString state = r.value(1).toString();

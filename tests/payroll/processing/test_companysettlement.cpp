@@ -257,6 +257,39 @@ TEST_P(CompanyLeaverTest, HerNovemberTransferredIntoDecemberKeepsItsPayAndItsRet
     EXPECT_TRUE(decemberFiled.contains(QStringLiteral("100000000022"))) << decemberFiled.toStdString();
 }
 
+// Her November never processed (deleted after the run), and December run without her: the
+// transfer moves nothing, the settlement run makes her December row, which pays nothing until the
+// editor gives it its start, offered as the first day of the month of relieving; then it pays her
+// 15 November days, and December levies no welfare fund from her.
+TEST_P(CompanyLeaverTest, ATransferWithoutHerProcessedNovemberPaysNovembersDaysOnceStarted)
+{
+    for (int m = 4; m <= 11; ++m)
+        runRoad(monthContext(m));
+    ASSERT_EQ(processing::Delete_Employee_Month(monthContext(11), asha, false).outcome, processing::DeleteOutcome::Deleted);
+    runRoad(monthContext(12));
+
+    const PayrollContext december = monthContext(12);
+    const processing::SettlementResult made = processing::createSettlementMonth(december, asha, true);
+    ASSERT_EQ(made.outcome, processing::SettlementOutcome::Created) << made.message.toStdString();
+    EXPECT_FALSE(made.moved);
+    EXPECT_FALSE(made.rowAdded);
+    runSettlement(december, asha);
+    const QString her = QStringLiteral("SELECT %1 FROM ATT WHERE EMP_ID = ? AND MONTH = ?");
+    const db::Params row{asha, db::dateParam(QDate(2026, 12, 1))};
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("TOT_EARNING")), row), 0);
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("WORK_DAYS")), row), 0);
+
+    const inputs::EditorResult saved = saveSettlement(december, QDate(2026, 11, 1), QDate(2026, 12, 17));
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("WORK_DAYS")), row), 15);
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("TOT_EARNING")), row), 12000);
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("TOT_DEDUCTION")), row), 1080);
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("NET_EARNING")), row), 10920);
+    EXPECT_DOUBLE_EQ(paid(QStringLiteral("L1"), QDate(2026, 12, 1), welfare), 0);
+    EXPECT_DOUBLE_EQ(paid(QStringLiteral("S1"), QDate(2026, 12, 1), welfare), 25);
+    EXPECT_EQ(leaveEarnedAfterLeaving(), 0);
+}
+
 ZORV_INSTANTIATE_BACKENDS(CompanyLeaverTest);
 
 } // namespace
