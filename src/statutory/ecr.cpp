@@ -1,6 +1,7 @@
 #include "statutory/ecr.h"
 #include "foundation/checks/membername.h"
 #include "foundation/context/sqllists.h"
+#include "foundation/context/wagesmonth.h"
 #include "foundation/money/money.h"
 #include "foundation/statutory/pfceilings.h"
 #include "foundation/statutory/statutorytables.h"
@@ -155,9 +156,12 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
     QString grossSql = QStringLiteral(
         "SELECT ATTS.EMP_ID, SUM(CASE WHEN COALESCE(EDPS.REM, 0) = 0 AND (EDPS.PAYSLIP = 1 "
         "OR (EDPS.FNF = 1 AND EMP.ACSET_DATE >= ? AND EMP.ACSET_DATE <= ?)) THEN ATTS.PAMOUNT ELSE 0 END) "
-        "FROM EMP, ATTS, EDPS WHERE EMP.EMP_ID = ATTS.EMP_ID AND ATTS.EDPS_ID = EDPS.ID AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
-        "AND EDPS.E_D = 'E'");
-    params = {month, last, month, last};
+        "FROM EMP, ATTS, EDPS WHERE EMP.EMP_ID = ATTS.EMP_ID AND ATTS.EDPS_ID = EDPS.ID AND ATTS.MONTH >= ? "
+        "AND EXISTS (SELECT 1 FROM ATT W WHERE W.EMP_ID = ATTS.EMP_ID AND W.MONTH = ATTS.MONTH%1) AND EDPS.E_D = 'E'");
+    // The wages of the month filed: a settlement row moved into a later month (never an earlier
+    // one) is filed with the month it came from.
+    params = {month, last, month};
+    grossSql = grossSql.arg(payroll::wagesMonthFilter(QStringLiteral("W"), month, last, params));
     grossSql += payroll::userLocationFilter(ctx, params);
     grossSql += QStringLiteral(" GROUP BY ATTS.EMP_ID");
     QHash<int, double> gross;
@@ -183,10 +187,13 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS PF_PRV, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS VPF, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS VPF_PRV "
-        "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
+        "FROM ATTS WHERE ATTS.MONTH >= ? AND EXISTS (SELECT 1 FROM ATT W WHERE W.EMP_ID = ATTS.EMP_ID AND W.MONTH = ATTS.MONTH%1) "
+        "GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
         "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH "
-        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
-    params = {ctx.headPF, ctx.headPF, ctx.headPF, ctx.headPF, ctx.headVPF, ctx.headVPF, month, last, month, last};
+        "WHERE ATT.ID > 0");
+    params = {ctx.headPF, ctx.headPF, ctx.headPF, ctx.headPF, ctx.headVPF, ctx.headVPF, month};
+    sql = sql.arg(payroll::wagesMonthFilter(QStringLiteral("W"), month, last, params));
+    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), month, last, params);
     ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
     // The exempted establishment's file covers every location, whatever is picked.
     if (!exempted && !request.locations.isEmpty()) {

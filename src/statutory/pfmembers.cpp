@@ -1,5 +1,6 @@
 #include "statutory/pfmembers.h"
 #include "foundation/context/sqllists.h"
+#include "foundation/context/wagesmonth.h"
 
 #include <QSet>
 
@@ -74,10 +75,11 @@ QDate monthLast(const QDate& day)
 SqlFragment ReturnPFApplicableQuery(const payroll::PayrollContext& ctx, const QString& srcTbl)
 {
     SqlFragment f;
-    f.sql = QStringLiteral(" AND %1.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS WHERE ATTS.EDPS_ID = ? "
-                           "AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?)")
-                .arg(checkedAlias(srcTbl));
-    f.params = {headId(ctx.db, ctx.headPF), monthFirst(ctx.monthStart), monthLast(ctx.monthStart)};
+    // The PF line of the wages of the month: one moved into a later month with a settlement row
+    // is of the month it came from.
+    f.params = {headId(ctx.db, ctx.headPF)};
+    f.sql = QStringLiteral(" AND %1.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS WHERE ATTS.EDPS_ID = ?%2)")
+                .arg(checkedAlias(srcTbl), payroll::wagesMonthFilter(QStringLiteral("ATTS"), ctx.monthStart, ctx.monthStart, f.params));
     return f;
 }
 

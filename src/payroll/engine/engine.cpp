@@ -238,22 +238,60 @@ QStringList prepareRun(RunConstants& run)
     return notes;
 }
 
+QDate settlementMonthOf(const PayrollContext& ctx, const EmployeeInputs& in)
+{
+    const Month& m = in.month;
+    if (!m.exists)
+        return {};
+    if (m.oldMonth.isValid())
+        return QDate(m.oldMonth.year(), m.oldMonth.month(), 1);
+    const QDate dor = in.employee.dor;
+    if (!m.startDate.isValid() || !dor.isValid())
+        return {};
+    return dor <= ctx.monthEnd ? QDate(dor.year(), dor.month(), 1) : ctx.monthStart;
+}
+
 DayCounts dayCounts(const RunConstants& run, const EmployeeInputs& in)
 {
     const PayrollContext& ctx = run.ctx;
     const Employee& emp = in.employee;
     DayCounts dc;
     dc.arrearDivisor = cycleDays(ctx.cycles, QDate(ctx.monthStart.year(), ctx.monthStart.month(), 1).addMonths(-1));
-    dc.monthDivisor = ctx.monthDays;
-    dc.serviceDays = ctx.monthDays;
-    const CycleRow cycle = ctx.monthCycle();
+
+    // The month whose days are counted: the salary month, or the month of relieving that a
+    // settlement row pays, with its own cycle and divisor. Its first day in service is the date
+    // of joining, or the settlement's first day paid when later.
+    QDate month = ctx.monthStart;
+    CycleRow cycle = ctx.monthCycle();
+    double divisor = ctx.monthDays;
+    QDate firstDay = emp.doj;
+    if (const QDate own = settlementMonthOf(ctx, in); own.isValid()) {
+        if (own != ctx.monthStart) {
+            const CycleTable& table = own < ctx.fyStart ? ctx.cyclesPrev : ctx.cycles;
+            month = own;
+            const double average = ctx.settings.number(Setting::AverageWorkingDay);
+            cycle = table[size_t(own.month())];
+            divisor = monthDivisor(table, own, average);
+            // A month outside the two years' tables counts its calendar days.
+            if (!cycle.start.isValid() || !cycle.end.isValid() || cycle.end.year() != own.year() || cycle.end.month() != own.month()) {
+                cycle = {own, own.addMonths(1).addDays(-1)};
+                divisor = average != 0 ? average : own.daysInMonth();
+            }
+        }
+        const QDate start = in.month.startDate.isValid() ? in.month.startDate : own;
+        if (start > firstDay)
+            firstDay = start;
+    }
+    const QDate monthEnd = month.addMonths(1).addDays(-1);
+    dc.monthDivisor = divisor;
+    dc.serviceDays = divisor;
     dc.periodDays = double(cycle.start.daysTo(cycle.end) + 1);
 
     if (in.employeeFound && ctx.settings.isY(Setting::WeeklyOffShouldEffectInSalaryCalculation)) {
-        for (QDate d = ctx.monthStart; d <= ctx.monthEnd; d = d.addDays(1)) {
+        for (QDate d = month; d <= monthEnd; d = d.addDays(1)) {
             if (run.holidays.contains(d) || emp.gradeOff[size_t(d.dayOfWeek())]) {
                 dc.monthDivisor -= 1;
-                if (emp.doj < d)
+                if (firstDay < d)
                     dc.serviceDays -= 1;
             }
         }
@@ -267,14 +305,19 @@ DayCounts dayCounts(const RunConstants& run, const EmployeeInputs& in)
         }
     }
 
-    const int before = (cycle.start <= emp.doj && emp.doj <= cycle.end) ? int(cycle.start.daysTo(emp.doj)) : 0;
-    const int after = (emp.dor.isValid() && cycle.start <= emp.dor && emp.dor <= cycle.end) ? int(emp.dor.daysTo(cycle.end)) : 0;
-    dc.periodDays -= before + after;
-    const int outside = before + after;
-    if (outside > 0 && dc.serviceDays - outside < 0)
-        dc.serviceDays = ctx.monthStart.daysInMonth() - outside;
-    else
-        dc.serviceDays -= outside;
+    if (emp.dor.isValid() && emp.dor < cycle.start) {
+        // Relieved before the month: no day of it is his.
+        dc.periodDays = dc.serviceDays = 0;
+    } else {
+        const int before = (cycle.start <= firstDay && firstDay <= cycle.end) ? int(cycle.start.daysTo(firstDay)) : 0;
+        const int after = (emp.dor.isValid() && cycle.start <= emp.dor && emp.dor <= cycle.end) ? int(emp.dor.daysTo(cycle.end)) : 0;
+        dc.periodDays -= before + after;
+        const int outside = before + after;
+        if (outside > 0 && dc.serviceDays - outside < 0)
+            dc.serviceDays = month.daysInMonth() - outside;
+        else
+            dc.serviceDays -= outside;
+    }
 
     if (ctx.settings.isY(Setting::ArrearCalculationAutomaticYN))
         dc.previousJoiningDays = previousMonthJoiningDays(ctx, emp.doj, in.previousMonthProcessed);
@@ -1145,8 +1188,11 @@ void Pass::professionalTax()
     const auto slab = statutory::ptaxSlabOf(slabs, ptWages);
     const auto fullSlab = statutory::ptaxSlabOf(slabs, ptFullWages);
     const bool found = slab.has_value(), fullFound = fullSlab.has_value();
+    // The tax of the month the wages are for: a settlement row moved in from its month of
+    // relieving pays that month's (no February top-up for a January leaver settled later).
+    const QDate wagesMonth = settlementMonthOf(ctx, in);
     if (slab)
-        amount = statutory::ptaxOfSlab(slabs[*slab], e.gender, ctx.monthStart.month(), locationExtras);
+        amount = statutory::ptaxOfSlab(slabs[*slab], e.gender, (wagesMonth.isValid() ? wagesMonth : ctx.monthStart).month(), locationExtras);
     if (fullSlab)
         full = statutory::ptaxOfSlab(slabs[*fullSlab], e.gender, 0);
     if ((!found && ptWages > 0) || !fullFound)
@@ -1173,9 +1219,11 @@ void Pass::run_()
     if (in.month.exists && in.month.startDate.isValid()) {
         if (!in.employee.dor.isValid())
             refuse(QStringLiteral("the settlement month cannot be counted: the employee has no date of leaving"));
+        if (in.month.startDate > in.employee.dor)
+            refuse(QStringLiteral("the settlement month cannot be counted: its date of start %1 is after the date of leaving %2")
+                       .arg(in.month.startDate.toString(QStringLiteral("dd/MM/yyyy")), in.employee.dor.toString(QStringLiteral("dd/MM/yyyy"))));
         const double printDays = double(in.month.startDate.daysTo(in.employee.dor) + 1);
         out.settlementPrintDays = printDays;
-        dc.serviceDays = in.month.workDays;
         dc.periodDays = printDays;
     }
     if (lop < 0)

@@ -36,7 +36,7 @@ struct RunConstants {
     QHash<int, Head> heads;
     bool anyFormulaHead = false;
     QHash<int, QString> headKeys;            // head names trimmed and upper-cased (prepareRun)
-    QSet<QDate> holidays;                    // holidays of the calendar month
+    QSet<QDate> holidays;                    // holidays of the calendar month (and of the year before it)
     QHash<int, std::vector<PtSlab>> ptSlabs; // by location, ascending FAMOUNT
     statutory::Table pf;
     statutory::Table esi;
@@ -103,6 +103,10 @@ struct DayCounts {
     int previousJoiningDays = 0;
 };
 
+// The first day of the month whose days a settlement row pays: the month a moved row came from,
+// else the month of relieving (the salary month when he leaves after it). Invalid for a row that
+// is neither.
+QDate settlementMonthOf(const PayrollContext& ctx, const EmployeeInputs& in);
 DayCounts dayCounts(const RunConstants& run, const EmployeeInputs& in);
 // Days from joining to the end of the previous salary cycle for a joiner of that cycle.
 int previousMonthJoiningDays(const PayrollContext& ctx, const QDate& doj, bool previousMonthProcessed);

@@ -105,6 +105,7 @@ struct Month {
     double lop = 0, arrear = 0, prvLop = 0, workDays = 0, printDays = 0;
     double totalEarnings = 0, totalDeductions = 0, net = 0, nonPayslipNet = 0; // as stored
     QDate startDate;      // settlement month: first day paid
+    QDate oldMonth;       // a row moved in from its month of relieving: that month's first day
 };
 
 // A location's professional-tax slab (PTAX row); the slab of a wage and its tax follow the

@@ -119,8 +119,9 @@ RunConstants EngineStore::loadRun(QStringList* notes) const
         h.overtime = integer(r, "OT") == 1;
         run.heads.insert(h.id, h);
     }
+    // The year before the month too: a settlement month counts the days off of its own month.
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT HOLLYDAY_DATE FROM HOLLYDAY WHERE HOLLYDAY_DATE >= ? AND HOLLYDAY_DATE <= ?"),
-                                       {db::dateParam(m_ctx.monthStart), db::dateParam(m_ctx.monthEnd)}))
+                                       {db::dateParam(m_ctx.monthStart.addYears(-1)), db::dateParam(m_ctx.monthEnd)}))
         run.holidays.insert(db::toDate(r.value(0)));
     // Each location's slabs as the month applies them: a table copied from the law follows it.
     for (const statutory::LocationSlabs& l : statutory::locationSlabsIn(db, m_ctx.monthStart, notes))
@@ -185,7 +186,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
             e.marchExtraOn = r.value(19).toDouble();
         });
     forIdRows(db, QStringLiteral("SELECT EMP_ID,ID,LOP,AREAR,PRV_LOP,WORK_DAYS,PRINT_DAYS,START_DATE,TOT_EARNING,TOT_DEDUCTION,"
-                                 "NET_EARNING,NP_AMOUNT FROM ATT "
+                                 "NET_EARNING,NP_AMOUNT,OLD_MONTH FROM ATT "
                                  "WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY ID DESC"),
               ids, {from, to}, [&](const db::RowReader& r) {
                   Month& m = ofRow(r).month;
@@ -201,6 +202,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
                   m.totalDeductions = r.value(9).toDouble();
                   m.net = r.value(10).toDouble();
                   m.nonPayslipNet = r.value(11).toDouble();
+                  m.oldMonth = db::toDate(r.value(12));
               });
     // In the order of lineColumns().
     auto lineOf = [](const db::RowReader& r) {

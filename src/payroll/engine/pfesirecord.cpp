@@ -6,7 +6,9 @@
 #include "payroll/engine/pfesistore.h"
 #include "platform/db/database.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QSqlRecord>
 #include <algorithm>
 #include <set>
 
@@ -89,10 +91,16 @@ std::vector<QDate> stalePfEsiMonths(const PayrollContext& ctx, const QDate& firs
     QStringList notes;
     const PfEsiRules rules = rulesOf(ctx, sel, notes);
     const PfEsiInputs inputs = readPfEsiInputs(ctx, sel);
+    // A settlement row moved into a later month is of the month it came from.
+    QHash<qint64, QDate> movedFrom;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID, OLD_MONTH FROM ATT WHERE OLD_MONTH >= ? AND OLD_MONTH <= ?"),
+                                           {db::dateParam(from), db::dateParam(to.addMonths(1).addDays(-1))}))
+        movedFrom.insert(r.value(0).toLongLong(), db::toDate(r.value(1)));
     std::set<QDate> months;
     for (const PfEsiRow& r : computePfEsi(rules, inputs).rows)
         if (r.changed) {
-            const QDate m = inputs.source[size_t(r.sourceIndex - 1)].month;
+            const PfEsiSource& source = inputs.source[size_t(r.sourceIndex - 1)];
+            const QDate m = movedFrom.value(source.attId, source.month);
             months.insert(QDate(m.year(), m.month(), 1));
         }
     out.assign(months.begin(), months.end());

@@ -1,6 +1,7 @@
 #include "payroll/engine/pfesistore.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
+#include "foundation/context/wagesmonth.h"
 #include "platform/db/bulkwriter.h"
 #include "platform/db/database.h"
 #include "platform/db/rowreader.h"
@@ -43,8 +44,9 @@ PfEsiInputs readPfEsiInputs(const PayrollContext& ctx, const PfEsiSelection& sel
     if (sel.month.isValid()) {
         const QDate first(sel.month.year(), sel.month.month(), 1);
         const QDate lastMonth = sel.through.isValid() && sel.through > first ? QDate(sel.through.year(), sel.through.month(), 1) : first;
-        sql += QStringLiteral(" AND ATT.MONTH >= ? AND ATT.MONTH <= ?");
-        params << db::dateParam(first) << db::dateParam(lastMonth.addMonths(1).addDays(-1));
+        // The record of a month is of the wages for it: a settlement row moved into a later
+        // month stays in the record of the month it came from.
+        sql += wagesMonthFilter(QStringLiteral("ATT"), first, lastMonth, params);
     } else {
         sql += QStringLiteral(" AND ATT.MONTH >= ? AND ATT.MONTH <= ?");
         params << db::dateParam(ctx.fyStart) << db::dateParam(ctx.fyEnd);

@@ -82,7 +82,7 @@ std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 emp
     const QString order = settlement ? QStringLiteral("ORDER BY CASE WHEN ATT.START_DATE IS NULL THEN 1 ELSE 0 END, ATT.ID DESC")
                                      : QStringLiteral("ORDER BY CASE WHEN ATT.START_DATE IS NULL THEN 0 ELSE 1 END, ATT.ID");
     const auto r = ctx.db.row(QStringLiteral("SELECT ATT.ID, ATT.LOP, ATT.AREAR, ATT.REMARK, ATT.START_DATE, ATT.LOCK_TDS, EMP.DOR, "
-                                             "EMP.ACSET_DATE, EMP.REASON_FOR_LEAVING, ATT.ENCASH_DAYS, EMP.DOJ FROM ATT, EMP WHERE ATT.EMP_ID = EMP.EMP_ID "
+                                             "EMP.ACSET_DATE, EMP.REASON_FOR_LEAVING, ATT.ENCASH_DAYS, EMP.DOJ, ATT.OLD_MONTH FROM ATT, EMP WHERE ATT.EMP_ID = EMP.EMP_ID "
                                              "AND ATT.EMP_ID = ? AND ATT.MONTH >= ? AND ATT.MONTH <= ? ")
                                   + order,
                               {empId, ctx.monthStart, ctx.monthEnd});
@@ -101,8 +101,13 @@ std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 emp
     m.reasonForLeaving = r->value(8).toString();
     m.encashDays = r->value(9).toDouble();
     if (settlement && !m.startDate.isValid()) {
+        // The first day of the month the settlement pays: the month a moved row came from, else
+        // the month of relieving; never before the date of joining.
+        const QDate moved = db::toDate(r->value(11));
+        const QDate paid = moved.isValid() ? moved : m.dor.isValid() && m.dor <= ctx.monthEnd ? m.dor : ctx.monthStart;
+        const QDate first(paid.year(), paid.month(), 1);
         const QDate joined = db::toDate(r->value(10));
-        m.startDate = joined.isValid() && joined > ctx.monthStart ? joined : ctx.monthStart;
+        m.startDate = joined.isValid() && joined > first ? joined : first;
     }
     return m;
 }
@@ -156,6 +161,11 @@ EditorResult saveMonthRecord(const PayrollContext& ctx, const MonthRecord& m, bo
         const QDate joined = db::toDate(ctx.db.scalar(QStringLiteral("SELECT DOJ FROM EMP WHERE EMP_ID = ?"), {m.empId}));
         if (joined.isValid() && m.dor < joined)
             return invalid(QStringLiteral("Date of Resigning Can't Be Less Than Date of Joining..."), QStringLiteral("MDOR"));
+        // The settlement pays from its date of start to the date of relieving.
+        if (m.startDate > m.dor)
+            return invalid(QStringLiteral("Date of Start Can't Be Greater Than Date of Resigning..."), QStringLiteral("MSTART_DATE"));
+        if (joined.isValid() && m.startDate < joined)
+            return invalid(QStringLiteral("Date of Start Can't Be Less Than Date of Joining..."), QStringLiteral("MSTART_DATE"));
         if (m.reasonForLeaving.trimmed().isEmpty())
             return invalid(QStringLiteral("Reason for leaving Can't Be Blank..."), QStringLiteral("MREASON_FOR_LEAVING"));
         if (!(m.encashDays >= 0 && m.encashDays <= 366))

@@ -29,8 +29,9 @@ struct MonthRecord {
 
 // The salary month's row of the employee: the ordinary one before a settlement row, or with
 // `settlement` the settlement row (the latest row while none has its start date yet). A
-// settlement row without a start date yet is offered the first day paid in the month: the
-// month's first day, or the date of joining when that is later.
+// settlement row without a start date yet is offered the first day of the month it pays (the
+// month a moved row came from, else the month of relieving), or the date of joining when that is
+// later.
 std::optional<MonthRecord> readMonthRecord(const PayrollContext& ctx, qint64 empId, bool settlement = false);
 
 struct MonthLine {
@@ -53,7 +54,8 @@ struct EditorResult {
 };
 
 // Saves the month's days, remark and TDS lock; with `settlement` also the settlement's dates and
-// reason (required), which moves the row to the settlement sheet, and the days its encashment line
+// reason (required; the start neither after the date of relieving nor before the date of joining),
+// which moves the row to the settlement sheet, and the days its encashment line
 // pays: they are debited from the leave the encashment head pays out (leave::encashedLeaveHeadId)
 // as the month's ENCASH row, so the balance carried into the next year is less by them. Days need
 // the month's line of the encashment head and may not pass the leave's balance. Recomputes the

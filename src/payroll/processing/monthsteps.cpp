@@ -166,10 +166,17 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
     const QList<int>& scope = employees;
 
     QHash<int, double> paidDays;   // the month's employee-months in scope
-    forEmployees(db, QStringLiteral("SELECT EMP_ID,PRINT_DAYS FROM ATT WHERE MONTH >= ? AND MONTH <= ?%1 ORDER BY ID"),
+    QHash<int, QDate> movedFrom;   // of a row moved in from its month of relieving: that month
+    QSet<int> settling;            // rows of the settlement sheet
+    forEmployees(db, QStringLiteral("SELECT EMP_ID,PRINT_DAYS,OLD_MONTH,START_DATE FROM ATT WHERE MONTH >= ? AND MONTH <= ?%1 ORDER BY ID"),
                  QStringLiteral("EMP_ID"), scope, {from, to}, [&](const QSqlRecord& r) {
-                     if (!paidDays.contains(r.value(0).toInt()))
-                         paidDays.insert(r.value(0).toInt(), r.value(1).toDouble());
+                     if (paidDays.contains(r.value(0).toInt()))
+                         return;
+                     paidDays.insert(r.value(0).toInt(), r.value(1).toDouble());
+                     if (const QDate moved = db::toDate(r.value(2)); moved.isValid())
+                         movedFrom.insert(r.value(0).toInt(), QDate(moved.year(), moved.month(), 1));
+                     if (!r.value(3).isNull())
+                         settling.insert(r.value(0).toInt());
                  });
     struct Stored {
         qint64 id;
@@ -200,31 +207,42 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
     struct Levy {
         int emp;
         double amount, employer;
+        QDate movedFrom;
     };
     std::vector<Levy> levies;
     forEmployees(db, QStringLiteral("SELECT EMP.EMP_ID,STATE.STATE,") + kFundColumns
-                         + QStringLiteral(" FROM EMP INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
+                         + QStringLiteral(",EMP.DOR FROM EMP INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
                                           "WHERE EMP.EMP_ID > 0 AND (EMP.ACSET_DATE IS NULL OR EMP.ACSET_DATE > ?) AND EMP.DOJ <= ?%1 "
                                           "ORDER BY EMP.EMP_ID"),
              QStringLiteral("EMP.EMP_ID"), scope, {from, to}, [&](const QSqlRecord& r) {
         const int emp = r.value(0).toInt();
         if (!paidDays.contains(emp) || paidDays.value(emp) <= 0 || leaveAlone.contains(emp))
             return;
+        // The fund of the month the wages are for: a row moved in from its month of relieving
+        // keeps that month's levy, and a settlement row pays the month of relieving as the
+        // engine counts it. Nothing is levied for a month that starts after he left.
+        const QDate moved = movedFrom.value(emp);
+        const QDate dor = db::toDate(r.value(9));
+        QDate wagesMonth = moved.isValid() ? moved : ctx.monthStart;
+        if (!moved.isValid() && settling.contains(emp) && dor.isValid() && dor < ctx.monthStart)
+            wagesMonth = QDate(dor.year(), dor.month(), 1);
+        if (dor.isValid() && dor < wagesMonth)
+            return;
         const QString state = r.value(1).toString();
         if (!published)
             published = statutory::load(QStringLiteral("lwf"));
         // A fund the location copied from its state's law follows the law: the fund in force in
         // the month takes its place.
-        const statutory::WelfareFund fund = statutory::welfareInForce(published->table, state, fundOf(r, 2), ctx.monthStart).fund;
-        const auto due = statutory::welfareSharesIn(fund, month);
+        const statutory::WelfareFund fund = statutory::welfareInForce(published->table, state, fundOf(r, 2), wagesMonth).fund;
+        const auto due = statutory::welfareSharesIn(fund, wagesMonth.month());
         if (!due)
             return;
         double amount = due->employee;
         // Where the law levies a per cent of the gross up to a limit, a lower limit of the
         // location's yields to the law's.
-        if (const auto percent = statutory::percentWelfareOn(published->table, state, ctx.monthStart, amount))
+        if (const auto percent = statutory::percentWelfareOn(published->table, state, wagesMonth, amount))
             amount = percent->shareOf(gross.value(emp));
-        levies.push_back({emp, amount, statutory::employerWelfareShare(published->table, state, ctx.monthStart, fund, amount)});
+        levies.push_back({emp, amount, statutory::employerWelfareShare(published->table, state, wagesMonth, fund, amount), moved});
     });
     // In employee order, as one statement over every employee would give them.
     std::stable_sort(levies.begin(), levies.end(), [](const Levy& a, const Levy& b) { return a.emp < b.emp; });
@@ -248,9 +266,11 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
                 db.run(employerOnly, {l.employer, it->id});
             }
         } else {
+            // A moved row's levy belongs to the month it came from, and goes back with it.
             const qint64 id = db.insert(QStringLiteral("INSERT INTO ATTS (MONTH,EMP_ID,EDPS_ID,AMOUNT,PAMOUNT,BASE_AMOUNT,PF_BASIC,GROUP_NO,"
-                                                       "EMPLOYER_AMOUNT) VALUES (?,?,?,?,?,?,0,2,?)"),
-                                        {from, l.emp, head, l.amount, l.amount, l.amount, l.employer});
+                                                       "EMPLOYER_AMOUNT,OLD_MONTH) VALUES (?,?,?,?,?,?,0,2,?,?)"),
+                                        {from, l.emp, head, l.amount, l.amount, l.amount, l.employer,
+                                         db::dateParam(l.movedFrom)});
             kept.insert(id);
             changed.insert(l.emp);
         }

@@ -328,7 +328,8 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     // wrote stays written.
     try {
         // The month's leave, unless a pick by name runs where attendance brings in the present days.
-        if (!ids.isEmpty() && !(request.byName && ctx.settings.isY(Setting::PresentDaysValidationRequiredYN))) {
+        // A settlement pays a leaver's last month: no leave is credited for it.
+        if (!ids.isEmpty() && !request.settlementMode && !(request.byName && ctx.settings.isY(Setting::PresentDaysValidationRequiredYN))) {
             stepDone(QStringLiteral("Leave"), 0, int(ids.size()));
             try {
                 Calculate_Monthly_Leaves(ctx, byIdOrder);

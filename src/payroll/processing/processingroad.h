@@ -55,7 +55,7 @@ struct RoadDialogs {
 
 struct RoadRequest {
     bool byName = false;        // the employees picked by name, else by the criteria
-    bool settlementMode = false; // a run of the settlement sheet: settled employees picked by name are taken
+    bool settlementMode = false; // a run of the settlement sheet: settled employees picked by name are taken, no leave credited
     QList<int> picked;
     Criteria criteria;
     Panel panel;                // hold, stop and sheet choices of the picked employees

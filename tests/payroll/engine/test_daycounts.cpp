@@ -97,17 +97,93 @@ TEST(DayCountsSettlement, PrintDaysFromStartToLeaving)
     EmployeeMonth m({2024, 6, 1});
     m.in.employee.dor = QDate(2024, 6, 15);
     m.in.month.startDate = QDate(2024, 6, 1);
-    m.in.month.workDays = 13;
+    // What an earlier calculation left in the row counts for nothing: the days are the
+    // settlement's own, 1 to 15 June against June's 30.
+    m.in.month.workDays = 31;
     const auto r = m.compute();
     ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
     EXPECT_EQ(r.settlementPrintDays, 15);
     EXPECT_EQ(r.totals.periodDays, 15);
-    EXPECT_EQ(r.totals.workDays, 13);
+    EXPECT_EQ(r.totals.workDays, 15);
 
     m.in.employee.dor = QDate();
     const auto refused = m.compute();
     EXPECT_EQ(refused.outcome, Outcome::Refused);
     EXPECT_TRUE(refused.reason.contains(QStringLiteral("date of leaving"))) << refused.reason.toStdString();
+
+    // A start after the day of leaving pays no negative days: the month is refused.
+    m.in.employee.dor = QDate(2024, 6, 15);
+    m.in.month.startDate = QDate(2024, 6, 16);
+    const auto late = m.compute();
+    EXPECT_EQ(late.outcome, Outcome::Refused);
+    EXPECT_TRUE(late.reason.contains(QStringLiteral("16/06/2024"))) << late.reason.toStdString();
+}
+
+// A leaver relieved on 15 June 2024 whose row is counted in the July 2024 run. June: Sundays 2, 9,
+// 16, 23, 30 and the holiday of 5 June; July has 31 days, and a holiday on 10 July.
+struct SettlementDayCase {
+    const char* name;
+    QDate oldMonth;            // the row moved in from June, or none
+    QDate startDate;           // the settlement's first day paid, or none
+    bool weeklyOffSetting;
+    double periodDays, monthDivisor, serviceDays;
+};
+
+const SettlementDayCase kSettlementDayCases[] = {
+    // Moved in from June before its start date is given: June's own days, 15 of June's 30.
+    {"moved from June", {2024, 6, 1}, {}, false, 15, 30, 15},
+    {"moved from June, started 1 June", {2024, 6, 1}, {2024, 6, 1}, false, 15, 30, 15},
+    // Paid from 11 June: 5 days against 30 (10 before the start, 15 after leaving).
+    {"moved from June, started 11 June", {2024, 6, 1}, {2024, 6, 11}, false, 5, 30, 5},
+    // Days off as the engine counts them for a June leaver: June's 6 off the divisor, then the
+    // 15 days after leaving: 24 - 15 = 9.
+    {"moved from June, Sundays off", {2024, 6, 1}, {}, true, 15, 24, 9},
+    // A settlement row of the month of relieving without a move counts June too.
+    {"settlement row of June", {}, {2024, 6, 1}, false, 15, 30, 15},
+    // Neither moved nor settled: relieved before July, no day of July is his.
+    {"ordinary row after relieving", {}, {}, false, 0, 31, 0},
+};
+
+class SettlementDayCounts : public ::testing::TestWithParam<SettlementDayCase> {};
+
+TEST_P(SettlementDayCounts, CountTheMonthOfRelieving)
+{
+    TempHome home;
+    const SettlementDayCase& c = GetParam();
+    EmployeeMonth m({2024, 7, 1});
+    m.run.ctx.settings.setText(Setting::WeeklyOffShouldEffectInSalaryCalculation, c.weeklyOffSetting ? "Y" : "N");
+    m.run.holidays = {QDate(2024, 6, 5), QDate(2024, 7, 10)};
+    m.in.employee.gradeOff[7] = true;
+    m.in.employee.dor = QDate(2024, 6, 15);
+    m.in.month.oldMonth = c.oldMonth;
+    m.in.month.startDate = c.startDate;
+    const auto dc = dayCounts(m.run, m.in);
+    EXPECT_EQ(dc.periodDays, c.periodDays);
+    EXPECT_EQ(dc.monthDivisor, c.monthDivisor);
+    EXPECT_EQ(dc.serviceDays, c.serviceDays);
+}
+
+INSTANTIATE_TEST_SUITE_P(RelievedInJune2024, SettlementDayCounts, ::testing::ValuesIn(kSettlementDayCases),
+                         [](const auto& i) { return caseName(i.param.name); });
+
+// The pay of a June leaver moved into July: Basic 15,000 for 15 of June's 30 days, whatever the
+// month the row is counted in.
+TEST(DayCountsSettlement, AMovedRowIsPaidItsOwnDaysOfItsOwnMonth)
+{
+    TempHome home;
+    EmployeeMonth m({2024, 7, 1});
+    const Head& basic = m.head(QStringLiteral("Basic"));
+    m.line(basic, 15000);
+    m.in.employee.dor = QDate(2024, 6, 15);
+    m.in.month.oldMonth = QDate(2024, 6, 1);
+    m.in.month.workDays = 31;
+    const auto r = m.compute();
+    ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+    const Line* l = m.resultLine(r, basic.id);
+    ASSERT_NE(l, nullptr);
+    EXPECT_DOUBLE_EQ(l->pamount, 7500);
+    EXPECT_EQ(r.totals.workDays, 15);
+    EXPECT_EQ(r.totals.periodDays, 15);
 }
 
 } // namespace

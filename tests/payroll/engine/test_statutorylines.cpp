@@ -772,6 +772,32 @@ TEST(PtLocation, EachSlabCarriesItsOwnFebruaryExtra)
     EXPECT_DOUBLE_EQ(m.resultLine(r, pt)->amount, 175);
 }
 
+// A January leaver's row moved into the February settlement pays January's tax: 200, not the
+// February 300 of those in service in February.
+TEST(PtLocation, AMovedRowPaysTheTaxOfItsOwnMonth)
+{
+    TempHome home;
+    for (const bool moved : {false, true}) {
+        EmployeeMonth m({2025, 2, 1});
+        m.in.employee.gender = QStringLiteral("M");
+        m.in.employee.location = 3;
+        m.in.employee.febExtraOn = 200;
+        m.in.employee.febExtra = 100;
+        m.run.ptSlabs[3] = {{0, 7500, 0}, {7501, 10000, 175}, {10001, 9999999, 200}};
+        Head& b = m.head(QStringLiteral("Basic"), QStringLiteral("E"), false);
+        b.ptax = true;
+        m.line(m.run.heads[b.id], 12000);
+        const int pt = m.statutoryLine(QStringLiteral("Professional Tax"), false).headId;
+        if (moved) {
+            m.in.employee.dor = QDate(2025, 1, 31);
+            m.in.month.oldMonth = QDate(2025, 1, 1);
+        }
+        const auto r = m.compute();
+        ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+        EXPECT_DOUBLE_EQ(m.resultLine(r, pt)->pamount, moved ? 200 : 300) << moved;
+    }
+}
+
 TEST(PtLocation, WithoutSlabsTheLineIsUntouched)
 {
     TempHome home;

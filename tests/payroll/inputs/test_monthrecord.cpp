@@ -231,6 +231,11 @@ TEST_P(EditorTest, SettlementRefusesDatesNoPayrollHoldsAndLeavingBeforeJoining)
         // A day before joining, though a payroll's day.
         {[](MonthRecord& m) { m.dor = QDate(2019, 12, 31); }, QStringLiteral("Date of Resigning Can't Be Less Than Date of Joining..."),
          QStringLiteral("MDOR")},
+        // The settlement pays from its start to the day of relieving, and nothing before joining.
+        {[](MonthRecord& m) { m.startDate = QDate(2024, 6, 21); }, QStringLiteral("Date of Start Can't Be Greater Than Date of Resigning..."),
+         QStringLiteral("MSTART_DATE")},
+        {[](MonthRecord& m) { m.startDate = QDate(2019, 12, 31); }, QStringLiteral("Date of Start Can't Be Less Than Date of Joining..."),
+         QStringLiteral("MSTART_DATE")},
     };
     for (const Case& c : cases) {
         MonthRecord m = good;
@@ -243,18 +248,21 @@ TEST_P(EditorTest, SettlementRefusesDatesNoPayrollHoldsAndLeavingBeforeJoining)
         EXPECT_FALSE(db::toDate(scalar(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {asha})).isValid());
         EXPECT_FALSE(db::toDate(scalar(QStringLiteral("SELECT START_DATE FROM ATT WHERE EMP_ID = ?"), {asha})).isValid());
     }
-    // The bounds themselves, and leaving on the day of joining, are days a settlement may hold.
+    // The bounds themselves, and joining, starting and leaving on one day, are days a settlement
+    // may hold.
+    db().execute(QStringLiteral("UPDATE EMP SET DOJ = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1901, 1, 1)), asha});
     MonthRecord edge = good;
     edge.startDate = QDate(1901, 1, 1);
-    edge.dor = QDate(2020, 1, 1);
+    edge.dor = QDate(1901, 1, 1);
     edge.settlementDate = QDate(2099, 12, 31);
     ASSERT_TRUE(saveMonthRecord(context(), edge, true).ok());
-    EXPECT_EQ(db::toDate(scalar(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {asha})), QDate(2020, 1, 1));
+    EXPECT_EQ(db::toDate(scalar(QStringLiteral("SELECT DOR FROM EMP WHERE EMP_ID = ?"), {asha})), QDate(1901, 1, 1));
     EXPECT_EQ(db::toDate(scalar(QStringLiteral("SELECT ACSET_DATE FROM EMP WHERE EMP_ID = ?"), {asha})), QDate(2099, 12, 31));
 }
 
-// A settlement row without a start date yet offers the first day paid in the month: the month's
-// first day, or the date of joining when later; a start date stored is kept.
+// A settlement row without a start date yet offers the first day paid: the first day of the month
+// it pays (the month a moved row came from, else the month of relieving, else the salary month),
+// or the date of joining when later; a start date stored is kept.
 TEST_P(EditorTest, SettlementOffersTheFirstDayPaid)
 {
     struct Case {
@@ -262,17 +270,24 @@ TEST_P(EditorTest, SettlementOffersTheFirstDayPaid)
         QDate joined;
         QDate stored;
         QDate offered;
+        QDate relieved{};
+        QDate movedFrom{};
     };
     const Case cases[] = {
         {"joined before the month", QDate(2020, 1, 1), QDate(), QDate(2024, 6, 1)},
         {"joined on the month's first day", QDate(2024, 6, 1), QDate(), QDate(2024, 6, 1)},
         {"joined in the month", QDate(2024, 6, 10), QDate(), QDate(2024, 6, 10)},
         {"start stored", QDate(2020, 1, 1), QDate(2024, 6, 5), QDate(2024, 6, 5)},
+        {"relieved in the month", QDate(2020, 1, 1), QDate(), QDate(2024, 6, 1), QDate(2024, 6, 20)},
+        {"relieved in May, not moved", QDate(2020, 1, 1), QDate(), QDate(2024, 5, 1), QDate(2024, 5, 20)},
+        {"moved in from May", QDate(2020, 1, 1), QDate(), QDate(2024, 5, 1), QDate(2024, 5, 20), QDate(2024, 5, 1)},
+        {"moved in from May, joined in May", QDate(2024, 5, 6), QDate(), QDate(2024, 5, 6), QDate(2024, 5, 20), QDate(2024, 5, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        db().execute(QStringLiteral("UPDATE EMP SET DOJ = ? WHERE EMP_ID = ?"), {c.joined, asha});
-        db().execute(QStringLiteral("UPDATE ATT SET START_DATE = ? WHERE EMP_ID = ?"), {db::dateParam(c.stored), asha});
+        db().execute(QStringLiteral("UPDATE EMP SET DOJ = ?, DOR = ? WHERE EMP_ID = ?"), {c.joined, db::dateParam(c.relieved), asha});
+        db().execute(QStringLiteral("UPDATE ATT SET START_DATE = ?, OLD_MONTH = ? WHERE EMP_ID = ?"),
+                     {db::dateParam(c.stored), db::dateParam(c.movedFrom), asha});
         EXPECT_EQ(readMonthRecord(context(), asha, true)->startDate, c.offered);
         // The ordinary sheet's editor offers none.
         if (!c.stored.isValid()) {

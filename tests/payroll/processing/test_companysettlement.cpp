@@ -1,3 +1,5 @@
+#include "payroll/inputs/monthrecord.h"
+#include "payroll/processing/monthstates.h"
 #include "payroll/processing/settlement.h"
 #include "statutory/ecr.h"
 #include "tests/payroll/processing/companymonths.h"
@@ -64,5 +66,230 @@ TEST_P(CompanySettlementTest, AMonthsEcrMadeAgainAfterTheMembersSettlementIsTheS
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanySettlementTest);
+
+// A Pune works of 2026-27 (Maharashtra: a woman pays no professional tax up to 25,000 a month;
+// the welfare fund, 25 from the employee, falls due in June and December). Asha Kulkarni earns
+// 24,000 a month (Basic 15,000, HRA 6,000, Special 3,000; PF on Basic and Special) and is
+// relieved on 15 November 2026. Her last month, worked by hand: 15 of November's 30 days =
+// Basic 7,500 + HRA 3,000 + Special 1,500 = 12,000; PF wages 9,000, PF 12% = 1,080, pension
+// 8.33% = 749.70 -> 750, the employer's difference 330; no professional tax, no welfare fund in
+// November; net 10,920. Her ECR line of November: gross 12,000, EPF, pension and insurance wages
+// 9,000, 1,080, 750, 330, no day unpaid. Ravi Joshi (Basic 10,000, HRA 2,000) stays.
+class CompanyLeaverTest : public test::CompanyMonthsTest {
+protected:
+    void SetUp() override
+    {
+        fyStartYear = 2026;
+        test::CompanyMonthsTest::SetUp();
+        if (IsSkipped())
+            return;
+        savePuneWorks();
+        special = addHead(QStringLiteral("Special"), QStringLiteral("E"), true, true, true, true);
+        welfare = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+        remakePfViews();
+        asha = addEmployee(QStringLiteral("L1"), 15000, 6000, location);
+        structure(asha, special, 3000);
+        ravi = addEmployee(QStringLiteral("S1"), 10000, 2000, location);
+        const struct {
+            int emp;
+            const char* name;
+            const char* gender;
+            const char* uan;
+        } people[] = {{asha, "Asha Kulkarni", "F", "100000000021"}, {ravi, "Ravi Joshi", "M", "100000000022"}};
+        for (const auto& p : people)
+            db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ?, EMP_NAMEP = ?, GENDER = ?, UAN_NO = ?, DOB = ?, PF_START_DATE = ? "
+                                     "WHERE EMP_ID = ?"),
+                      {QLatin1String(p.name), QLatin1String(p.name), QLatin1String(p.gender), QLatin1String(p.uan),
+                       db::dateParam(QDate(1990, 1, 1)), db::dateParam(QDate(2020, 1, 1)), p.emp});
+        // A leave earned each month.
+        const qint64 el = db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, DUE_TYPE, NO_LEAVE) VALUES ('EL', 'Monthly', 1.5)"), {});
+        for (int emp : {asha, ravi})
+            db().exec(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID, START_DATE) VALUES (?, ?, ?)"),
+                      {emp, el, db::dateParam(QDate(2026, 4, 1))});
+        db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(2026, 11, 15)), asha});
+    }
+    PayrollContext monthContext(int month) const
+    {
+        PayrollContext c = storedSettingsContext(QDate(2026, month, 1));
+        c.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
+        return c;
+    }
+    // The settlement sheet's run of one employee after the settlement month is made.
+    void runSettlement(const PayrollContext& ctx, int emp)
+    {
+        processing::RoadRequest r;
+        r.byName = true;
+        r.picked = {emp};
+        r.settlementMode = true;
+        r.intake = inputs::roadIntake();
+        const processing::RoadResult res = processing::runProcessingRoad(ctx, r);
+        ASSERT_EQ(res.status, processing::RoadStatus::Done) << res.message.toStdString();
+        ASSERT_EQ(res.processed, QList<int>{emp}) << res.attention.join(QLatin1Char('\n')).toStdString();
+    }
+    // The settlement sheet's month editor saved with the start date it offers, or `start`.
+    inputs::EditorResult saveSettlement(const PayrollContext& ctx, const QDate& expectedOffer, const QDate& settled, const QDate& start = {})
+    {
+        std::optional<inputs::MonthRecord> m = inputs::readMonthRecord(ctx, asha, true);
+        EXPECT_TRUE(m.has_value());
+        if (!m)
+            return {};
+        EXPECT_EQ(m->startDate, expectedOffer);
+        EXPECT_EQ(m->dor, QDate(2026, 11, 15));
+        if (start.isValid())
+            m->startDate = start;
+        m->settlementDate = settled;
+        m->reasonForLeaving = QStringLiteral("Resigned");
+        return inputs::saveMonthRecord(ctx, *m, true);
+    }
+    // Asha's employee-month whose wages are for November, wherever it now lies: its days, totals,
+    // the month's lines by head and its PF record.
+    void expectHerNovember(const char* path)
+    {
+        SCOPED_TRACE(path);
+        const auto row = db().row(QStringLiteral("SELECT ID, WORK_DAYS, PRINT_DAYS, TOT_EARNING, TOT_DEDUCTION, NET_EARNING, MONTH FROM ATT "
+                                                 "WHERE EMP_ID = ? AND (MONTH = ? OR OLD_MONTH = ?)"),
+                                  {asha, db::dateParam(QDate(2026, 11, 1)), db::dateParam(QDate(2026, 11, 1))});
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(row->value(1).toDouble(), 15);
+        EXPECT_EQ(row->value(2).toDouble(), 15);
+        EXPECT_DOUBLE_EQ(row->value(3).toDouble(), 12000);
+        EXPECT_DOUBLE_EQ(row->value(4).toDouble(), 1080);
+        EXPECT_DOUBLE_EQ(row->value(5).toDouble(), 10920);
+        const QDate lies = db::toDate(row->value(6));
+        const struct {
+            int head;
+            double amount;
+        } lines[] = {{basic, 7500}, {hra, 3000}, {special, 1500}, {pf, 1080}, {ptax, 0}, {esic, 0}, {welfare, 0}};
+        for (const auto& l : lines)
+            EXPECT_DOUBLE_EQ(paid(QStringLiteral("L1"), lies, l.head), l.amount) << "head " << l.head;
+        const auto record = db().row(QStringLiteral("SELECT FPF_AMT, EPF_AMT, PF_BASIC_EMPLOYER FROM PF_ESI WHERE ATT_ID = ?"), {row->value(0)});
+        ASSERT_TRUE(record.has_value());
+        EXPECT_DOUBLE_EQ(record->value(0).toDouble(), 750);
+        EXPECT_DOUBLE_EQ(record->value(1).toDouble(), 330);
+        EXPECT_DOUBLE_EQ(record->value(2).toDouble(), 9000);
+    }
+    // The ECR text file of a month as written now.
+    QString ecrFile(int month) const
+    {
+        returns::EcrRequest r;
+        r.reportMonth = QDate(2026, month, 1);
+        const returns::ReturnFileResult res = returns::Generate_ECR_Text(monthContext(month), r);
+        EXPECT_EQ(res.outcome, returns::ReturnFileResult::Outcome::Written) << res.message.toStdString();
+        if (res.files.isEmpty())
+            return {};
+        QFile f(res.files.first());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    // Leave earned by Asha after she left.
+    int leaveEarnedAfterLeaving() const
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'EARN' AND DOC_DATE > ?"),
+                     {asha, db::dateParam(QDate(2026, 11, 30))});
+    }
+
+    const QString herLine = QStringLiteral("100000000021#~#ASHA KULKARNI#~#12000#~#9000#~#9000#~#9000#~#1080#~#750#~#330#~#0#~#0\r\n");
+    int special = 0, welfare = 0, asha = 0, ravi = 0;
+};
+
+// Settled in November, the month she leaves: before its run, or after her ordinary month is
+// deleted. Either way her November is paid for 15 days and filed in November.
+TEST_P(CompanyLeaverTest, SettledInTheMonthSheLeaves)
+{
+    for (int m = 4; m <= 10; ++m)
+        runRoad(monthContext(m));
+    for (const bool afterOrdinaryRun : {false, true}) {
+        SCOPED_TRACE(afterOrdinaryRun ? "after her ordinary month is deleted" : "before the month's run");
+        const PayrollContext november = monthContext(11);
+        if (afterOrdinaryRun) {
+            runRoad(november);
+            ASSERT_EQ(processing::Delete_Employee_Month(november, asha, false).outcome, processing::DeleteOutcome::Deleted);
+        }
+        const processing::SettlementResult made = processing::createSettlementMonth(november, asha, false);
+        ASSERT_EQ(made.outcome, processing::SettlementOutcome::Created) << made.message.toStdString();
+        EXPECT_TRUE(made.rowAdded);
+        runSettlement(november, asha);
+        const inputs::EditorResult saved = saveSettlement(november, QDate(2026, 11, 1), QDate(2026, 11, 30));
+        ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+        expectHerNovember("November settled in November");
+        const QString file = ecrFile(11);
+        EXPECT_TRUE(file.contains(herLine)) << file.toStdString();
+        // Undone for the next round.
+        ASSERT_EQ(processing::Delete_Employee_Month(november, asha, true).outcome, processing::DeleteOutcome::Deleted);
+        db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(2026, 11, 15)), asha});
+    }
+}
+
+// November run on the ordinary sheet and December without her; then her November is transferred
+// into the December settlement. It is paid and filed as it was: November's ECR keeps her,
+// December's has no line for her, and December levies no welfare fund and credits no leave.
+TEST_P(CompanyLeaverTest, HerNovemberTransferredIntoDecemberKeepsItsPayAndItsReturn)
+{
+    for (int m = 4; m <= 12; ++m)
+        runRoad(monthContext(m));
+    expectHerNovember("November on the ordinary sheet");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {asha, db::dateParam(QDate(2026, 12, 1))}), 0);
+    const QString novemberFiled = ecrFile(11);
+    EXPECT_TRUE(novemberFiled.contains(herLine)) << novemberFiled.toStdString();
+
+    const PayrollContext december = monthContext(12);
+    const processing::SettlementResult made = processing::createSettlementMonth(december, asha, true);
+    ASSERT_EQ(made.outcome, processing::SettlementOutcome::Created) << made.message.toStdString();
+    ASSERT_TRUE(made.moved);
+    runSettlement(december, asha);
+    expectHerNovember("moved into December");
+
+    // The editor offers November's first day; a start after her relieving is refused, naming the box.
+    const inputs::EditorResult late = saveSettlement(december, QDate(2026, 11, 1), QDate(2026, 12, 17), QDate(2026, 12, 1));
+    EXPECT_EQ(late.status, inputs::EditorResult::Status::Invalid);
+    EXPECT_EQ(late.message, QStringLiteral("Date of Start Can't Be Greater Than Date of Resigning..."));
+    EXPECT_EQ(late.field, QStringLiteral("MSTART_DATE"));
+    const inputs::EditorResult saved = saveSettlement(december, QDate(2026, 11, 1), QDate(2026, 12, 17));
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    expectHerNovember("settled in December");
+
+    EXPECT_DOUBLE_EQ(paid(QStringLiteral("L1"), QDate(2026, 12, 1), welfare), 0);
+    EXPECT_DOUBLE_EQ(paid(QStringLiteral("S1"), QDate(2026, 12, 1), welfare), 25);
+    EXPECT_EQ(leaveEarnedAfterLeaving(), 0);
+
+    EXPECT_EQ(ecrFile(11), novemberFiled);
+    const QString decemberFiled = ecrFile(12);
+    EXPECT_FALSE(decemberFiled.contains(QStringLiteral("100000000021"))) << decemberFiled.toStdString();
+    EXPECT_TRUE(decemberFiled.contains(QStringLiteral("100000000022"))) << decemberFiled.toStdString();
+}
+
+// Her November never processed (deleted after the run), and December run without her: the
+// transfer moves nothing, the settlement run makes her December row, which pays nothing until the
+// editor gives it its start, offered as the first day of the month of relieving; then it pays her
+// 15 November days, and December levies no welfare fund from her.
+TEST_P(CompanyLeaverTest, ATransferWithoutHerProcessedNovemberPaysNovembersDaysOnceStarted)
+{
+    for (int m = 4; m <= 11; ++m)
+        runRoad(monthContext(m));
+    ASSERT_EQ(processing::Delete_Employee_Month(monthContext(11), asha, false).outcome, processing::DeleteOutcome::Deleted);
+    runRoad(monthContext(12));
+
+    const PayrollContext december = monthContext(12);
+    const processing::SettlementResult made = processing::createSettlementMonth(december, asha, true);
+    ASSERT_EQ(made.outcome, processing::SettlementOutcome::Created) << made.message.toStdString();
+    EXPECT_FALSE(made.moved);
+    EXPECT_FALSE(made.rowAdded);
+    runSettlement(december, asha);
+    const QString her = QStringLiteral("SELECT %1 FROM ATT WHERE EMP_ID = ? AND MONTH = ?");
+    const db::Params row{asha, db::dateParam(QDate(2026, 12, 1))};
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("TOT_EARNING")), row), 0);
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("WORK_DAYS")), row), 0);
+
+    const inputs::EditorResult saved = saveSettlement(december, QDate(2026, 11, 1), QDate(2026, 12, 17));
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("WORK_DAYS")), row), 15);
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("TOT_EARNING")), row), 12000);
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("TOT_DEDUCTION")), row), 1080);
+    EXPECT_DOUBLE_EQ(number(her.arg(QStringLiteral("NET_EARNING")), row), 10920);
+    EXPECT_DOUBLE_EQ(paid(QStringLiteral("L1"), QDate(2026, 12, 1), welfare), 0);
+    EXPECT_DOUBLE_EQ(paid(QStringLiteral("S1"), QDate(2026, 12, 1), welfare), 25);
+    EXPECT_EQ(leaveEarnedAfterLeaving(), 0);
+}
+
+ZORV_INSTANTIATE_BACKENDS(CompanyLeaverTest);
 
 } // namespace

@@ -148,7 +148,7 @@ ATTF::ATTF(QWidget* parent)
     MENCASH_DAYS = makeNumberBox(frameSettlement, "MENCASH_DAYS");
     sf->addRow(QStringLiteral("Date of Start"), MSTART_DATE);
     // What the start date is, beside the box that asks for it.
-    const QString startNote = QStringLiteral("The first day paid in this month: the month's first day, or the date of joining when later.");
+    const QString startNote = QStringLiteral("The first day paid in this month: the first day of the month of relieving, or the date of joining when later.");
     MSTART_DATE->setToolTip(startNote);
     auto* startNoteLabel = new QLabel(startNote, frameSettlement);
     startNoteLabel->setObjectName(QStringLiteral("LSTART_DATE_NOTE"));

@@ -1,0 +1,15 @@
+#include "foundation/context/wagesmonth.h"
+
+namespace zorv::payroll {
+
+QString wagesMonthFilter(const QString& alias, const QDate& first, const QDate& last, db::Params& params)
+{
+    const QDate from(first.year(), first.month(), 1);
+    const QDate to = QDate(last.year(), last.month(), 1).addMonths(1).addDays(-1);
+    // A moved row lies after the month it came from: the lower bound on MONTH holds for it too.
+    params << db::dateParam(from) << db::dateParam(to) << db::dateParam(from) << db::dateParam(to);
+    return QStringLiteral(" AND %1.MONTH >= ? AND ((%1.OLD_MONTH IS NULL AND %1.MONTH <= ?) OR (%1.OLD_MONTH >= ? AND %1.OLD_MONTH <= ?))")
+        .arg(alias);
+}
+
+} // namespace zorv::payroll
