@@ -134,8 +134,10 @@ IncomeSheet incomeLines(const TaxYear& y, const EmployeeTaxInputs& in, const Yea
                 estExempt += r.exemption;
             }
         }
+        // A structure reimbursement carries the head's reimbursement amount as its month's
+        // exemption, which the year's estimate takes twelve times; it is not added once more.
         if (!h.isNps && !comm)
-            exempt += h.remAmt + declaredExemption(y, in.savings, h.id);
+            exempt += (first.kind == IncomeRow::Reimbursement ? 0 : h.remAmt) + declaredExemption(y, in.savings, h.id);
         const IncomeRow& last = *items[j - 1].row;
         const int estimateYN = comm ? 0 : h.estimateYN;
         if (last.group != 2 || estimateYN == 1) {

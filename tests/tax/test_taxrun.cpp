@@ -924,6 +924,53 @@ TEST_P(TaxRunTest, TheNewRegimeWithdrawsSalaryExemptionsAndKeepsLeaveEncashment)
               QStringLiteral("Leave Encashment"));
 }
 
+// A head "Part of Reimbursement" with its reimbursement amount, report month June 2026 (three
+// months paid), the old regime (the new one withdraws the exemption). With setting 76 "Y" the
+// employee's structure reimbursement gives one line: the year's income its amount as it stands,
+// the exemption twelve times the head's reimbursement amount (capped at the income). Without it
+// the head's salary lines are estimated like any head's, and the head's amount is exempt once.
+TEST_P(TaxRunTest, AStructureReimbursementIsExemptTwelveTimesTheHeadsAmount)
+{
+    const struct {
+        const char* name;
+        const char* setting76;
+        double remAmt, structure, monthly;   // the head's amount, EMPREMB.AMOUNT, the month's salary line
+        double paid, income, exempt;
+    } cases[] = {
+        // 12 x 1,000 = 12,000 (not 13,000 with the head's amount added again).
+        {"Medical Reimbursement", "Y", 1000, 50000, 0, 0, 50000, 12000},
+        // 12 x 5,000 = 60,000, cut to the income of 50,000.
+        {"Fuel Reimbursement", "y", 5000, 50000, 0, 0, 50000, 50000},
+        // Setting blank: 3 x 1,000 paid and 9 x 1,000 to come; 1,000 exempt.
+        {"Books Reimbursement", "", 1000, 50000, 1000, 3000, 12000, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rem = head(c.name, "E", 1, "", 4);
+        db().exec(QStringLiteral("UPDATE EDPS SET REM = 1, REM_AMT = ? WHERE ID = ?"), {c.remAmt, rem});
+        const int emp = employee(QString::fromLatin1(c.name), QDate(1980, 5, 10));
+        record(emp, kFy26, QStringLiteral("OLD"));
+        threeMonths(emp);
+        db().exec(QStringLiteral("INSERT INTO EMPREMB (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {emp, rem, c.structure});
+        if (c.monthly != 0)
+            for (int m = 4; m <= 6; ++m)
+                line(emp, QDate(2026, m, 1), rem, c.monthly);
+        payroll::PayrollContext ctx = context(2026);
+        ctx.settings.setText(Setting::ReimbursementInEstimationYN, QLatin1String(c.setting76));
+        const tax::RunResult r = run(ctx, QDate(2026, 6, 1), {emp});
+        ASSERT_EQ(r.status, tax::RunStatus::Done) << r.message.toStdString();
+        QSqlQuery q = db().exec(QStringLiteral("SELECT AAMOUNT, GAMOUNT, EAMOUNT, TAMOUNT FROM WKCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ? "
+                                               "AND AHEAD = ?"),
+                                {r.runKey, emp, QString::fromLatin1(c.name)});
+        ASSERT_TRUE(q.next());
+        EXPECT_DOUBLE_EQ(q.value(0).toDouble(), c.paid);
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), c.income);
+        EXPECT_DOUBLE_EQ(q.value(2).toDouble(), c.exempt);
+        EXPECT_DOUBLE_EQ(q.value(3).toDouble(), c.income - c.exempt);
+        EXPECT_FALSE(q.next());
+    }
+}
+
 // Each employee's rows stand on their own, though a batch is written together: when an employee
 // in the middle of a batch fails, in the computation or at a statement of the writing, the run
 // stops with his error; the employees before him, of his batch and of the batches before, keep

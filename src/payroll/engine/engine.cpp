@@ -863,27 +863,29 @@ void Pass::ordinaryLine(Line& l, const Head& h)
             // amounts of the month, and its arrear is worked from the earned months as every
             // head's is; a head marked "Arrear Not Applicable" is paid none.
             const bool arrears = arrearDays > 0 && h.ed != QLatin1String("D") && dc.previousJoiningDays < 1;
-            double value = 0;
+            double value = 0, full = 0;
             if (!(h.workDay && lineDays == 0)) {
-                value = (arrears ? formulaValueOn(h, ownAmounts()) : formulaValue(h)).value_or(0);
+                full = value = (arrears ? formulaValueOn(h, ownAmounts()) : formulaValue(h)).value_or(0);
                 // A head paid by the days worked takes a rate formula as the full month's amount
                 // and pays it for the days paid, as it does its structure amount; a formula that
                 // reads amounts as paid or the month's days already gives the month's amount.
                 if (h.workDay && !h.formulaYieldsMonth)
                     value = divide(value, dc.monthDivisor, "The month divisor") * lineDays;
             }
-            p = value != 0 ? value - l.minusAmount : 0;
-            if (h.roundOff)
-                p = money::round(p, 0, money::Rule::HalfEven);
-            l.pamount = p;
+            const auto rounded = [&](double v) { return h.roundOff ? money::round(v, 0, money::Rule::HalfEven) : v; };
+            l.pamount = rounded(value != 0 ? value - l.minusAmount : 0);
             if (arrears && !h.arrearNotApplicable) {
                 l.pamountPrv = arrearPart(l, h);
                 l.pamount += l.pamountPrv;
             }
+            // The line's monthly amount is the formula's month figure, as a structure line's is its
+            // full-month amount: not cut for the days paid, nor for what is withheld, nor raised by
+            // the arrears paid with it; slips print it as the rate and the tax projection pays it in
+            // each month to come.
             const QString t = upper(h.salaryType);
             if (t == QLatin1String("E") || t == QLatin1String("P") || t == QLatin1String("D")
                 || ((t == QLatin1String("OA") || t == QLatin1String("OD")) && h.estimate))
-                l.amount = l.pamount;
+                l.amount = rounded(full);
         } else {
             l.pamount = p;
         }

@@ -474,6 +474,8 @@ TEST(Arrears, FormulaHeadsArrearMonthByMonthAndOnceOnly)
         EXPECT_DOUBLE_EQ(m.resultLine(r, basicId)->pamountPrv, (c.after - c.before) * 2);
         EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->pamount, c.hra);
         EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->pamountPrv, c.hraArrear);
+        // The monthly amount is August's own figure, without the arrear paid with it.
+        EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->amount, c.hra - c.hraArrear);
         const auto share = [&](const QDate& month) {
             for (const HistoryLine& h : r.historyWrites)
                 if (h.headId == hraId && h.month == month)
@@ -541,6 +543,8 @@ TEST(Arrears, AFormulaOnAmountsAsPaidLeavesOutTheArrearOfEveryLineAfterIt)
         }
         EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->pamount, c.hra);
         EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->pamountPrv, c.hraArrear);
+        // The monthly amount is August's own figure, without the arrear paid with it.
+        EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->amount, c.hra - c.hraArrear);
     }
 }
 
@@ -554,16 +558,17 @@ TEST(Formulas, AFormulaOnAmountsAsPaidIsNotCutAgainForTheDays)
         bool asPaid;
         QDate doj;
         double lop, basic, hra;
+        double hraRate;   // the line's monthly amount: a rate stays the full month's, as Basic's does
     } cases[] = {
         // July (31 days), Basic 6,000, 2 days lost: Basic 6,000 x 29/31 = 5,612.90 -> 5,613.
         // On the Basic as paid: 40% of 5,613 = 2,245.2 -> 2,245 (not 2,245 x 29/31 = 2,100).
-        {"as paid, loss of pay", true, QDate(2010, 1, 1), 2, 5613, 2245},
+        {"as paid, loss of pay", true, QDate(2010, 1, 1), 2, 5613, 2245, 2245},
         // A rate: 40% of 6,000 = 2,400 for 29 of 31 days = 2,245.16 -> 2,245.
-        {"rate, loss of pay", false, QDate(2010, 1, 1), 2, 5613, 2245},
+        {"rate, loss of pay", false, QDate(2010, 1, 1), 2, 5613, 2245, 2400},
         // A joiner of 11 July: 21 days, Basic 6,000 x 21/31 = 4,064.52 -> 4,065; HRA 1,626.
-        {"as paid, joiner", true, QDate(2024, 7, 11), 0, 4065, 1626},
+        {"as paid, joiner", true, QDate(2024, 7, 11), 0, 4065, 1626, 1626},
         // The rate for 21 days: 2,400 x 21/31 = 1,625.81 -> 1,626.
-        {"rate, joiner", false, QDate(2024, 7, 11), 0, 4065, 1626},
+        {"rate, joiner", false, QDate(2024, 7, 11), 0, 4065, 1626, 2400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -585,6 +590,7 @@ TEST(Formulas, AFormulaOnAmountsAsPaidIsNotCutAgainForTheDays)
         ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
         EXPECT_DOUBLE_EQ(m.resultLine(r, basicId)->pamount, c.basic);
         EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->pamount, c.hra);
+        EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->amount, c.hraRate);
     }
 }
 
@@ -699,6 +705,8 @@ TEST(Arrears, AFormulaHeadsArrearWhateverItsFormulaReads)
         EXPECT_DOUBLE_EQ(m.resultLine(r, basicId)->pamountPrv, c.basicArrear);
         EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->pamountPrv, c.hraArrear);
         EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->pamount, 10400 + c.hraArrear);
+        // The monthly amount is September's own, without the arrear paid with it.
+        EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->amount, 10400);
         const auto part = [&](const QDate& month) {
             for (const HistoryLine& h : r.historyWrites)
                 if (h.headId == hraId && h.month == month)

@@ -301,19 +301,20 @@ TEST(Formulas, AHeadPaidByDaysWorkedPaysItsFormulaForTheDaysPaid)
         double lop, minus;
         bool onServiceDays;   // 7,200 x days in service / 31, else a flat 7,200
         double expected;
+        double monthly;       // the line's monthly amount: the formula's figure for the full month
     };
     const Case cases[] = {
         // 7,200 x 29 / 31 = 6,735.48
-        {"two days' loss of pay", true, QDate(2010, 1, 1), 2, 0, true, 6735},
-        {"no loss of pay", true, QDate(2010, 1, 1), 0, 0, true, 7200},
-        {"not paid by days: the formula's figure stands", false, QDate(2010, 1, 1), 2, 0, true, 7200},
-        {"every day lost", true, QDate(2010, 1, 1), 31, 0, true, 0},
+        {"two days' loss of pay", true, QDate(2010, 1, 1), 2, 0, true, 6735, 7200},
+        {"no loss of pay", true, QDate(2010, 1, 1), 0, 0, true, 7200, 7200},
+        {"not paid by days: the formula's figure stands", false, QDate(2010, 1, 1), 2, 0, true, 7200, 7200},
+        {"every day lost", true, QDate(2010, 1, 1), 31, 0, true, 0, 0},
         // 6,735.48 less the 400 not due before a mid-month increment
-        {"a mid-month increment's withholding", true, QDate(2010, 1, 1), 2, 400, true, 6335},
+        {"a mid-month increment's withholding", true, QDate(2010, 1, 1), 2, 400, true, 6335, 7200},
         // A joiner of the 11th: 21 days in service, 7,200 x 21 / 31 = 4,877.42
-        {"a joiner on a flat formula", true, QDate(2024, 7, 11), 0, 0, false, 4877},
+        {"a joiner on a flat formula", true, QDate(2024, 7, 11), 0, 0, false, 4877, 7200},
         // 21 days in service less 1 lost: 7,200 x 20 / 31 = 4,645.16
-        {"a joiner with a day lost", true, QDate(2024, 7, 11), 1, 0, false, 4645},
+        {"a joiner with a day lost", true, QDate(2024, 7, 11), 1, 0, false, 4645, 7200},
     };
     for (const Case& c : cases) {
         EmployeeMonth m({2024, 7, 1});
@@ -332,7 +333,7 @@ TEST(Formulas, AHeadPaidByDaysWorkedPaysItsFormulaForTheDaysPaid)
         const auto r = m.compute();
         ASSERT_EQ(r.outcome, Outcome::Computed) << c.what << ": " << r.reason.toStdString();
         EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->pamount, c.expected) << c.what;
-        EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->amount, c.expected) << c.what;
+        EXPECT_DOUBLE_EQ(m.resultLine(r, hraId)->amount, c.monthly) << c.what;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "loans/loanrecords.h"
 #include "loans/loanschedule.h"
 #include "payroll/heads/formulatext.h"
+#include "tax/taxrun.h"
+#include "tax/taxtables.h"
 #include "tests/payroll/processing/companymonths.h"
 
 #include <QSqlRecord>
@@ -237,6 +239,63 @@ TEST_P(CompanyFormulasTest, EveryKindOfFormulaHeadIsPaidItsArrearFromTheEarnedMo
             EXPECT_DOUBLE_EQ(part(code, id, 8), f.arrear / 2) << at << " August's part";
         }
     }
+}
+
+// HRA a rate of 40% of the full month's Basic ([Basic_BAMOUNT]*40/100); Basic 7,000 raised to
+// 12,000 from 1 July 2026 by a document of October paying July's, August's and September's
+// arrears (92 days). October: Basic 12,000 + 3 x 5,000 = 27,000; HRA 4,800 and its arrear
+// 3 x (4,800 - 2,800) = 6,000: 10,800. The monthly amount of each line, which the slip prints as
+// the rate and the tax projection pays in each month to come, is 12,000 and 4,800, not 10,800.
+// October's tax computation: HRA paid 6 x 2,800 + 10,800 = 27,600 and 4,800 for each of the five
+// months to March: 51,600 (not 27,600 + 5 x 10,800 = 81,600); Basic 6 x 7,000 + 27,000 + 5 x
+// 12,000 = 129,000.
+TEST_P(CompanyFormulasTest, AFormulaHeadsMonthlyAmountLeavesOutTheArrearPaidWithIt)
+{
+    db().exec(QStringLiteral("UPDATE EDPS SET FORMULA1 = ?, FPRIORITY = 1 WHERE ID = ?"),
+              {heads::joinFormula({QStringLiteral("[Basic_BAMOUNT]"), QStringLiteral("*"), QStringLiteral("40"), QStringLiteral("/"),
+                                   QStringLiteral("100")}),
+               hra});
+    const int emp = addEmployee(QStringLiteral("H1"), 7000, 0, location, QDate(2020, 1, 1));
+    for (int month = 4; month <= 10; ++month) {
+        if (month == 10)
+            raiseByDocument(monthContext(10), emp, basic, 12000, QDate(2026, 7, 1), 92);
+        runRoad(monthContext(month));
+    }
+    const auto line = [&](int headId, const char* column) {
+        return number(QStringLiteral("SELECT %1 FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ?")
+                          .arg(QLatin1String(column)),
+                      {emp, headId, QDate(2026, 10, 1), QDate(2026, 10, 31)});
+    };
+    const struct {
+        const char* head;
+        int id;
+        double amount, pamount, arrear;
+    } october[] = {{"Basic", basic, 12000, 27000, 15000}, {"HRA", hra, 4800, 10800, 6000}};
+    for (const auto& e : october) {
+        SCOPED_TRACE(e.head);
+        EXPECT_DOUBLE_EQ(line(e.id, "AMOUNT"), e.amount);
+        EXPECT_DOUBLE_EQ(line(e.id, "PAMOUNT"), e.pamount);
+        EXPECT_DOUBLE_EQ(line(e.id, "PAMOUNT_PRV"), e.arrear);
+    }
+    EXPECT_DOUBLE_EQ(head(QStringLiteral("H1"), 9, hra), 2800);
+
+    const PayrollContext c = monthContext(10);
+    db().exec(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE ID IN (?, ?)"), {basic, hra});
+    db().exec(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (?, ?)"), {c.fyId, emp});
+    tax::RunRequest r;
+    r.reportMonth = QDate(2026, 10, 1);
+    r.employeeIds = {emp};
+    r.workstation = QStringLiteral("PC1");
+    r.mayWrite = true;
+    r.amountInWords = [](double v) { return QString::number(v, 'f', 0); };
+    const tax::RunResult done = tax::runTaxComputation(c, tax::TaxTables::load(), r);
+    ASSERT_EQ(done.status, tax::RunStatus::Done) << done.message.toStdString();
+    const auto yearIncome = [&](const char* ahead) {
+        return number(QStringLiteral("SELECT GAMOUNT FROM WKCOMPUTE WHERE RUN_KEY = ? AND EMP_ID = ? AND AHEAD = ?"),
+                      {done.runKey, emp, QString::fromLatin1(ahead)});
+    };
+    EXPECT_DOUBLE_EQ(yearIncome("HRA"), 51600);
+    EXPECT_DOUBLE_EQ(yearIncome("Basic"), 129000);
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyFormulasTest);
