@@ -14,6 +14,11 @@
 
 namespace zorv::returns {
 
+QString adminWagesSql()
+{
+    return QStringLiteral("COALESCE(PF_ESI.PF_BASIC_EMPLOYER, 0) + COALESCE(PF_ESI.PF_BASIC_EMPLOYER_PRV, 0)");
+}
+
 Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12ARequest& request, QStringList* notes)
 {
     const QDate month = monthFirst(request.reportMonth.isValid() ? request.reportMonth : ctx.monthStart);
@@ -42,7 +47,8 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
 
     QString sql = QStringLiteral(
         "SELECT COALESCE(P.PF_BASIC, 0), COALESCE(P.PF, 0), PF_ESI.PENSION_BASIC_EMPLOYER, PF_ESI.EPF_AMT, PF_ESI.FPF_AMT, EMP.EDLIYN, "
-        "COALESCE(P.VPF, 0), COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER1, 0) - COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER_PRV1, 0) "
+        "COALESCE(P.VPF, 0), COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER1, 0) - COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER_PRV1, 0), ")
+        + adminWagesSql() + QStringLiteral(" "
         "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
         "LEFT JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
@@ -76,7 +82,7 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
         a.pension += r.value(4).toDouble();
         if (share > 0) {
             ++a.contributing;
-            a.adminWages += wage;
+            a.adminWages += r.value(8).toDouble();
         }
         // Every member's wages are insured, whether or not he contributed this month; a member
         // marked "Exempt EDLI" is insured elsewhere. The insurance takes the month's pension
@@ -85,8 +91,9 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
         if (r.value(5).toInt() == 0)
             a.edliWages += wage <= 0 ? 0 : ceilings->edliWagesOf(r.value(7).toDouble());
     }
-    // Contributions are whole rupees raised to the next; the charges follow the schemes' rule.
-    const money::Rule charges = pf.table.roundingOn(QStringLiteral("charge_rounding"), last).value_or(money::Rule::Up);
+    // Contributions are whole rupees raised to the next; the charges go to the nearest rupee by the
+    // dated rule of the month.
+    const money::Rule charges = pf.table.roundingOn(QStringLiteral("charge_rounding"), last).value_or(money::Rule::HalfAwayFromZero);
     // Line 1 raises both shares together; line 2 raises each.
     a.shares = money::upToRupee(a.employer + a.employee);
     a.employer = money::upToRupee(a.employer);

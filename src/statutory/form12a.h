@@ -18,11 +18,18 @@ struct Form12ARequest {
     QDate runDate;                // the day that names the file; invalid: today
 };
 
+// The wages a member's administration charges are worked on, as an SQL sum over his PF record
+// row `PF_ESI`: the employer's PF wages of the month and of its arrears, which the ECR files as
+// his EPF wages. They stay within the statutory ceiling when the employee alone pays on more, and
+// are the whole wage when employer and employee both pay on it.
+QString adminWagesSql();
+
 // The month's accounts.
 struct Form12AAmounts {
     int members = 0;
     int contributing = 0;         // members with an employee's share above 0
-    double pfWages = 0, pensionWages = 0, edliWages = 0, adminWages = 0;
+    double pfWages = 0, pensionWages = 0, edliWages = 0;
+    double adminWages = 0;        // the contributing members' adminWagesSql()
     double shares = 0;            // A/c 1, both shares as one sum raised to the rupee (line 1)
     double employer = 0;          // A/c 1, the employer's share
     double employee = 0;          // A/c 1, the employees' share

@@ -3,6 +3,7 @@
 #include "tests/statutory/statutoryfixture.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -83,6 +84,46 @@ TEST_P(Form12ATest, VoluntaryPfIsPartOfAccountOne)
     EXPECT_EQ(two[10], QStringLiteral("15036"));
 }
 
+// The administration charges are on the employer's PF wages, the EPF wages the ECR files. June
+// 2024's members hold 67,500.50 of them; High Paid's PF line is on 1,49,900. When he alone pays on
+// more than the 15,000 ceiling, the employer's wages are 15,000: 82,500.50 in all, 0.5% = 412.50,
+// raised to the 500 minimum. On the joint option they are his 1,49,900: 2,17,400.50, 0.5% =
+// 1,087.0025, to the nearest rupee 1,087. The PF wages of line 2 stay the employees' 2,17,400.50.
+TEST_P(Form12ATest, AdministrationChargesAreOnTheEmployersPfWages)
+{
+    const int high = employee({QStringLiteral("E007"), QStringLiteral("High Paid"), QStringLiteral("100200300407"), pune});
+    const qint64 att = month(high, june);
+    line(high, june, basic, 149900);
+    line(high, june, pf, 17988, 0, 149900);
+    const struct {
+        const char* name;
+        double employerWages, epf;
+        double adminWages, admin;
+    } cases[] = {
+        {"the employee alone above the ceiling", 15000, 550, 82500.5, 500},
+        {"both on the higher wage", 149900, 16738, 217400.5, 1087},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID = ?"), {att});
+        pfEsi(att, {15000, 0, 1250, 0, c.epf, 0, 0, c.employerWages, 0});
+        const Form12AAmounts a = form12AAmounts(ctx(), request());
+        EXPECT_EQ(a.members, 6);
+        EXPECT_DOUBLE_EQ(a.pfWages, 217400.5);
+        EXPECT_DOUBLE_EQ(a.adminWages, c.adminWages);
+        EXPECT_EQ(a.admin, c.admin);
+        // His ECR line files the same EPF wages.
+        EcrRequest ecr;
+        ecr.reportMonth = june;
+        ecr.refreshPfEsi = false;
+        const EcrLines lines = readEcrLines(ctx(), ecr);
+        const auto his = std::find_if(lines.members.begin(), lines.members.end(),
+                                      [](const ECR_Member_Line& m) { return m.uan == QLatin1String("100200300407"); });
+        ASSERT_NE(his, lines.members.end());
+        EXPECT_DOUBLE_EQ(his->epfWages, c.employerWages);
+    }
+}
+
 TEST_P(Form12ATest, ChargesFollowTheRatesAndMinimumsOfTheMonth)
 {
     const struct {
@@ -119,7 +160,7 @@ TEST_P(Form12ATest, ChargesFollowTheRatesAndMinimumsOfTheMonth)
 // settings 71 and 72 of 15,000 yielding to the law: the members' PF wages of 12,000, 22,000 and
 // 30,000 a month as the engine capped them. September's 18,266.67 and 19,666.67 are already
 // capped over the month's days and are the insurance wages as they stand (capped a second time
-// they would be 16,524.45 and 17,177.78: EDLI 229). EDLI 0.5%, to the nearest rupee from June 2026.
+// they would be 16,524.45 and 17,177.78: EDLI 229). EDLI 0.5%, to the nearest rupee.
 TEST_P(Form12ATest, InsuranceWagesAroundTheRiseOfTheCeilingIn2026)
 {
     membersAroundTheRiseOf2026(mumbai);

@@ -85,7 +85,7 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
     }
 
     // The establishment's charges of the month and each member's part of the wages they are
-    // worked on: the PF wage of a contributing member, for EDLI under each day's EDLI ceiling as
+    // worked on: Form 12A's administration wages of a contributing member, for EDLI under each day's EDLI ceiling as
     // Form 12A takes it, unless he is insured elsewhere. The members are those with a PF line in this month, not
     // in the month the user logged on to.
     payroll::PayrollContext monthCtx = ctx;
@@ -101,7 +101,8 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
     {
         QString sql = QStringLiteral(
             "SELECT EMP.EMP_ID, P.PF_BASIC, P.PF, EMP.EDLIYN, "
-            "COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER1, 0) - COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER_PRV1, 0) "
+            "COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER1, 0) - COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER_PRV1, 0), ")
+            + returns::adminWagesSql() + QStringLiteral(" "
             "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
             "INNER JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
             "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
@@ -121,7 +122,7 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
                 continue;
             Member m;
             m.emp = r.value(0).toInt();
-            m.adminWage = wage;
+            m.adminWage = r.value(5).toDouble();
             if (r.value(3).toInt() == 0 && wage > 0 && ceilings)
                 m.edliWage = ceilings->edliWagesOf(r.value(4).toDouble());
             members.push_back(m);

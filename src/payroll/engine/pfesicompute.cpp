@@ -207,7 +207,10 @@ std::optional<PfEsiRow> pfEsiRow(const PfEsiRules& rules, const PfEsiInputs& in,
         r.pension1 = pensionWage;
         r.pension1Prv = pensionWagePrv;
         r.edliWage = pensionWage;
-        r.adminWage = s.pfBasic;
+        // The administration charges are due on the wages the employer's share is paid on (the
+        // ECR's EPF wages): within the statutory ceiling when the employee alone pays on more,
+        // the whole wage when both pay on it.
+        r.adminWage = r.pfWage + r.pfWagePrv;
         if (s.fixPf || in.pfStructure.value(s.emp) > 0.01) {
             share = s.pf - s.pfPrv;
             sharePrv = s.pfPrv;
@@ -306,8 +309,8 @@ PfEsiChallans challanAmounts(const PfEsiRules& rules, const PfEsiTotals& t)
         admin = adminMin;
     if (edliAdminMin > 0 && edliAdmin > 0 && edliAdmin <= edliAdminMin)
         edliAdmin = edliAdminMin;
-    // Raised to the next rupee, or to the nearest under the schemes of 29 June 2026.
-    const money::Rule charges = pf.roundingOn(QStringLiteral("charge_rounding"), ref).value_or(money::Rule::Up);
+    // To the nearest rupee, by the dated rule of the month.
+    const money::Rule charges = pf.roundingOn(QStringLiteral("charge_rounding"), ref).value_or(money::Rule::HalfAwayFromZero);
     c.edli = money::round(edli, 0, charges);
     c.admin = money::round(admin, 0, charges);
     c.edliAdmin = money::round(edliAdmin, 0, charges);

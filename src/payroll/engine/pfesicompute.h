@@ -112,7 +112,8 @@ struct PfEsiRow {
     // PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER1, PENSION_BASIC_EMPLOYER_PRV,
     // PENSION_BASIC_EMPLOYER_PRV1, PENSION_BASIC_EMPLOYER_LEFT
     PfEsiValues values() const;
-    // What the row adds to the run's totals.
+    // What the row adds to the run's totals; the administration wage is the employer's PF wages
+    // of the month and of its arrears (PF_BASIC_EMPLOYER and its arrear part).
     double employeePf = 0, edliWage = 0, adminWage = 0, employeeEsi = 0;
     int sourceIndex = 0;                // the employee-month's place in the source, from 1
 };

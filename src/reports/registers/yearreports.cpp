@@ -41,16 +41,20 @@ ReportJob buildReconciliation(const Ctx& ctx, const Req& req)
     ReportJob job;
     job.templateName = QStringLiteral("RECO");
     // One row per salary month: the employee-months, their pay and their PF, each counted once.
+    // The PF wages are the employer's of the month and of its arrears, as the monthly record
+    // writes them; a row imported with the previous year's March holds the employee's wages alone.
     QString sql = QStringLiteral(
         "SELECT ATT.MONTH, COUNT(*) AS EMPLOYEES, SUM(ATT.TOT_EARNING) AS GROSS, SUM(ATT.TOT_DEDUCTION) AS DED, "
-        "SUM(ATT.NET_EARNING) AS NET, SUM(COALESCE(PF.AMOUNT, 0)) AS EMP_PF, SUM(COALESCE(PF_ESI.PF_BASIC_EMPLOYEE, 0)) AS PF_WAGES, "
+        "SUM(ATT.NET_EARNING) AS NET, SUM(COALESCE(PF.AMOUNT, 0)) AS EMP_PF, SUM(COALESCE(PF_ESI.PF_WAGES, 0)) AS PF_WAGES, "
         "SUM(COALESCE(PF_ESI.EPF_AMT, 0)) AS EPF, SUM(COALESCE(PF_ESI.FPF_AMT, 0)) AS FPF");
     sql += kEmployeeMonths;
     sql += QStringLiteral(" LEFT JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, SUM(ATTS.PAMOUNT) AS AMOUNT FROM ATTS INNER JOIN EDPS "
                           "ON ATTS.EDPS_ID = EDPS.ID WHERE EDPS.EDPS = ? GROUP BY ATTS.EMP_ID, ATTS.MONTH) PF "
                           "ON PF.EMP_ID = ATT.EMP_ID AND PF.MONTH = ATT.MONTH "
-                          "LEFT JOIN (SELECT ATT_ID, SUM(PF_BASIC_EMPLOYEE) AS PF_BASIC_EMPLOYEE, SUM(EPF_AMT) AS EPF_AMT, "
-                          "SUM(FPF_AMT) AS FPF_AMT FROM PF_ESI GROUP BY ATT_ID) PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
+                          "LEFT JOIN (SELECT ATT_ID, SUM(CASE WHEN PF_BASIC_EMPLOYER IS NULL AND PF_BASIC_EMPLOYER_PRV IS NULL "
+                          "THEN COALESCE(PF_BASIC_EMPLOYEE, 0) ELSE COALESCE(PF_BASIC_EMPLOYER, 0) + COALESCE(PF_BASIC_EMPLOYER_PRV, 0) "
+                          "END) AS PF_WAGES, SUM(EPF_AMT) AS EPF_AMT, SUM(FPF_AMT) AS FPF_AMT FROM PF_ESI GROUP BY ATT_ID) PF_ESI "
+                          "ON PF_ESI.ATT_ID = ATT.ID "
                           "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
     job.params << ctx.headPF << ctx.fyStart << ctx.fyEnd;
     selection(ctx, req).appendTo(sql, job.params);

@@ -157,8 +157,8 @@ void MisTest::line(int emp, const QDate& m, int head, double paid, double full, 
 void MisTest::pfEsi(qint64 att, double epf, double fpf, double esi, double pension)
 {
     db().insert(QStringLiteral("INSERT INTO PF_ESI (ATT_ID, EPF_AMT, FPF_AMT, EESI_AMT, PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER1, "
-                               "MANUALYN) VALUES (?, ?, ?, ?, ?, ?, 0)"),
-                {att, epf, fpf, esi, pension, pension});
+                               "PF_BASIC_EMPLOYER, MANUALYN) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
+                {att, epf, fpf, esi, pension, pension, pension});
 }
 
 workbook::Workbook MisTest::open(const QString& file)

@@ -34,7 +34,8 @@ protected:
     qint64 month(int emp, const QDate& m, double days, double lop = 0);
     void line(int emp, const QDate& m, int head, double paid, double full = -1, double onAmt = 0);
     // The month's record; `pension` the pension wages as the run stores them (also before the
-    // pension-age and pension-scheme rules).
+    // pension-age and pension-scheme rules), and the employer's PF wages, the same within the
+    // ceiling.
     void pfEsi(qint64 att, double epf, double fpf, double esi = 0, double pension = 0);
 
     // The first sheet of a workbook file read back.

@@ -116,10 +116,13 @@ TEST_P(ClientRegisterTest, RegisterOfTheReportMonthWorkedByHand)
     // the employer's figures; no column of the employer's welfare fund.
     const QStringList cost{QStringLiteral("PF EMPLR"), QStringLiteral("PF ADMIN"), QStringLiteral("ESI EMPLR"), QStringLiteral("LWF EMPLR"),
                            QStringLiteral("Total Monthly CTC"), QStringLiteral("Total Annual CTC")};
-    EXPECT_EQ(cells(s, 5, cost), "1800|225|0|<no column>|23037|276444");   // 21000+12+1800+225
-    EXPECT_EQ(cells(s, 6, cost), "1800|275|0|<no column>|33175|398100");   // 31100+1800+275
-    EXPECT_EQ(cells(s, 7, cost), "1200|150|390|<no column>|13740|164880"); // 12000+1200+150+390
-    EXPECT_EQ(cells(s, 8, cost), "600|75|0|<no column>|5675|68100");
+    // The administration charges (500) are shared by the employer's PF wages: Ravi 15,000, Asha
+    // 15,000 (her PF line's 20,000 above the ceiling is hers alone), Meena 10,000, John 5,000:
+    // 166.67, 166.67, 111.11 and the rest 55.55; with EDLI 0.5% of each (75, 75, 50, 25).
+    EXPECT_EQ(cells(s, 5, cost), "1800|241.67|0|<no column>|23053.67|276644.04");   // 21000+12+1800+241.67
+    EXPECT_EQ(cells(s, 6, cost), "1800|241.67|0|<no column>|33141.67|397700.04");   // 31100+1800+241.67
+    EXPECT_EQ(cells(s, 7, cost), "1200|161.11|390|<no column>|13751.11|165013.32"); // 12000+1200+161.11+390
+    EXPECT_EQ(cells(s, 8, cost), "600|80.55|0|<no column>|5680.55|68166.6");
     // No total row; nothing of July.
     EXPECT_EQ(s.lastRow(), 8);
     EXPECT_EQ(s.text(4, s.lastColumn()), QStringLiteral("Total Annual CTC"));

@@ -50,14 +50,16 @@ TEST_P(CtcBookTest, CostToCompanyOfTheReportMonthWorkedByHand)
     EXPECT_EQ(s.lastRow(), 9);   // no total row
 
     // With the tick the EDLI contribution and the administration charges are added, as the salary
-    // register works them.
+    // register works them: the month's 500 of administration shared by the employer's PF wages
+    // (Asha's 15,000, her own 20,000 above the ceiling being hers alone; Ravi 15,000, Meena 10,000,
+    // John 5,000: 166.67, 166.67, 111.11 and the rest 55.55), EDLI 0.5% of each (75, 75, 50, 25).
     db().execute(QStringLiteral("UPDATE EDPS SET EMPLR_CONTR = 1 WHERE ID = ?"), {pf});
     const workbook::Sheet withCharges = firstSheet(CTC_Report_Excel(context(), request(june)));
     EXPECT_EQ(rowsOf(withCharges, 6, 9, 18),
-              "1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|2075|0|0|30075\n"
-              "2|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|15000|6000|21000|1800|1800|19200|2025|0|36|23061\n"
-              "3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|10000|2000|12000|1200|1200|10800|1350|390|0|13740\n"
-              "4|E9|John Dias|Accounts||17/05/1990|01/07/2019|Pune|5000||5000|600|600|4400|675|0|0|5675");
+              "1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|2041.67|0|0|30041.67\n"
+              "2|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|15000|6000|21000|1800|1800|19200|2041.67|0|36|23077.67\n"
+              "3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|10000|2000|12000|1200|1200|10800|1361.11|390|0|13751.11\n"
+              "4|E9|John Dias|Accounts||17/05/1990|01/07/2019|Pune|5000||5000|600|600|4400|680.55|0|0|5680.55");
 
     payroll::PayrollContext clerk = context();
     clerk.userName = QStringLiteral("CLERK");

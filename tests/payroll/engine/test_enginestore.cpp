@@ -808,18 +808,27 @@ TEST_P(PfEsiTest, PensionWageCappedByEachPartOfTheMonth)
     }
 }
 
-// EDLI 0.5% of 14,899 = 74.495: raised to 75 before the schemes of 29 June 2026, to the nearest
-// rupee (74) under them. The administration charge is its 500 minimum.
-TEST_P(PfEsiTest, ChargesRoundedByTheSchemeInForce)
+// EDLI to the nearest rupee before the schemes of 29 June 2026 as under them: 0.5% of 14,899 =
+// 74.495 is 74 in June and in July 2026; 0.5% of 14,900 = 74.50 is 75. The administration charge
+// is its 500 minimum.
+TEST_P(PfEsiTest, ChargesRoundedToTheNearestRupee)
 {
-    for (auto [month, edli] : {std::pair{QDate(2026, 6, 1), 75.0}, {QDate(2026, 7, 1), 74.0}}) {
-        ctx = monthContext(month);
-        const int emp = employee(month.toString(QStringLiteral("MMM")));
+    const struct {
+        QDate month;
+        double wage, employerPf, edli;
+    } cases[] = {
+        {QDate(2026, 6, 1), 14899, 1788, 74},   // employer 12% of 14,899 = 1,787.88 -> 1,788
+        {QDate(2026, 7, 1), 14899, 1788, 74},
+        {QDate(2026, 8, 1), 14900, 1788, 75},   // 1,788 exactly
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString());
+        ctx = monthContext(c.month);
+        const int emp = employee(c.month.toString(QStringLiteral("MMM")));
         structure(emp, pf);
-        pfMonth(emp, month, 14899, 1788);
-        const PfEsiResult result = updatePfEsi(ctx, {month});
-        // Employee 1,788; employer 12% of 14,899 = 1,787.88 -> 1,788.
-        EXPECT_DOUBLE_EQ(result.pfChallanAmount, 1788 + 1788 + edli + 500) << month.toString().toStdString();
+        pfMonth(emp, c.month, c.wage, 1788);
+        const PfEsiResult result = updatePfEsi(ctx, {c.month});
+        EXPECT_DOUBLE_EQ(result.pfChallanAmount, 1788 + c.employerPf + c.edli + 500);
     }
 }
 

@@ -90,7 +90,9 @@ TEST(PfEsiRow, PensionWageSharesAndThePensionAge)
         EXPECT_DOUBLE_EQ(r->epf, c.epf);
         EXPECT_EQ(r->left, c.left);
         EXPECT_DOUBLE_EQ(r->edliWage, 15000);
-        EXPECT_DOUBLE_EQ(r->adminWage, 20000);
+        // The administration charges follow the employer's PF wages: the ceiling while the
+        // employee alone pays on 20,000, the whole wage when the employer pays on it too.
+        EXPECT_DOUBLE_EQ(r->adminWage, c.pfWage);
         EXPECT_TRUE(r->changed);   // no row stored yet
     }
 }
@@ -121,6 +123,9 @@ TEST(PfEsiRow, ArrearsTracedToTheirMonthsAndLossOfPayGivenBack)
     EXPECT_DOUBLE_EQ(r->fpfPrv, 250);     // 8.33% of 3,000 = 249.90
     EXPECT_DOUBLE_EQ(r->epfPrv, 110);     // 360 - 250
     EXPECT_DOUBLE_EQ(*r->values()[0], 1500);
+    // The administration charges are on the employer's wages of the month and of the arrears
+    // that fit: 15,000 + 3,000, not the 28,000 the employee paid on.
+    EXPECT_DOUBLE_EQ(r->adminWage, 18000);
 
     // Two days given back for May, whose pay was 10,000 of a full 15,500.
     PfEsiInputs back = covered();
@@ -314,7 +319,7 @@ TEST(PfEsiComputation, CoveredRowsMissingRatesAndTotals)
     EXPECT_DOUBLE_EQ(c.totals.employeePf, 2400);
     EXPECT_DOUBLE_EQ(c.totals.employerPf, 1800);
     EXPECT_DOUBLE_EQ(c.totals.edliWages, 15000);
-    EXPECT_DOUBLE_EQ(c.totals.adminWages, 20000);
+    EXPECT_DOUBLE_EQ(c.totals.adminWages, 15000);
     EXPECT_DOUBLE_EQ(c.totals.employeeEsi, 150);
     EXPECT_DOUBLE_EQ(c.totals.employerEsi, 650);
 }
@@ -346,8 +351,8 @@ TEST(PfEsiComputation, EmployerEsiOfAMemberWhoseOwnShareIsWaived)
 }
 
 // The charges of the challan: EDLI 0.5% of the pension wages, administrative charges at their
-// rate but not below the minimum, each raised to the next rupee, or to the nearest from 29 June
-// 2026.
+// rate but not below the minimum, each to the nearest rupee (50 paise and more up), before the
+// schemes of 29 June 2026 as after.
 TEST(PfEsiComputation, ChallanChargesMinimumsAndRounding)
 {
     TempHome home;
@@ -358,8 +363,10 @@ TEST(PfEsiComputation, ChallanChargesMinimumsAndRounding)
     } cases[] = {
         {QDate(2024, 6, 1), 15000, 20000, 75, 500, 0},             // 100 raised to the 500 minimum
         {QDate(2015, 2, 1), 15000, 100000, 75, 850, 200},          // 0.85%; EDLI admin 10 raised to 200
-        {QDate(2026, 6, 1), 15090, 200090, 76, 1001, 0},           // 75.45 and 1,000.45 up
-        {QDate(2026, 7, 1), 15090, 200090, 75, 1000, 0},           // to the nearest
+        {QDate(2026, 6, 1), 15090, 200090, 75, 1000, 0},           // 75.45 and 1,000.45 down
+        {QDate(2026, 7, 1), 15090, 200090, 75, 1000, 0},
+        {QDate(2024, 6, 1), 15100, 200100, 76, 1001, 0},           // 75.50 and 1,000.50 up
+        {QDate(2026, 7, 1), 15100, 200100, 76, 1001, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString());

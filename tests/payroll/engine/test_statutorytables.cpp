@@ -129,8 +129,11 @@ TEST(StatutoryTables, RoundingRulesByDate)
     test::TempHome home;
     const auto pf = statutory::load(QStringLiteral("pf")).table;
     const auto esi = statutory::load(QStringLiteral("esi")).table;
-    EXPECT_EQ(pf.roundingOn(QStringLiteral("charge_rounding"), {2026, 6, 28}), money::Rule::Up);
-    EXPECT_EQ(pf.roundingOn(QStringLiteral("charge_rounding"), {2026, 6, 29}), money::Rule::HalfAwayFromZero);
+    // The EDLI contribution and the administration charges go to the nearest rupee under the
+    // schemes of 1976 and 2026 alike.
+    for (const QDate& day : {QDate(1976, 8, 1), QDate(2018, 6, 1), QDate(2026, 6, 28), QDate(2026, 6, 29)})
+        EXPECT_EQ(pf.roundingOn(QStringLiteral("charge_rounding"), day), money::Rule::HalfAwayFromZero) << day.toString(Qt::ISODate).toStdString();
+    EXPECT_FALSE(pf.roundingOn(QStringLiteral("charge_rounding"), {1976, 7, 31}));
     EXPECT_EQ(esi.roundingOn(QStringLiteral("contribution_rounding"), {2026, 7, 1}), money::Rule::Up);
     EXPECT_FALSE(esi.roundingOn(QStringLiteral("employer_rate"), {2026, 7, 1}));
 }

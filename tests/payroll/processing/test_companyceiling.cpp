@@ -1,4 +1,5 @@
 #include "company/companywizard.h"
+#include "payroll/engine/pfesirecord.h"
 #include "schema/upgradecontext.h"
 #include "schema/views.h"
 #include "statutory/ecr.h"
@@ -386,6 +387,66 @@ TEST_P(CompanyCeilingTest, ACompanyMadeInDecemberChargesEachMonthByItsOwnLaw)
     form.reportMonth = monthOf(9);
     const returns::Form12AAmounts a = returns::form12AAmounts(madeContext(9), form);
     EXPECT_NEAR(a.edliWages, 14000 + 18266.67 + 2 * 19666.67, 0.005);
+}
+
+// October 2026 (ceiling 25,000) with "PF On Maximum Salary" of 50,000: A1 Basic 12,000, B2 and C3
+// 40,000, D4 and E5 50,000, PF on Basic. The employees pay 12% of 192,000 = 23,040.
+// Setting 26 "N": the employer pays on 12,000 + 4 x 25,000 = 112,000 (13,440, of it pension
+// 1,000 + 4 x 2,082.50 -> 2,083 = 9,332), the ECR's EPF wages. The administration charges are on
+// those 112,000 too: 560 (not the 960 of the employees' 192,000); EDLI 0.5% of 112,000 = 560;
+// challan 23,040 + 13,440 + 560 + 560 = 37,600.
+// Setting 26 "Y": the employer pays on 192,000 too (23,040); the administration charges 960;
+// EDLI still 560; challan 23,040 + 23,040 + 560 + 960 = 47,600.
+TEST_P(CompanyCeilingTest, AdministrationChargesAreOnTheEcrsEpfWages)
+{
+    savePuneWorks();
+    welfare = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+    remakePfViews();
+    const QDate old(2020, 1, 1);
+    for (const auto& [code, basic] : {std::pair{"A1", 12000.0}, {"B2", 40000.0}, {"C3", 40000.0}, {"D4", 50000.0}, {"E5", 50000.0}})
+        employee(code, basic, 2000, old, (QByteArray("10000000000") + QByteArray(code).right(1)).constData());
+    const auto octoberContext = [&](const char* joint) {
+        PayrollContext c = monthContext(10);
+        c.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("50000"));
+        c.settings.setText(Setting::EmployerPFContributionEmployeePFContributionYN, QLatin1String(joint));
+        return c;
+    };
+    runRoad(octoberContext("N"));
+
+    const struct {
+        const char* joint;
+        double epfWages, admin, challan;
+    } cases[] = {
+        {"N", 112000, 560, 37600},
+        {"Y", 192000, 960, 47600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.joint);
+        const PayrollContext ctx = octoberContext(c.joint);
+        engine::PfEsiSelection sel;
+        sel.month = monthOf(10);
+        const engine::PfEsiResult record = engine::updatePfEsi(ctx, sel);
+        EXPECT_DOUBLE_EQ(record.pfChallanAmount, c.challan);
+
+        returns::EcrRequest ecr;
+        ecr.reportMonth = monthOf(10);
+        const returns::EcrLines lines = returns::readEcrLines(ctx, ecr);
+        ASSERT_EQ(lines.members.size(), 5u);
+        double ecrWages = 0;
+        for (const auto& m : lines.members)
+            ecrWages += m.epfWages;
+        EXPECT_DOUBLE_EQ(ecrWages, c.epfWages);
+
+        returns::Form12ARequest form;
+        form.reportMonth = monthOf(10);
+        const returns::Form12AAmounts a = returns::form12AAmounts(ctx, form);
+        EXPECT_DOUBLE_EQ(a.adminWages, c.epfWages);
+        EXPECT_DOUBLE_EQ(a.pfWages, 192000);
+        EXPECT_EQ(a.admin, c.admin);
+        EXPECT_EQ(a.edli, 560);
+        // The challan's PF total is Form 12A's: both shares and the charges.
+        EXPECT_DOUBLE_EQ(a.employee + a.employer + a.pension + a.admin + a.edli + a.edliAdmin, c.challan);
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyCeilingTest);

@@ -166,7 +166,11 @@ TEST_P(YearReportsTest, ArrearReconciliationAndNegativeSalary)
 
     // One row per month, each employee-month counted once (no cross join with the masters).
     const qint64 att = d.scalar(QStringLiteral("SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {asha, QDate(2024, 6, 1)}).toLongLong();
-    d.insert(QStringLiteral("INSERT INTO PF_ESI (ATT_ID, EPF_AMT, FPF_AMT, PF_BASIC_EMPLOYEE) VALUES (?, 550, 1250, 15000)"), {att});
+    // The row as the monthly PF record writes it: the employer's PF wages of the month (15,000)
+    // and of its arrears (2,500); the employee's column stays empty.
+    d.insert(QStringLiteral("INSERT INTO PF_ESI (ATT_ID, EPF_AMT, FPF_AMT, PF_BASIC_EMPLOYER, PF_BASIC_EMPLOYER_PRV, "
+                            "PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER_PRV) VALUES (?, 550, 1250, 15000, 2500, 15000, 0)"),
+             {att});
     const QString reco = render(buildReconciliation(context(), request(QStringLiteral("ORECONCILATION"))), QStringLiteral("reconciliation"));
     EXPECT_TRUE(reco.contains(QStringLiteral("Reconciliation Report For The Period From Apr-24 To Mar-25")));
     const QStringList junes = reco.split(QLatin1Char('\n')).filter(QStringLiteral("Jun-2024"));
@@ -175,6 +179,7 @@ TEST_P(YearReportsTest, ArrearReconciliationAndNegativeSalary)
     EXPECT_TRUE(junes.first().contains(QStringLiteral("13,07,367.00"))) << junes.first().toStdString(); // net of every line
     EXPECT_TRUE(junes.first().contains(QStringLiteral("3,600.00")));   // employee PF
     EXPECT_TRUE(junes.first().contains(QStringLiteral("550.00")));
+    EXPECT_TRUE(junes.first().contains(QStringLiteral("17,500.00"))) << junes.first().toStdString();   // PF wages
 
     d.execute(QStringLiteral("UPDATE ATT SET TOT_DEDUCTION = 40000, NET_EARNING = -10000 WHERE EMP_ID = ? AND MONTH = ?"),
               {meena, QDate(2024, 6, 1)});
