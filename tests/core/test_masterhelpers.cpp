@@ -58,9 +58,9 @@ TEST_P(MasterHelpersTest, CheckMasterValue)
 // Answers each question as Enter would on the box: with the button the question makes default.
 class EnterAnswers : public MessageRecorder {
 public:
-    bool ask(const QString& title, const QString& text, bool defaultYes) override
+    bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) override
     {
-        MessageRecorder::ask(title, text, defaultYes);
+        MessageRecorder::ask(kind, title, text, defaultYes);
         return defaultYes;
     }
 };
