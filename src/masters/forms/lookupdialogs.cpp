@@ -489,7 +489,7 @@ bool HLPEMPF::eventFilter(QObject* watched, QEvent* event)
             try {
                 chooseCurrentRow();
             } catch (const std::exception& ex) {
-                Messages::info(failureText(ex));
+                Messages::plain(failureText(ex));
             }
             return true;
         }
@@ -611,7 +611,7 @@ void SELITEMF::searchClicked()
         Text1->setText(chosen.value);
         FindItem(List1, Text1->text());
     } catch (const std::exception& e) {
-        Messages::info(failureText(e));
+        Messages::plain(failureText(e));
     }
 }
 
