@@ -16,6 +16,8 @@ namespace zorv::accounting {
 
 namespace {
 
+constexpr const char* kInvalidShortName = "Invalid Company Short Name !";
+
 QString text(const QSqlRecord& r, int i)
 {
     return r.value(i).isNull() ? QString() : r.value(i).toString();
@@ -32,7 +34,7 @@ AccountingLocation accountingLocation(const QString& shortName, const QString& s
         return loc;
     }
     if (!db::isSafeIdentifier(name))
-        throw AccountingError(QStringLiteral("Invalid Company Short Name !"));
+        throw AccountingError(QLatin1String(kInvalidShortName), AccountingError::Box::Critical);
     const QString s = serverName.trimmed();
     if (s.isEmpty() || s.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0) {
         loc.pg = db::PgServer{};
@@ -75,14 +77,14 @@ AccountingCompany AccountingCompany::open(const AccountingLocation& location, co
             c.m_db = db::Database::openPostgres(server, location.schema);
         } else {
             if (!QFileInfo::exists(location.sqliteFile))
-                throw AccountingError(QStringLiteral("Invalid Company Short Name !"));
+                throw AccountingError(QLatin1String(kInvalidShortName), AccountingError::Box::Critical);
             c.m_db = db::Database::openSqlite(location.sqliteFile);
         }
-    } catch (const db::DbError&) {
-        throw AccountingError(QStringLiteral("The Talvin company cannot be opened: check the short name, the server and the log-in."));
+    } catch (const db::DbError& e) {
+        throw AccountingError(e.dbText(), AccountingError::Box::Plain);
     }
     if (!c.m_db.tableExists(QStringLiteral("ACCMST")) || !c.m_db.tableExists(QStringLiteral("TLVUSER")))
-        throw AccountingError(QStringLiteral("Invalid Company Short Name !"));
+        throw AccountingError(QLatin1String(kInvalidShortName), AccountingError::Box::Critical);
     const auto row = c.m_db.row(QStringLiteral("SELECT PWD_HASH FROM TLVUSER WHERE USER_NAME = ?"), {user.trimmed()});
     if (!row || !crypto::verifyPassword(row->value(0).toString(), password))
         throw AccountingError(QStringLiteral("Talvin refused the log-in: check the user name and the password."));

@@ -17,14 +17,19 @@
 namespace zorv::accounting {
 
 // A failure to reach or use the accounting company; the text is for the operator and never
-// holds the password.
+// holds the password. `box` is the box it is shown in: a company that is not there is told in a
+// critical box, a connection the database refused with the database's own words in a plain box.
 class AccountingError : public std::runtime_error {
 public:
-    explicit AccountingError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    enum class Box { Information, Plain, Critical };
+    explicit AccountingError(const QString& text, Box box = Box::Information)
+        : std::runtime_error(text.toStdString()), m_text(text), m_box(box) {}
     const QString& text() const { return m_text; }
+    Box box() const { return m_box; }
 
 private:
     QString m_text;
+    Box m_box;
 };
 
 // One account of Talvin's chart (group rows are not accounts).

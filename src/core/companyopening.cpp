@@ -235,7 +235,7 @@ bool Open_Company(const QString& companyName, const QString& userName, const QSt
         return true;
     } catch (const std::exception& e) {
         restore(QString());
-        Messages::info(failureText(e));
+        Messages::plain(failureText(e));
         return false;
     }
 }

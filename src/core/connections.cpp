@@ -42,7 +42,7 @@ bool Open_Main_Database()
         c.gMainDb = db::Database::openSqlite(paths::mainDatabaseFile());
         return true;
     } catch (const std::exception& e) {
-        Messages::info(failureText(e));
+        Messages::plain(failureText(e));
         c.gMainDb = db::Database();
         return false;
     }

@@ -222,7 +222,7 @@ bool Load_Control_Settings()
         c.gPrintCompanyName = printName.isEmpty() ? c.gCompanyName : printName;
         return true;
     } catch (const std::exception& e) {
-        Messages::info(failureText(e));
+        Messages::plain(failureText(e));
         return false;
     }
 }

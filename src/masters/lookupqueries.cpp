@@ -42,7 +42,9 @@ SqlFragment twoColumnLookupQuery(const QString& table, const QString& codeField,
     SqlFragment q;
     q.sql = QStringLiteral("SELECT DISTINCT %1 AS DOC_NO, %2 AS PA_NAME FROM %3 WHERE %1 LIKE ? AND %2 LIKE ? ")
                 .arg(c, n, t);
-    q.params << lookupPattern(codeText, anywhere) << lookupPattern(nameText, anywhere);
+    QString name = nameText;
+    name.replace(QLatin1Char('\''), QLatin1Char('`'));
+    q.params << lookupPattern(codeText, anywhere) << lookupPattern(name, anywhere);
     condition.appendTo(q.sql, q.params);
     q.sql += QStringLiteral(" ORDER BY ") + c;
     return q;

@@ -20,7 +20,8 @@ SqlFragment oneColumnLookupQuery(const QString& table, const QString& field, con
                                  const SqlFragment& condition);
 
 // Two-column lookup: distinct code and name pairs (as DOC_NO and PA_NAME) matching both texts and
-// the condition, ordered by the code. The texts are bound as typed, apostrophes included.
+// the condition, ordered by the code. The code text is bound as typed; in the name text an
+// apostrophe is searched as a back-quote, as names are stored.
 SqlFragment twoColumnLookupQuery(const QString& table, const QString& codeField, const QString& nameField,
                                  const QString& codeText, const QString& nameText, bool anywhere,
                                  const SqlFragment& condition);

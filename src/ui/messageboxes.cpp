@@ -18,19 +18,25 @@ void ScreenMessages::show(Kind kind, const QString& title, const QString& text)
     case Kind::Warning:
         QMessageBox::warning(parent, title, text);
         break;
+    case Kind::Plain: {
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        box.exec();
+        break;
+    }
     default:
         QMessageBox::information(parent, title, text);
         break;
     }
 }
 
-bool ScreenMessages::ask(const QString& title, const QString& text, bool defaultYes)
+bool ScreenMessages::ask(Kind kind, const QString& title, const QString& text, bool defaultYes)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return defaultYes;
-    return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No,
-                                 defaultYes ? QMessageBox::Yes : QMessageBox::No)
-        == QMessageBox::Yes;
+    QMessageBox box(kind == Kind::InformationQuestion ? QMessageBox::Information : QMessageBox::Question, title, text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 ScreenMessages& ScreenMessages::instance()

@@ -8,7 +8,7 @@ namespace zorv {
 class ScreenMessages : public MessageSink {
 public:
     void show(Kind kind, const QString& title, const QString& text) override;
-    bool ask(const QString& title, const QString& text, bool defaultYes) override;
+    bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) override;
 
     // The one instance, installed as the screen of Messages by the desktop services.
     static ScreenMessages& instance();

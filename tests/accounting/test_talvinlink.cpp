@@ -3,7 +3,10 @@
 #include "platform/crypto/secretbox.h"
 #include "tests/accounting/accountingfixture.h"
 
+#include <QFile>
 #include <QSqlRecord>
+#include <QTemporaryDir>
+#include <optional>
 
 namespace zorv::test {
 namespace {
@@ -249,6 +252,50 @@ TEST(AccountingLocationTest, ShortNameNamesAFileOrASchema)
     EXPECT_TRUE(l.pg->user.isEmpty());   // the account comes from the settings at log-in
     for (const char* bad : {"books; DROP TABLE x", "", "my books"})
         EXPECT_THROW(accountingLocation(QLatin1String(bad), QStringLiteral("Local")), AccountingError) << bad;
+}
+
+// A Talvin company that is not there is told as "Invalid Company Short Name !" in a critical box;
+// a connection the database refuses is told in the database's own words in a plain box, which
+// never hold the password.
+TEST(AccountingOpenTest, AMissingCompanyIsCriticalAndARefusedConnectionIsPlain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString password = QStringLiteral("Talvin-pw-7731");
+    const auto failure = [&](const AccountingLocation& where) {
+        try {
+            AccountingCompany::open(where, QStringLiteral("ACCOUNTS"), password);
+        } catch (const AccountingError& e) {
+            return std::optional<AccountingError>(e);
+        }
+        return std::optional<AccountingError>();
+    };
+
+    // No file, and a database without Talvin's tables: the company is not there.
+    QFile empty(dir.filePath(QStringLiteral("empty.db")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    for (const QString& file : {dir.filePath(QStringLiteral("absent.db")), empty.fileName()}) {
+        SCOPED_TRACE(file.toStdString());
+        const std::optional<AccountingError> e = failure(accountingLocation(file, QStringLiteral("Local")));
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->text(), QStringLiteral("Invalid Company Short Name !"));
+        EXPECT_EQ(e->box(), AccountingError::Box::Critical);
+    }
+    try {
+        accountingLocation(QStringLiteral("my books"), QStringLiteral("Local"));
+        ADD_FAILURE() << "a short name with a blank was taken";
+    } catch (const AccountingError& e) {
+        EXPECT_EQ(e.box(), AccountingError::Box::Critical);
+    }
+
+    // A server that refuses the connection: the driver's description, plainly.
+    const std::optional<AccountingError> refused = failure(accountingLocation(QStringLiteral("books"), QStringLiteral("127.0.0.1:1")));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->box(), AccountingError::Box::Plain);
+    EXPECT_FALSE(refused->text().trimmed().isEmpty());
+    EXPECT_NE(refused->text(), QStringLiteral("Invalid Company Short Name !"));
+    EXPECT_FALSE(refused->text().contains(password)) << refused->text().toStdString();
 }
 
 TEST(NameListTest, PickerAndTypedListsReadAlike)

@@ -11,8 +11,8 @@
 using namespace zorv;
 
 // A failure a handler lets out while an event is delivered (a click, a queued call) meets the
-// application's guard: the standard error box names the window and the control, without the
-// database's own text, and the program goes on with the next event.
+// application's guard: the standard error box names the window and the control and shows the
+// failure's description, and the program goes on with the next event.
 TEST(EventGuard, AFailureLetOutOfASlotMeetsTheGuardNotTheEventLoop)
 {
     ASSERT_TRUE(dynamic_cast<GuardedApplication*>(QCoreApplication::instance()));
@@ -32,9 +32,8 @@ TEST(EventGuard, AFailureLetOutOfASlotMeetsTheGuardNotTheEventLoop)
     ASSERT_EQ(messages.entries().size(), 1u);
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error);
     EXPECT_EQ(messages.entries()[0].title, QStringLiteral("Error Message"));
-    EXPECT_EQ(messages.last(), Messages::errorText(0, QLatin1String(Messages::kTechnicalFailureText), QStringLiteral("PTAX2F"),
-                                                   QStringLiteral("cmdSave")));
-    EXPECT_FALSE(messages.last().contains(QStringLiteral("NOT NULL")));
+    EXPECT_EQ(messages.last(), Messages::errorText(0, QStringLiteral("NOT NULL constraint failed: STATE_PTAX.FAMOUNT Unable to fetch row"),
+                                                   QStringLiteral("PTAX2F"), QStringLiteral("cmdSave")));
 
     // A call queued to the event loop is guarded the same way; its own words are shown.
     QMetaObject::invokeMethod(button, [] { throw std::runtime_error("Amount out of range"); }, Qt::QueuedConnection);

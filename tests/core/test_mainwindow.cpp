@@ -85,6 +85,16 @@ void registerList(const QString& name, QStringList buttons = {"Command1", "Comma
     FormRegistry::addForm(name, [name, buttons] { return static_cast<MenuForm*>(new ListForm(name, buttons)); });
 }
 
+// A list whose load fails with "load failed".
+void registerFailingList(const QString& name)
+{
+    FormRegistry::addForm(name, [name] {
+        auto* f = new ListForm(name);
+        f->failLoad = true;
+        return static_cast<MenuForm*>(f);
+    });
+}
+
 class CompanyForm : public ListForm, public CompanyFormApi {
 public:
     CompanyForm()
@@ -821,15 +831,8 @@ TEST_F(MainWindowTest, AWindowWithoutATitleOfItsOwnTakesTheItemsCaption)
 
 TEST_F(MainWindowTest, SilentHandlerSwallowsErrorAndReleasesToolbarOthersReport)
 {
-    auto failing = [](const QString& name) {
-        FormRegistry::addForm(name, [name] {
-            auto* f = new ListForm(name);
-            f->failLoad = true;
-            return static_cast<MenuForm*>(f);
-        });
-    };
-    failing(QStringLiteral("EMP1F"));
-    failing(QStringLiteral("BANK1F"));
+    registerFailingList(QStringLiteral("EMP1F"));
+    registerFailingList(QStringLiteral("BANK1F"));
     MAINF& w = makeWindow();
     w.Toolbar1_ButtonClick(1);   // Employee Master
     EXPECT_TRUE(messages.entries().empty());
@@ -840,6 +843,28 @@ TEST_F(MainWindowTest, SilentHandlerSwallowsErrorAndReleasesToolbarOthersReport)
     EXPECT_TRUE(messages.last().contains(QStringLiteral("load failed")));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Bankm_Click")));
     EXPECT_TRUE(w.Toolbar1()->isEnabled());
+}
+
+// Mail User Name && Password tells its failure with the error number and the description, View
+// Declaration Data with the description alone; both in a box without icon.
+TEST_F(MainWindowTest, PortalItemsTellTheirFailureInABoxWithoutIcon)
+{
+    registerFailingList(QStringLiteral("UPLOADF"));
+    registerFailingList(QStringLiteral("DECLF"));
+    MAINF& w = makeWindow();
+    const struct {
+        const char* item;
+        const char* text;
+    } cases[] = {{"mnuMail_Username_Password", "0\nload failed"}, {"ViewDeclarationDatam", "load failed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        messages.clear();
+        w.dispatch(QLatin1String(c.item));
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+        EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
+        EXPECT_EQ(messages.last(), QLatin1String(c.text));
+    }
 }
 
 TEST_F(MainWindowTest, ToolbarRunsTheHandlerWhateverTheMenuItemState)

@@ -1,4 +1,8 @@
 #include "foundation/common/messages.h"
+#include "platform/db/dberror.h"
+
+#include <iterator>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -15,47 +19,64 @@ TEST(Messages, StandardErrorBoxText)
                                          "Module : EMPF \nProcedure : Save_Record "));
 }
 
-TEST(Messages, NoBoxShowsAStatementOrTheDatabasesOwnText)
+// A box shows the description of the failure as it is, the database's own words included; the
+// standard box of a caught database failure shows its text without the statement it ran.
+TEST(Messages, BoxesShowTheFailuresOwnDescription)
 {
-    struct Case {
-        const char* text;
-        bool technical;
-    } const cases[] = {
-        {"no such table: USERMAN [SELECT ID, USER_NAME FROM USERMAN WHERE COMPANY_CODE = ?]", true},
-        {"no such table: WEBLEAVE", true},
-        {"ERROR:  relation \"userman\" does not exist\nLINE 1: SELECT * FROM userman\n(42P01) QPSQL: Unable to prepare statement", true},
-        {"near \"FROMM\": syntax error Unable to execute statement", true},
-        {"Parameter count mismatch", true},
-        {"UPDATE ATT SET MAILYN_SLIP = 1 WHERE EMP_ID = ?", true},
-        {"INSERT INTO WEB_COMPANY (SMTP) VALUES (?)", true},
-        {"NOT NULL constraint failed: STATE_PTAX.FAMOUNT Unable to fetch row", true},
-        {"ERROR:  null value in column \"famount\" of relation \"state_ptax\" violates not-null constraint", true},
-        // The program's own sentences pass unchanged, capitals and all.
-        {"Please Select Send Mail or Save as PDF....", false},
-        {"Select the employees from the list, then update the salary set-up", false},
-        {"Record Not Found in Transaction File...", false},
-        {"Successfully Created File...\n/home/u/PYRLDB.db", false},
-        {"Upload - Failed!\nLast Server Response : 550 No such file or directory", false},
+    const char* const texts[] = {
+        "no such table: WEBLEAVE",
+        "ERROR:  relation \"userman\" does not exist\n(42P01) QPSQL: Unable to prepare statement",
+        "NOT NULL constraint failed: STATE_PTAX.FAMOUNT Unable to fetch row",
+        "Record Not Found in Transaction File...",
     };
-    for (const Case& c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(Messages::isTechnical(text), c.technical);
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        SCOPED_TRACE(t);
         MessageRecorder rec;
         Messages::info(text);
         Messages::warning(text);
         Messages::critical(text);
+        Messages::plain(text);
         Messages::error(0, text, QStringLiteral("MAINF"), QStringLiteral("createdataforwebsite_Click"));
-        ASSERT_EQ(rec.entries().size(), 4u);
-        for (const MessageRecorder::Entry& e : rec.entries()) {
-            EXPECT_EQ(e.text.contains(text), !c.technical) << e.text.toStdString();
-            if (c.technical) {
-                EXPECT_TRUE(e.text.contains(QLatin1String(Messages::kTechnicalFailureText)));
-                EXPECT_FALSE(e.text.contains(QStringLiteral("SELECT")));
-                EXPECT_FALSE(e.text.contains(QStringLiteral("USERMAN")));
-            }
-        }
+        ASSERT_EQ(rec.entries().size(), 5u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(rec.entries()[i].text, text);
+        EXPECT_EQ(rec.last(), Messages::errorText(0, text, QStringLiteral("MAINF"), QStringLiteral("createdataforwebsite_Click")));
     }
+
+    MessageRecorder rec;
+    const db::DbError failure(QStringLiteral("no such table: USERMAN"), QStringLiteral("SELECT ID FROM USERMAN WHERE COMPANY_CODE = ?"));
+    Messages::error(failure, QStringLiteral("USERF"), QStringLiteral("Form_Load_Event"));
+    EXPECT_EQ(rec.last(), Messages::errorText(0, QStringLiteral("no such table: USERMAN"), QStringLiteral("USERF"),
+                                              QStringLiteral("Form_Load_Event")));
+    const std::runtime_error own("Amount out of range");
+    Messages::error(own, QStringLiteral("PTAX2F"), QStringLiteral("cmdSave_Click"));
+    EXPECT_TRUE(rec.last().contains(QStringLiteral("Error Description : Amount out of range\n"))) << rec.last().toStdString();
+}
+
+// Each kind of box reaches the sink as its own kind, so that a test can tell a plain box from an
+// information box and a question with the information icon from the usual question.
+TEST(Messages, EachBoxReachesTheSinkWithItsKind)
+{
+    MessageRecorder rec;
+    rec.answer(true);
+    rec.answer(false);
+    Messages::info(QStringLiteral("a"));
+    Messages::plain(QStringLiteral("b"));
+    Messages::warning(QStringLiteral("c"));
+    Messages::critical(QStringLiteral("d"));
+    EXPECT_TRUE(Messages::question(QStringLiteral("e?")));
+    EXPECT_FALSE(Messages::informationQuestion(QStringLiteral("f?")));
+    EXPECT_TRUE(Messages::informationQuestion(QStringLiteral("g?")));
+    using K = MessageSink::Kind;
+    const K kinds[] = {K::Information, K::Plain, K::Warning, K::Critical, K::Question, K::InformationQuestion, K::InformationQuestion};
+    ASSERT_EQ(rec.entries().size(), std::size(kinds));
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        EXPECT_EQ(rec.entries()[i].kind, kinds[i]) << i;
+        EXPECT_EQ(rec.entries()[i].title, Messages::applicationTitle()) << i;
+    }
+    Messages::plain(QStringLiteral("h"), QStringLiteral("Backup"));
+    EXPECT_EQ(rec.entries().back().title, QStringLiteral("Backup"));
 }
 
 TEST(Messages, RecorderAnswersQuestionsInOrderAndRestoresThePreviousSink)

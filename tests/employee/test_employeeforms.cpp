@@ -502,6 +502,17 @@ TEST_P(EmployeeFormsTest, SaveRefusesBeforeItAsksAndSaysWhenItCloses)
         EXPECT_FALSE(f.Save_Record(true, false, false));
         EXPECT_TRUE(questions().isEmpty()) << questions().join(u'|').toStdString();
         EXPECT_EQ(messages.last(), QStringLiteral("Employee Name Can't Be Blank..."));
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+        // An e-mail without a dot is refused in a box without icon, and nothing is stored.
+        fill(f, QStringLiteral("Employee m"));
+        f.MEMAIL->setText(QStringLiteral("ravi@example"));
+        messages.clear();
+        EXPECT_FALSE(f.Save_Record(true, false, false));
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(messages.last(), QStringLiteral("Valid E-mail Syntax Accepted"));
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_NAME = 'Employee m'")).toInt(), 0);
+        f.MEMAIL->clear();
         // A duplicate name too is said without a question.
         saveNew(validEntry(QStringLiteral("d")));
         fill(f, QStringLiteral("Employee d"));

@@ -43,10 +43,10 @@ public:
         note(text);
         m_next->show(kind, title, text);
     }
-    bool ask(const QString& title, const QString& text, bool defaultYes) override
+    bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) override
     {
         note(text);
-        return m_next->ask(title, text, defaultYes);
+        return m_next->ask(kind, title, text, defaultYes);
     }
     // "box | shown or hidden | label text", one line a box.
     QStringList seen;

@@ -87,8 +87,9 @@ TEST(LookupQueries, TypedTextIsBoundNeverPasted)
     EXPECT_FALSE(q.sql.contains("O'Br"));
     EXPECT_EQ(q.params, db::Params({"O'Br%", "CITY"}));
     EXPECT_EQ(oneColumnLookupQuery("ALLMST", "FIELD_NAME", "un", true, {}).params, db::Params({"%un%"}));
-    const SqlFragment two = twoColumnLookupQuery("EMP", "EMP_CODE", "EMP_NAME", "A", "D'Souza", true, {});
-    EXPECT_EQ(two.params, db::Params({"%A%", "%D'Souza%"}));
+    // The name text is searched with its apostrophes as back-quotes, the code text as given.
+    const SqlFragment two = twoColumnLookupQuery("EMP", "EMP_CODE", "EMP_NAME", "A'", "D'Souza", true, {});
+    EXPECT_EQ(two.params, db::Params({"%A'%", "%D`Souza%"}));
     const SqlFragment emp = employeeLookupQuery("R", "12", "", "Pune", {" AND EMP_ID > ?", {0}},
                                                 {" AND EMP.LOCATION IN (?)", {3}});
     EXPECT_EQ(emp.params, db::Params({"R%", "12%", "%", "%Pune%", 0, 3}));
@@ -145,6 +146,7 @@ protected:
             db().exec("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', ?)", {city});
         db().exec("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('CITY', 'Pune')");   // twice
         db().exec("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DEPT', 'Purchase')");
+        db().exec("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DEPT', 'D`Souza Stores')");
     }
     qint64 employee(const QString& code, const QString& name, const QString& father = {}, const QString& address = {},
                     qint64 location = 0)
@@ -174,18 +176,31 @@ TEST_P(LookupDialogTest, OneColumnListsDistinctValuesAndAnswers)
     }
     {
         // Several matches: Enter in the search box gives the text typed, not the highlighted row;
-        // a typed apostrophe is searched as typed; with no match Enter gives the text typed.
+        // a typed apostrophe arrives as a back-quote; with no match Enter gives the text typed.
         HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "Pa", cityOnly), asker());
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Panaji", "Patna"}));
         pressKey(d.Text1, Qt::Key_Apostrophe, "'");
-        EXPECT_EQ(d.Text1->text(), "Pa'");
+        EXPECT_EQ(d.Text1->text(), "Pa`");
         EXPECT_EQ(d.rowCount(), 0);
         pressKey(d.Text1, Qt::Key_Return);
-        EXPECT_EQ(d.result().value, "Pa'");
+        EXPECT_EQ(d.result().value, "Pa`");
         HELP1F e(cityRequest("ALLMST", "FIELD_NAME", "Pa", cityOnly), asker());
         e.DataGrid1->setCurrentCell(1, 0);
         pressKey(e.Text1, Qt::Key_Return);
         EXPECT_EQ(e.result().value, "Pa");
+    }
+    {
+        // A name stored with a back-quote is found by the apostrophe typed, also when the
+        // apostrophe is the one-character start text.
+        const SqlFragment deptOnly{" AND TABLE_NAME = ?", {"DEPT"}};
+        HELP1F d(cityRequest("ALLMST", "FIELD_NAME", "D", deptOnly), asker());
+        pressKey(d.Text1, Qt::Key_Apostrophe, "'");
+        EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"D`Souza Stores"}));
+        pressKey(d.Text1, Qt::Key_Return);
+        EXPECT_EQ(d.result().value, "D`Souza Stores");
+        HELP1F e(cityRequest("ALLMST", "FIELD_NAME", "'", deptOnly), asker());
+        EXPECT_EQ(e.Text1->text(), "`");
+        EXPECT_EQ(e.rowCount(), 0);
     }
     {
         // The down arrow reaches the grid; Enter there takes the current row.
@@ -238,7 +253,7 @@ TEST_P(LookupDialogTest, FuncHelpRunsTheDialogModally)
 TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
 {
     employee("A100", "Asha Rao");
-    employee("A200", "Anil D'Souza");
+    employee("A200", "Anil D`Souza");
     employee("B300", "Bina Shah");
     LookupRequest h;
     h.table = "EMP";
@@ -253,11 +268,21 @@ TEST_P(LookupDialogTest, TwoColumnGivesBackTheCode)
         EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"A100", "A200", "B300"}));
         d.Text1->setText("A");
         EXPECT_EQ(d.rowCount(), 2);
-        // The name box narrows by both; its apostrophe is searched as typed.
+        // The name box narrows by both; an apostrophe typed in either box arrives as a
+        // back-quote, and one that reaches the name box's text is searched as a back-quote.
+        d.MPA_NAME->setText("Anil D");
+        pressKey(d.MPA_NAME, Qt::Key_Apostrophe, "'");
+        EXPECT_EQ(d.MPA_NAME->text(), "Anil D`");
+        EXPECT_EQ(column(d.DataGrid1, 1), QStringList({"Anil D`Souza"}));
         d.MPA_NAME->setText("Anil D'S");
-        EXPECT_EQ(column(d.DataGrid1, 1), QStringList({"Anil D'Souza"}));
+        EXPECT_EQ(column(d.DataGrid1, 1), QStringList({"Anil D`Souza"}));
         pressKey(d.MPA_NAME, Qt::Key_Return);
         EXPECT_EQ(d.result().value, "A200");
+        HELP4F codes(h, asker());
+        codes.Text1->setText("A");
+        pressKey(codes.Text1, Qt::Key_Apostrophe, "'");
+        EXPECT_EQ(codes.Text1->text(), "A`");
+        EXPECT_EQ(codes.rowCount(), 0);
     }
     {
         h.search = "A";
@@ -375,6 +400,25 @@ TEST_P(LookupDialogTest, EmployeeLookupFiltersAndGivesNameAndId)
         pressKey(d.DataGrid1, Qt::Key_Return);
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(d.result().value, "");
+    }
+    {
+        // An apostrophe typed into any filter box arrives as a back-quote and finds the employee
+        // whose details are stored with one.
+        employee("K`1", "Kiran O`Neil", "Paul D`Cruz", "St. Mary`s Road");
+        h.search = "";
+        HLPEMPF d(h, asker());
+        const struct {
+            QLineEdit* box;
+            const char* typed;
+        } boxes[] = {{d.MEMP_NAME, "Kiran O"}, {d.MEMP_CODE, "K"}, {d.MFATHER, "Paul D"}, {d.MADDRESS, "Mary"}};
+        for (const auto& b : boxes) {
+            SCOPED_TRACE(b.box->objectName().toStdString());
+            b.box->setText(QString::fromLatin1(b.typed));
+            pressKey(b.box, Qt::Key_Apostrophe, "'");
+            EXPECT_EQ(b.box->text(), QString::fromLatin1(b.typed) + "`");
+            EXPECT_EQ(column(d.DataGrid1, 0), QStringList({"Kiran O`Neil"}));
+            b.box->clear();
+        }
     }
 }
 

@@ -7,9 +7,9 @@ namespace zorv::test {
 // question makes its default. Installs itself for its lifetime, in front of the recorder before it.
 class EnterAnswers : public MessageRecorder {
 public:
-    bool ask(const QString& title, const QString& text, bool defaultYes) override
+    bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) override
     {
-        MessageRecorder::ask(title, text, defaultYes);
+        MessageRecorder::ask(kind, title, text, defaultYes);
         return defaultYes;
     }
 };

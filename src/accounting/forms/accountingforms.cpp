@@ -33,6 +33,27 @@ namespace zorv {
 
 using namespace accountingforms;
 
+namespace {
+
+// An outcome in the box it calls for: Talvin's company that is not there in a critical box, a
+// connection Talvin's database refused in a plain box, anything else in an information box.
+void showInBox(const QString& text, accounting::AccountingError::Box box)
+{
+    switch (box) {
+    case accounting::AccountingError::Box::Critical:
+        Messages::critical(text);
+        break;
+    case accounting::AccountingError::Box::Plain:
+        Messages::plain(text);
+        break;
+    case accounting::AccountingError::Box::Information:
+        Messages::info(text);
+        break;
+    }
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // EXPORTF
 
@@ -242,6 +263,7 @@ void EXPORTF::Command3_Click()
         return;
     const accounting::LinkSettings s = accounting::readLinkSettings(session().companyDb());
     accounting::ChartImportResult r;
+    accounting::AccountingError::Box box = accounting::AccountingError::Box::Information;
     {
         BusyPointer wait;
         std::optional<accounting::AccountingCompany> talvin;
@@ -249,6 +271,7 @@ void EXPORTF::Command3_Click()
             talvin = accounting::AccountingCompany::open(s);
         } catch (const accounting::AccountingError& e) {
             r.message = e.text();
+            box = e.box();
         }
         if (talvin) {
             Frame1->setTitle(QStringLiteral("Chart of Accounts is Being Import"));
@@ -260,12 +283,9 @@ void EXPORTF::Command3_Click()
         }
     }
     ProgressBar1->setValue(0);
-    if (r.status == accounting::ImportStatus::Done) {
-        Messages::info(r.message);
+    showInBox(r.message, box);
+    if (r.status == accounting::ImportStatus::Done)
         Refresh_Mapping_Grid();
-    } else {
-        Messages::info(r.message);
-    }
 }
 
 bool EXPORTF::eventFilter(QObject* watched, QEvent* event)
@@ -334,6 +354,7 @@ void EXPORTF::Command6_Click()
     }
     const accounting::LinkSettings s = accounting::readLinkSettings(session().companyDb());
     accounting::PostResult r;
+    accounting::AccountingError::Box box = accounting::AccountingError::Box::Information;
     {
         BusyPointer wait;
         PB->setValue(0);
@@ -343,10 +364,11 @@ void EXPORTF::Command6_Click()
         } catch (const accounting::AccountingError& e) {
             r.status = accounting::PostStatus::Failed;
             r.message = e.text();
+            box = e.box();
         }
         PB->setValue(r.status == accounting::PostStatus::Posted ? PB->maximum() : 0);
     }
-    Messages::info(r.message);
+    showInBox(r.message, box);
 }
 
 void registerAccountingForms()

@@ -348,10 +348,10 @@ void MAINF::openForm(const FormOpening& o, const QString& caption)
             qWarning("%s_Click: %s", qPrintable(o.item), qPrintable(description));
             break;
         case HandlerErrors::NumberAndText:
-            Messages::info(QStringLiteral("0\n") + description, Messages::applicationTitle());
+            Messages::plain(QStringLiteral("0\n") + description, Messages::applicationTitle());
             break;
         case HandlerErrors::DescriptionOnly:
-            Messages::info(description, Messages::applicationTitle());
+            Messages::plain(description, Messages::applicationTitle());
             break;
         case HandlerErrors::Standard:
             Messages::error(0, description, QLatin1String(kModule), o.item + QStringLiteral("_Click"));

@@ -288,7 +288,7 @@ QWidget* EMPF::boxNamed(const QString& name) const
 void EMPF::refuseAt(QWidget* box, const QString& message, bool plain)
 {
     if (plain)
-        Messages::info(message, Messages::applicationTitle());
+        Messages::plain(message);
     else
         Messages::info(message);
     if (!box)
@@ -329,7 +329,7 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
             return false;
         }
     } catch (const std::exception& e) {
-        Messages::info(QString::fromUtf8(e.what()), Messages::applicationTitle());
+        Messages::plain(failureText(e));
         return false;
     }
     SaveResult r;
@@ -337,7 +337,7 @@ bool EMPF::Save_Record(bool unloadRequired, bool tabClicked, bool another)
         r = m_model->save(entry());
     } catch (const std::exception& e) {
         // A failure of the database: its description alone, nothing of this save stored.
-        Messages::info(QString::fromUtf8(e.what()), Messages::applicationTitle());
+        Messages::plain(failureText(e));
         return false;
     }
     switch (r.status) {

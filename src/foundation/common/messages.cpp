@@ -1,7 +1,6 @@
 #include "foundation/common/messages.h"
 #include "platform/db/dberror.h"
 
-#include <QRegularExpression>
 #include <QtGlobal>
 
 namespace zorv {
@@ -16,7 +15,7 @@ public:
     {
         qWarning("%s: %s", qPrintable(title), qPrintable(text));
     }
-    bool ask(const QString& title, const QString& text, bool defaultYes) override
+    bool ask(Kind, const QString& title, const QString& text, bool defaultYes) override
     {
         qWarning("%s: %s (%s)", qPrintable(title), qPrintable(text), defaultYes ? "yes" : "no");
         return defaultYes;
@@ -41,32 +40,6 @@ QString orTitle(const QString& t)
 
 } // namespace
 
-bool Messages::isTechnical(const QString& text)
-{
-    // Statements as this program writes them (key words in capitals), the bracketed statement
-    // a database error carries, and the drivers' own phrases.
-    static const QRegularExpression statement(QStringLiteral(
-        "\\[\\s*(SELECT|INSERT|UPDATE|DELETE|CREATE|ALTER|DROP|WITH|PRAGMA)\\b"
-        "|\\bSELECT\\b.*\\bFROM\\b|\\bINSERT\\s+INTO\\b|\\bDELETE\\s+FROM\\b|\\bUPDATE\\s+\\w+\\s+SET\\b"
-        "|\\b(ALTER|CREATE|DROP)\\s+TABLE\\b"),
-        QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression driver(QStringLiteral(
-        "no such (table|column)|\\bSQLSTATE\\b|syntax error at or near|near \"[^\"]*\": syntax error"
-        "|relation \"[^\"]*\" does not exist|column \"[^\"]*\" does not exist|Parameter count mismatch"
-        "|\\bQ(SQLITE|PSQL)\\b|\\bQSql(Error|Query|Database)\\b|\\bstd::\\w"
-        "|\\bconstraint failed\\b|violates (not-null|unique|check|foreign key) constraint|Unable to (fetch row|execute statement)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return statement.match(text).hasMatch() || driver.match(text).hasMatch();
-}
-
-QString Messages::shownText(const QString& text)
-{
-    if (!isTechnical(text))
-        return text;
-    qWarning("%s", qPrintable(text));
-    return QString::fromLatin1(kTechnicalFailureText);
-}
-
 QString Messages::applicationTitle()
 {
     return QStringLiteral("Zorv");
@@ -85,32 +58,46 @@ QString Messages::errorText(long number, const QString& description, const QStri
 
 void Messages::error(long number, const QString& description, const QString& module, const QString& procedure)
 {
-    current().show(MessageSink::Kind::Error, QLatin1String(kErrorTitle), errorText(number, shownText(description), module, procedure));
+    current().show(MessageSink::Kind::Error, QLatin1String(kErrorTitle), errorText(number, description, module, procedure));
 }
 
 void Messages::error(const std::exception& e, const QString& module, const QString& procedure)
 {
-    error(0, QString::fromStdString(e.what()), module, procedure);
+    const QString description = failureText(e);
+    const QString whole = QString::fromUtf8(e.what());
+    if (whole != description)
+        qWarning("%s.%s: %s", qPrintable(module), qPrintable(procedure), qPrintable(whole));
+    error(0, description, module, procedure);
 }
 
 void Messages::info(const QString& text, const QString& title)
 {
-    current().show(MessageSink::Kind::Information, orTitle(title), shownText(text));
+    current().show(MessageSink::Kind::Information, orTitle(title), text);
+}
+
+void Messages::plain(const QString& text, const QString& title)
+{
+    current().show(MessageSink::Kind::Plain, orTitle(title), text);
 }
 
 void Messages::warning(const QString& text, const QString& title)
 {
-    current().show(MessageSink::Kind::Warning, orTitle(title), shownText(text));
+    current().show(MessageSink::Kind::Warning, orTitle(title), text);
 }
 
 void Messages::critical(const QString& text, const QString& title)
 {
-    current().show(MessageSink::Kind::Critical, orTitle(title), shownText(text));
+    current().show(MessageSink::Kind::Critical, orTitle(title), text);
 }
 
 bool Messages::question(const QString& text, const QString& title, bool defaultYes)
 {
-    return current().ask(orTitle(title), text, defaultYes);
+    return current().ask(MessageSink::Kind::Question, orTitle(title), text, defaultYes);
+}
+
+bool Messages::informationQuestion(const QString& text, const QString& title, bool defaultYes)
+{
+    return current().ask(MessageSink::Kind::InformationQuestion, orTitle(title), text, defaultYes);
 }
 
 MessageSink* Messages::setSink(MessageSink* sink)
@@ -147,9 +134,9 @@ void MessageRecorder::show(Kind kind, const QString& title, const QString& text)
     m_entries.push_back({kind, title, text});
 }
 
-bool MessageRecorder::ask(const QString& title, const QString& text, bool)
+bool MessageRecorder::ask(Kind kind, const QString& title, const QString& text, bool)
 {
-    m_entries.push_back({Kind::Question, title, text});
+    m_entries.push_back({kind, title, text});
     if (m_answers.empty())
         return m_defaultAnswer;
     const bool a = m_answers.front();

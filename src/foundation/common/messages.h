@@ -10,37 +10,36 @@ namespace zorv {
 // Where message boxes go: the desktop's boxes (installed by the screens), a recorder in tests.
 class MessageSink {
 public:
-    enum class Kind { Error, Information, Warning, Critical, Question };
+    // Plain: a box without icon. Question and InformationQuestion are yes/no questions, the
+    // latter with the information icon.
+    enum class Kind { Error, Information, Warning, Critical, Question, Plain, InformationQuestion };
     virtual ~MessageSink() = default;
     virtual void show(Kind kind, const QString& title, const QString& text) = 0;
-    // A yes/no question; true for yes.
-    virtual bool ask(const QString& title, const QString& text, bool defaultYes) = 0;
+    // A yes/no question of the kind Question or InformationQuestion; true for yes.
+    virtual bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) = 0;
 };
 
-// The one service for message boxes. No box shows a database statement or the database's own
-// error text: such a text is replaced by kTechnicalFailureText and the detail goes to the log.
+// The one service for message boxes.
 class Messages {
 public:
     static constexpr const char* kErrorTitle = "Error Message";
-    static constexpr const char* kTechnicalFailureText =
-        "The data could not be read or saved. The details are written to the program's log.";
-
-    // True when a text carries a database statement or the database's own error text.
-    static bool isTechnical(const QString& text);
-    // The text as a box may show it: unchanged, or kTechnicalFailureText (the text logged).
-    static QString shownText(const QString& text);
 
     // The standard error box text of a trapped failure.
     static QString errorText(long number, const QString& description, const QString& module, const QString& procedure);
     // Shows the standard "Error Message" box.
     static void error(long number, const QString& description, const QString& module, const QString& procedure);
-    // Shows the standard box for a caught exception (number 0 unless the exception carries one).
+    // Shows the standard box for a caught exception with its description (failureText); the
+    // statement a database failure carries goes to the log.
     static void error(const std::exception& e, const QString& module, const QString& procedure);
     static void info(const QString& text, const QString& title = QString());
+    // A box without icon, with an OK button.
+    static void plain(const QString& text, const QString& title = QString());
     static void warning(const QString& text, const QString& title = QString());
     static void critical(const QString& text, const QString& title = QString());
     // Yes/no question; true for yes.
     static bool question(const QString& text, const QString& title = QString(), bool defaultYes = true);
+    // Yes/no question shown with the information icon; true for yes.
+    static bool informationQuestion(const QString& text, const QString& title = QString(), bool defaultYes = true);
 
     // Installs a sink (nullptr: back to the screen). Returns the previous one.
     static MessageSink* setSink(MessageSink* sink);
@@ -69,7 +68,7 @@ public:
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
     void show(Kind kind, const QString& title, const QString& text) override;
-    bool ask(const QString& title, const QString& text, bool defaultYes) override;
+    bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) override;
 
     void answer(bool yes) { m_answers.push_back(yes); }
     void setDefaultAnswer(bool yes) { m_defaultAnswer = yes; }

@@ -102,7 +102,7 @@ bool frmAVERAGE_DAYS::Save()
         writeAverageDays(db, values);
         t.commit();
     } catch (const std::exception& e) {
-        Messages::info(QStringLiteral("0\n") + failureText(e), Messages::applicationTitle());
+        Messages::plain(QStringLiteral("0\n") + failureText(e), Messages::applicationTitle());
         return false;
     }
     // The current salary month's value becomes the month divisor now (with the setting above 0),

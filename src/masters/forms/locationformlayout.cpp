@@ -260,7 +260,7 @@ LOCF::LOCF(QWidget* parent)
         try {
             copySlabRow(row);
         } catch (const std::exception& e) {
-            Messages::info(failureText(e));
+            Messages::plain(failureText(e));
         }
     });
     for (QWidget* w : {static_cast<QWidget*>(MCITY), static_cast<QWidget*>(MPAN_NO), static_cast<QWidget*>(MFAMOUNT)})

@@ -121,12 +121,23 @@ LookupResult LookupDialog::runModally()
 void LookupDialog::beginLoad(QLineEdit* searchBox, const std::function<void()>& listRows)
 {
     m_result = {};
-    const QString start = m_request.search;
+    QString start = m_request.search;
+    if (start == QLatin1String("'"))
+        start = QStringLiteral("`");
     if (start.isEmpty())
         listRows();
     else
         searchBox->setText(start);
     searchBox->end(false);
+}
+
+bool LookupDialog::typedAsBackQuote(QLineEdit* box, const QKeyEvent* key)
+{
+    if (key->text() != QLatin1String("'"))
+        return false;
+    if (!box->isReadOnly())
+        box->insert(QStringLiteral("`"));
+    return true;
 }
 
 const db::Database& LookupDialog::companyDb() const
@@ -224,7 +235,7 @@ bool HELP1F::eventFilter(QObject* watched, QEvent* event)
                 DataGrid1->setCurrentCell(0, 0);
             return true;
         }
-        return false;
+        return typedAsBackQuote(Text1, e);
     }
     if (watched == DataGrid1) {
         if (e->key() == Qt::Key_Escape) {
@@ -329,7 +340,7 @@ bool HELP4F::eventFilter(QObject* watched, QEvent* event)
             DataGrid1->setFocus();
             return true;
         }
-        return false;
+        return typedAsBackQuote(box, e);
     }
     if (watched == DataGrid1) {
         if (e->key() == Qt::Key_Escape) {
@@ -478,7 +489,7 @@ bool HLPEMPF::eventFilter(QObject* watched, QEvent* event)
             Keycode_on_Text(box, e->key());
             return true;
         }
-        return false;
+        return typedAsBackQuote(box, e);
     }
     if (watched == DataGrid1) {
         if (e->key() == Qt::Key_Escape) {
@@ -489,7 +500,7 @@ bool HLPEMPF::eventFilter(QObject* watched, QEvent* event)
             try {
                 chooseCurrentRow();
             } catch (const std::exception& ex) {
-                Messages::info(failureText(ex));
+                Messages::plain(failureText(ex));
             }
             return true;
         }
@@ -611,7 +622,7 @@ void SELITEMF::searchClicked()
         Text1->setText(chosen.value);
         FindItem(List1, Text1->text());
     } catch (const std::exception& e) {
-        Messages::info(failureText(e));
+        Messages::plain(failureText(e));
     }
 }
 

@@ -50,8 +50,11 @@ protected:
     LookupResult runModally();
     // The start of each dialog's load: no answer yet; the request's start text goes into the
     // search box, whose change lists the rows, or without one the rows are listed at once; the
-    // cursor goes after the text.
+    // cursor goes after the text. A start text of one character arrives as if typed.
     void beginLoad(QLineEdit* searchBox, const std::function<void()>& listRows);
+    // A key pressed in a search box: an apostrophe is typed as a back-quote. True when the key
+    // was handled here.
+    static bool typedAsBackQuote(QLineEdit* box, const QKeyEvent* key);
     const db::Database& companyDb() const;
     // Answers with the value (and id) and closes.
     void answer(const QString& value, const QString& id = {});

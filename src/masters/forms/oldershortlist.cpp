@@ -163,7 +163,7 @@ bool ALLMSTF::guarded(const char* procedure, const std::function<void()>& body)
         body();
         return true;
     } catch (const std::exception& e) {
-        Messages::info(failureText(e));
+        Messages::plain(failureText(e));
         return false;
     }
 }

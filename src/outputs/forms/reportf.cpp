@@ -465,11 +465,11 @@ void REPORTF::Print_Reports(ReportMode mode)
     } catch (const std::invalid_argument& e) {
         // A refusal of what was typed or chosen (a date that is no date, a year not over): told
         // as it is, whichever report refused it.
-        Messages::critical(QString::fromStdString(e.what()));
+        Messages::critical(failureText(e));
     } catch (const std::exception& e) {
         const QString procedure = trappingProcedure(m_model.option, mode);
         if (procedure.isEmpty())
-            Messages::critical(QString::fromStdString(e.what()));
+            Messages::critical(failureText(e));
         else
             Messages::error(e, QStringLiteral("REPORTF"), procedure);
     }

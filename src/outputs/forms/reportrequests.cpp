@@ -313,7 +313,7 @@ void runReportRequest(MAINF* main, const ReportMenuRequest& request)
     } catch (const std::exception& e) {
         // The guarded requests end without a message; the others show the error.
         if (!request.guarded)
-            Messages::critical(QString::fromStdString(e.what()));
+            Messages::critical(failureText(e));
     }
     if (lock)
         main->unlockToolbar();

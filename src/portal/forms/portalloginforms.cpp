@@ -157,7 +157,7 @@ void List_Portal_Logins(UiServices& services)
         book.save(file);
         services.openFile(file);
     } catch (const std::exception& e) {
-        Messages::info(QString::fromUtf8(e.what()));
+        Messages::info(failureText(e));
     }
 }
 

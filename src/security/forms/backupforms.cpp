@@ -59,10 +59,10 @@ bool frmBackUp::TakeBackUp(const QString& fileName)
         main.close();
         m_lastFile = security::TakeBackUp(company, fileName);
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
         return false;
     }
-    Messages::info(m_lastFile + QStringLiteral("\r Back Up completed successfully"), Messages::applicationTitle());
+    Messages::plain(m_lastFile + QStringLiteral("\r Back Up completed successfully"), Messages::applicationTitle());
     unload();
     return true;
 }
@@ -130,7 +130,7 @@ void Restoredbf::Form_Load_Event()
         }
         MCOMPANY_NAME->setCurrentIndex(picked.isEmpty() ? -1 : MCOMPANY_NAME->findData(picked));
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
 }
 
@@ -227,7 +227,7 @@ void Restoredbf::Command1_Click()
         Messages::info(QStringLiteral("Data has been Suceessfully Restore"));
         unload();
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
 }
 

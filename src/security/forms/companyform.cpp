@@ -72,7 +72,7 @@ CreateOutcome Create_Database(const db::Database& main, const CompanyDetails& d,
 {
     WizardPrompts prompts;
     prompts.notice = [](const QString& text) { Messages::info(text); };
-    prompts.failure = [](const QString& text) { Messages::info(text, Messages::applicationTitle()); };
+    prompts.failure = [](const QString& text) { Messages::plain(text, Messages::applicationTitle()); };
     prompts.ask = [](const QString& question) { return Messages::question(question); };
     const CreateOutcome outcome = runCompanyCreation(main, d, modify, oldName, UiServices::current().session()->monthStart(),
                                                      QDate::currentDate(), prompts);
@@ -264,7 +264,7 @@ void COMPANYF::Form_Load_Event(const QString& companyName)
     try {
         schema::ensureMainDatabase();
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
     m_keepPassword = false;
     const bool adding = MMODE != QLatin1String("M");
@@ -275,7 +275,7 @@ void COMPANYF::Form_Load_Event(const QString& companyName)
         m_main = db::Database::openSqlite(paths::mainDatabaseFile());
     } catch (const std::exception& e) {
         m_main = db::Database();
-        Messages::info(failureText(e));
+        Messages::plain(failureText(e));
     }
     showWagesNote();
     showServerBoxes();
@@ -421,7 +421,7 @@ void COMPANYF::Command2_Click()
         }
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
 }
 
@@ -492,7 +492,7 @@ void COMPANYF::Command5_Click()
     try {
         storeReportLogo(session().companyDb(), chosen);
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
 }
 

@@ -37,21 +37,14 @@ void setBox(QWidget* form, const char* name, const QString& text)
     }
 }
 
-// The main settings database on a connection of the form's own; a failure is shown and leaves
-// it closed.
-bool openMain(db::Database& main)
+// The main settings database on a connection of the form's own. A failure leaves it closed and
+// reaches the caller, whose standard error box shows it.
+void openMain(db::Database& main)
 {
     if (main.isOpen())
-        return true;
-    try {
-        paths::ensureHome();
-        main = db::Database::openSqlite(paths::mainDatabaseFile());
-        return true;
-    } catch (const std::exception& e) {
-        Messages::info(failureText(e));
-        main = db::Database();
-        return false;
-    }
+        return;
+    paths::ensureHome();
+    main = db::Database::openSqlite(paths::mainDatabaseFile());
 }
 
 } // namespace
@@ -90,8 +83,7 @@ void COMPUSEF::Form_Load_Event()
 {
     try {
         MCOMPANY_NAME->clear();
-        if (!openMain(m_main))
-            return;
+        openMain(m_main);
         const QDate date = QDate::fromString(session().loginDate, QStringLiteral("dd/MM/yyyy"));
         MCOMPANY_NAME->addItems(companiesForDate(m_main, date.isValid() ? date : session().monthStart()));
     } catch (const std::exception& e) {
@@ -109,8 +101,7 @@ void COMPUSEF::Command1_Click()
             return;
         }
         const QString company = chosen->text();
-        if (!openMain(m_main))
-            return;
+        openMain(m_main);
         QString userName;
         const QDate loginDate = QDate::fromString(session().loginDate, QStringLiteral("dd/MM/yyyy"));
         const SwitchCheck check = checkSwitch(m_main, company, loginDate.isValid() ? loginDate : session().monthStart(), session().userName(), MPWD->text(), &userName);

@@ -199,7 +199,7 @@ void LOGINF::Form_Load_Event()
             }
         }
     } catch (const std::exception& e) {
-        Messages::info(failureText(e));
+        Messages::plain(failureText(e));
     }
     m_loading = false;
 }
@@ -222,7 +222,7 @@ void LOGINF::cmbFinYear_Click()
         fillCompanies(entry);
         MDATE->setText(dateForYear(entry));
     } catch (const std::exception& e) {
-        Messages::info(failureText(e));
+        Messages::plain(failureText(e));
     }
 }
 
@@ -239,7 +239,7 @@ bool LOGINF::MDATE_Validate()
         MDATE->setFocus();
         MDATE->selectAll();
     } catch (const std::exception& e) {
-        Messages::info(failureText(e));
+        Messages::plain(failureText(e));
     }
     return false;
 }
@@ -296,7 +296,7 @@ void LOGINF::Command1_Click()
             break;
         }
     } catch (const std::exception& e) {
-        Messages::info(failureText(e));
+        Messages::plain(failureText(e));
     }
 }
 

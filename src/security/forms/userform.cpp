@@ -258,7 +258,7 @@ void USER1F::Command2_Click()
         MPWD_LIFE->setText(user->pwdLife);
         MIDLE_TIME->setText(user->idleTime);
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
 }
 
@@ -274,7 +274,7 @@ void USER1F::Command4_Click()
         if (r.outcome == UserDeletion::Deleted)
             Refresh_All_Grid();
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
 }
 
@@ -284,7 +284,7 @@ void USER1F::Command5_Click()
         Func_Help(QStringLiteral("USER_NAME"), QStringLiteral("USERMAN"), QString(), {}, MFIND_TEXT, QStringLiteral("Find"));
         m_lastName = MFIND_TEXT->text();
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
 }
 
@@ -315,7 +315,7 @@ void USER1F::Command9_Click()
             services().runModal(window);
         }
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
 }
 
@@ -372,7 +372,7 @@ bool USER1F::Save_Record(bool another)
             Command7_Click();
         return true;
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
     return false;
 }
@@ -386,7 +386,7 @@ void USER1F::cmdEXPORT_PWD_Click()
         else
             services().openFile(file);
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
 }
 
@@ -399,7 +399,7 @@ bool USER1F::MUSER_NAME_Validate()
         MUSER_NAME->setFocus();
         Messages::info(QStringLiteral("Duplicate User Name..."));
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
     return false;
 }
@@ -412,7 +412,7 @@ bool USER1F::MHOD_ID_Validate()
         MHOD_ID->setFocus();
         Messages::info(QStringLiteral("Invalid Name..."));
     } catch (const std::exception& e) {
-        Messages::info(failureText(e), Messages::applicationTitle());
+        Messages::plain(failureText(e), Messages::applicationTitle());
     }
     return false;
 }
@@ -433,7 +433,7 @@ bool USER1F::eventFilter(QObject* watched, QEvent* event)
                 else
                     Show_Employee_Help(MHOD_ID, MHOD_ID, MHOD_ID->text(), {});
             } catch (const std::exception& e) {
-                Messages::info(failureText(e), Messages::applicationTitle());
+                Messages::plain(failureText(e), Messages::applicationTitle());
             }
             return true;
         }

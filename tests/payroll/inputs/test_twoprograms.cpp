@@ -2,7 +2,7 @@
 // windows) keep every save. Each program is this test program started again; both save the
 // loss-of-pay days of their own employees of June through the month editor's save, over and over,
 // and write down what each save did. Afterwards every employee must hold the last days saved for
-// him, booked and paid accordingly, and no save may have failed or shown a database text.
+// him, booked and paid accordingly, and no save may have failed.
 #include "foundation/common/messages.h"
 #include "payroll/inputs/monthrecord.h"
 #include "tests/payroll/inputs/inputsfixture.h"
@@ -167,12 +167,11 @@ TEST_P(TwoProgramsTest, TwoProgramsSavingOneMonthLoseNoSave)
             }
         }
     }
-    // No save is lost, and none shows the database's own words.
+    // No save is lost, and none is refused for a locked database.
     EXPECT_TRUE(notSaved.isEmpty()) << notSaved.size() << " of " << saved + notSaved.size() << " saves not made:\n"
                                     << notSaved.join(QLatin1Char('\n')).toStdString();
     for (const QString& line : notSaved) {
         EXPECT_FALSE(line.contains(QLatin1String("locked"), Qt::CaseInsensitive)) << line.toStdString();
-        EXPECT_FALSE(Messages::isTechnical(line)) << line.toStdString();
     }
     // Every employee was saved at least once by his own program.
     ASSERT_EQ(lastSaved.size(), 2 * kEmployeesPerProgram) << output[0].toStdString() << output[1].toStdString();

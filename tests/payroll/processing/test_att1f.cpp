@@ -383,6 +383,14 @@ TEST_P(SalarySheetTest, SheetsAreAnnouncedOnlyWhenMadeAndDroppedOnRequest)
     f->cmdSheet_Click();
     EXPECT_FALSE(messages.last().contains(QStringLiteral("added")));
     f->cmbSheet->setCurrentIndex(0);
+    // Asked with the information icon; No keeps the sheet.
+    messages.clear();
+    messages.answer(false);
+    f->cmdDropSheet_Click();
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::InformationQuestion);
+    EXPECT_EQ(messages.last(), QStringLiteral("Do you really want to drop this sheet?"));
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE SHEET_NO <> 0")), 0);
     messages.answer(true);
     f->cmdDropSheet_Click();
     EXPECT_EQ(messages.last(), QStringLiteral("Sheet No: 1 dropped."));

@@ -334,7 +334,7 @@ bool frmFormulaGen::Evaluate_Test_Formula()
     } catch (const std::exception& e) {
         // The test itself failed (not the formula): the error box with its own first line, named
         // after the Check button whichever button ran the test.
-        const QString box = Messages::errorText(0, Messages::shownText(QString::fromStdString(e.what())), objectName(),
+        const QString box = Messages::errorText(0, failureText(e), objectName(),
                                                 QStringLiteral("cmdCheck_Query_Click"));
         Messages::critical(QStringLiteral("An error has been occurr.....") + box.mid(box.indexOf(u'\n')),
                            QString::fromLatin1(Messages::kErrorTitle));

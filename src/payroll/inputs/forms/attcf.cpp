@@ -188,7 +188,7 @@ void ATTCF::Refresh_ATT_grid(const QString& sEMP_ID_LIST)
             w->setEnabled(may);
     } catch (const std::exception& e) {
         m_building = false;
-        Messages::critical(QStringLiteral("%1\n%2").arg(0).arg(QString::fromUtf8(e.what())));
+        Messages::critical(QStringLiteral("%1\n%2").arg(0).arg(failureText(e)));
     }
 }
 

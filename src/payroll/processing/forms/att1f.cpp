@@ -527,7 +527,7 @@ void ATT1F::cmdDropSheet_Click()
     const int sheet = cmbSheet->currentText().trimmed().toInt();
     if (sheet <= 0 || !security::checkRight(rightsItem(), security::Right::Edit))
         return;
-    if (!Messages::question(QStringLiteral("Do you really want to drop this sheet?")))
+    if (!Messages::informationQuestion(QStringLiteral("Do you really want to drop this sheet?")))
         return;
     const SheetResult r = m_sheet.dropSheet(sheet);
     Messages::info(r.check.ok() ? r.message : r.check.message);
