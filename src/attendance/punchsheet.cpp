@@ -27,9 +27,6 @@ QDate sheetDate(const workbook::Cell& cell)
     return {};
 }
 
-// No day holds more hours than this, late-coming and overtime included.
-constexpr double kMostHoursOfADay = 24;
-
 QString punchFault(const QString& error)
 {
     return error.endsWith(QLatin1String("...")) ? error.chopped(3) : error;
@@ -55,9 +52,9 @@ bool sheetHours(const workbook::Cell& cell, const QString& caption, bool signedH
         *hours = daycode::decimalToHoursMinutes(cell.value.toTime().msecsSinceStartOfDay() / 3600000.0);
         return true;
     }
-    const entry::Value v = cellNumber(cell, entry::field(caption, signedHours ? entry::Kind::Number : entry::Kind::Amount, kMostHoursOfADay));
-    if (!v.ok || v.number < -kMostHoursOfADay) {
-        *fault = v.ok ? QStringLiteral("%1 must be between -24 and 24").arg(caption) : punchFault(v.error);
+    const entry::Value v = cellNumber(cell, entry::field(caption, signedHours ? entry::Kind::Number : entry::Kind::Amount));
+    if (!v.ok) {
+        *fault = punchFault(v.error);
         return false;
     }
     *hours = v.number;

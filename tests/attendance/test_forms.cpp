@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace zorv::test {
 namespace {
@@ -185,6 +186,28 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
     EXPECT_EQ(form.reg().rows[size_t(row)].hours[0], QString());
 }
 
+// Without a chosen month each action fails in the error box of its own handler, before writing.
+TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
+{
+    frmAttend form;
+    const struct {
+        std::function<bool()> action;
+        const char* procedure;
+    } cases[] = {
+        {[&] { return form.cmdSAVE_Click(); }, "cmdSAVE_Click"},
+        {[&] { return form.Update_Overtime(); }, "vkCommand2_Click"},
+        {[&] { return form.Export_Attendance_To_Excel(); }, "Export_Attendance_To_Excel"},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(c.action()) << c.procedure;
+        ASSERT_EQ(messages.entries().size(), 1u) << c.procedure;
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error) << c.procedure;
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : ") + QString::fromLatin1(c.procedure))) << c.procedure;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+}
+
 TEST_P(AttendanceFormsTest, RegisterRefusesALockedMonthAndAUserWithoutRights)
 {
     frmAttend form;
@@ -199,6 +222,8 @@ TEST_P(AttendanceFormsTest, RegisterRefusesALockedMonthAndAUserWithoutRights)
     db().insert(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (6, 'June', 1)"), {});
     form.chooseMonth(6);
     EXPECT_FALSE(form.cmdSAVE->isEnabled());
+    // The overtime frame's save stays open; its own save still keeps off a locked month.
+    EXPECT_TRUE(form.vkCommand2->isEnabled());
     EXPECT_FALSE(form.cmdSAVE_Click());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
 }

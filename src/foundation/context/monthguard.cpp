@@ -11,6 +11,11 @@ QString monthText(const QDate& d)
     return d.toString(QStringLiteral("MMMM-yyyy"));
 }
 
+MonthCheck lockedMonth(const QDate& first)
+{
+    return {MonthRefusal::MonthLocked, QStringLiteral("The month of %1 is locked.").arg(monthText(first))};
+}
+
 } // namespace
 
 bool monthLocked(const PayrollContext& ctx, const QDate& month)
@@ -44,14 +49,14 @@ MonthCheck monthRules(const PayrollContext& ctx, const QDate& month)
             return check;
         }
     }
-    if (monthLocked(ctx, first)) {
-        check.refusal = MonthRefusal::MonthLocked;
-        check.message = QStringLiteral("The month of %1 is locked.").arg(monthText(first));
-    }
+    if (monthLocked(ctx, first))
+        check = lockedMonth(first);
     return check;
 }
 
-MonthGuard guardMonthWrite(const PayrollContext& ctx, const QDate& month)
+namespace {
+
+MonthGuard guardMonth(const PayrollContext& ctx, const QDate& month, bool allRules)
 {
     const QDate m = month.isValid() ? month : ctx.monthStart;
     MonthGuard guard;
@@ -60,10 +65,25 @@ MonthGuard guardMonthWrite(const PayrollContext& ctx, const QDate& month)
         guard.check = {MonthRefusal::BeingProcessed, write.refusal};
         return guard;
     }
-    guard.check = monthRules(ctx, m);
+    if (allRules)
+        guard.check = monthRules(ctx, m);
+    else if (monthLocked(ctx, m))
+        guard.check = lockedMonth(QDate(m.year(), m.month(), 1));
     if (guard.check.ok())
         guard.lock = std::move(write.lock);
     return guard;
+}
+
+} // namespace
+
+MonthGuard guardMonthWrite(const PayrollContext& ctx, const QDate& month)
+{
+    return guardMonth(ctx, month, true);
+}
+
+MonthGuard guardMonthLock(const PayrollContext& ctx, const QDate& month)
+{
+    return guardMonth(ctx, month, false);
 }
 
 } // namespace zorv::payroll

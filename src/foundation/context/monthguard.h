@@ -38,5 +38,8 @@ struct MonthGuard {
 // The month of ctx's salary month, or of `month` when given: its write lock, then its rules.
 // A refused guard holds no lock.
 MonthGuard guardMonthWrite(const PayrollContext& ctx, const QDate& month = {});
+// The write lock and MONTH_LOCK alone, for writers that may write a month after which later
+// months have been processed (or before the months before it).
+MonthGuard guardMonthLock(const PayrollContext& ctx, const QDate& month = {});
 
 } // namespace zorv::payroll

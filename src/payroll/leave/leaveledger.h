@@ -67,7 +67,9 @@ void bookMonthTaken(const db::Database& db, qint64 empId, const QDate& month, qi
                     bool keepZero = false);
 // The whole month of an employee as one screen saves it (the register and the grid): each head of
 // `days` is booked as above, and every other head with a TAKEN row in the month loses it
-// (`keepZeroHead`, the loss-of-pay head of the grid, is kept at 0 instead).
+// (`keepZeroHead`, the loss-of-pay head of the grid, is kept at 0 instead). With `kKeepEveryHead`
+// every other head's row stays, at 0 days and with the mark of the screen that booked it.
+inline constexpr qint64 kKeepEveryHead = -1;
 void bookMonthLeave(const db::Database& db, qint64 empId, const QDate& month, const std::map<qint64, double>& days, TakenBy by,
                     qint64 keepZeroHead = 0);
 // The loss-of-pay days of an employee-month by the one rule every leave screen sets ATT.LOP by:
