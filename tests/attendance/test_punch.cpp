@@ -107,6 +107,9 @@ TEST_P(PunchTest, BadRowsAreNamedAndTheGoodOnesWritten)
     };
     EXPECT_EQ(rowsOf(r.invalidCodes), (std::vector<int>{9, 11}));
     EXPECT_TRUE(r.invalidCodes[0].reason.startsWith(QStringLiteral("ZZ"))) << r.invalidCodes[0].reason.toStdString();
+    // A copy of the sheet is kept for the operator to correct, the rows as they were read.
+    ASSERT_FALSE(r.markedFile.isEmpty());
+    EXPECT_EQ(workbook::Workbook::open(r.markedFile).sheets().front().text(9, 2), QStringLiteral("ZZ"));
     EXPECT_EQ(rowsOf(r.problems), (std::vector<int>{10}));
     EXPECT_TRUE(r.problems[0].reason.contains(QStringLiteral("\"PA\"")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 3);

@@ -199,15 +199,12 @@ bool monthLocked(const db::Database& db, const QDate& month)
 
 QString lockLeaveMonth(const payroll::PayrollContext& ctx, const QDate& date, payroll::MonthWrite& lock)
 {
-    const QDate first(date.year(), date.month(), 1);
-    lock = payroll::lockMonthForWrite(ctx, first);
-    if (!lock.ok())
-        return lock.refusal;
-    const payroll::processing::MonthCheck check = payroll::processing::checkMonthWritable(ctx, first);
-    if (check.ok())
-        return {};
-    lock.lock.reset();
-    return check.message;
+    // The year-end rows are written whatever months of the year are processed already: only a
+    // month being processed or locked keeps them off.
+    payroll::MonthGuard guard = payroll::guardMonthLock(ctx, QDate(date.year(), date.month(), 1));
+    lock.lock = std::move(guard.lock);
+    lock.refusal = guard.ok() ? QString() : guard.message();
+    return lock.refusal;
 }
 
 QString locationClause(const payroll::PayrollContext& ctx, db::Params& params)

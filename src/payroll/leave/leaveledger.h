@@ -87,11 +87,11 @@ std::map<std::pair<qint64, qint64>, double> leaveBalances(const db::Database& db
 
 // True when the salary month of that date is locked (MONTH_LOCK.LOCKYN 1 for its calendar month).
 bool monthLocked(const db::Database& db, const QDate& month);
-// What a leave write dated in a month passes before it writes: the month's write lock (refused at
-// once while a processing run holds the month) and the month rules (checkMonthWritable: a later
-// month processed, the month before not processed, the month locked). Gives the refusal in the
-// system's words, blank when the write may go on; `lock` then holds the month until it is
-// released, so declare it before the write's transaction.
+// What a year-end leave write dated in a month passes before it writes: the month's write lock
+// (refused at once while a processing run holds the month) and MONTH_LOCK; later or earlier
+// months processed do not refuse it. Gives the refusal in the system's words, blank when the
+// write may go on; `lock` then holds the month until it is released, so declare it before the
+// write's transaction.
 QString lockLeaveMonth(const payroll::PayrollContext& ctx, const QDate& date, payroll::MonthWrite& lock);
 
 // " AND EMP.LOCATION IN (?, ...)" for a user restricted to locations (values appended to
