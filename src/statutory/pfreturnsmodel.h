@@ -51,8 +51,8 @@ public:
     ReturnFileResult writeForm3A(const QString& previousCode, const QDate& runDate = {}) const;
     // Form 5 of the month's joiners; Form 10 of last month's leavers (in April, last month is
     // read from the company-year of `previousCode`).
-    ReturnFileResult writeForm5(const QDate& runDate = {}, bool writeOthers = false) const;
-    ReturnFileResult writeForm10(const QString& previousCode, const QDate& runDate = {}, bool writeOthers = false) const;
+    ReturnFileResult writeForm5(const QDate& runDate = {}) const;
+    ReturnFileResult writeForm10(const QString& previousCode, const QDate& runDate = {}) const;
     // Form 12A of the salary month.
     ReturnFileResult writeForm12A(const QDate& runDate = {}) const;
 

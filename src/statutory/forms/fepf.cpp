@@ -178,13 +178,13 @@ void FEPF::FORM12A()
 
 void FEPF::FORM5()
 {
-    run("FORM5", [this](bool others) { return m_model.writeForm5({}, others); });
+    run("FORM5", [this](bool) { return m_model.writeForm5(); });
 }
 
 void FEPF::FORM10()
 {
     const QString previous = m_previous->currentData().toString();
-    run("FORM10", [this, previous](bool others) { return m_model.writeForm10(previous, {}, others); });
+    run("FORM10", [this, previous](bool) { return m_model.writeForm10(previous); });
 }
 
 void registerReturnForms()
