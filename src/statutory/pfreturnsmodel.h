@@ -43,8 +43,8 @@ public:
     struct CompanyChoice {
         QString code, name;
     };
-    const std::vector<CompanyChoice>& previousYearChoices() const { return m_companies; }
-    // The choice the setting "Previous Year Database Short Name" names; blank when it names none.
+    // The company the setting "Previous Year Database Short Name" names, looked up among them;
+    // blank when it names none.
     QString defaultPreviousYear() const;
     // Form 3A, with March read from the company-year of `previousCode` (blank: none). A code
     // not among the choices is refused.

@@ -80,10 +80,9 @@ TEST_P(FepfTest, ButtonsWriteTheReturnsAndTellWhere)
     f.button(QStringLiteral("Command4"))->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral(".xlsx"))) << messages.last().toStdString();
 
-    // Form 3A without a previous company-year: written, and March named as not read.
-    auto* previous = f.findChild<QComboBox*>(QStringLiteral("CPREVIOUS_YEAR"));
-    ASSERT_TRUE(previous);
-    EXPECT_EQ(previous->count(), 1);
+    // Form 3A without a previous company-year named in the settings: written, and March named
+    // as not read; the form offers no list of its own to pick one.
+    EXPECT_EQ(f.findChild<QComboBox*>(), nullptr);
     f.button(QStringLiteral("Command8"))->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("/FORM3A_"))) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("March 2024 is not read")));
