@@ -116,16 +116,13 @@ bool isWorkbookName(const QString& file)
     return file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) || file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
 }
 
-WriteCheck checkMonth(const PayrollContext& ctx, const QDate& month)
+WriteCheck checkMonth(const PayrollContext& ctx, const QDate& month, bool lockOnly)
 {
     const QDate first(month.year(), month.month(), 1);
-    payroll::MonthWrite write = payroll::lockMonthForWrite(ctx, first);
-    if (!write.ok())
-        return {false, write.refusal, nullptr};
-    const payroll::processing::MonthCheck c = payroll::processing::checkMonthWritable(ctx, first);
-    if (!c.ok())
-        return {false, c.message, nullptr};
-    return {true, QString(), std::move(write.lock)};
+    payroll::MonthGuard guard = lockOnly ? payroll::guardMonthLock(ctx, first) : payroll::guardMonthWrite(ctx, first);
+    if (!guard.ok())
+        return {false, guard.message(), nullptr};
+    return {true, QString(), std::move(guard.lock)};
 }
 
 PayrollContext contextForMonth(const PayrollContext& ctx, const QDate& month)

@@ -69,7 +69,8 @@ struct WriteCheck {
 // What every write of a salary month passes: the month's write lock (refused while a run holds
 // the month), then the month rules (month lock, later month processed, the month before not
 // processed).
-WriteCheck checkMonth(const PayrollContext& ctx, const QDate& month);
+// With `lockOnly`, the write lock and MONTH_LOCK alone (writes that later months do not close).
+WriteCheck checkMonth(const PayrollContext& ctx, const QDate& month, bool lockOnly = false);
 // The context of another salary month of the same year.
 PayrollContext contextForMonth(const PayrollContext& ctx, const QDate& month);
 

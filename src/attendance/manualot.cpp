@@ -45,7 +45,7 @@ QDate otMonthOfName(const PayrollContext& ctx, const QString& monthName)
 
 entry::Field otHoursField()
 {
-    return entry::field(QStringLiteral("Oth Hours"), entry::Kind::Amount, 31 * 24);
+    return entry::field(QStringLiteral("Oth Hours"), entry::Kind::Amount);
 }
 
 OtSaveResult saveOtLine(const PayrollContext& ctx, qint64 documentId, const QDate& date, const QString& employee, double hours)
@@ -93,6 +93,11 @@ OtSaveResult deleteOtLine(const PayrollContext& ctx, qint64 documentId, const QS
     db.execute(QStringLiteral("DELETE FROM OTDETMAN WHERE OTMAN_ID = ? AND EMP_ID = ?"), {documentId, emp});
     tx.commit();
     return {true, QString(), QString(), documentId};
+}
+
+bool otDocumentExists(const db::Database& db, qint64 documentId)
+{
+    return documentId > 0 && db.scalar(QStringLiteral("SELECT ID FROM OTMAN WHERE ID = ?"), {documentId}).isValid();
 }
 
 OtSaveResult deleteOtDocument(const PayrollContext& ctx, qint64 documentId)

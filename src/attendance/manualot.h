@@ -46,5 +46,7 @@ OtSaveResult saveOtLine(const PayrollContext& ctx, qint64 documentId, const QDat
 OtSaveResult deleteOtLine(const PayrollContext& ctx, qint64 documentId, const QString& employee);
 // Deletes a document with its lines in one transaction.
 OtSaveResult deleteOtDocument(const PayrollContext& ctx, qint64 documentId);
+// True when the document is stored.
+bool otDocumentExists(const db::Database& db, qint64 documentId);
 
 } // namespace zorv::attendance

@@ -47,6 +47,7 @@ struct PunchImportResult {
     QString message;                 // for NoLwpHead, BadDate and MonthRefused
     std::vector<RowProblem> problems;       // rows left out, named
     std::vector<RowProblem> invalidCodes;   // rows left out for their code
+    QString markedFile;   // with invalid codes: a copy of the sheet, their names (cell D) marked in red
 };
 // Writes the sheet's good rows into the register in one transaction (each employee's row of the
 // date is written in place or added); the rows left out are named. Nothing is written when the

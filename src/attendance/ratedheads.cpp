@@ -265,7 +265,9 @@ QuantitySaveResult saveQuantities(const PayrollContext& ctx, const QuantityGrid&
 {
     QuantitySaveResult result;
     const db::Database& db = ctx.db;
-    const WriteCheck check = checkMonth(ctx, ctx.monthStart);
+    // The sheet decides when the grid may be saved (later months processed included); the save
+    // keeps off only a month being processed or locked.
+    const WriteCheck check = checkMonth(ctx, ctx.monthStart, true);
     if (!check.ok) {
         result.status = QuantitySaveResult::Status::MonthRefused;
         result.message = check.message;
@@ -427,7 +429,7 @@ EntryResult mayWriteEntry(const PayrollContext& ctx, const QString& employee, co
         return {false, QStringLiteral("You are not allowed to work on this employee's location..."), QStringLiteral("employee")};
     if (!held)
         return {};
-    *held = checkMonth(ctx, ctx.monthStart);
+    *held = checkMonth(ctx, ctx.monthStart, true);
     if (!held->ok)
         return {false, held->message, QString()};
     return {};

@@ -203,12 +203,9 @@ AttendanceRegister loadRegister(const PayrollContext& ctx, int month)
 QString statusOfCode(const QString& code, const QString& weeklyOffCode, const QString& holidayCode)
 {
     const QString c = code.trimmed().toUpper();
-    if (c == QLatin1String("P") || c == QLatin1String("P2"))
+    // The register keeps a weekly off and a holiday as present days.
+    if (c == QLatin1String("P") || c == QLatin1String("P2") || sameCode(c, weeklyOffCode.trimmed()) || sameCode(c, holidayCode.trimmed()))
         return daycode::kPresent;
-    if (sameCode(c, weeklyOffCode.trimmed()))
-        return daycode::kWeeklyOff;
-    if (sameCode(c, holidayCode.trimmed()))
-        return daycode::kHoliday;
     if (c.contains(QLatin1String("H/")))
         return daycode::kHalfDay;
     return daycode::kAbsent;
@@ -281,16 +278,13 @@ OvertimeSaveResult saveOvertime(const PayrollContext& ctx, const AttendanceRegis
                                        {head, db::dateParam(first), db::dateParam(last)}))
         lines[r.value(0).toLongLong()].push_back(r.value(1).toLongLong());
     QSqlQuery update = db.prepare(QStringLiteral("UPDATE ATTOT SET OT_QTY = ? WHERE EMP_ID = ? AND MONTH = ?"));
-    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO ATTOT (OT_QTY, EMP_ID, MONTH) VALUES (?, ?, ?)"));
     for (const RegisterRow& row : reg.rows) {
         double total = 0;
         for (int k = 0; k < n && k < int(row.hours.size()); ++k) {
             const double h = hoursOf(row.hours[size_t(k)]);
             total += h;
-            const db::Params values{h, row.empId, db::dateParam(reg.dateOf(k))};
-            db.run(update, values);
-            if (update.numRowsAffected() == 0 && h != 0)
-                db.run(insert, values);
+            // Only a day the register holds keeps its hours; the month's total pays them all.
+            db.run(update, {h, row.empId, db::dateParam(reg.dateOf(k))});
         }
         const auto had = lines.find(row.empId);
         const auto base = bases.constFind(row.empId);
@@ -335,10 +329,10 @@ struct LeaveHead {
     bool offOrHoliday = false;
 };
 
-RegisterSaveResult refuseUnlessWritable(const PayrollContext& ctx, const AttendanceRegister& reg)
+RegisterSaveResult refuseUnlessWritable(const PayrollContext& ctx, const AttendanceRegister& reg, bool lockOnly = false)
 {
     RegisterSaveResult result;
-    const WriteCheck check = checkMonth(ctx, reg.monthStart());
+    const WriteCheck check = checkMonth(ctx, reg.monthStart(), lockOnly);
     if (!check.ok) {
         result.status = RegisterSaveResult::Status::MonthRefused;
         result.message = check.message;
@@ -425,7 +419,7 @@ RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegis
             if (x == QLatin1String("A"))
                 x = QStringLiteral("LWP");
             const auto head = heads.constFind(x);
-            if (status != daycode::kWeeklyOff && status != daycode::kHoliday && head != heads.constEnd() && !head->offOrHoliday) {
+            if (head != heads.constEnd() && !head->offOrHoliday) {
                 const double q = c.contains(QLatin1String("H/"), Qt::CaseInsensitive) ? 0.5 : 1;
                 taken[head->id] += q;
             }
@@ -438,7 +432,7 @@ RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegis
         }
         // The register books the employee's whole month, as the monthly grid does: the month's
         // leave taken is then the register's codes, whoever booked it before.
-        leave::bookMonthLeave(db, row.empId, first, taken, leave::TakenBy::DailyRegister);
+        leave::bookMonthLeave(db, row.empId, first, taken, leave::TakenBy::DailyRegister, leave::kKeepEveryHead);
         if (leave::setMonthLossOfPay(db, row.empId, first))
             recompute << row.empId;
         ++result.employees;
@@ -456,7 +450,8 @@ RegisterSaveResult saveOvertimeOnly(const PayrollContext& ctx, const AttendanceR
     const payroll::MonthWrite monthLock = payroll::lockMonthForWrite(ctx, reg.monthStart());
     if (!monthLock.ok())
         return {RegisterSaveResult::Status::MonthRefused, monthLock.refusal};
-    RegisterSaveResult result = refuseUnlessWritable(ctx, reg);
+    // The hours of a month whose register is closed may still be saved.
+    RegisterSaveResult result = refuseUnlessWritable(ctx, reg, true);
     if (result.status != RegisterSaveResult::Status::Saved)
         return result;
     db::Transaction tx(ctx.db);
@@ -471,29 +466,51 @@ RegisterSaveResult saveOvertimeOnly(const PayrollContext& ctx, const AttendanceR
 void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, RegisterSheet kind, const QString& file,
                     const QString& companyAddress)
 {
+    const bool codes = kind == RegisterSheet::DayCodes;
     workbook::WorkbookWriter book;
     workbook::Worksheet& ws = book.addSheet(QStringLiteral("Sheet1"));
     const QString printName = ctx.settings.text(Setting::PrintCompanyName).trimmed();
     ws.setText(1, 1, printName.isEmpty() ? ctx.companyName : printName);
     ws.setText(2, 1, companyAddress);
-    ws.setDate(3, 1, reg.start);
+    // Day codes go out as stored, for the calendar month's days 1 to 31 (column day + 3),
+    // whatever period the register shows; overtime hours as the grid holds them.
+    const QDate first = reg.monthStart();
+    ws.setDate(3, 1, codes ? first : reg.start);
     ws.setText(4, 1, QStringLiteral("S.No"));
     ws.setText(4, 2, QStringLiteral("Emp Code"));
     ws.setText(4, 3, QStringLiteral("Emp Name"));
-    const int n = reg.days();
+    const int n = codes ? first.daysInMonth() : reg.days();
     for (int k = 0; k < n; ++k)
-        ws.setNumber(4, kFirstDayColumn + k, reg.dateOf(k).day());
+        ws.setNumber(4, kFirstDayColumn + k, codes ? k + 1 : reg.dateOf(k).day());
+    QHash<qint64, std::vector<QString>> stored;
+    std::vector<const RegisterRow*> rows;
+    for (const RegisterRow& row : reg.rows)
+        rows.push_back(&row);
+    if (codes) {
+        for (const QSqlRecord& rec : ctx.db.rows(QStringLiteral("SELECT EMP_ID, MONTH, LINK_TYPE FROM ATTOT WHERE MONTH >= ? AND MONTH <= ?"),
+                                                 {db::dateParam(first), db::dateParam(first.addDays(n - 1))})) {
+            std::vector<QString>& days = stored[rec.value(0).toLongLong()];
+            days.resize(size_t(n));
+            days[size_t(db::toDate(rec.value(1)).day() - 1)] = rec.value(2).toString().trimmed();
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const RegisterRow* a, const RegisterRow* b) {
+            return a->code.compare(b->code, Qt::CaseInsensitive) < 0;
+        });
+    }
     int r = kFirstSheetRow;
-    for (const RegisterRow& row : reg.rows) {
+    for (const RegisterRow* row : rows) {
         ws.setNumber(r, 1, r - kFirstSheetRow + 1);
-        ws.setText(r, 2, row.code);
-        ws.setText(r, 3, row.name);
-        for (int k = 0; k < n; ++k) {
-            const QString v = kind == RegisterSheet::DayCodes ? row.codes[size_t(k)] : row.hours[size_t(k)];
+        ws.setText(r, 2, row->code);
+        ws.setText(r, 3, row->name);
+        const std::vector<QString> none;
+        const auto it = stored.constFind(row->empId);
+        const std::vector<QString>& values = codes ? (it == stored.constEnd() ? none : *it) : row->hours;
+        for (int k = 0; k < n && k < int(values.size()); ++k) {
+            const QString& v = values[size_t(k)];
             if (v.isEmpty())
                 continue;
             double hours = 0;
-            if (kind == RegisterSheet::OvertimeHours && parseHours(v, &hours))
+            if (!codes && parseHours(v, &hours))
                 ws.setNumber(r, kFirstDayColumn + k, hours);
             else
                 ws.setText(r, kFirstDayColumn + k, v);

@@ -89,9 +89,10 @@ RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegis
 // Saves only the overtime grid (the overtime frame's Save), with the same checks.
 RegisterSaveResult saveOvertimeOnly(const PayrollContext& ctx, const AttendanceRegister& reg);
 
-// The register workbook: A1 the company name, A3 the period's first day, row 4 the headings,
-// from row 5 one employee a row (A serial, B code, C name) and the days of the period from
-// column D. Day codes or overtime hours.
+// The register workbook: A1 the company name, A3 the first day, row 4 the headings, from row 5
+// one employee a row (A serial, B code, C name) and the days from column D. Day codes: the
+// stored codes of the calendar month's days (column day + 3), employees by code as text.
+// Overtime hours: the grid's hours of the period's days.
 enum class RegisterSheet { DayCodes, OvertimeHours };
 void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, RegisterSheet kind, const QString& file,
                     const QString& companyAddress = QString());

@@ -251,21 +251,20 @@ int Update_Locations_From_States(const db::Database& db)
             for (size_t i = 0; i < slabs.size(); ++i) {
                 const QSqlRecord& s = slabs[i];
                 const auto number = [&](const char* column) { return s.value(QLatin1String(column)).toDouble(); };
-                // Each slab keeps its own February and March extras.
+                // The slab's extras stay the state's: the location's own March extras and its one
+                // February pair govern its months.
                 const db::Params values{number("FAMOUNT"), number("TAMOUNT"), number("PTAMOUNT"), number("PTAMOUNT2"),
-                                        s.value(QStringLiteral("PTAXYN")).toInt(), number("FEB_EXTRA"), number("FEB_EXTRA_ON"),
-                                        number("MARCH_EXTRA"), number("MARCH_EXTRA_ON")};
+                                        s.value(QStringLiteral("PTAXYN")).toInt()};
                 if (i < own.size()) {
                     db::Params p = values;
                     p << number("PTAMOUNT") * own[i].value(1).toDouble() << own[i].value(0).toLongLong();
-                    db.execute(QStringLiteral("UPDATE PTAX SET FAMOUNT = ?, TAMOUNT = ?, PTAMOUNT = ?, PTAMOUNT2 = ?, PTAXYN = ?, "
-                                              "FEB_EXTRA = ?, FEB_EXTRA_ON = ?, MARCH_EXTRA = ?, MARCH_EXTRA_ON = ?, EMP_AMT = ? "
+                    db.execute(QStringLiteral("UPDATE PTAX SET FAMOUNT = ?, TAMOUNT = ?, PTAMOUNT = ?, PTAMOUNT2 = ?, PTAXYN = ?, EMP_AMT = ? "
                                               "WHERE ID = ?"), p);
                 } else {
                     db::Params p{id};
                     p << values;
-                    db.insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT, PTAMOUNT2, PTAXYN, FEB_EXTRA, "
-                                             "FEB_EXTRA_ON, MARCH_EXTRA, MARCH_EXTRA_ON) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), p);
+                    db.insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT, PTAMOUNT2, PTAXYN) "
+                                             "VALUES (?, ?, ?, ?, ?, ?)"), p);
                 }
                 febExtra = number("FEB_EXTRA");
                 febExtraOn = number("FEB_EXTRA_ON");

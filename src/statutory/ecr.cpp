@@ -346,8 +346,7 @@ ReturnFileResult Generate_ECR_Text(const payroll::PayrollContext& ctx, const Ecr
     const EcrLines lines = readEcrLines(ctx, request);
     if (auto held = faultsFirst(lines, request))
         return *held;
-    if (lines.members.empty())
-        return noData(lines);
+    // A month without members writes its files empty, as any other.
     const bool exempted = request.kind == EcrKind::Exempted;
     const QString code = companyFileCode(ctx.companyCode);
     const QString mainPath = returnFilePath(ctx, exempted ? QStringLiteral("ECRexempt_") : QStringLiteral("ECR_"), code, request.runDate);

@@ -1,5 +1,4 @@
 #include "statutory/memberforms.h"
-#include "foundation/checks/membername.h"
 #include "foundation/context/sqllists.h"
 #include "security/userrights.h"
 #include "statutory/form3a.h"
@@ -51,30 +50,8 @@ void requireDates(const std::vector<QSqlRecord>& rows, const QList<std::pair<con
         throw ReturnsError(QStringLiteral("No line is written: dates are missing for\n") + missing.join(QLatin1Char('\n')));
 }
 
-// The members whose names the portal cannot take: the member's name as the ECR checks it, and the
-// father's or husband's name, which may be blank but not in another script.
-bool heldBack(const QSqlRecord& r, std::vector<EcrMemberFault>* faults)
-{
-    const QString code = db::recordText(r, "EMP_CODE");
-    const QString p = db::recordText(r, "EMP_NAMEP").trimmed();
-    const QString name = p.isEmpty() ? db::recordText(r, "EMP_NAME") : p;
-    bool held = false;
-    auto hold = [&](const QString& field, const QString& fault) {
-        held = true;
-        if (faults)
-            faults->push_back({code, name, field, fault});
-    };
-    if (const QString fault = payroll::pfMemberNameFault(name); !fault.isEmpty())
-        hold(QStringLiteral("Member name"), fault);
-    if (payroll::holdsLettersBeyondLatin(db::recordText(r, "FATHER")))
-        hold(QStringLiteral("Father's or husband's name"),
-             QStringLiteral("Father's or husband's name holds letters the portal cannot take"));
-    return held;
-}
-
 ReturnFileResult writeMemberFile(const payroll::PayrollContext& ctx, const MemberFormRequest& request, const QString& prefix,
-                                 const QString& title,
-                                 const std::function<QStringList(std::vector<EcrMemberFault>*)>& lines)
+                                 const std::function<QStringList()>& lines)
 {
     ReturnFileResult res;
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, kEcrMenuItem, security::Right::Print)) {
@@ -82,24 +59,10 @@ ReturnFileResult writeMemberFile(const payroll::PayrollContext& ctx, const Membe
         return res;
     }
     QStringList out;
-    std::vector<EcrMemberFault> faults;
     try {
-        out = lines(&faults);
+        out = lines();
     } catch (const ReturnsError& e) {
         res.message = e.text();
-        return res;
-    }
-    QStringList listed;
-    for (const EcrMemberFault& f : faults)
-        listed << f.text();
-    if (!faults.empty() && (out.isEmpty() || !request.writeOthers)) {
-        // Nothing is written until the members are mended, or the operator says to write the others.
-        res.outcome = out.isEmpty() ? ReturnFileResult::Outcome::Refused : ReturnFileResult::Outcome::MembersToMend;
-        res.message = (out.isEmpty() ? QStringLiteral("No member can be written to %1 until the employee master is mended:\n").arg(title)
-                                     : QStringLiteral("%1 member(s) cannot be written to %2 until the employee master is mended:\n")
-                                           .arg(faults.size())
-                                           .arg(title)) +
-                      listed.join(QLatin1Char('\n'));
         return res;
     }
     // A month without a member to list gives an empty file.
@@ -110,8 +73,6 @@ ReturnFileResult writeMemberFile(const payroll::PayrollContext& ctx, const Membe
     res.files = {path};
     res.members = int(out.size());
     res.message = successText(path);
-    if (!listed.isEmpty())
-        res.message += QStringLiteral("\nLeft out until mended:\n") + listed.join(QLatin1Char('\n'));
     return res;
 }
 
@@ -149,7 +110,7 @@ QString form5Relation(const QString& gender, const QString& maritalStatus)
     return husband ? QStringLiteral("H") : QStringLiteral("F");
 }
 
-QStringList form5Lines(const payroll::PayrollContext& ctx, const MemberFormRequest& request, std::vector<EcrMemberFault>* held)
+QStringList form5Lines(const payroll::PayrollContext& ctx, const MemberFormRequest& request)
 {
     const QDate first = monthFirst(ctx.monthStart), last = monthLast(ctx.monthStart);
     QString sql = QStringLiteral(
@@ -171,8 +132,6 @@ QStringList form5Lines(const payroll::PayrollContext& ctx, const MemberFormReque
     const QString month = (request.returnMonth.isValid() ? request.returnMonth : ctx.monthStart).toString(QStringLiteral("MMyyyy"));
     QStringList lines;
     for (const QSqlRecord& r : rows) {
-        if (heldBack(r, held))
-            continue;
         const QString address = Remove_Special_Characters(db::recordText(r, "ADDRESS"));
         const QString gender = db::recordText(r, "GENDER");
         lines << QStringList{memberNumber(pfCode, db::recordText(r, "PF_NO")),
@@ -203,7 +162,7 @@ QStringList form5Lines(const payroll::PayrollContext& ctx, const MemberFormReque
     return lines;
 }
 
-QStringList form10Lines(const payroll::PayrollContext& ctx, const MemberFormRequest& request, std::vector<EcrMemberFault>* held)
+QStringList form10Lines(const payroll::PayrollContext& ctx, const MemberFormRequest& request)
 {
     const QDate leaving = monthFirst(ctx.monthStart).addMonths(-1);
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, EMP.PF_NO, EMP.DOB, EMP.GENDER, EMP.DOR, "
@@ -225,8 +184,6 @@ QStringList form10Lines(const payroll::PayrollContext& ctx, const MemberFormRequ
     const QString month = (request.returnMonth.isValid() ? request.returnMonth : ctx.monthStart).toString(QStringLiteral("MMyyyy"));
     QStringList lines;
     for (const QSqlRecord& r : rows) {
-        if (heldBack(r, held))
-            continue;
         const QString dor = dmy(r.value(QStringLiteral("DOR")));
         lines << QStringList{memberNumber(pfCode, db::recordText(r, "PF_NO")),
                              printName(r),
@@ -244,14 +201,12 @@ QStringList form10Lines(const payroll::PayrollContext& ctx, const MemberFormRequ
 
 ReturnFileResult FORM5(const payroll::PayrollContext& ctx, const MemberFormRequest& request)
 {
-    return writeMemberFile(ctx, request, QStringLiteral("FORM5_"), QStringLiteral("Form 5"),
-                           [&](std::vector<EcrMemberFault>* held) { return form5Lines(ctx, request, held); });
+    return writeMemberFile(ctx, request, QStringLiteral("FORM5_"), [&] { return form5Lines(ctx, request); });
 }
 
 ReturnFileResult FORM10(const payroll::PayrollContext& ctx, const MemberFormRequest& request)
 {
-    return writeMemberFile(ctx, request, QStringLiteral("FORM10_"), QStringLiteral("Form 10"),
-                           [&](std::vector<EcrMemberFault>* held) { return form10Lines(ctx, request, held); });
+    return writeMemberFile(ctx, request, QStringLiteral("FORM10_"), [&] { return form10Lines(ctx, request); });
 }
 
 } // namespace zorv::returns

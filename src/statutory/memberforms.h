@@ -17,9 +17,6 @@ struct MemberFormRequest {
     PreviousYear previous;        // Form 10 in the first month of the year: the previous company-year
     QDate returnMonth;            // the month written in the lines; invalid: the salary month
     QDate runDate;                // the day that names the file; invalid: today
-    // The operator's answer when members cannot be written: write the others. Otherwise a file
-    // with such members writes nothing.
-    bool writeOthers = false;
 };
 
 // The one-letter code of a reason for leaving; blank for any other text.
@@ -30,18 +27,13 @@ QString Remove_Special_Characters(const QString& text);
 // married, widowed or remarried, "F" (father) for anyone else.
 QString form5Relation(const QString& gender, const QString& maritalStatus);
 
-// The lines of each file. A member without a date of birth (or, for Form 5, a PF joining date)
-// refuses the whole file with a ReturnsError naming the members. A member whose name (or whose
-// father's or husband's name) the portal cannot take, as the ECR checks it, has no line: he is
-// added to `heldBack` when it is given.
-QStringList form5Lines(const payroll::PayrollContext& ctx, const MemberFormRequest& request,
-                       std::vector<EcrMemberFault>* heldBack = nullptr);
-QStringList form10Lines(const payroll::PayrollContext& ctx, const MemberFormRequest& request,
-                        std::vector<EcrMemberFault>* heldBack = nullptr);
+// The lines of each file, one for every member selected. A member without a date of birth (or,
+// for Form 5, a PF joining date) refuses the whole file with a ReturnsError naming the members.
+QStringList form5Lines(const payroll::PayrollContext& ctx, const MemberFormRequest& request);
+QStringList form10Lines(const payroll::PayrollContext& ctx, const MemberFormRequest& request);
 
 // Write "FORM5_" / "FORM10_" + the first two characters of the company code + "_ddMMyy.txt" in
-// the month folder; an empty file when no member qualifies. Members held back write nothing
-// (MembersToMend) until they are mended, or the others are written at the operator's word.
+// the month folder; an empty file when no member qualifies.
 ReturnFileResult FORM5(const payroll::PayrollContext& ctx, const MemberFormRequest& request);
 ReturnFileResult FORM10(const payroll::PayrollContext& ctx, const MemberFormRequest& request);
 

@@ -160,21 +160,19 @@ ReturnFileResult PfReturnsModel::writeForm12A(const QDate& runDate) const
     return FORM12A(m_ctx, r);
 }
 
-ReturnFileResult PfReturnsModel::writeForm5(const QDate& runDate, bool writeOthers) const
+ReturnFileResult PfReturnsModel::writeForm5(const QDate& runDate) const
 {
     MemberFormRequest r;
     r.locations = pickedLocations();
     r.runDate = runDate;
-    r.writeOthers = writeOthers;
     return FORM5(m_ctx, r);
 }
 
-ReturnFileResult PfReturnsModel::writeForm10(const QString& previousCode, const QDate& runDate, bool writeOthers) const
+ReturnFileResult PfReturnsModel::writeForm10(const QString& previousCode, const QDate& runDate) const
 {
     MemberFormRequest r;
     r.locations = pickedLocations();
     r.runDate = runDate;
-    r.writeOthers = writeOthers;
     r.previous = previousYear(previousCode);
     return FORM10(m_ctx, r);
 }

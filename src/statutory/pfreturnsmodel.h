@@ -43,16 +43,16 @@ public:
     struct CompanyChoice {
         QString code, name;
     };
-    const std::vector<CompanyChoice>& previousYearChoices() const { return m_companies; }
-    // The choice the setting "Previous Year Database Short Name" names; blank when it names none.
+    // The company the setting "Previous Year Database Short Name" names, looked up among them;
+    // blank when it names none.
     QString defaultPreviousYear() const;
     // Form 3A, with March read from the company-year of `previousCode` (blank: none). A code
     // not among the choices is refused.
     ReturnFileResult writeForm3A(const QString& previousCode, const QDate& runDate = {}) const;
     // Form 5 of the month's joiners; Form 10 of last month's leavers (in April, last month is
     // read from the company-year of `previousCode`).
-    ReturnFileResult writeForm5(const QDate& runDate = {}, bool writeOthers = false) const;
-    ReturnFileResult writeForm10(const QString& previousCode, const QDate& runDate = {}, bool writeOthers = false) const;
+    ReturnFileResult writeForm5(const QDate& runDate = {}) const;
+    ReturnFileResult writeForm10(const QString& previousCode, const QDate& runDate = {}) const;
     // Form 12A of the salary month.
     ReturnFileResult writeForm12A(const QDate& runDate = {}) const;
 

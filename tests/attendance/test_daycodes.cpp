@@ -60,7 +60,7 @@ TEST(AttendanceDayCodes, RegisterCodesAndTheirStatus)
         const char* status;
         double absence;
     };
-    const Case cases[] = {{"P", "P", 0},   {"p2", "P", 0},    {"WO", "O", 0}, {"hd", "F", 0},
+    const Case cases[] = {{"P", "P", 0},   {"p2", "P", 0},    {"WO", "P", 0}, {"hd", "P", 0},
                           {"CL", "A", 1},  {"H/CL", "H", 0.5}, {"A", "A", 1},  {"LWP", "A", 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(statusOfCode(QString::fromLatin1(c.code), wo, hd), QString::fromLatin1(c.status)) << c.code;

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace zorv::test {
 namespace {
@@ -119,17 +120,22 @@ TEST_P(AttendanceFormsTest, PunchSheetWindowImportsAndRollsUp)
     ws.setText(8, 11, QStringLiteral("P"));
     ws.setText(9, 2, QStringLiteral("NOBODY"));
     ws.setText(9, 4, QStringLiteral("Nobody at all"));
-    const QString bad = chooseFile(dir.filePath(QStringLiteral("punch.xlsx")));
-    book.save(bad);
-    // The good row is written and the code of no employee named with the name beside it.
+    // Only a name ending in .XLS is taken.
+    book.save(chooseFile(dir.filePath(QStringLiteral("punch.xlsx"))));
+    EXPECT_FALSE(form.Command7_Click());
+    EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Only .XLS"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+    const QString bad = chooseFile(dir.filePath(QStringLiteral("PUNCH.XLS")));
+    book.saveXls(bad);
+    // The good row is written; the name beside the code of no employee is marked.
     EXPECT_TRUE(form.Command7_Click());
-    EXPECT_EQ(messages.last(), QStringLiteral("Some Invalid Employee Code Found....\nRow 9: NOBODY (Nobody at all)"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Some Invalid Employee Code Found....\nEmployee Name Marked in Red Colour"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 1);
     EXPECT_EQ(form.FF->item(0, 2)->text(), QString());
 
     // Without it, the import ends without a message.
     ws.clearValue(9, 2);
-    book.save(bad);
+    book.saveXls(bad);
     const size_t told = messages.entries().size();
     EXPECT_TRUE(form.Command7_Click());
     EXPECT_EQ(messages.entries().size(), told);
@@ -185,6 +191,28 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
     EXPECT_EQ(form.reg().rows[size_t(row)].hours[0], QString());
 }
 
+// Without a chosen month each action fails in the error box of its own handler, before writing.
+TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
+{
+    frmAttend form;
+    const struct {
+        std::function<bool()> action;
+        const char* procedure;
+    } cases[] = {
+        {[&] { return form.cmdSAVE_Click(); }, "cmdSAVE_Click"},
+        {[&] { return form.Update_Overtime(); }, "vkCommand2_Click"},
+        {[&] { return form.Export_Attendance_To_Excel(); }, "Export_Attendance_To_Excel"},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(c.action()) << c.procedure;
+        ASSERT_EQ(messages.entries().size(), 1u) << c.procedure;
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error) << c.procedure;
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : ") + QString::fromLatin1(c.procedure))) << c.procedure;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+}
+
 TEST_P(AttendanceFormsTest, RegisterRefusesALockedMonthAndAUserWithoutRights)
 {
     frmAttend form;
@@ -199,6 +227,8 @@ TEST_P(AttendanceFormsTest, RegisterRefusesALockedMonthAndAUserWithoutRights)
     db().insert(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (6, 'June', 1)"), {});
     form.chooseMonth(6);
     EXPECT_FALSE(form.cmdSAVE->isEnabled());
+    // The overtime frame's save stays open; its own save still keeps off a locked month.
+    EXPECT_TRUE(form.vkCommand2->isEnabled());
     EXPECT_FALSE(form.cmdSAVE_Click());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
 }
@@ -309,6 +339,19 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTMAN")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
     EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("OTHF")));
+    // A document gone meanwhile (another desktop deleted it) is looked up before anything is asked.
+    form.New_Record();
+    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    form.MOTH->setText(QStringLiteral("2"));
+    ASSERT_TRUE(form.Save_Line());
+    form.Cancel();
+    form.DataGrid1->setCurrentCell(0, 1);
+    db().execute(QStringLiteral("DELETE FROM OTDETMAN"));
+    db().execute(QStringLiteral("DELETE FROM OTMAN"));
+    messages.clear();
+    EXPECT_FALSE(form.Delete_Item());
+    EXPECT_TRUE(questions().isEmpty());
+    EXPECT_EQ(messages.last(), QStringLiteral("Record Not found..."));
 }
 
 // The date box of a manual overtime document that holds no date (blank, partly typed, a day no
@@ -363,7 +406,7 @@ TEST_P(AttendanceFormsTest, NumberBoxesRefuseWhatIsNotWhollyANumber)
         {"inf", "Oth Hours: \"inf\" is not a number...", "Rate: \"inf\" is not a number...", "Arear Amount: \"inf\" is not a number..."},
         {"1e300", "Oth Hours: \"1e300\" is not a number...", "Rate: \"1e300\" is not a number...",
          "Arear Amount: \"1e300\" is not a number..."},
-        {"2000000000000", "Oth Hours must be between 0 and 744...", "Rate can't be above 999999999.99...",
+        {"2000000000000", "Oth Hours can't be above 999999999.99...", "Rate can't be above 999999999.99...",
          "Arear Amount can't be above 999999999.99..."},
     };
     for (const Case& k : cases) {

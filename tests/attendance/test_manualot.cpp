@@ -81,20 +81,21 @@ TEST_P(ManualOtTest, MonthRulesDoNotApplyToTheDocuments)
     }
 }
 
-TEST_P(ManualOtTest, HoursBeyondAMonthOrNoNumberAreRefused)
+TEST_P(ManualOtTest, HoursThatAreNoNumberAreRefused)
 {
     addEmployee(QStringLiteral("E1"));
     const auto ctx = june2024();
-    for (double hours : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, 745.0, -1.0}) {
+    for (double hours : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1.0}) {
         SCOPED_TRACE(hours);
         const OtSaveResult r = saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), hours);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.focus, QStringLiteral("hours"));
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("Oth Hours"))) << r.message.toStdString();
     }
-    EXPECT_EQ(saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), 745).message, QStringLiteral("Oth Hours must be between 0 and 744..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTMAN")), 0);
-    EXPECT_TRUE(saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), 744).ok);
+    // The hours are stored as entered, a month's worth or more.
+    EXPECT_TRUE(saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), 745).ok);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(OTH_HOUR) FROM OTDETMAN")), 745);
 }
 
 ZORV_INSTANTIATE_BACKENDS(ManualOtTest);

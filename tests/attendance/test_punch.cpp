@@ -107,6 +107,9 @@ TEST_P(PunchTest, BadRowsAreNamedAndTheGoodOnesWritten)
     };
     EXPECT_EQ(rowsOf(r.invalidCodes), (std::vector<int>{9, 11}));
     EXPECT_TRUE(r.invalidCodes[0].reason.startsWith(QStringLiteral("ZZ"))) << r.invalidCodes[0].reason.toStdString();
+    // A copy of the sheet is kept for the operator to correct, the rows as they were read.
+    ASSERT_FALSE(r.markedFile.isEmpty());
+    EXPECT_EQ(workbook::Workbook::open(r.markedFile).sheets().front().text(9, 2), QStringLiteral("ZZ"));
     EXPECT_EQ(rowsOf(r.problems), (std::vector<int>{10}));
     EXPECT_TRUE(r.problems[0].reason.contains(QStringLiteral("\"PA\"")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 3);
@@ -119,7 +122,7 @@ TEST_P(PunchTest, BadRowsAreNamedAndTheGoodOnesWritten)
 }
 
 // Every time and hours cell is read whole, as a number box reads it: a text that is only led by
-// digits, nan, inf, 1e300 or a value beyond its bound leaves its row out, named with the cell; a
+// digits, nan, inf, 1e300 or a time beyond a day leaves its row out, named with the cell; a
 // blank cell is 0.
 TEST_P(PunchTest, TimeAndHoursCellsAreReadWhole)
 {
@@ -139,11 +142,11 @@ TEST_P(PunchTest, TimeAndHoursCellsAreReadWhole)
         {9, 9.0, "E1: Out time (I8) must be between 0 and 1"},
         {9, QStringLiteral("0.75x"), "E1: Out time (I8): \"0.75x\" is not a number"},
         {10, QStringLiteral("8.30 hrs"), "E1: Total hours (J8): \"8.30 hrs\" is not a number"},
-        {10, 1e300, "E1: Total hours (J8) must be between 0 and 24"},
         {13, QStringLiteral("inf"), "E1: Late hours (M8): \"inf\" is not a number"},
         {14, QStringLiteral("nan"), "E1: Overtime hours (N8): \"nan\" is not a number"},
-        {14, -25.0, "E1: Overtime hours (N8) must be between -24 and 24"},
         {14, 1.75, nullptr},
+        {10, 30.0, nullptr},   // hours are taken as read, whatever a day holds
+        {14, -25.0, nullptr},
         {8, QStringLiteral(" 0.375 "), nullptr},
         {14, QStringLiteral("-1.30"), nullptr},
         {8, QVariant(), nullptr},

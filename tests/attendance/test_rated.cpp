@@ -220,6 +220,22 @@ TEST_P(RatedTest, EntriesRefuseUnknownNamesAndLockedMonthsTheirMonthsInputs)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE")), 0);
 }
 
+// A month the sheet reopens after a later month was processed: the quantities and the arrear
+// are written; only a locked month keeps them off.
+TEST_P(RatedTest, LaterMonthsProcessedDoNotCloseTheSaves)
+{
+    auto ctx = june2024();
+    addMonth(a, QDate(2024, 7, 1));
+    ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 25).ok);
+    const EntryResult arrear = saveArrear(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 100);
+    EXPECT_TRUE(arrear.ok) << arrear.message.toStdString();
+    QuantityGrid grid = loadQuantityGrid(ctx);
+    grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(grid.headIndex(transport))] = QStringLiteral("4");
+    const QuantitySaveResult r = saveQuantities(ctx, grid);
+    EXPECT_EQ(r.status, QuantitySaveResult::Status::Saved) << r.message.toStdString();
+    EXPECT_EQ(tmsot("AMOUNT", a, transport), 200);   // 100 arrear + 4 x 25
+}
+
 // The grid's quantities are read whole, as an amount box reads them, before anything is written:
 // one bad cell, named by its row, code and head, refuses the save; blank is no quantity.
 TEST_P(RatedTest, QuantitySaveRefusesACellThatIsNoNumber)

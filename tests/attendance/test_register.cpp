@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <functional>
+#include <tuple>
 
 namespace zorv::test {
 namespace {
@@ -112,6 +113,9 @@ TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndTakesOverTheMonth)
     // Leave the monthly leave grid booked (ATTENDYN 0) is taken over: the month's CL is then the
     // register's, in one row. Earlier months' days charged here are not loss of pay of June.
     addLedger(a, leave::kTaken, cl, june, 2, -2);
+    // Leave of a head the register does not book this month stays on its row, at 0 days.
+    const qint64 sl = addHead(QStringLiteral("SL"), QStringLiteral("Full Paid"));
+    const qint64 slRow = addLedger(a, leave::kTaken, sl, june, 3, -3);
     db().execute(QStringLiteral("UPDATE ATT SET PRV_LOP = 0.5 WHERE EMP_ID = ?"), {a});
     AttendanceRegister reg = loadRegister(ctx(), 6);
     RegisterRow& row = reg.rows[0];
@@ -132,9 +136,9 @@ TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndTakesOverTheMonth)
     };
     EXPECT_EQ(day(1)->value(0).toString(), QStringLiteral("LWP"));
     EXPECT_EQ(day(1)->value(1).toString(), QStringLiteral("A"));
-    EXPECT_EQ(day(2)->value(1).toString(), QStringLiteral("O"));
+    EXPECT_EQ(day(2)->value(1).toString(), QStringLiteral("P"));   // weekly off
     EXPECT_EQ(day(3)->value(1).toString(), QStringLiteral("H"));
-    EXPECT_EQ(day(17)->value(1).toString(), QStringLiteral("F"));
+    EXPECT_EQ(day(17)->value(1).toString(), QStringLiteral("P"));  // holiday
     EXPECT_FALSE(day(5).has_value());
     // Register bookings: LWP 1, CL 1.5; weekly offs and holidays book nothing.
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(QTY) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND ATTENDYN = 1"), {a, lwp}), 1);
@@ -148,6 +152,12 @@ TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndTakesOverTheMonth)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(ABSCENT) FROM OT WHERE EMP_ID = ?"), {a}), 3);
     EXPECT_DOUBLE_EQ(lopOf(a, june), 1);
     EXPECT_EQ(db().row(QStringLiteral("SELECT DOC_DATE FROM LEAVETRAN WHERE ATTENDYN = 1"))->value(0).toDate(), june);
+    const auto kept = db().row(QStringLiteral("SELECT QTY, AQTY, ATTENDYN FROM LEAVETRAN WHERE ID = ?"), {slRow});
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_DOUBLE_EQ(kept->value(0).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(kept->value(1).toDouble(), 0);
+    EXPECT_EQ(kept->value(2).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {a, sl}), 1);
 }
 
 TEST_P(RegisterTest, RegisterAndGridSavedInTurnBookEachDayOnce)
@@ -218,6 +228,27 @@ TEST_P(RegisterTest, LockedMonthAndOtherLocationsAreRefused)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
 }
 
+// A month after which a later month is processed closes the register's save but not the
+// overtime hours: they are still written into the days the register holds.
+TEST_P(RegisterTest, OvertimeHoursAreSavedForAMonthWhoseRegisterIsClosed)
+{
+    structure(a, addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true), 26000);
+    addSalaryHead(QStringLiteral("OVERTIME"));
+    auto c = ctx();
+    c.settings.setText(Setting::OverTimePayableHead, QStringLiteral("OVERTIME"));
+    c.settings.setText(Setting::DailyWorkingHoursForOvertime, QStringLiteral("8"));
+    addMonth(a, QDate(2024, 7, 1));
+    db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE, APL) VALUES (?, ?, 'P', 'P')"), {a, db::dateParam(QDate(2024, 6, 3))});
+    AttendanceRegister reg = loadRegister(c, 6);
+    EXPECT_FALSE(reg.saveAllowed);
+    reg.rows[0].hours[2] = QStringLiteral("3");
+    EXPECT_EQ(saveRegister(c, reg).status, RegisterSaveResult::Status::MonthRefused);
+    const RegisterSaveResult r = saveOvertimeOnly(c, reg);
+    EXPECT_EQ(r.status, RegisterSaveResult::Status::Saved) << r.message.toStdString();
+    EXPECT_EQ(r.overtime.status, OvertimeSaveResult::Status::Saved) << r.message.toStdString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT OT_QTY FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 3))}), 3);
+}
+
 TEST_P(RegisterTest, OvertimeLineFromTheMonthsHours)
 {
     const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);
@@ -245,12 +276,14 @@ TEST_P(RegisterTest, OvertimeLineFromTheMonthsHours)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, otHead}), 1);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AMOUNT FROM ATTS WHERE ID = ? AND GROUP_NO = 2"), {posted}), 1083.33);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT BASE_AMOUNT FROM ATTS WHERE ID = ?"), {posted}), 1083.33);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT OT_QTY FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 4))}), 6);
+    // The day without a register row gets none: its hours are paid through the month's total.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 4))}), 0);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT OT_QTY FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 3))}), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ID = ?"), {stale}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ID = ?"), {notListed}), 0);
     // The stored hours come back into the grid.
-    EXPECT_EQ(loadRegister(c, 6).rows[0].hours[3], QStringLiteral("6"));
+    EXPECT_EQ(loadRegister(c, 6).rows[0].hours[2], QStringLiteral("4"));
+    EXPECT_EQ(loadRegister(c, 6).rows[0].hours[3], QString());
 }
 
 // The grid's overtime cells are read whole before anything is saved: a cell that is no number of
@@ -320,7 +353,11 @@ TEST_P(RegisterTest, ExportImportRoundTripChangesNothing)
         EXPECT_EQ(r.rows, 2);
         for (size_t i = 0; i < reg.rows.size(); ++i) {
             if (kind == RegisterSheet::DayCodes) {
-                EXPECT_EQ(reg.rows[i].codes, before.rows[i].codes);
+                // Only stored codes go out: the grid's defaults and off days come back blank.
+                std::vector<QString> stored(before.rows[i].codes.size());
+                if (before.rows[i].empId == a)
+                    stored[3] = QStringLiteral("H/CL");
+                EXPECT_EQ(reg.rows[i].codes, stored);
             } else {
                 // The same hours; a day without hours comes back as "0".
                 ASSERT_EQ(reg.rows[i].hours.size(), before.rows[i].hours.size());
@@ -328,6 +365,32 @@ TEST_P(RegisterTest, ExportImportRoundTripChangesNothing)
                     EXPECT_EQ(reg.rows[i].hours[k], before.rows[i].hours[k].isEmpty() ? QStringLiteral("0") : before.rows[i].hours[k]);
             }
         }
+    }
+}
+
+// The day codes go out as stored for the calendar month, days 1 to 31 in columns D to AH, even
+// when the register shows a salary cycle; employees by code as text; a day without a row, or
+// with a blank code, is empty.
+TEST_P(RegisterTest, ExportWritesTheStoredCodesOfTheCalendarMonth)
+{
+    auto c = ctx();
+    c.settings.setText(Setting::SalaryCycleStartDateDDMMYYYY, QStringLiteral("26/04/2019"));
+    for (const auto& [emp, day, code] : {std::tuple{a, QDate(2024, 6, 30), "CL"}, std::tuple{a, QDate(2024, 5, 27), "LWP"},
+                                         std::tuple{a, QDate(2024, 6, 1), ""}, std::tuple{b, QDate(2024, 6, 2), "WO"}})
+        db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE) VALUES (?, ?, ?)"),
+                    {emp, db::dateParam(day), QString::fromLatin1(code)});
+    const AttendanceRegister reg = loadRegister(c, 6);
+    ASSERT_EQ(reg.start, QDate(2024, 5, 26));
+    const QString file = tempFile(QStringLiteral("codes.xlsx"));
+    exportRegister(c, reg, RegisterSheet::DayCodes, file, QString());
+    const workbook::Sheet ws = workbook::Workbook::open(file).sheets().front();
+    EXPECT_EQ(ws.text(5, 2), QStringLiteral("10"));   // "10" before "2" as text
+    EXPECT_EQ(ws.text(6, 2), QStringLiteral("2"));
+    // 2 June in E, 30 June in AG.
+    for (int col = 4; col <= 34; ++col) {
+        // No LWP of 27 May, nothing for the grid's defaults.
+        EXPECT_EQ(ws.text(6, col), col == 33 ? QStringLiteral("CL") : QString()) << col;
+        EXPECT_EQ(ws.text(5, col), col == 5 ? QStringLiteral("WO") : QString()) << col;
     }
 }
 

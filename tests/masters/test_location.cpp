@@ -317,6 +317,7 @@ TEST_P(LocationTest, UpdateAllLocationsCopiesSlabsFebruaryExtrasAndWelfareFund)
     const qint64 mh = saveNew(minimal(QStringLiteral("MH")));
     ASSERT_EQ(Save_Slab(db(), mh, {0, 100000000, 100000001, 1, 0, false}), SlabCheck::Saved);
     db().execute(QStringLiteral("UPDATE LOCATION SET MARCH_EXTRA = 7 WHERE ID = ?"), {mh});
+    db().execute(QStringLiteral("UPDATE PTAX SET FEB_EXTRA = 0, FEB_EXTRA_ON = 0, MARCH_EXTRA = 0, MARCH_EXTRA_ON = 0 WHERE LOCATION_ID = ?"), {mh});
     const qint64 ka = saveNew(minimal(QStringLiteral("KA"), QStringLiteral("KARNATAKA")));
     ASSERT_EQ(Save_Slab(db(), ka, {0, 1, 5000, 9, 0, false}), SlabCheck::Saved);
 
@@ -327,6 +328,11 @@ TEST_P(LocationTest, UpdateAllLocationsCopiesSlabsFebruaryExtrasAndWelfareFund)
     EXPECT_EQ(slabs[2].amount2, 200);
     EXPECT_EQ(column(mh, "FEB_EXTRA").toDouble(), 100);
     EXPECT_EQ(column(mh, "MARCH_EXTRA").toDouble(), 7);   // March values are not copied
+    // Nor do the state's slab extras reach the location's slabs.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(FEB_EXTRA + FEB_EXTRA_ON + MARCH_EXTRA + MARCH_EXTRA_ON) FROM PTAX WHERE LOCATION_ID = ?"),
+                          {mh})
+                  .toDouble(),
+              0);
     EXPECT_EQ(column(mh, "WF_TYPE").toString(), QStringLiteral("HALF YEARLY"));
     EXPECT_EQ(column(mh, "WF_MONTH2").toString(), QStringLiteral("December"));
     EXPECT_EQ(column(mh, "WF_EMPL_AMOUNT1").toDouble(), 36);

@@ -831,7 +831,8 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
         {"SalaryRegisterColumnFormat", {cancel}, {format}, "SREG", "Asha Rao", nullptr, nullptr, true},
         {"SalaryRegisterColumnFormat", {"4"}, {format}, nullptr, nullptr, nullptr, nullptr, true},
         {"ReimbursmentBalancem", {"r", "y"}, {balanceType, separate}, "REIMBAL", "Conveyance", "Basic", "Y"},
-        {"ReimbursmentBalancem", {"A", cancel}, {balanceType, separate}, "REIMBAL", "Basic", nullptr, "N"},
+        {"ReimbursmentBalancem", {"A", cancel}, {balanceType, separate}, "REIMBAL", "Basic", nullptr, ""},
+        {"ReimbursmentBalancem", {"A", " x "}, {balanceType, separate}, "REIMBAL", "Basic", nullptr, "X"},   // passed as typed
         {"ReimbursmentBalancem", {"R"}, {balanceType}, "REIMBAL", "Conveyance", "Basic", "Y", false, "Asha Rao"},
         {"ReimbursmentBalancem", {cancel}, {balanceType}, nullptr, nullptr, nullptr, nullptr},
         {"ReimbursmentBalancem", {" "}, {balanceType}, nullptr, nullptr, nullptr, nullptr},

@@ -185,22 +185,36 @@ TEST_P(EcrTest, PickedAndAllottedLocations)
     ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written);
     EXPECT_EQ(res.members, 4);
     EXPECT_FALSE(read(file("ECR_")).contains(QStringLiteral("JOHN")));
-    // A picked location the user is not allotted gives nothing, and no file is written.
-    QFile::remove(file("ECR_"));
+    // A picked location the user is not allotted gives no member: the file is written empty.
     res = Generate_ECR_Text(puneUser, r);
-    EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::NoData);
-    EXPECT_EQ(res.message, QStringLiteral("Data not found"));
-    EXPECT_FALSE(QFile::exists(file("ECR_")));
+    EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::Written);
+    EXPECT_EQ(res.members, 0);
+    EXPECT_EQ(read(file("ECR_")), QString());
 }
 
-TEST_P(EcrTest, MonthWithoutMembersIsDataNotFound)
+// An empty selection is no error: the ECR file and the arrear file are written empty and the
+// success message shown (the exempted establishment's file alike); the workbook form still
+// finds no data.
+TEST_P(EcrTest, MonthWithoutMembersWritesEmptyFiles)
 {
     EcrRequest r = request();
     r.reportMonth = QDate(2024, 7, 1);
-    const ReturnFileResult res = Generate_ECR_Text(context(), r);
-    EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::NoData);
-    EXPECT_EQ(res.message, QStringLiteral("Data not found"));
-    EXPECT_FALSE(QFile::exists(file("ECR_")));
+    ReturnFileResult res = Generate_ECR_Text(context(), r);
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
+    EXPECT_EQ(res.members, 0);
+    ASSERT_EQ(res.files.size(), 2);
+    EXPECT_TRUE(res.message.startsWith(QStringLiteral("Successfully Generated File : "))) << res.message.toStdString();
+    for (const QString& f : res.files) {
+        ASSERT_TRUE(QFile::exists(f)) << f.toStdString();
+        EXPECT_EQ(QFileInfo(f).size(), 0) << f.toStdString();
+    }
+    r.kind = EcrKind::Exempted;
+    res = Generate_ECR_Text(context(), r);
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
+    ASSERT_EQ(res.files.size(), 1);
+    EXPECT_TRUE(QFileInfo(res.files.front()).fileName().startsWith(QStringLiteral("ECRexempt_")));
+    EXPECT_EQ(QFileInfo(res.files.front()).size(), 0);
+    r.kind = EcrKind::Unexempted;
     EXPECT_EQ(Generate_ECR_Excel(context(), r).outcome, ReturnFileResult::Outcome::NoData);
     EXPECT_FALSE(QFile::exists(file("ECR_", ".xlsx")));
 }

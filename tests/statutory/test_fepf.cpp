@@ -80,10 +80,9 @@ TEST_P(FepfTest, ButtonsWriteTheReturnsAndTellWhere)
     f.button(QStringLiteral("Command4"))->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral(".xlsx"))) << messages.last().toStdString();
 
-    // Form 3A without a previous company-year: written, and March named as not read.
-    auto* previous = f.findChild<QComboBox*>(QStringLiteral("CPREVIOUS_YEAR"));
-    ASSERT_TRUE(previous);
-    EXPECT_EQ(previous->count(), 1);
+    // Form 3A without a previous company-year named in the settings: written, and March named
+    // as not read; the form offers no list of its own to pick one.
+    EXPECT_EQ(f.findChild<QComboBox*>(), nullptr);
     f.button(QStringLiteral("Command8"))->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("/FORM3A_"))) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("March 2024 is not read")));
@@ -115,8 +114,8 @@ TEST_P(FepfTest, ButtonsWriteTheReturnsAndTellWhere)
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Utility > Controls (PF Module)"))) << messages.last().toStdString();
 }
 
-// A joiner whose name the portal cannot take: Form 5 names him and asks; "Yes" writes the others.
-TEST_P(FepfTest, Form5AsksBeforeLeavingOutAMemberWhoseNameThePortalCannotTake)
+// Form 5 writes every joiner and asks nothing, whatever his name holds.
+TEST_P(FepfTest, Form5WritesEveryJoinerWithoutAQuestion)
 {
     const int clerk = int(db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DESIG', 'Clerk')"), {}));
     const QDate start(2024, 6, 10);
@@ -128,15 +127,12 @@ TEST_P(FepfTest, Form5AsksBeforeLeavingOutAMemberWhoseNameThePortalCannotTake)
     FEPF f;
     f.MDOC_TYPE = QStringLiteral("UNEXEMPT");
     f.Form_Load_Event();
-    messages.answer(true);
     f.button(QStringLiteral("Command6"))->click();
-    ASSERT_EQ(messages.entries().size(), 2u);
-    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Question);
-    EXPECT_TRUE(messages.entries()[0].text.contains(QStringLiteral("E002 ") + ramesh)) << messages.entries()[0].text.toStdString();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Information);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("/FORM5_"))) << messages.last().toStdString();
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("\nLeft out until mended:\nE002 ") + ramesh))
-        << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("Left out"))) << messages.last().toStdString();
 }
 
 TEST_P(FepfTest, TheTrustsReturnOffersTheExemptedFileAloneAndFollowsTheSession)
@@ -151,10 +147,11 @@ TEST_P(FepfTest, TheTrustsReturnOffersTheExemptedFileAloneAndFollowsTheSession)
         EXPECT_TRUE(f.button(QLatin1String(b))->isHidden()) << b;
     EXPECT_FALSE(f.button(QStringLiteral("CMDECREXEMPT"))->isHidden());
 
-    // July has no members.
+    // July has no members: the file is written empty and the success message shown.
     publish(context(QDate(2024, 7, 1)));
     f.button(QStringLiteral("CMDECREXEMPT"))->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("Data not found"));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("ECRexempt_"))) << messages.last().toStdString();
 }
 
 TEST_P(FepfTest, AUserWithoutTheRightIsRefusedBeforeAnythingRuns)

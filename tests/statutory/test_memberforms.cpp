@@ -4,6 +4,7 @@
 #include "statutory/form12a.h"
 #include "statutory/form3a.h"
 #include "statutory/memberforms.h"
+#include "statutory/returnfiles.h"
 #include "tests/statutory/statutoryfixture.h"
 
 #include <QFile>
@@ -172,10 +173,9 @@ TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
     EXPECT_EQ(april.message, QStringLiteral("Please Define Previous Year Database Code In Controls Then Try To Print This Report..."));
 }
 
-// A name the portal cannot take keeps the member out of Form 5 and Form 10, named with the field
-// at fault, as in the ECR; nothing is written until the master is mended or the operator says
-// to write the others. A Devanagari name would otherwise go out as "???? ?????".
-TEST_P(MemberFormsTest, NamesThePortalCannotTakeHoldTheMemberBack)
+// Form 5 and Form 10 write every member selected and ask nothing, whatever his name or his
+// father's or husband's name holds.
+TEST_P(MemberFormsTest, EveryMemberIsWrittenWhateverHisName)
 {
     const int clerk = master(QStringLiteral("DESIG"), QStringLiteral("Clerk"));
     const QDate start(2024, 6, 10);
@@ -185,49 +185,21 @@ TEST_P(MemberFormsTest, NamesThePortalCannotTakeHoldTheMemberBack)
         set(emp, QStringLiteral("PF_START_DATE = ?, PF_DATE = ?, DESIG = ?, FATHER = 'Rao'"), {start, start, clerk});
     set(ravi, QStringLiteral("EMP_NAME = ?, EMP_NAMEP = ?"), {ramesh, ramesh});
     set(meena, QStringLiteral("FATHER = ?"), {suresh});
-    // In the file's order: date of joining, then name.
-    const QString held = QStringLiteral("E003 Meena Shah: Father's or husband's name holds letters the portal cannot take\nE002 ") +
-                         ramesh + QStringLiteral(": Member name holds letters the portal cannot take");
-    const QString file = paths::home() + QStringLiteral("ZORVFILES/") + monthTag(QDate(2024, 6, 1)) + QStringLiteral("/FORM5_") + companyFileCode(company().code()) + QStringLiteral("_141226.txt");
 
     ReturnFileResult res = FORM5(ctx(), request());
-    EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::MembersToMend);
-    EXPECT_EQ(res.message.toStdString(),
-              (QStringLiteral("2 member(s) cannot be written to Form 5 until the employee master is mended:\n") + held).toStdString());
-    EXPECT_FALSE(QFile::exists(file));
-
-    MemberFormRequest others = request();
-    others.writeOthers = true;
-    res = FORM5(ctx(), others);
     ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
-    EXPECT_EQ(res.members, 1);
-    EXPECT_TRUE(res.message.endsWith(QStringLiteral("\nLeft out until mended:\n") + held)) << res.message.toStdString();
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray written = f.readAll();
-    EXPECT_FALSE(written.contains('?')) << written.toStdString();
-    QStringList names;
-    for (const QByteArray& line : written.split('\n'))
-        if (!line.trimmed().isEmpty())
-            names << QString::fromLatin1(line).split(QStringLiteral("#~#")).value(1);
-    EXPECT_EQ(names.join(QLatin1Char('|')).toStdString(), "ASHA D'SOUZA-RAO");
+    EXPECT_EQ(res.members, 3);
+    EXPECT_EQ(res.message, successText(res.files.value(0)));
+    EXPECT_EQ(form5Lines(ctx(), request()).size(), 3);
 
-    // Form 10: the month's only leaver cannot be written, even at the operator's word.
     Emp e{QStringLiteral("L1"), ramesh, QStringLiteral("1"), pune};
     e.left = QDate(2024, 5, 20);
     const int leaver = employee(e);
     set(leaver, QStringLiteral("DESIG = ?"), {clerk});
     member(leaver, QDate(2024, 5, 1), 9000, 9000, 0, 1080, 0, {9000, 0, 749.7, 0, 330.3, 0});
-    for (bool writeOthers : {false, true}) {
-        MemberFormRequest r = request();
-        r.writeOthers = writeOthers;
-        res = FORM10(ctx(), r);
-        EXPECT_EQ(res.outcome, ReturnFileResult::Outcome::Refused) << writeOthers;
-        EXPECT_EQ(res.message.toStdString(), (QStringLiteral("No member can be written to Form 10 until the employee master is mended:\nL1 ") +
-                                              ramesh + QStringLiteral(": Member name holds letters the portal cannot take"))
-                                                 .toStdString());
-        EXPECT_TRUE(res.files.isEmpty());
-    }
+    res = FORM10(ctx(), request());
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
+    EXPECT_EQ(res.members, 1);
 }
 
 TEST_P(MemberFormsTest, EveryPfReturnFileOfACompanyCarriesTheSameShortName)

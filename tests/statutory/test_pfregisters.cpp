@@ -240,8 +240,7 @@ TEST_P(PfRegistersTest, NoRegisterPrintsFiguresOlderThanTheSalary)
     db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 1440, ON_AMT = 12000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {neha, pf});
     EXPECT_EQ(payroll::engine::stalePfEsiMonths(c, c.fyStart, c.fyEnd), std::vector<QDate>{june});
     const QString older = QStringLiteral("The PF and ESI figures of June 2024 are older than its salary lines");
-    for (auto build : {Eligibility_Register, Form5_Register, Form10_Register, FORM6A_REGISTER, Form3_IF, Form4FPF_Register,
-                       FORM8FPF_REGISTER}) {
+    for (auto build : {FORM6A_REGISTER, FORM8FPF_REGISTER}) {
         try {
             build(c, request());
             ADD_FAILURE() << "printed figures older than the salary";
@@ -249,6 +248,11 @@ TEST_P(PfRegistersTest, NoRegisterPrintsFiguresOlderThanTheSalary)
             EXPECT_EQ(e.message(), older + QStringLiteral(": process June 2024 again on the salary sheet, then print."));
         }
     }
+    EXPECT_DOUBLE_EQ(pension(), 833);
+    // The lists of members print the month as it stands, neither rebuilt nor refused.
+    for (auto build : {Eligibility_Register, Form5_Register, Form10_Register, Form3_IF, Form4FPF_Register})
+        EXPECT_NO_THROW(build(c, request()));
+    EXPECT_TRUE(employees(Eligibility_Register(c, request())).contains(neha));
     EXPECT_DOUBLE_EQ(pension(), 833);
 
     // Another desktop runs June: the challan cannot rebuild it now and says why.

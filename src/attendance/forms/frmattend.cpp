@@ -24,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace zorv {
 
@@ -33,6 +34,13 @@ constexpr int kDayColumns = 31;
 
 const QColor kWeeklyOffColour(255, 192, 192);
 const QColor kHolidayColour(192, 255, 192);
+
+// Without a chosen month there is no first day to work from: the action fails like any other.
+void requireMonth(const QComboBox* month)
+{
+    if (month->currentIndex() < 0)
+        throw std::runtime_error("The month's first day cannot be formed: no month is chosen.");
+}
 
 } // namespace
 
@@ -177,7 +185,7 @@ void frmAttend::Refresh_Attendance_Grid()
         showGrids();
         const bool may = security::userRights().has(attendanceRightsItem(), security::Right::Edit);
         cmdSAVE->setEnabled(may && m_reg.saveAllowed);
-        vkCommand2->setEnabled(may && m_reg.saveAllowed);
+        vkCommand2->setEnabled(may);
         cmdSAVE->setToolTip(m_reg.saveRefusal);
     } catch (const std::exception& e) {
         Messages::error(e, objectName(), QStringLiteral("Refresh_Attendance_Grid"));
@@ -284,10 +292,7 @@ bool frmAttend::cmdSAVE_Click()
     try {
         commitOpenEditor(vsAttend);
         commitOpenEditor(VSOVERTIME);
-        if (cmbMONTH->currentIndex() < 0) {
-            Messages::info(QStringLiteral("Please select the month..."));
-            return false;
-        }
+        requireMonth(cmbMONTH);
         if (!mayWriteNow())
             return false;
         attendance::RegisterSaveResult r;
@@ -315,10 +320,7 @@ bool frmAttend::Update_Overtime()
 {
     try {
         commitOpenEditor(VSOVERTIME);
-        if (cmbMONTH->currentIndex() < 0) {
-            Messages::info(QStringLiteral("Please select the month..."));
-            return false;
-        }
+        requireMonth(cmbMONTH);
         if (!mayWriteNow())
             return false;
         const attendance::RegisterSaveResult r = attendance::saveOvertimeOnly(session().payroll, m_reg);
@@ -336,10 +338,7 @@ bool frmAttend::Update_Overtime()
 bool frmAttend::Export_Attendance_To_Excel()
 {
     try {
-        if (cmbMONTH->currentIndex() < 0) {
-            Messages::info(QStringLiteral("Please select the month..."));
-            return false;
-        }
+        requireMonth(cmbMONTH);
         commitOpenEditor(vsAttend);
         BusyPointer busy;
         QDir().mkpath(paths::workFolder());
@@ -359,10 +358,7 @@ bool frmAttend::Export_Attendance_To_Excel()
 bool frmAttend::importSheet(attendance::RegisterSheet kind, const QString& question)
 {
     try {
-        if (cmbMONTH->currentIndex() < 0) {
-            Messages::info(QStringLiteral("Please select the month..."));
-            return false;
-        }
+        requireMonth(cmbMONTH);
         const QString file = pickWorkbook(question, false, QStringLiteral("File Should Contains .XLS Extension...."));
         if (file.isEmpty() || !Messages::question(question))
             return false;

@@ -1,4 +1,5 @@
 #include "attendance/forms/idas.h"
+#include "platform/workbook/showworkbook.h"
 #include "attendance/forms/attendanceformsupport.h"
 #include "attendance/punchsheet.h"
 #include "attendance/rollup.h"
@@ -82,9 +83,13 @@ bool IDAS::Command7_Click()
     try {
         if (!mayWrite(attendanceRightsItem(), security::Right::Edit))
             return false;
-        const QString file = pickWorkbook(QStringLiteral("Import Daily Attendance"), false);
+        const QString file = chooseAttendanceWorkbook(QStringLiteral("Import Daily Attendance"));
         if (file.isEmpty())
             return false;
+        if (file.right(4).toUpper() != QLatin1String(".XLS")) {
+            Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+            return false;
+        }
         attendance::PunchImportResult r;
         {
             BusyPointer busy;
@@ -95,9 +100,10 @@ bool IDAS::Command7_Click()
             Messages::info(r.message);
             return false;
         }
-        // The rows left out are named, the workbook not being shown in a spreadsheet program here.
-        if (!r.invalidCodes.empty())
-            Messages::info(QStringLiteral("Some Invalid Employee Code Found....\n") + attendance::problemText(r.invalidCodes));
+        if (!r.invalidCodes.empty()) {
+            Messages::info(QStringLiteral("Some Invalid Employee Code Found....\nEmployee Name Marked in Red Colour"));
+            workbook::showWorkbook(r.markedFile);
+        }
         if (!r.problems.empty())
             Messages::info(attendance::problemText(r.problems));
         return true;

@@ -292,6 +292,11 @@ bool OTHF::Delete_Item()
         }
         if (!mayWrite(QString::fromLatin1(kItem), security::Right::Delete))
             return false;
+        // The document is looked up first: the question is asked only of one that is there.
+        if (!attendance::otDocumentExists(session().payroll.db, id)) {
+            Messages::info(QStringLiteral("Record Not found..."));
+            return false;
+        }
         if (!Messages::question(QStringLiteral("Are You Sure to Delete...yes/no")))
             return false;
         const attendance::OtSaveResult r = attendance::deleteOtDocument(session().payroll, id);

@@ -26,7 +26,9 @@ MonthCheck monthRules(const PayrollContext& ctx, const QDate& month, MonthRules 
     const QDate last = first.addMonths(1).addDays(-1);
     const db::Database& db = ctx.db;
 
-    const QVariant later = db.scalar(QStringLiteral("SELECT MIN(MONTH) FROM ATT WHERE MONTH > ?"), {db::dateParam(last)});
+    const QVariant later = rules == MonthRules::LockOnly
+        ? QVariant()
+        : db.scalar(QStringLiteral("SELECT MIN(MONTH) FROM ATT WHERE MONTH > ?"), {db::dateParam(last)});
     if (later.isValid() && !later.isNull()) {
         check.refusal = MonthRefusal::LaterMonthProcessed;
         check.message = QStringLiteral("The salary of %1 has been processed: %2 can no longer be changed.")
@@ -66,6 +68,11 @@ MonthGuard guardMonthWrite(const PayrollContext& ctx, const QDate& month, MonthR
     if (guard.check.ok())
         guard.lock = std::move(write.lock);
     return guard;
+}
+
+MonthGuard guardMonthLock(const PayrollContext& ctx, const QDate& month)
+{
+    return guardMonthWrite(ctx, month, MonthRules::LockOnly);
 }
 
 } // namespace zorv::payroll

@@ -22,13 +22,13 @@ struct MonthCheck {
     bool ok() const { return refusal == MonthRefusal::None; }
 };
 
-// Which month rules a writer is held to: all of them, or only those that keep a month's filed
+// Which month rules a writer is held to: all of them; only those that keep a month's filed
 // figures as they were filed (no later month processed, the month not locked), for a writer whose
-// rows the earlier months never read.
-enum class MonthRules { All, FiledMonths };
+// rows the earlier months never read; or the month's lock alone (MONTH_LOCK).
+enum class MonthRules { All, FiledMonths, LockOnly };
 
 // The month rules, read-only: a later month processed, the latest earlier processed month not
-// the month before (not for FiledMonths), the calendar month locked (MONTH_LOCK.LOCKYN = 1).
+// the month before (All only), the calendar month locked (MONTH_LOCK.LOCKYN = 1).
 MonthCheck monthRules(const PayrollContext& ctx, const QDate& month, MonthRules rules = MonthRules::All);
 
 // True when the calendar month of `month` is locked in MONTH_LOCK (no row: unlocked).
@@ -43,5 +43,8 @@ struct MonthGuard {
 // The month of ctx's salary month, or of `month` when given: its write lock, then its rules.
 // A refused guard holds no lock.
 MonthGuard guardMonthWrite(const PayrollContext& ctx, const QDate& month = {}, MonthRules rules = MonthRules::All);
+// The write lock and MONTH_LOCK alone, for writers that may write a month after which later
+// months have been processed (or before the months before it).
+MonthGuard guardMonthLock(const PayrollContext& ctx, const QDate& month = {});
 
 } // namespace zorv::payroll

@@ -360,17 +360,11 @@ void REPORTF::EsiEreturn()
             box->setFocus();
         return;
     }
-    QString text = QStringLiteral("Successfully Generated File : ") + QDir::toNativeSeparators(run.file)
-        + QStringLiteral("\nRows written: %1 (%2 leaving)").arg(run.members + run.leavers).arg(run.leavers);
-    if (!run.problems.empty()) {
-        text += QStringLiteral("\n\nLeft out (%1 rows):").arg(run.leftOut);
-        for (const auto& p : run.problems)
-            text += QLatin1Char('\n') + p.text();
-    }
     if (!run.notes.isEmpty())
-        text += QStringLiteral("\n\n") + run.notes.join(QLatin1Char('\n'));
-    Messages::info(text);
-    workbook::showWorkbook(run.file);
+        Messages::info(run.notes.join(QLatin1Char('\n')));
+    // The workbook is shown; where the desktop has no program for it, its place is told instead.
+    if (!workbook::showWorkbook(run.file))
+        Messages::info(QStringLiteral("Successfully Generated File : ") + QDir::toNativeSeparators(run.file));
 }
 
 

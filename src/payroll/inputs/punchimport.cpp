@@ -290,16 +290,18 @@ QString punchImportMessage(const PunchImportResult& r)
         return QStringLiteral("Data Already Exists Do You Want To Overwrite");
     case S::NoPunches:
         return QStringLiteral("Record Not Found in Source Table...");
-    case S::Imported: {
-        QString text = QStringLiteral("Successfully Import...");
-        if (!r.unknownCards.isEmpty())
-            text += QStringLiteral("\n\nEmployee Code Not Found...") + r.unknownCards.join(QStringLiteral(", "));
-        if (!r.notes.isEmpty())
-            text += QStringLiteral("\n\nPlease note:\n") + r.notes.join(QLatin1Char('\n'));
-        return text;
-    }
+    case S::Imported:
+        return QStringLiteral("Successfully Import...");
     }
     return {};
+}
+
+QStringList unknownCardMessages(const PunchImportResult& r)
+{
+    QStringList out;
+    for (const QString& card : r.unknownCards)
+        out << QStringLiteral("Employee Code Not Found...") + card;
+    return out;
 }
 
 } // namespace zorv::payroll::inputs

@@ -41,5 +41,8 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite);
 
 // The text the screen shows for a result other than Imported and NeedsOverwrite.
 QString punchImportMessage(const PunchImportResult& result);
+// One information box for each card that matched no employee, in the order met, told before the
+// closing box.
+QStringList unknownCardMessages(const PunchImportResult& result);
 
 } // namespace zorv::payroll::inputs

@@ -43,7 +43,7 @@ struct BalanceImportResult {
 // date; the head named "LWP" opens at 365, and a balance of 0 writes no O/B row. O/B rows of the
 // user's employees that no balance backs are removed. One transaction; running it again gives the same ledger. The openings are
 // the balances every month of the year starts from, so the import holds the write lock of the
-// year's first month and passes its month rules (lockLeaveMonth) or writes nothing. A source
+// year's first month and passes its write lock and MONTH_LOCK (lockLeaveMonth) or writes nothing. A source
 // without a balance writes nothing.
 // True when the source ledger holds a balance to import (of any quantity, 0 included).
 bool sourceHasBalances(const payroll::PayrollContext& ctx, const db::Database& source);

@@ -148,8 +148,7 @@ MonthlyLeaveGrid loadMonthlyGrid(const payroll::PayrollContext& ctx, const GridF
         h.leaveType = r.value(2).toString();
         h.payFactor = Leave_Pay_Factor(h.leaveType);
         h.lwp = h.name.compare(ctx.headLWP, Qt::CaseInsensitive) == 0;
-        const QString t = h.leaveType.trimmed().toUpper();
-        h.balanceChecked = !h.lwp && t != QLatin1String("NOT PAID") && t != QLatin1String("NA");
+        h.balanceChecked = !h.lwp;   // every head but the loss-of-pay one, whatever its pay type
         g.heads.push_back(h);
     }
     // Only the first head of the loss-of-pay name is the loss-of-pay head.

@@ -19,7 +19,7 @@ struct GridHead {
     QString leaveType;
     double payFactor = 0;       // Leave_Pay_Factor of the type
     bool lwp = false;           // the loss-of-pay head
-    bool balanceChecked = false; // days may not exceed the available balance (paid leave)
+    bool balanceChecked = false; // days may not exceed the available balance (every head but LWP)
 };
 
 struct GridRow {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace zorv::leave {
@@ -99,9 +100,9 @@ QDate lastOf(const QDate& d)
     return firstOf(d).addDays(d.daysInMonth() - 1);
 }
 
-} // namespace
-
-void bookMonthTaken(const db::Database& db, qint64 empId, const QDate& month, qint64 headId, double days, TakenBy by, bool keepZero)
+// A TAKEN row rewritten without `by` keeps the mark of the screen that booked it.
+void writeMonthTaken(const db::Database& db, qint64 empId, const QDate& month, qint64 headId, double days, std::optional<TakenBy> by,
+                     bool keepZero)
 {
     const QDate first = firstOf(month);
     const auto ids = db.rows(QStringLiteral("SELECT ID FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = ? "
@@ -115,13 +116,23 @@ void bookMonthTaken(const db::Database& db, qint64 empId, const QDate& month, qi
             db.execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE ID = ?"), {ids[0].value(0)});
         return;
     }
-    if (!ids.empty())
+    if (!ids.empty() && !by)
+        db.execute(QStringLiteral("UPDATE LEAVETRAN SET DOC_DATE = ?, QTY = ?, AQTY = ? WHERE ID = ?"),
+                   {db::dateParam(first), q.qty, q.aqty, ids[0].value(0)});
+    else if (!ids.empty())
         db.execute(QStringLiteral("UPDATE LEAVETRAN SET DOC_DATE = ?, QTY = ?, AQTY = ?, ATTENDYN = ? WHERE ID = ?"),
-                   {db::dateParam(first), q.qty, q.aqty, int(by), ids[0].value(0)});
+                   {db::dateParam(first), q.qty, q.aqty, int(*by), ids[0].value(0)});
     else
         db.insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY, ATTENDYN) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  {empId, kTaken, db::dateParam(first), headId, q.qty, q.aqty, int(by)});
+                  {empId, kTaken, db::dateParam(first), headId, q.qty, q.aqty, int(by.value_or(TakenBy::MonthlyGrid))});
+}
+
+} // namespace
+
+void bookMonthTaken(const db::Database& db, qint64 empId, const QDate& month, qint64 headId, double days, TakenBy by, bool keepZero)
+{
+    writeMonthTaken(db, empId, month, headId, days, by, keepZero);
 }
 
 void bookMonthLeave(const db::Database& db, qint64 empId, const QDate& month, const std::map<qint64, double>& days, TakenBy by,
@@ -132,8 +143,12 @@ void bookMonthLeave(const db::Database& db, qint64 empId, const QDate& month, co
                                                       "AND DOC_DATE >= ? AND DOC_DATE <= ?"),
                                        {empId, kTaken, db::dateParam(firstOf(month)), db::dateParam(lastOf(month))}))
         all.emplace(r.value(0).toLongLong(), 0.0);
-    for (const auto& [head, qty] : all)
-        bookMonthTaken(db, empId, month, head, qty, by, head == keepZeroHead);
+    for (const auto& [head, qty] : all) {
+        if (keepZeroHead == kKeepEveryHead && !days.contains(head))
+            writeMonthTaken(db, empId, month, head, 0, std::nullopt, true);
+        else
+            writeMonthTaken(db, empId, month, head, qty, by, head == keepZeroHead);
+    }
 }
 
 double monthLossOfPay(const db::Database& db, qint64 empId, const QDate& month)
@@ -184,15 +199,12 @@ bool monthLocked(const db::Database& db, const QDate& month)
 
 QString lockLeaveMonth(const payroll::PayrollContext& ctx, const QDate& date, payroll::MonthWrite& lock)
 {
-    const QDate first(date.year(), date.month(), 1);
-    lock = payroll::lockMonthForWrite(ctx, first);
-    if (!lock.ok())
-        return lock.refusal;
-    const payroll::processing::MonthCheck check = payroll::processing::checkMonthWritable(ctx, first);
-    if (check.ok())
-        return {};
-    lock.lock.reset();
-    return check.message;
+    // The year-end rows are written whatever months of the year are processed already: only a
+    // month being processed or locked keeps them off.
+    payroll::MonthGuard guard = payroll::guardMonthLock(ctx, QDate(date.year(), date.month(), 1));
+    lock.lock = std::move(guard.lock);
+    lock.refusal = guard.ok() ? QString() : guard.message();
+    return lock.refusal;
 }
 
 QString locationClause(const payroll::PayrollContext& ctx, db::Params& params)

@@ -67,7 +67,9 @@ void bookMonthTaken(const db::Database& db, qint64 empId, const QDate& month, qi
                     bool keepZero = false);
 // The whole month of an employee as one screen saves it (the register and the grid): each head of
 // `days` is booked as above, and every other head with a TAKEN row in the month loses it
-// (`keepZeroHead`, the loss-of-pay head of the grid, is kept at 0 instead).
+// (`keepZeroHead`, the loss-of-pay head of the grid, is kept at 0 instead). With `kKeepEveryHead`
+// every other head's row stays, at 0 days and with the mark of the screen that booked it.
+inline constexpr qint64 kKeepEveryHead = -1;
 void bookMonthLeave(const db::Database& db, qint64 empId, const QDate& month, const std::map<qint64, double>& days, TakenBy by,
                     qint64 keepZeroHead = 0);
 // The loss-of-pay days of an employee-month by the one rule every leave screen sets ATT.LOP by:
@@ -85,11 +87,11 @@ std::map<std::pair<qint64, qint64>, double> leaveBalances(const db::Database& db
 
 // True when the salary month of that date is locked (MONTH_LOCK.LOCKYN 1 for its calendar month).
 bool monthLocked(const db::Database& db, const QDate& month);
-// What a leave write dated in a month passes before it writes: the month's write lock (refused at
-// once while a processing run holds the month) and the month rules (checkMonthWritable: a later
-// month processed, the month before not processed, the month locked). Gives the refusal in the
-// system's words, blank when the write may go on; `lock` then holds the month until it is
-// released, so declare it before the write's transaction.
+// What a year-end leave write dated in a month passes before it writes: the month's write lock
+// (refused at once while a processing run holds the month) and MONTH_LOCK; later or earlier
+// months processed do not refuse it. Gives the refusal in the system's words, blank when the
+// write may go on; `lock` then holds the month until it is released, so declare it before the
+// write's transaction.
 QString lockLeaveMonth(const payroll::PayrollContext& ctx, const QDate& date, payroll::MonthWrite& lock);
 
 // " AND EMP.LOCATION IN (?, ...)" for a user restricted to locations (values appended to

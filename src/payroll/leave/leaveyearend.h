@@ -37,7 +37,7 @@ struct LapseResult {
 // left out: all of it for a head not carried forward, the excess over CF_LIMIT for one carried
 // forward with a limit above 0. Running it again for the same date gives the same ledger. One
 // transaction under the write lock of the month of `till` (the year's first month for a `till`
-// before the open year), which must pass the month rules (lockLeaveMonth); `progress` (done,
+// before the open year), which must pass the write lock and MONTH_LOCK (lockLeaveMonth); `progress` (done,
 // total) is called after each balance. A user with allotted locations lapses the employees of
 // those locations only: he may change no other employee's ledger.
 LapseResult lapseLeave(const payroll::PayrollContext& ctx, const QDate& till,

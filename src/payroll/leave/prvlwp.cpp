@@ -118,6 +118,8 @@ QString prvMessage(const PrvSaveResult& r)
     case PrvSaveResult::Status::AboveMonthDays:
         return QStringLiteral("Days of ") + r.monthName + QStringLiteral(" can't be greater than the month days (")
             + numberText(r.limit) + QStringLiteral(")...");
+    case PrvSaveResult::Status::GridAboveMonthDays:
+        return QStringLiteral("Count of grid qty can't be greater than the LWP.");
     case PrvSaveResult::Status::MonthLocked:
         return QStringLiteral("Month is locked...");
     case PrvSaveResult::Status::MonthRefused:
@@ -173,8 +175,9 @@ PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, 
                 q = g.qty;
         const QDate d(own.year, own.month, 1);
         const int p = cycleDaysOf(ctx, kind, d);
+        // A month cannot lose more days than it has: that would withhold more than its pay.
         if (std::fabs(q) > p)
-            return refuse(S::AboveMonthDays, own.name, double(p));
+            return refuse(S::GridAboveMonthDays, own.name, double(p));
         if (q < 0) {
             const double lop = db.scalar(QStringLiteral("SELECT COALESCE(SUM(LOP), 0) FROM ") + QString::fromLatin1(attTable(kind))
                                              + QStringLiteral(" WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),

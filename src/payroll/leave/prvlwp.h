@@ -39,6 +39,7 @@ struct PrvSaveResult {
         IncrementFound,       // an increment's arrear month is the salary month
         GiveBackTooLarge,     // more days given back than that month's loss of pay (limit)
         AboveMonthDays,       // more days than the month has (limit)
+        GridAboveMonthDays,   // a month of the grid charged more days than it has (limit)
         MonthLocked,
         MonthRefused,         // a later month processed, or the month before not processed (message)
         LocationRefused,

@@ -201,7 +201,9 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
     const QString caption = detail::caption(req, "Reimbursement Balance");
     setHeader(job, ctx, req, caption + QStringLiteral(" For The Year ") + QString::number(fyStart.year()) + QLatin1Char('-')
                                  + QString::number(fyEnd.year()) + locationSuffix(ctx, req));
-    job.formulas.insert(QStringLiteral("INDIVIDUAL"), separate ? QStringLiteral("Y") : QStringLiteral("N"));
+    // The separate-page answer goes to the template as typed (upper case); "Y" pages by employee.
+    job.formulas.insert(QStringLiteral("INDIVIDUAL"),
+                        req.employeeIds.isEmpty() ? answer(req, "separatePage").trimmed().toUpper() : QStringLiteral("Y"));
     for (int i = 0; i < 12; ++i)
         job.formulas.insert(QStringLiteral("MH") + QString::number(i + 1), monthText(fyStart.addMonths(i), "MMM-yy"));
     return job;

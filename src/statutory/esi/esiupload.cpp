@@ -147,7 +147,7 @@ ReasonCode leavingReason(const QString& reasonForLeaving)
 
 int wholeDays(double days)
 {
-    return int(money::round(days, 0, money::Rule::Up));
+    return int(money::round(days, 0, money::Rule::HalfEven));
 }
 
 std::optional<QString> ipName(const QString& name)
@@ -372,11 +372,8 @@ EsiUploadRun EsiEreturn(const payroll::PayrollContext& ctx, const reports::Repor
         run.refusal = current.refusal;
         return run;
     }
+    // A period without rows still gives the workbook, its heading row alone.
     run = esiUploadRows(ctx, request);
-    if (run.rows.empty()) {
-        run.refusal = QStringLiteral("Data not found");
-        return run;
-    }
     run.problems = esiUploadProblems(run.rows);
     if (!run.problems.empty()) {
         if (!writeOthers)

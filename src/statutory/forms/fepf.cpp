@@ -7,7 +7,6 @@
 #include "ui/formregistry.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -53,10 +52,6 @@ FEPF::FEPF() : MenuForm(QStringLiteral("FEPF"))
     m_form5 = button("Command6", "Form 5");
     m_form10 = button("Command5", "Form 10");
     grid->addWidget(frame, 2, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Previous year (March for Form 3A and April's Form 10)")), 3, 0);
-    m_previous = new QComboBox;
-    m_previous->setObjectName(QStringLiteral("CPREVIOUS_YEAR"));
-    grid->addWidget(m_previous, 3, 1);
     m_close = new QPushButton(QStringLiteral("&Close"));
     m_close->setObjectName(QStringLiteral("cmdClose"));
     grid->addWidget(m_close, 4, 1, Qt::AlignRight);
@@ -84,7 +79,6 @@ void FEPF::Form_Load_Event()
     m_form5->setVisible(!exemptOnly);
     m_form12a->setVisible(!exemptOnly);
     m_form10->setVisible(!exemptOnly);
-    m_previous->setVisible(!exemptOnly);
     sessionChanged();
 }
 
@@ -92,17 +86,6 @@ void FEPF::sessionChanged()
 {
     m_model.load(session().payroll, session().mainDb);
     m_month->setText(m_model.monthText());
-    fillPreviousYears();
-}
-
-void FEPF::fillPreviousYears()
-{
-    m_previous->clear();
-    m_previous->addItem(QStringLiteral("(none)"), QString());
-    for (const auto& c : m_model.previousYearChoices())
-        m_previous->addItem(QStringLiteral("%1 (%2)").arg(c.name, c.code), c.code);
-    const int preset = m_previous->findData(m_model.defaultPreviousYear());
-    m_previous->setCurrentIndex(preset < 0 ? 0 : preset);
 }
 
 QString FEPF::rightsItem() const
@@ -167,7 +150,7 @@ void FEPF::Generate_ECR_Excel()
 
 void FEPF::FORM3A()
 {
-    const QString previous = m_previous->currentData().toString();
+    const QString previous = m_model.defaultPreviousYear();
     run("FORM3A", [this, previous](bool) { return m_model.writeForm3A(previous); });
 }
 
@@ -178,13 +161,13 @@ void FEPF::FORM12A()
 
 void FEPF::FORM5()
 {
-    run("FORM5", [this](bool others) { return m_model.writeForm5({}, others); });
+    run("FORM5", [this](bool) { return m_model.writeForm5(); });
 }
 
 void FEPF::FORM10()
 {
-    const QString previous = m_previous->currentData().toString();
-    run("FORM10", [this, previous](bool others) { return m_model.writeForm10(previous, {}, others); });
+    const QString previous = m_model.defaultPreviousYear();
+    run("FORM10", [this, previous](bool) { return m_model.writeForm10(previous); });
 }
 
 void registerReturnForms()

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class QComboBox;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -15,7 +14,8 @@ namespace zorv {
 // establishment as text and as workbooks, and that of an exempted one, for the picked locations.
 // Form 5 lists the month's joiners and Form 10 last month's leavers,
 // Form 12A the month's accounts.
-// Form 3A of the year reads March from the previous company-year picked in the list.
+// Form 3A of the year reads March from the previous company-year the setting "Previous Year
+// Database Short Name" names.
 // Opened as "E-PF Returns" (every button) or as the PF trust's "E-Return" (MDOC_TYPE "EXEMPT":
 // the exempted return alone).
 class FEPF : public MenuForm {
@@ -55,9 +55,7 @@ private:
     QPushButton* m_form5 = nullptr;
     QPushButton* m_form10 = nullptr;
     QPushButton* m_form12a = nullptr;
-    QComboBox* m_previous = nullptr;
     QPushButton* m_close = nullptr;
-    void fillPreviousYears();
 };
 
 } // namespace zorv

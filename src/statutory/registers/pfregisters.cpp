@@ -244,7 +244,9 @@ ReportJob monthRegister(const payroll::PayrollContext& ctx, const ReportRequest&
     requireRight(ctx, option);
     const QDate m = reportMonth(ctx, r);
     const payroll::PayrollContext at = atMonth(ctx, m);
-    currentFigures(at, m, m, rebuild);
+    // A register of figures rebuilds the month first; a list of members reads the month as it stands.
+    if (rebuild)
+        currentFigures(at, m, m, true);
     SqlFragment rows = monthRows(at, r, m, m);
     narrow(at, m, rows);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
@@ -347,7 +349,6 @@ ReportJob Eligibility_Register(const payroll::PayrollContext& ctx, const ReportR
     requireRight(ctx, "OELIGIBILITY_REGISTER");
     const QDate m = reportMonth(ctx, r);
     const payroll::PayrollContext at = atMonth(ctx, m);
-    currentFigures(at, m, m, false);
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
     ReportJob job = memberJob(at, r, "ER", rows, QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID"));
@@ -363,7 +364,6 @@ ReportJob Form5_Register(const payroll::PayrollContext& ctx, const ReportRequest
     requireRight(ctx, "OFORM5_REGISTER");
     const QDate m = reportMonth(ctx, r);
     const payroll::PayrollContext at = atMonth(ctx, m);
-    currentFigures(at, m, m, false);
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnDojQuery(at).appendTo(rows.sql, rows.params);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
@@ -380,7 +380,6 @@ ReportJob Form10_Register(const payroll::PayrollContext& ctx, const ReportReques
     requireRight(ctx, "OFORM10_REGISTER");
     const QDate m = reportMonth(ctx, r);
     const payroll::PayrollContext at = atMonth(ctx, m);
-    currentFigures(at, m, m, false);
     SqlFragment rows = monthRows(at, r, m, m);
     rows.sql += QStringLiteral(" AND EMP.DOR >= ? AND EMP.DOR <= ?");
     rows.params << db::dateParam(m) << db::dateParam(monthLast(m));

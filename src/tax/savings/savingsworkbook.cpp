@@ -194,9 +194,7 @@ ExportResult exportSavings(const payroll::PayrollContext& ctx, const ExportReque
                                        {ctx.fyStart}))
         if (ctx.locationAllowed(r.value(3).toInt()))
             emps.push_back({r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), r.value(3).toInt()});
-    if (emps.empty())
-        return {WorkbookStatus::NoEmployees, 0, QStringLiteral("No employee to export...")};
-
+    // No employee in service still gives the year's workbook, with its headings alone.
     std::vector<InvestHead> single, chapter80D;
     std::vector<std::pair<int, QString>> perks;
     workbook::WorkbookWriter book;

@@ -88,7 +88,8 @@ TEST_P(PunchTest, BuildsRegisterCountsAndLossOfPay)
     const PunchImportResult r = importPunchData(ctx, false);
     ASSERT_EQ(r.status, PunchImportResult::Status::Imported) << punchImportMessage(r).toStdString();
     EXPECT_EQ(r.unknownCards, QStringList({QStringLiteral("e002"), QStringLiteral("X999")}));
-    EXPECT_TRUE(punchImportMessage(r).contains(QStringLiteral("X999")));
+    EXPECT_EQ(unknownCardMessages(r), QStringList({QStringLiteral("Employee Code Not Found...e002"), QStringLiteral("Employee Code Not Found...X999")}));
+    EXPECT_EQ(punchImportMessage(r), QStringLiteral("Successfully Import..."));
 
     EXPECT_DOUBLE_EQ(reg(asha, 3).value(2).toDouble(), 9.30);
     EXPECT_DOUBLE_EQ(reg(asha, 3).value(3).toDouble(), 1.30);

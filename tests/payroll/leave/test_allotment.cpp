@@ -157,7 +157,8 @@ TEST_P(LeaveAllotmentTest, AllotmentWorkbookReadsEachQuantityAsANumberBox)
 
 // Every allotment write (the yearly credit, the workbook, the quantity edit and the zero rows made
 // for a named employee) is dated in the allotment month: refused, writing nothing, while a run
-// on another desktop holds that month or once a later month is processed.
+// on another desktop holds that month or while it is locked; a later month processed does not
+// keep the year end off.
 TEST_P(LeaveAllotmentTest, AllotmentWritesWaitForTheAllotmentMonth)
 {
     const payroll::PayrollContext c = context(QDate(2024, 6, 1));
@@ -180,15 +181,15 @@ TEST_P(LeaveAllotmentTest, AllotmentWritesWaitForTheAllotmentMonth)
     };
 
     const QString busy = payroll::MonthLock::writeRefusedMessage(allot);
-    const QString later = QStringLiteral("The salary of May-2024 has been processed: April-2024 can no longer be changed.");
-    for (const QString& refusal : {busy, later}) {
+    const QString locked = QStringLiteral("The month of April-2024 is locked.");
+    for (const QString& refusal : {busy, locked}) {
         SCOPED_TRACE(refusal.toStdString());
         std::unique_ptr<payroll::MonthLock> run;
         if (refusal == busy) {
             run = runOnOtherDesktop(allot);
             ASSERT_TRUE(run);
         } else {
-            addMonth(b, QDate(2024, 5, 1));
+            db().insert(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (4, 'April', 1)"), {});
         }
         EXPECT_EQ(yearlyAllotment(c, allot).refusal, refusal);
         const AllotmentImportResult imported = importAllotment(c, sheet, allot);
@@ -200,7 +201,8 @@ TEST_P(LeaveAllotmentTest, AllotmentWritesWaitForTheAllotmentMonth)
         EXPECT_TRUE(allotmentRows(c, allot, QStringLiteral("Name B")).empty());
         nothingWritten();
     }
-    db().execute(QStringLiteral("DELETE FROM ATT"));
+    db().execute(QStringLiteral("DELETE FROM MONTH_LOCK"));
+    addMonth(b, QDate(2024, 5, 1));
     EXPECT_EQ(yearlyAllotment(c, allot).written, 1);
     EXPECT_TRUE(importAllotment(c, sheet, allot).ok());
     EXPECT_EQ(sumAqty(a, cl, kEarn), 5);

@@ -146,7 +146,8 @@ TEST_P(BalanceImportTest, OpeningsMatchedByCodeAndNameUpToTheCutOff)
 }
 
 // The openings are where every month of the year starts: the import holds the year's first month
-// and is refused, writing nothing, while a run on another desktop holds it or it is locked.
+// and is refused, writing nothing, while a run on another desktop holds it or it is locked, and
+// only then.
 TEST_P(BalanceImportTest, ImportWaitsForTheYearsFirstMonth)
 {
     const qint64 b1 = addEmployee(QStringLiteral("B1"));
@@ -166,7 +167,9 @@ TEST_P(BalanceImportTest, ImportWaitsForTheYearsFirstMonth)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 0);
 
+    // Months of the year processed already do not keep the openings off.
     db().execute(QStringLiteral("DELETE FROM MONTH_LOCK"));
+    addMonth(b1, QDate(2024, 5, 1));
     const BalanceImportResult r = importLeaveBalances(c, source());
     EXPECT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
     EXPECT_EQ(opening(b1, cl), 5);

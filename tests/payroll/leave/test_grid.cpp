@@ -117,10 +117,12 @@ TEST_P(LeaveGridTest, EntryChecks)
     addLedger(full, kEarn, cl, QDate(2024, 5, 1), 2, 2);
     addLedger(joiner, kEarn, cl, QDate(2024, 5, 1), 3, 3);
     addLedger(joiner, kTaken, cl, june, 2, -2);   // stored this month: 1 left, 3 available again
+    const qint64 unpaid = addHead(QStringLiteral("UL"), QStringLiteral("Not Paid"));
 
     MonthlyLeaveGrid g = loadMonthlyGrid(context(june));
     const int lwp = g.lwpHead();
     const int clc = g.headIndex(cl);
+    const int ulc = g.headIndex(unpaid);
     ASSERT_GE(lwp, 0);
     const int rFull = g.rowOf(full), rJoin = g.rowOf(joiner), rLeave = g.rowOf(leaver), rEarly = g.rowOf(early);
     ASSERT_GE(rEarly, 0);
@@ -160,6 +162,7 @@ TEST_P(LeaveGridTest, EntryChecks)
         {rFull, clc, 31, EntryCheck::AboveAvailable, 2, {"Value should not be greater than the month days.", "Only 2 Is Available..."}},
         {rFull, lwp, 31, EntryCheck::Ok, 0, {"Value should not be greater than the month days."}},
         {rLeave, lwp, 17, EntryCheck::Ok, 0, {}},          // in service 5th to 20th: 16 days, -1 present
+        {rFull, ulc, 1, EntryCheck::AboveAvailable, 0, {"Only 0 Is Available..."}},   // an unpaid head is checked too
     };
     for (const HeadCase& hc : cases) {
         const EntryResult r = enterHeadValue(g, hc.row, hc.head, hc.value, false);

@@ -137,13 +137,16 @@ TEST_P(PrvLwpTest, CurrentYearDaysLowerTheDayPaidLines)
     } cases[] = {
         {{{5, -3}}, S::GiveBackTooLarge, "May", 2},
         {{{4, -1}}, S::GiveBackTooLarge, "April", 0},   // no employee-month in April: nothing to give back
-        {{{6, 31}}, S::AboveMonthDays, "June", 30},
+        {{{6, 31}}, S::GridAboveMonthDays, "June", 30},
     };
     for (const Case& k : cases) {
         const PrvSaveResult r = savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, k.days), 1);
         EXPECT_EQ(r.status, k.status) << k.month;
         EXPECT_EQ(r.monthName, QString::fromLatin1(k.month));
         EXPECT_EQ(r.limit, k.limit) << k.month;
+        if (k.status == S::GridAboveMonthDays) {
+            EXPECT_EQ(prvMessage(r), QStringLiteral("Count of grid qty can't be greater than the LWP."));
+        }
         EXPECT_EQ(minus(basic), 3000 + 1033);
         EXPECT_EQ(prvLop(), 4);
     }

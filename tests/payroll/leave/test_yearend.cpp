@@ -132,6 +132,7 @@ TEST_P(LeaveYearEndTest, LapseWaitsForTheMonthItChanges)
         EXPECT_EQ(lapseLeave(c, till).refusal, QLatin1String(k.locked));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'ADJUST'")), 0);
         db().execute(QStringLiteral("DELETE FROM MONTH_LOCK"));
+        addMonth(e, k.held.addMonths(1));   // a later month processed does not keep the lapse off
         const LapseResult done = lapseLeave(c, till);
         EXPECT_TRUE(done.refusal.isEmpty()) << done.refusal.toStdString();
         EXPECT_EQ(done.written, 1);

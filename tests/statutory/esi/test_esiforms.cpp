@@ -229,7 +229,7 @@ TEST_P(EsiForms, DepositEntryReportPrintsTheResponsiblePersonWithHisAddress)
         reports::unregisterReportBuilder(QLatin1String(o));
 }
 
-TEST_P(EsiForms, ReturnMenuWritesTheWorkbookAndSaysHowManyRows)
+TEST_P(EsiForms, ReturnMenuWritesTheWorkbookAndTellsWhereWithoutADesktop)
 {
     coveredInMarch();
     reports::registerReportForms();
@@ -244,15 +244,19 @@ TEST_P(EsiForms, ReturnMenuWritesTheWorkbookAndSaysHowManyRows)
     f.Print_Reports(reports::ReportMode::Workbook);
     const QStringList said = infos();
     ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
+    // No desktop program shows the workbook here: its place is told, and nothing else.
     EXPECT_TRUE(said[0].startsWith(QLatin1String("Successfully Generated File : "))) << said[0].toStdString();
-    EXPECT_TRUE(said[0].contains(QLatin1String("Rows written: 5 (1 leaving)"))) << said[0].toStdString();
+    EXPECT_FALSE(said[0].contains(QLatin1String("Rows written"))) << said[0].toStdString();
     EXPECT_EQ(QDir(home().path() + QStringLiteral("PrintReport/ADMIN")).entryList(QDir::Files).size(), 1);
 
     messages.clear();
     f.MFDATE->setText(QStringLiteral("01/09/2024"));
     f.MTDATE->setText(QStringLiteral("30/09/2024"));
     f.Print_Reports(reports::ReportMode::Print);
-    EXPECT_EQ(infos(), QStringList{QStringLiteral("Data not found")});
+    // A period without rows gives the workbook with its heading row alone.
+    ASSERT_EQ(infos().size(), 1);
+    EXPECT_TRUE(infos()[0].startsWith(QLatin1String("Successfully Generated File : "))) << infos()[0].toStdString();
+    EXPECT_EQ(QDir(home().path() + QStringLiteral("PrintReport/ADMIN")).entryList(QDir::Files).size(), 2);
 }
 
 // The statement, Form 7 and the upload show the month box beside the period boxes: a month chosen
@@ -320,8 +324,7 @@ TEST_P(EsiForms, ReturnAsksBeforeLeavingMembersOut)
     const QStringList said = infos();
     ASSERT_EQ(said.size(), 2) << said.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(said[1].startsWith(QLatin1String("Successfully Generated File : "))) << said[1].toStdString();
-    EXPECT_TRUE(said[1].contains(QLatin1String("Rows written: 4 (1 leaving)"))) << said[1].toStdString();
-    EXPECT_TRUE(said[1].contains(QLatin1String("Left out (1 rows):\nE001 Asha Rao"))) << said[1].toStdString();
+    EXPECT_FALSE(said[1].contains(QLatin1String("Left out"))) << said[1].toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(EsiForms);

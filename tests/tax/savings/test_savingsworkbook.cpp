@@ -653,6 +653,17 @@ TEST_P(SavingsWorkbookTest, RightsAndAllottedLocations)
     EXPECT_EQ(book.sheets()[4].text(4, 1), QStringLiteral("BINA0002"));
     EXPECT_TRUE(book.sheets()[4].text(5, 1).isEmpty());
 
+    // No employee in the user's locations: the workbook with its headings alone.
+    payroll::PayrollContext none = c;
+    none.userLocations = {99};
+    const ExportResult empty = exportSavings(none, {file("none.xlsx"), true});
+    ASSERT_EQ(empty.status, WorkbookStatus::Done) << empty.message.toStdString();
+    EXPECT_EQ(empty.employees, 0);
+    const workbook::Workbook headings = workbook::Workbook::open(file("none.xlsx"));
+    ASSERT_EQ(headings.sheets().size(), book.sheets().size());
+    EXPECT_TRUE(headings.sheets()[4].text(3, 1).isEmpty());
+    EXPECT_EQ(headings.sheets()[4].text(2, 1), QStringLiteral("Emp Code"));
+
     ImportRequest no{sheetWithPpf(QStringLiteral("ASHA0001"), QStringLiteral("100")), false};
     EXPECT_EQ(importSavings(c, no).status, WorkbookStatus::NoRight);
     const ImportResult r = import(sheetWithPpf(QStringLiteral("CHET0003"), QStringLiteral("100")), c);

@@ -155,6 +155,11 @@ bool Import_punch_data_Old()
             BusyPointer busy;
             r = payroll::inputs::importPunchData(ctx, true);
         }
+        for (const QString& card : payroll::inputs::unknownCardMessages(r))
+            Messages::info(card);
+        // What the recompute of the month refused is told, never passed over in silence.
+        if (!r.notes.isEmpty())
+            Messages::warning(r.notes.join(QLatin1Char('\n')));
         Messages::info(payroll::inputs::punchImportMessage(r));
         return r.status == S::Imported;
     });
