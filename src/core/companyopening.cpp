@@ -6,6 +6,7 @@
 #include "core/salarycycle.h"
 #include "core/settings.h"
 #include "platform/crypto/passwordhash.h"
+#include "platform/db/pghandle.h"
 
 #include <QLocale>
 #include <QSysInfo>
@@ -234,8 +235,9 @@ bool Open_Company(const QString& companyName, const QString& userName, const QSt
             companyWindowHooks().companyOpened();
         return true;
     } catch (const std::exception& e) {
+        const QString description = failureDescription(e, c.gCompanyDb, QStringLiteral("The company could not be opened."));
         restore(QString());
-        Messages::plain(failureText(e));
+        Messages::plain(description);
         return false;
     }
 }
@@ -323,6 +325,18 @@ bool Check_Forms_Open(const QStringList& openCaptions)
     return true;
 }
 
+QString failureDescription(const std::exception& e, const db::Database& connection, const QString& step)
+{
+    const QString own = failureText(e).trimmed();
+    if (!own.isEmpty())
+        return own;
+    // Once the server has gone, the driver closes the connection (or its session is broken) and
+    // every further statement fails without a word.
+    if (connection.isPostgres() && (!connection.isOpen() || !db::postgresHandle(connection.handle())))
+        return QStringLiteral("The connection to the database server was lost.");
+    return step;
+}
+
 bool Change_Login_Date(const QString& dateText, const QDate& today)
 {
     const QString text = dateText.trimmed();
@@ -337,15 +351,19 @@ bool Change_Login_Date(const QString& dateText, const QDate& today)
         return false;
     }
     LoginContext& c = ctx();
+    auto closeMain = [&] {
+        c.gMainDb.close();
+        c.gMainDb = db::Database();
+    };
+    // What the change is doing, for a failure that comes without words of its own.
+    QString step = QStringLiteral("The financial year of the company could not be read.");
+    const QString previousDate = c.gLoginDate;
+    bool reopened = false;
     try {
         if (!Open_Main_Database())
             return false;
         const auto row = c.gMainDb.row(QStringLiteral("SELECT FDATE, TDATE FROM COMPANY WHERE UPPER(COMPANY_CODE) = ?"),
                                        {c.gCompanyCode.toUpper()});
-        auto closeMain = [&] {
-            c.gMainDb.close();
-            c.gMainDb = db::Database();
-        };
         if (row) {
             const QDate from = db::toDate(row->value(0));
             const QDate to = db::toDate(row->value(1));
@@ -366,18 +384,28 @@ bool Change_Login_Date(const QString& dateText, const QDate& today)
             closeMain();
             return false;
         }
-        const QString previousDate = c.gLoginDate;
         Set_Login_Date(text);
-        const bool opened = Open_Company(c.gCompanyName, QString(), QString(), 0);
-        if (opened) {
-            Set_Month_Days();
-            Init_Average_Days();
-        } else {
+        reopened = Open_Company(c.gCompanyName, QString(), QString(), 0);
+        if (!reopened) {
+            Set_Login_Date(previousDate);
+            closeMain();
+            return false;
+        }
+        Set_Month_Days();
+        step = QStringLiteral("The average working days of the months could not be saved.");
+        Init_Average_Days();
+        closeMain();
+        return true;
+    } catch (const std::exception& e) {
+        // A company whose month divisor is not the one its average days hold is not left open:
+        // nothing may run on it. The operator is told why.
+        const QString description = failureDescription(e, c.gCompanyDb, step);
+        if (reopened) {
+            Close_Company();
             Set_Login_Date(previousDate);
         }
         closeMain();
-        return opened;
-    } catch (const std::exception&) {
+        Messages::error(0, description, QStringLiteral("MAINF"), QStringLiteral("ChangeDatem_Click"));
         return false;
     }
 }

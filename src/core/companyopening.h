@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 // Opening and closing a company-year, the log-on date and the salary month.
@@ -73,8 +74,14 @@ bool Check_Forms_Open(const QStringList& openCaptions);
 // leading zeros or none). Blank text does nothing; a text that is not a date ("Invalid Date
 // Format.."), a date outside the financial year or after today is refused with its message and
 // changes nothing. Returns true when the company was reopened for the new month; a company that
-// could not be reopened is left closed (the reason has been shown).
+// could not be reopened, or whose average days could not be kept, is left closed with the
+// previous log-on date (the reason has been shown).
 bool Change_Login_Date(const QString& dateText, const QDate& today = QDate::currentDate());
+
+// The description a box gives of a failed step: the failure's own words; where it has none,
+// that the connection to the database server was lost when `connection` (PostgreSQL) was cut,
+// else `step`, the sentence that names what failed.
+QString failureDescription(const std::exception& e, const db::Database& connection, const QString& step);
 
 // The program's revision: the third number of its version.
 int programRevision();

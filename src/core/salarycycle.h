@@ -18,8 +18,9 @@ void Build_Salary_Cycle_Dates_Prev();
 // gMonthDays: the setting "Average Working Day" when not 0, else the current cycle's days.
 void Set_Month_Days();
 // Keeps the twelve AVERAGE_DAYS rows of the company database (month 1 to 12, month name, days
-// from "Average Working Day" where 0) and, with that setting above 0, sets gMonthDays to the
-// current month's days. Failures end it silently.
+// from "Average Working Day" where 0), writing only the rows that lack something, and, with that
+// setting above 0, sets gMonthDays to the current month's days. Throws when the rows cannot be
+// read or a needed write fails (gMonthDays then unchanged); the caller tells it.
 void Init_Average_Days();
 
 } // namespace zorv

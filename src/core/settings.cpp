@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "core/companyopening.h"
 #include "core/logincontext.h"
 #include "foundation/common/messages.h"
 
@@ -222,7 +223,7 @@ bool Load_Control_Settings()
         c.gPrintCompanyName = printName.isEmpty() ? c.gCompanyName : printName;
         return true;
     } catch (const std::exception& e) {
-        Messages::plain(failureText(e));
+        Messages::plain(failureDescription(e, c.gCompanyDb, QStringLiteral("The settings of the company could not be read.")));
         return false;
     }
 }

@@ -151,12 +151,15 @@ TEST_P(AverageDaysTest, TwelveRowsAndMonthDivisor)
     EXPECT_DOUBLE_EQ(ctx().gMonthDays, 30);
 }
 
-TEST_P(AverageDaysTest, MissingTableEndsSilently)
+// A table that cannot be read is a failure for the caller to tell (it shows no box of its own);
+// the month divisor stays as it was.
+TEST_P(AverageDaysTest, MissingTableIsAFailureOfTheCaller)
 {
+    ctx().setSetting(Setting::AverageWorkingDay, "26");
     db().exec("DROP TABLE AVERAGE_DAYS");
     MessageRecorder rec;
     ctx().gMonthDays = 30;
-    Init_Average_Days();
+    EXPECT_THROW(Init_Average_Days(), db::DbError);
     EXPECT_TRUE(rec.entries().empty());
     EXPECT_DOUBLE_EQ(ctx().gMonthDays, 30);
 }

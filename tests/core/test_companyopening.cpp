@@ -9,6 +9,7 @@
 #include "platform/paths/paths.h"
 #include "platform/crypto/passwordhash.h"
 #include "core/forms/mainf.h"
+#include "tests/support/connectionfaults.h"
 #include "tests/support/scriptedui.h"
 #include "tests/support/testsupport.h"
 #include "ui/formregistry.h"
@@ -427,6 +428,97 @@ TEST_P(CompanyOpeningTest, ASessionNamesTheHeadsTheHeadMasterHoldsNow)
     EXPECT_EQ(s->payroll.ptaxHeads, QStringList({"Professional Tax", "P Tax"}));
     // The log-on's own lists are left as they were.
     EXPECT_FALSE(ctx().gBasicHeads.contains("Dearness Basic"));
+}
+
+// Another program writes in the company (it holds the write lock until the change has returned)
+// while the log-on date is changed. Average days that already hold their values are not written
+// again, so the change completes with the month's own divisor, as without the other program. A
+// change that must write them fails on SQLite past the wait and says why, leaving no company
+// open on a divisor its average days do not hold; PostgreSQL locks rows, and it completes there.
+TEST_P(CompanyOpeningTest, ChangeDateBesideAnotherProgramsWriteKeepsTheMonthsAverageDays)
+{
+    MessageRecorder rec;
+    test::ShortBusyWait shortWait;
+    const QDate today(2020, 6, 1);
+    db().execute("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES ('CONTROLS', 'Average Working Day', '26')");
+    db().exec("CREATE TABLE OTHER_PROGRAM (X INTEGER)");
+    ASSERT_TRUE(Open_Company("Acme Works", "", "", 0));
+    ASSERT_TRUE(Change_Login_Date("10/06/2019", today)); // the twelve rows, each at 26
+    db().execute("UPDATE AVERAGE_DAYS SET MONTH_DAYS = 25 WHERE MONTH_ID = 6");
+
+    struct Case {
+        const char* what;
+        const char* prepare;
+        bool mustWrite;
+    } cases[] = {
+        {"every row current", "", false},
+        {"July's days at 0", "UPDATE AVERAGE_DAYS SET MONTH_DAYS = 0 WHERE MONTH_ID = 7", true},
+        {"no row for July", "DELETE FROM AVERAGE_DAYS WHERE MONTH_ID = 7", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(Change_Login_Date("12/06/2019", today)) << rec.last().toStdString();
+        ASSERT_DOUBLE_EQ(ctx().gMonthDays, 25);
+        if (*k.prepare)
+            db().execute(QLatin1String(k.prepare));
+        rec.clear();
+
+        db::Database other = db::Database::openCompany(company().location());
+        other.begin();
+        other.execute("INSERT INTO OTHER_PROGRAM (X) VALUES (1)");
+        const QString busy = backend() == db::Backend::SQLite ? test::busyReason(company().location()) : QString();
+        ASSERT_EQ(busy.isEmpty(), backend() != db::Backend::SQLite);
+        const bool changed = Change_Login_Date("15/06/2019", today);
+        other.rollback();
+        other.close();
+
+        if (backend() == db::Backend::SQLite && k.mustWrite) {
+            EXPECT_FALSE(changed);
+            ASSERT_EQ(rec.entries().size(), 1u) << rec.texts().join('|').toStdString();
+            EXPECT_EQ(rec.entries()[0].kind, MessageSink::Kind::Error);
+            EXPECT_TRUE(rec.last().contains("Error Description : " + busy + "\n")) << rec.last().toStdString();
+            EXPECT_FALSE(ctx().companyOpen());
+            EXPECT_EQ(ctx().gLoginDate, QStringLiteral("12/06/2019"));
+            EXPECT_EQ(ctx().gMonthStart, QDate(2019, 6, 1));
+            ASSERT_TRUE(Open_Company("Acme Works", "", "", 0));
+        } else {
+            EXPECT_TRUE(changed);
+            EXPECT_TRUE(rec.entries().empty()) << rec.last().toStdString();
+            EXPECT_TRUE(ctx().companyOpen());
+            EXPECT_EQ(ctx().gLoginDate, QStringLiteral("15/06/2019"));
+            EXPECT_DOUBLE_EQ(ctx().gMonthDays, 25);
+        }
+        EXPECT_DOUBLE_EQ(db().scalar("SELECT MONTH_DAYS FROM AVERAGE_DAYS WHERE MONTH_ID = 6").toDouble(), 25);
+    }
+    // Once the other program has finished, July gets its days.
+    ASSERT_TRUE(Change_Login_Date("15/06/2019", today)) << rec.last().toStdString();
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT MONTH_DAYS FROM AVERAGE_DAYS WHERE MONTH_ID = 7").toDouble(), 26);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM AVERAGE_DAYS").toInt(), 12);
+}
+
+// A failure that comes without words of its own (a driver that gives none) is told by what
+// happened: the cut connection to the server, or else the step that failed.
+TEST_P(CompanyOpeningTest, AFailureWithoutWordsIsToldByTheLostConnectionOrTheStep)
+{
+    const QString step = QStringLiteral("The step could not be done.");
+    EXPECT_EQ(failureDescription(db::DbError("disk I/O error", "UPDATE ALLMST SET FIELD_VALUE = ''"), db(), step),
+              QStringLiteral("disk I/O error"));
+    EXPECT_EQ(failureDescription(db::DbError("  ", "SELECT 1"), db(), step), step);
+    EXPECT_EQ(failureDescription(std::runtime_error(""), db(), step), step);
+    if (backend() != db::Backend::PostgreSQL)
+        return;
+    const db::Database cut = db::Database::openCompany(company().location());
+    test::cutConnection(cut);
+    // The first statement after the cut hears why from the server; the next ones hear nothing.
+    EXPECT_THROW(cut.scalar("SELECT 1"), db::DbError);
+    try {
+        cut.scalar("SELECT 1");
+        ADD_FAILURE() << "a statement ran on a cut connection";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(failureDescription(e, cut, step), QStringLiteral("The connection to the database server was lost."));
+    }
+    // A connection that still stands is not called lost.
+    EXPECT_EQ(failureDescription(db::DbError("", "SELECT 1"), db(), step), step);
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyOpeningTest);

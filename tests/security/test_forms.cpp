@@ -1,7 +1,9 @@
 #include "tests/security/securityfixture.h"
+#include "tests/support/connectionfaults.h"
 #include "tests/support/entermoves.h"
 
 #include "ui/formregistry.h"
+#include "core/companyopening.h"
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
 #include "core/menutable.h"
@@ -33,6 +35,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolBar>
+
+#include <functional>
+#include <utility>
 
 using namespace zorv;
 using namespace zorv::security;
@@ -258,6 +263,139 @@ TEST_P(FormsTest, ExpiredPasswordIsChangedOnThePanel)
     EXPECT_TRUE(main.Toolbar1()->isEnabled());
     LOGINF::endProgram() = [] {};
     delete f;
+}
+
+// The description in a standard error box; blank when the box has none.
+QString describedIn(const QString& box)
+{
+    const QString label = QStringLiteral("Error Description : ");
+    const int from = box.indexOf(label);
+    const int to = box.indexOf(QStringLiteral("\nModule : "));
+    if (from < 0 || to < from)
+        return {};
+    return box.mid(from + label.size(), to - from - label.size()).trimmed();
+}
+
+// Another program holds the company's write lock while a company that needs the upgrade is
+// logged on to. The upgrade cannot write, and the log-on says so with the reason it was given;
+// the log-on window stays open for another try, which succeeds once the other program is done.
+TEST_P(FormsTest, ALogOnBesideAnotherProgramsWriteSaysWhyAndStaysOpen)
+{
+    if (backend() != db::Backend::SQLite)
+        GTEST_SKIP() << "one writer at a time in the whole database is SQLite's lock";
+    addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    company.exec(QStringLiteral("CREATE TABLE OTHER_PROGRAM (X INTEGER)"));
+    company.execute(QStringLiteral("UPDATE ALLMST SET FIELD_NAME = '0' WHERE TABLE_NAME = 'VERSION'"));
+    test::ShortBusyWait shortWait;
+    db::Database other = db::Database::openCompany(this->BackendTest::company().location());
+    other.begin();
+    other.execute(QStringLiteral("INSERT INTO OTHER_PROGRAM (X) VALUES (1)"));
+    const QString busy = test::busyReason(this->BackendTest::company().location());
+    ASSERT_FALSE(busy.isEmpty());
+
+    MAINF main;
+    QPointer<LOGINF> f = new LOGINF;
+    f->show();
+    messages->clear();
+    logOn(*f, QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->lastOutcome(), LoginOutcome::Failed);
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(messages->entries().size(), 1u) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages->entries()[0].kind, MessageSink::Kind::Error);
+    EXPECT_EQ(describedIn(messages->last()), busy) << messages->last().toStdString();
+    EXPECT_FALSE(ctx().companyOpen());
+    EXPECT_EQ(ctx().gUserId, 0);
+
+    other.rollback();
+    other.close();
+    messages->clear();
+    logOn(*f, QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->lastOutcome(), LoginOutcome::Complete) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'VERSION'")).toString(),
+              QString::number(programRevision()));
+    delete f;
+}
+
+// The database server goes away: before OK (the company's server refuses the connection),
+// during the log-on and during a change of the log-on date (the server ends the company's
+// session). Each failure is told in a box that says something, the log-on window stays open,
+// and no company is left open.
+TEST_P(FormsTest, ALostDatabaseServerIsToldOnLogOnAndOnChangeDate)
+{
+    if (backend() != db::Backend::PostgreSQL)
+        GTEST_SKIP() << "a database server of its own is PostgreSQL's";
+    addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    const db::PgServer& pg = *this->BackendTest::company().location().pg;
+    // Nothing listens on port 1 of this computer.
+    ctx().gMainDb.execute(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME, COMPANY_CODE, FDATE, TDATE, LEAVE_PERIOD, SERVER_NAME, "
+                                         "DB_USER, DB_PWD) VALUES ('Acme Stopped', ?, ?, ?, 'Financial Year', ?, ?, ?)"),
+                          {company.code(), QDate(2024, 4, 1), QDate(2025, 3, 31), QStringLiteral("127.0.0.1:1/%1").arg(pg.database),
+                           pg.user, pg.password});
+    MAINF main;
+    bool cutNext = false;
+    const std::function<void()> opened = companyWindowHooks().companyOpened;
+    companyWindowHooks().companyOpened = [&] {
+        if (opened)
+            opened();
+        if (std::exchange(cutNext, false))
+            test::cutConnection(ctx().gCompanyDb);
+    };
+    QPointer<LOGINF> f = new LOGINF;
+    f->show();
+    const auto logOnTo = [&](const char* companyName) {
+        f->cmbFinYear->setCurrentIndex(f->cmbFinYear->findText(QStringLiteral("2024-2025")));
+        f->MCOMPANY_NAME->setCurrentIndex(f->MCOMPANY_NAME->findText(QLatin1String(companyName)));
+        f->MUSER_NAME->setText(QStringLiteral("CLERK"));
+        f->MPWD->setText(QStringLiteral("Cl#rk123"));
+        f->MDATE->setText(QStringLiteral("15/06/2024"));
+        messages->clear();
+        f->Command1->click();
+    };
+
+    logOnTo("Acme Stopped");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->lastOutcome(), LoginOutcome::BadCompany);
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(messages->entries().size(), 1u) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(messages->last().trimmed().isEmpty());
+    EXPECT_FALSE(ctx().companyOpen());
+
+    cutNext = true;
+    logOnTo("Acme Works");
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(cutNext);
+    EXPECT_EQ(f->lastOutcome(), LoginOutcome::Failed);
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(messages->entries().size(), 1u) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages->entries()[0].kind, MessageSink::Kind::Error);
+    EXPECT_FALSE(describedIn(messages->last()).isEmpty()) << messages->last().toStdString();
+    EXPECT_FALSE(ctx().companyOpen());
+    EXPECT_EQ(ctx().gUserId, 0);
+
+    logOnTo("Acme Works");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->lastOutcome(), LoginOutcome::Complete) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(f->isVisible());
+    delete f;
+
+    // Change Date: the company is opened again for the new month, and its session is cut then.
+    main.hooks().askText = [](const QString&, const QString&, const QString&) -> std::optional<QString> {
+        return QStringLiteral("20/06/2024");
+    };
+    cutNext = true;
+    messages->clear();
+    main.dispatch(QStringLiteral("ChangeDatem"));
+    EXPECT_FALSE(cutNext);
+    ASSERT_EQ(messages->entries().size(), 1u) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages->entries()[0].kind, MessageSink::Kind::Error);
+    EXPECT_FALSE(describedIn(messages->last()).isEmpty()) << messages->last().toStdString();
+    EXPECT_FALSE(ctx().companyOpen());
+    EXPECT_EQ(ctx().gLoginDate, QStringLiteral("15/06/2024"));
+    ASSERT_TRUE(session());
+    EXPECT_FALSE(session()->companyOpen());
 }
 
 TEST_P(FormsTest, LogOnFormOpensInTheMiddleOfTheWindow)

@@ -11,6 +11,7 @@
 #include "platform/crypto/passwordhash.h"
 #include "security/passwordpolicy.h"
 #include "tests/schema/viewfixture.h"
+#include "tests/support/connectionfaults.h"
 
 #include <QAction>
 #include <QDir>
@@ -330,10 +331,7 @@ TEST_P(LoginTest, ALogOnBesideAnotherProgramsWriteNeverGoesOnWithoutTheCompanysS
 
     // The log-on waits for the write lock a moment only (instead of 15 seconds); the other
     // program holds it until the log-on has returned, however long it waited.
-    struct ShortWait {
-        ShortWait() { db::setSqliteBusyTimeoutMs(200); }
-        ~ShortWait() { db::setSqliteBusyTimeoutMs(-1); }
-    } shortWait;
+    test::ShortBusyWait shortWait;
     const auto logOn = [](const char* companyName) {
         return DefaultLogin(kDate, QLatin1String(companyName), QStringLiteral("CLERK"), QStringLiteral("Good#Pass1"), nullptr);
     };
@@ -368,6 +366,11 @@ TEST_P(LoginTest, ALogOnBesideAnotherProgramsWriteNeverGoesOnWithoutTheCompanysS
         const LoginOutcome held = logOn("Acme Works");
         if (backend() == db::Backend::SQLite && k.mustWrite) {
             EXPECT_NE(held, LoginOutcome::Complete);
+            // The operator is told why: another program kept the data busy.
+            const QString busy = test::busyReason(this->BackendTest::company().location());
+            ASSERT_FALSE(busy.isEmpty());
+            ASSERT_FALSE(messages->entries().empty());
+            EXPECT_TRUE(messages->last().contains(busy)) << messages->last().toStdString();
             EXPECT_FALSE(ctx().companyOpen());
             EXPECT_EQ(ctx().gUserId, 0);
             ASSERT_TRUE(session());

@@ -145,7 +145,9 @@ void MAINF::ChangeDatem_Click()
         // Open forms hear of the new month, and of a company that could not be opened again.
         if (Change_Login_Date(*answer) || !ctx().companyOpen())
             publishSession();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        Messages::error(0, failureDescription(e, ctx().gCompanyDb, QStringLiteral("The log-on date could not be changed.")),
+                        QStringLiteral("MAINF"), QStringLiteral("ChangeDatem_Click"));
     }
 }
 

@@ -101,13 +101,13 @@ bool frmAVERAGE_DAYS::Save()
         db::Transaction t(db);
         writeAverageDays(db, values);
         t.commit();
+        // The current salary month's value becomes the month divisor now (with the setting above 0).
+        Init_Average_Days();
     } catch (const std::exception& e) {
         Messages::plain(QStringLiteral("0\n") + failureText(e), Messages::applicationTitle());
         return false;
     }
-    // The current salary month's value becomes the month divisor now (with the setting above 0),
-    // and the forms open hear of it.
-    Init_Average_Days();
+    // The forms open hear of the divisor.
     publishLoginSession();
     Messages::info(QStringLiteral("Data Saved."));
     return true;

@@ -293,6 +293,7 @@ void LOGINF::Command1_Click()
             break;
         case LoginOutcome::BadCompany:
         case LoginOutcome::Failed:
+            // The sequence has told why in its box; the form stays open for another try.
             break;
         }
     } catch (const std::exception& e) {

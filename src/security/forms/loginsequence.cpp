@@ -313,8 +313,10 @@ LoginOutcome runLogin(const QString& sdate, const QString& companyName, const QS
 {
     LoginContext& c = ctx();
     installPasswordVerifier();
-    if (!Set_Login_Date(sdate))
+    if (!Set_Login_Date(sdate)) {
+        Messages::info(QStringLiteral("Date Can't Be Blank..."));
         return LoginOutcome::Failed;
+    }
     Set_Standard_Head_Names();
     c.gReportsFolder = paths::reportsFolder();
     Get_Computer_Name();
@@ -342,16 +344,22 @@ LoginOutcome runLogin(const QString& sdate, const QString& companyName, const QS
         return refused(main, LoginOutcome::BadCompany);
     }
 
+    // What the sequence is doing, for a failure that comes without words of its own.
+    QString step;
     try {
         const db::Database& company = c.gCompanyDb;
+        step = QStringLiteral("The salary heads of the company could not be read.");
         Load_Employer_NPS_Head();
+        step = QStringLiteral("The revision of the company database could not be read.");
         const RevisionCheck revision = Check_Company_Revision();
         if (revision == RevisionCheck::Newer)
             return LoginOutcome::NewerRevision;
         if (revision == RevisionCheck::Upgrade) {
+            step = QStringLiteral("The company database could not be brought up to date.");
             schema::Upgrade_Company_Database(company, upgradeContext());
             Store_Company_Revision();
         }
+        step = QStringLiteral("The user could not be read.");
         if (!company.columnExists(QStringLiteral("USERMAN"), QStringLiteral("PWDYN")))
             company.tryExec(QStringLiteral("ALTER TABLE USERMAN ADD PWDYN INT NOT NULL DEFAULT 0"));
 
@@ -373,21 +381,28 @@ LoginOutcome runLogin(const QString& sdate, const QString& companyName, const QS
         if (!user->isNull(3))
             c.gViewEmpOnly = user->value(3).toInt();
 
+        step = QStringLiteral("The rights of the user could not be read.");
         if (main)
             prcLoadUserMenu(*main, company, c.gUserId, c.gUserName);
         Load_User_Locations();
         if (main && main->Toolbar1())
             main->Toolbar1()->setVisible(true);
+        step = QStringLiteral("The last processed month could not be read.");
         settingMenus(main, userName);
+        step = QStringLiteral("The average working days of the months could not be saved.");
         Build_Salary_Cycle_Dates();
         Build_Salary_Cycle_Dates_Prev();
         Init_Average_Days();
         Set_Month_Days();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A step that fails ends the log-on, and with it the company: nothing may run in a
-        // company whose log-on did not complete, nor under the user of an earlier log-on.
+        // company whose log-on did not complete, nor under the user of an earlier log-on. The
+        // operator is told why; the log-on form stays open for another try.
+        const QString description = failureDescription(e, c.gCompanyDb, step);
         Close_Company();
-        return refused(main, LoginOutcome::Failed);
+        refused(main, LoginOutcome::Failed);
+        Messages::error(0, description, QStringLiteral("LOGINF"), QStringLiteral("DefaultLogin"));
+        return LoginOutcome::Failed;
     }
 
     // The password check that ends every log-on.
@@ -415,7 +430,8 @@ LoginOutcome runLogin(const QString& sdate, const QString& companyName, const QS
             return LoginOutcome::ChangeRequired;
         }
     } catch (const std::exception& e) {
-        Messages::error(e, QStringLiteral("LOGINF"), QStringLiteral("CHECK_USER_MODULE"));
+        Messages::error(0, failureDescription(e, c.gCompanyDb, QStringLiteral("The password of the user could not be checked.")),
+                        QStringLiteral("LOGINF"), QStringLiteral("CHECK_USER_MODULE"));
     }
     Close_Company();
     return refused(main, LoginOutcome::Failed);

@@ -62,7 +62,7 @@ enum class LoginOutcome {
     BadUser,         // "Invalid User Name...": focus to the user name
     BadPassword,     // "Invalid Password...": focus to the password
     NewerRevision,   // "Please work on latest Version ": the program ends
-    Failed,          // a step failed; the form stays open
+    Failed,          // a step failed, told in a box; the form stays open for another try
     InvalidPassword, // "Invalid Password" at the final check; menus off
     ChangeRequired   // the password has expired: the change-password panel
 };
@@ -70,6 +70,7 @@ enum class LoginOutcome {
 // DefaultLogin: the log-on of `userName` with `password` into `companyName` on the date text.
 // `main` (may be null) receives the menus by rights, the visibility rules and the top menus.
 // Whatever the outcome, the log-on's state is published as the desktop's session at the end.
+// An outcome other than Complete and NoCompany has told the operator why in a box.
 LoginOutcome DefaultLogin(const QString& sdate, const QString& companyName, const QString& userName, const QString& password,
                           MAINF* main);
 
