@@ -152,7 +152,6 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
     WelfareResult out;
     const QString name = ctx.settings.text(Setting::WelFareFundEDPSName).trimmed();
     const db::Database& db = ctx.db;
-    const int month = ctx.monthStart.month();
     if (name.isEmpty()) {
         out.noFund = true;
         return out;
