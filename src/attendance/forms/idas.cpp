@@ -1,11 +1,11 @@
 #include "attendance/forms/idas.h"
-#include "platform/workbook/showworkbook.h"
 #include "attendance/forms/attendanceformsupport.h"
 #include "attendance/punchsheet.h"
 #include "attendance/rollup.h"
 #include "foundation/common/messages.h"
 #include "masters/forms/masterrights.h"
 #include "core/payrollcontextbuilder.h"
+#include "platform/workbook/showworkbook.h"
 #include "platform/workbook/workbookerror.h"
 #include "security/forms/currentrights.h"
 
