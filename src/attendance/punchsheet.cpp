@@ -3,10 +3,8 @@
 #include "payroll/leave/leaveledger.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
-#include "platform/paths/paths.h"
-#include "platform/workbook/workbookwriter.h"
+#include "platform/workbook/markedcopy.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -111,39 +109,6 @@ PunchSheet readPunchSheet(const PayrollContext& ctx, const workbook::Sheet& shee
     return out;
 }
 
-namespace {
-
-// A copy of the sheet read, the name (cell D) of each row whose code is unknown in red, its
-// first ten characters bold and underlined, for the operator to correct; the file picked is not
-// written to.
-QString markedPunchSheet(const PayrollContext& ctx, const workbook::Sheet& s, const std::vector<RowProblem>& rows)
-{
-    workbook::WorkbookWriter book;
-    workbook::Worksheet& out = book.addSheet(s.name().trimmed().isEmpty() ? QStringLiteral("Sheet1") : s.name());
-    for (const int row : s.rowNumbers())
-        for (const int column : s.columnsOfRow(row)) {
-            const workbook::Cell& c = s.cell(row, column);
-            if (c.kind == workbook::CellKind::Error)
-                out.setText(row, column, c.toString());
-            else
-                out.setValue(row, column, c.value);
-        }
-    for (const RowProblem& p : rows) {
-        out.formatRange(workbook::CellRange{p.row, 4, p.row, 4}, [](workbook::CellStyle& c) { c.fontColor = QColor(255, 0, 0); });
-        const int n = int(std::min<qsizetype>(10, s.text(p.row, 4).size()));
-        if (n > 0 && s.cell(p.row, 4).kind == workbook::CellKind::Text)
-            out.formatCharacters(p.row, 4, 1, n, true, true);
-    }
-    const QString file = paths::freshFileName(paths::userOutputFolder(ctx.userName), QStringLiteral("PUNCH-SHEET-")
-                                                  + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")),
-                                              QStringLiteral(".xlsx"));
-    book.save(file);
-    paths::restrictToOwner(file);
-    return file;
-}
-
-} // namespace
-
 PunchImportResult importPunchSheet(const PayrollContext& ctx, const workbook::Sheet& sheet)
 {
     PunchImportResult result;
@@ -183,8 +148,14 @@ PunchImportResult importPunchSheet(const PayrollContext& ctx, const workbook::Sh
         ++result.imported;
     }
     tx.commit();
-    if (!result.invalidCodes.empty())
-        result.markedFile = markedPunchSheet(ctx, sheet, result.invalidCodes);
+    // A copy of the sheet for the operator to correct: the name (D) of each row of an unknown code
+    // in red, its first ten characters bold and underlined.
+    if (!result.invalidCodes.empty()) {
+        std::vector<int> rows;
+        for (const RowProblem& p : result.invalidCodes)
+            rows.push_back(p.row);
+        result.markedFile = workbook::saveMarkedCopy(sheet, rows, {{4, 10}}, ctx.userName, QStringLiteral("PUNCH-SHEET-"));
+    }
     return result;
 }
 

@@ -1,6 +1,8 @@
 #include "imports/importcells.h"
 #include "foundation/entry/entryvalues.h"
 #include "platform/workbook/cellref.h"
+#include "platform/workbook/markedcopy.h"
+#include "platform/workbook/workbookerror.h"
 
 #include <QLocale>
 #include <cmath>
@@ -33,6 +35,18 @@ QString invalidCodeList(const QList<RefusedCell>& rows, int limit)
     if (rows.size() > limit)
         lines << QStringLiteral("... and %1 more").arg(rows.size() - limit);
     return lines.join(QLatin1Char('\n'));
+}
+
+QString markedCodeCopy(const workbook::Sheet& sheet, const QList<RefusedCell>& rows, const QString& userName, const QString& stem)
+{
+    std::vector<int> marked;
+    for (const RefusedCell& r : rows)
+        marked.push_back(r.row);
+    try {
+        return workbook::saveMarkedCopy(sheet, marked, {{1, 10}, {2, 0}}, userName, stem);
+    } catch (const workbook::WorkbookError&) {
+        return {};
+    }
 }
 
 QString codeKey(const QString& text)

@@ -28,6 +28,12 @@ QString refusalList(const QList<RefusedCell>& refused, int limit = 30);
 // "Row 5: X9".
 QString invalidCodeList(const QList<RefusedCell>& rows, int limit = 30);
 
+// A copy of the sheet for the operator to correct the rows whose code names no employee: on each
+// of `rows`, the code (A) in red with its first ten characters bold and underlined, and B in red.
+// Written in the user's output folder under `stem`; gives the file, blank when it could not be
+// written (the import it follows stands all the same).
+QString markedCodeCopy(const workbook::Sheet& sheet, const QList<RefusedCell>& rows, const QString& userName, const QString& stem);
+
 // A code or name as a key of a map: trimmed, in capitals.
 QString codeKey(const QString& text);
 

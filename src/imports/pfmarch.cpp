@@ -1,4 +1,5 @@
 #include "imports/pfmarch.h"
+#include "foundation/context/settingvalues.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -136,7 +137,6 @@ PfMarchResult importPfOfMarch(const payroll::PayrollContext& ctx, const workbook
     std::map<qint64, Figures> rows;   // by employee, the later row holding
     std::vector<qint64> order;
     const int limit = std::min(65534, std::max(sheet.lastRow(), 1));
-    const char* captions[] = {"PF Wages", "Pension Wages", "Pension Fund", "Employer PF", "Employee PF"};
     for (int row = 2; row <= limit && !cellBlank(sheet, row, 1); ++row) {
         // A code of no employee the user reaches is named and its row left out; the rows go on.
         const QString code = cellText(sheet, row, 1);
@@ -147,20 +147,10 @@ PfMarchResult importPfOfMarch(const payroll::PayrollContext& ctx, const workbook
         }
         Figures f;
         std::optional<double>* targets[] = {&f.pfWages, &f.pensionWages, &f.pensionFund, &f.employerPf, &f.employeePf};
-        bool bad = false;
-        // A blank cell is 0.
-        for (int i = 0; i < 5; ++i) {
-            const int column = 3 + i;
-            const CellNumber n = cellNumber(sheet, row, column, QLatin1String(captions[i]));
-            if (n.given && !n.ok) {
-                out.refused.append({row, workbook::columnLetters(column), n.error});
-                bad = true;
-            } else {
-                *targets[i] = n.given ? n.value : 0.0;
-            }
-        }
-        if (bad)
-            continue;
+        // Each figure is the number its text begins with ("1,800" is 1); a blank cell or a text
+        // that begins with no number is 0.
+        for (int i = 0; i < 5; ++i)
+            *targets[i] = payroll::leadingNumber(sheet.text(row, 3 + i));
         // A code given twice ends with its later row (one PF line: two lines of one head in a
         // month would count his PF twice).
         auto [slot, added] = rows.try_emplace(it->id, f);
@@ -181,6 +171,8 @@ PfMarchResult importPfOfMarch(const payroll::PayrollContext& ctx, const workbook
         ++out.written;
     }
     tx.commit();
+    if (!out.invalidCodes.isEmpty())
+        out.markedFile = markedCodeCopy(sheet, out.invalidCodes, ctx.userName, QStringLiteral("PF-MARCH-IMPORT-"));
     out.message = QStringLiteral("Data Import Successfully");
     return out;
 }

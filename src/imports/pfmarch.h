@@ -18,8 +18,8 @@ QDate pfMarch(const QDate& fyStart);
 struct PfMarchResult {
     ImportStatus status = ImportStatus::Done;
     int written = 0;                // employees written
-    QList<RefusedCell> refused;     // the workbook's rows left out for a figure that is no amount
     QList<RefusedCell> invalidCodes;   // the workbook's rows left out for a code of no employee (reason: the code)
+    QString markedFile;             // with invalid codes: a copy of the sheet with their rows marked
     QStringList notCarried;         // previous-year codes left out: no employee here, or not of the user's locations
     QString message;
 };
@@ -27,10 +27,11 @@ struct PfMarchResult {
 // The workbook: the first sheet, row 1 headings, from row 2 up to the first row whose column A is
 // blank: A employee code (trimmed, without letter case), B not read, C PF wages
 // (PF_BASIC_EMPLOYEE, ATTS.ON_AMT), D pension wages (PENSION_BASIC_EMPLOYER, ATTS.AMOUNT), E pension
-// fund contribution (FPF_AMT), F employer's PF (EPF_AMT), G employee's PF (ATTS.PAMOUNT). A blank
-// cell keeps the stored value. A row whose code names no employee, or one of a location not
-// allotted to the user, is left out and named (invalidCodes), as is a row with a figure that is no
-// amount (refused); the other rows are written. A code given twice: the later row holds.
+// fund contribution (FPF_AMT), F employer's PF (EPF_AMT), G employee's PF (ATTS.PAMOUNT). Each
+// figure is the number its text begins with; a blank cell or one that begins with no number is 0.
+// A row whose code names no employee, or one of a location not allotted to the user, is left out
+// (invalidCodes) and marked in a copy of the sheet (markedFile); the other rows are written. A
+// code given twice: the later row holds.
 PfMarchResult importPfOfMarch(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, bool mayRun);
 
 // The previous year's March from another company-year: its PF lines (its own PF head, found by

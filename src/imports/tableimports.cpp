@@ -70,11 +70,8 @@ TableImportResult importNominees(const payroll::PayrollContext& ctx, const workb
             continue;
         }
         const QString name = cellText(sheet, row, 3);
+        // A text that is no date gives no date of birth.
         const CellDate dob = cellDate(sheet, row, 5, QStringLiteral("Date of Birth"));
-        if (dob.given && !dob.ok) {
-            out.refused.append({row, QStringLiteral("E"), dob.error});
-            continue;
-        }
 
         std::optional<employee::Nominee> found;
         for (const employee::Nominee& n : employee::nominees(ctx, emp->id))
@@ -90,11 +87,13 @@ TableImportResult importNominees(const payroll::PayrollContext& ctx, const workb
         n.relation = cellText(sheet, row, 4);
         n.occupation = cellText(sheet, row, 6);
         n.remark = cellText(sheet, row, 7);
-        n.dob = dob.given ? dob.date : QDate();
+        n.dob = dob.given && dob.ok ? dob.date : QDate();
         if (employee::saveNominee(ctx, emp->id, n))
             ++out.written;
     }
     tx.commit();
+    if (!out.invalidCodes.isEmpty())
+        out.markedFile = markedCodeCopy(sheet, out.invalidCodes, ctx.userName, QStringLiteral("NOMINEE-IMPORT-"));
     return out;
 }
 

@@ -14,6 +14,7 @@ struct TableImportResult {
     int written = 0;            // rows written
     QList<RefusedCell> refused;
     QList<RefusedCell> invalidCodes;   // rows whose code names no employee the user reaches (reason: the code)
+    QString markedFile;         // nominees: with invalid codes, a copy of the sheet with their rows marked
     QString message;
 };
 
@@ -23,9 +24,9 @@ inline constexpr int kTableLastRow = 65534;
 // G remark. A nominee is the employee's nominee of that name (without letter case): found, he is
 // updated and keeps his serial; else he is added with the next serial. Every column is written as
 // the row holds it, a blank cell as blank. The code is compared as the cell holds it (letter case
-// aside). The good rows are written; a row whose code names no employee is in invalidCodes, one
-// with a date that is none in refused. Without any employee: Failed, "Record not found in emp
-// table...".
+// aside); a date of birth that is no date is written as none. The good rows are written; a row
+// whose code names no employee is in invalidCodes and marked in a copy of the sheet
+// (markedFile). Without any employee: Failed, "Record not found in emp table...".
 TableImportResult importNominees(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, bool mayEdit);
 
 // User-defined values: A code, B the field's code, C the value. A row whose code names no

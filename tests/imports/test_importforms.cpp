@@ -196,16 +196,23 @@ TEST_P(ImportFormsTest, NomineeImportButton)
         f.Command25->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Import Sucessfully...."));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 1);
-        // A code of no employee is named; the good row is written.
+        // A code of no employee is marked in a copy of the workbook, which is shown; the good row
+        // is written.
         Cells bad = c;
         bad[QStringLiteral("C2")] = QStringLiteral("Sita");
         bad[QStringLiteral("A3")] = QStringLiteral("X9");
         bad[QStringLiteral("C3")] = QStringLiteral("Gopal");
         sheetOf(bad);
-        services.queueOpenFile(asXls());
+        const QString picked = asXls();
+        services.queueOpenFile(picked);
+        const qsizetype opened = services.openedFiles().size();
         f.Command25->click();
-        EXPECT_EQ(messages.last(), QStringLiteral("Some Invalid Employee Code Found....\nRow 3: X9"));
+        EXPECT_EQ(messages.last(), QStringLiteral("Some Invalid Employee Code Found....\nEmployee Code Marked in Red Colour"));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 2);
+        ASSERT_EQ(services.openedFiles().size(), opened + 1);
+        const QString shown = services.openedFiles().last();
+        EXPECT_NE(shown, picked);
+        EXPECT_EQ(workbook::Workbook::open(shown).sheets().front().text(3, 1), QStringLiteral("X9"));
     }
     logOnClerk(QStringLiteral("mnuEmployeeMaster"), true, false, false);
     {

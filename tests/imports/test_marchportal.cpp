@@ -116,7 +116,7 @@ TEST_P(MarchPortalTest, PfOfMarchFromAWorkbook)
     const workbook::Sheet sheet = sheetOf(c);
     for (int run = 0; run < 2; ++run) {
         const PfMarchResult r = importPfOfMarch(context(), sheet, true);
-        ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
+        ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
         EXPECT_EQ(r.written, 2);
         EXPECT_EQ(marchOf(e1), QStringList{"0|0|0|0|0|0|551"});
         EXPECT_EQ(marchOf(e2), QStringList{"12000|0|1440|12000|0|0|0"});
@@ -128,30 +128,32 @@ TEST_P(MarchPortalTest, PfOfMarchFromAWorkbook)
     EXPECT_TRUE(marchOf(e3).isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE ID = ?"), {other}), 1);
 
-    // Read alone, the first row of c1 gives its figures, "1,800" as 1800.
+    // Read alone, the first row of c1 gives its figures, a text by the number it begins with:
+    // "15,000" as 15 and "1,800" as 1; a text that begins with no number is 0.
     c.erase(QStringLiteral("A4"));
     c.erase(QStringLiteral("F4"));
-    ASSERT_EQ(importPfOfMarch(context(), sheetOf(c), true).status, ImportStatus::Done);
-    EXPECT_EQ(marchOf(e1), QStringList{"15000|15000|1800|15000|15000|1250|550"});
+    c[QStringLiteral("C3")] = QStringLiteral("12abc");
+    c[QStringLiteral("G3")] = QStringLiteral("abc");
+    const PfMarchResult alone = importPfOfMarch(context(), sheetOf(c), true);
+    ASSERT_EQ(alone.status, ImportStatus::Done);
+    EXPECT_TRUE(alone.invalidCodes.isEmpty());
+    EXPECT_TRUE(alone.markedFile.isEmpty());
+    EXPECT_EQ(marchOf(e1), QStringList{"15|15000|1|15|15000|1250|550"});
+    EXPECT_EQ(marchOf(e2), QStringList{"12|0|0|12|0|0|0"});
 }
 
 // A code of no employee or of an employee of a location not allotted is named among the invalid
-// codes, a row with an amount that is not one among the refused; those rows are left out and the
-// good row written. No right writes nothing.
-TEST_P(MarchPortalTest, BadPfOfMarchRowsAreNamedAndTheGoodOnesWritten)
+// codes and its row marked in a copy of the sheet; those rows are left out and the good row
+// written. No right writes nothing.
+TEST_P(MarchPortalTest, PfOfMarchRowsOfUnknownCodesAreMarkedAndTheGoodOnesWritten)
 {
     struct Case {
         const char* what;
-        QString address;
-        QVariant value;
-        bool invalidCode;
-        QString column;
-        QString reasonPart;
+        QString code;
     };
     const Case cases[] = {
-        {"unknown code", "A3", QStringLiteral("X9"), true, "A", "X9"},
-        {"employee of another location", "A3", QStringLiteral("C2"), true, "A", "C2"},
-        {"not an amount", "E3", QStringLiteral("12abc"), false, "E", ""},
+        {"unknown code", QStringLiteral("X9")},
+        {"employee of another location", QStringLiteral("C2")},
     };
     userLocations = {int(loc1)};
     for (const Case& k : cases) {
@@ -161,18 +163,20 @@ TEST_P(MarchPortalTest, BadPfOfMarchRowsAreNamedAndTheGoodOnesWritten)
         Cells c;
         c[QStringLiteral("A2")] = QStringLiteral("C1");
         c[QStringLiteral("C2")] = 100;
-        c[QStringLiteral("A3")] = QStringLiteral("C3");
+        c[QStringLiteral("A3")] = k.code;
+        c[QStringLiteral("B3")] = QStringLiteral("Someone");
         c[QStringLiteral("C3")] = 200;
-        c[k.address] = k.value;
         const PfMarchResult r = importPfOfMarch(context(), sheetOf(c), true);
         EXPECT_EQ(r.status, ImportStatus::Done);
         EXPECT_EQ(r.message, QStringLiteral("Data Import Successfully"));
-        const QList<RefusedCell>& named = k.invalidCode ? r.invalidCodes : r.refused;
-        EXPECT_TRUE((k.invalidCode ? r.refused : r.invalidCodes).isEmpty());
-        ASSERT_EQ(named.size(), 1) << refusalList(named).toStdString();
-        EXPECT_EQ(named.front().row, 3);
-        EXPECT_EQ(named.front().column, k.column);
-        EXPECT_TRUE(named.front().reason.contains(k.reasonPart)) << named.front().reason.toStdString();
+        ASSERT_EQ(r.invalidCodes.size(), 1);
+        EXPECT_EQ(r.invalidCodes.front().row, 3);
+        EXPECT_EQ(r.invalidCodes.front().reason, k.code);
+        // The copy shown to the operator holds the rows as read.
+        ASSERT_FALSE(r.markedFile.isEmpty());
+        const workbook::Workbook copy = workbook::Workbook::open(r.markedFile);
+        EXPECT_EQ(copy.sheets().front().text(3, 1), k.code);
+        EXPECT_EQ(copy.sheets().front().text(2, 1), QStringLiteral("C1"));
         EXPECT_EQ(r.written, 1);
         EXPECT_EQ(rows("SELECT COUNT(*) FROM ATTS"), 1);
         EXPECT_EQ(rows("SELECT COUNT(*) FROM ATTS WHERE ON_AMT = 100"), 1);
@@ -267,7 +271,7 @@ TEST_P(MarchPortalTest, PortalBalancesReplaceTheMonth)
     const workbook::Workbook book = twoSheets(leave, remb);
     for (int run = 0; run < 2; ++run) {
         const PortalBalanceResult r = importPortalBalances(context(), book, true);
-        ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
+        ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
         EXPECT_EQ(r.leaveRows, 2);
         EXPECT_EQ(r.reimbursementRows, 1);
         EXPECT_EQ(portalRows("WEBLEAVE"), (QStringList{"C1|CL|ZX|2024-06-15|1|0|0|3", "C1|EL|ZX|2024-05-01|0|0|0|5",

@@ -69,9 +69,9 @@ TEST_P(TableImportTest, NomineesAreAddedAndUpdatedByName)
     EXPECT_EQ(list[1].occupation, QStringLiteral("Student"));
 }
 
-// The good rows are written and the bad ones named: a code of no employee the user reaches (or
-// with blanks around it) among the invalid codes, a date that is none among the refused rows.
-// Without any employee nothing is read.
+// The good rows are written and the rows of a code of no employee the user reaches (or with blanks
+// around it) named among the invalid codes and marked in a copy of the sheet; a date of birth that
+// is none is written as none. Without any employee nothing is read.
 TEST_P(TableImportTest, BadNomineeRowsAreNamedAndTheGoodOnesWritten)
 {
     struct Case {
@@ -79,14 +79,12 @@ TEST_P(TableImportTest, BadNomineeRowsAreNamedAndTheGoodOnesWritten)
         QString address;
         QVariant value;
         bool invalidCode;
-        QString column;
-        QString reasonPart;
     };
     const Case cases[] = {
-        {"unknown code", "A3", QStringLiteral("X9"), true, "A", "X9"},
-        {"employee of another location", "A3", QStringLiteral("C2"), true, "A", "C2"},
-        {"code with a blank before it", "A3", QStringLiteral(" C1"), true, "A", " C1"},
-        {"bad date", "E3", QStringLiteral("30/02/2000"), false, "E", "is not a date"},
+        {"unknown code", "A3", QStringLiteral("X9"), true},
+        {"employee of another location", "A3", QStringLiteral("C2"), true},
+        {"code with a blank before it", "A3", QStringLiteral(" C1"), true},
+        {"bad date", "E3", QStringLiteral("30/02/2000"), false},
     };
     userLocations = {int(loc1)};
     for (const Case& k : cases) {
@@ -102,15 +100,25 @@ TEST_P(TableImportTest, BadNomineeRowsAreNamedAndTheGoodOnesWritten)
         c[k.address] = k.value;
         const TableImportResult r = importNominees(context(), sheetOf(c), true);
         EXPECT_EQ(r.status, ImportStatus::Done);
-        const QList<RefusedCell>& named = k.invalidCode ? r.invalidCodes : r.refused;
-        EXPECT_TRUE((k.invalidCode ? r.refused : r.invalidCodes).isEmpty());
-        ASSERT_EQ(named.size(), 1) << refusalList(named).toStdString();
-        EXPECT_EQ(named.front().row, 3);
-        EXPECT_EQ(named.front().column, k.column);
-        EXPECT_TRUE(named.front().reason.contains(k.reasonPart)) << named.front().reason.toStdString();
-        EXPECT_EQ(r.written, 2);
+        EXPECT_TRUE(r.refused.isEmpty()) << refusalList(r.refused).toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE WHERE NAME IN ('Ravi', 'Sita') AND EMP_ID = %1").arg(emp1)), 2);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 2);
+        if (k.invalidCode) {
+            ASSERT_EQ(r.invalidCodes.size(), 1);
+            EXPECT_EQ(r.invalidCodes.front().row, 3);
+            EXPECT_EQ(r.invalidCodes.front().reason, k.value.toString());
+            // The copy shown to the operator holds the rows as read.
+            ASSERT_FALSE(r.markedFile.isEmpty());
+            const workbook::Workbook copy = workbook::Workbook::open(r.markedFile);
+            EXPECT_EQ(copy.sheets().front().text(3, 1), k.value.toString());
+            EXPECT_EQ(copy.sheets().front().text(4, 3), QStringLiteral("Sita"));
+            EXPECT_EQ(r.written, 2);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE")), 2);
+        } else {
+            EXPECT_TRUE(r.invalidCodes.isEmpty());
+            EXPECT_TRUE(r.markedFile.isEmpty());
+            EXPECT_EQ(r.written, 3);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM NOMINEE WHERE NAME = 'Mala' AND DOB IS NULL")), 1);
+        }
     }
     EXPECT_EQ(invalidCodeList({{3, QStringLiteral("A"), QStringLiteral("X9")}, {7, QStringLiteral("A"), QStringLiteral("Y1")}}),
               QStringLiteral("Row 3: X9\nRow 7: Y1"));

@@ -4,6 +4,7 @@
 #include "imports/forms/yearendforms.h"
 #include "ui/masterhelpers.h"
 #include "platform/paths/paths.h"
+#include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
 #include "security/userrights.h"
 #include "tests/imports/importfixture.h"
@@ -234,6 +235,37 @@ TEST_P(YearEndFormsTest, PfOfMarchFromAWorkbookTakesXlsAlone)
         Import_PF_Of_March_From_Excel(services);
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Extension Should Only .XLS")});
     }
+
+    // A code of no employee: its row is marked in a copy of the workbook, which is shown before the
+    // closing message; the picked file is not written to.
+    next->db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE) VALUES ('PF', 'D', 'D')"), {});
+    next->db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME, LOCATION) VALUES ('C1', 'Employee 1', ?)"), {loc1},
+                      QStringLiteral("EMP_ID"));
+    workbook::WorkbookWriter w;
+    workbook::Worksheet& s = w.addSheet(QStringLiteral("March"));
+    s.setText(2, 1, QStringLiteral("C1"));
+    s.setNumber(2, 3, 15000);
+    s.setText(3, 1, QStringLiteral("X9"));
+    s.setText(3, 2, QStringLiteral("Nobody"));
+    s.setNumber(3, 3, 12000);
+    const QString picked = dir.filePath(QStringLiteral("MARCH.xls"));
+    w.saveXls(picked);
+    const auto contentOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = contentOf(picked);
+    ASSERT_FALSE(before.isEmpty());
+    messages.clear();
+    services.queueOpenFile(picked);
+    Import_PF_Of_March_From_Excel(services);
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Some Invalid Employee Code Found....\nEmployee Code Marked in Red Colour"),
+                                             QStringLiteral("Data Import Successfully")}));
+    ASSERT_EQ(services.openedFiles().size(), 1);
+    EXPECT_NE(services.openedFiles().front(), picked);
+    EXPECT_EQ(workbook::Workbook::open(services.openedFiles().front()).sheets().front().text(3, 1), QStringLiteral("X9"));
+    EXPECT_EQ(contentOf(picked), before);
+    EXPECT_EQ(next->db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ON_AMT = 15000")).toInt(), 1);
 }
 
 // The portal window imports the chosen workbook (".xls" alone); a blank path does nothing.

@@ -258,13 +258,15 @@ void frmEMPIMPORT::Command25_Click()
         Messages::info(r.message);
         return;
     }
-    // The rows refused are named, the workbook not being shown in a spreadsheet program here.
-    QStringList text;
-    if (!r.invalidCodes.isEmpty())
-        text << QStringLiteral("Some Invalid Employee Code Found....\n") + imports::invalidCodeList(r.invalidCodes);
-    if (!r.refused.isEmpty())
-        text << imports::refusalList(r.refused);
-    Messages::info(text.isEmpty() ? QStringLiteral("Import Sucessfully....") : text.join(QLatin1Char('\n')));
+    // The rows of codes without an employee are marked in a copy of the workbook, shown to the
+    // operator.
+    if (r.invalidCodes.isEmpty()) {
+        Messages::info(QStringLiteral("Import Sucessfully...."));
+        return;
+    }
+    Messages::info(QStringLiteral("Some Invalid Employee Code Found....\nEmployee Code Marked in Red Colour"));
+    if (!r.markedFile.isEmpty())
+        services().openFile(r.markedFile);
 }
 
 void frmEMPIMPORT::cmdImportUDF_Click()

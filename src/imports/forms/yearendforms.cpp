@@ -347,12 +347,12 @@ void Import_PF_Of_March_From_Excel(UiServices& services)
             r = imports::importPfOfMarch(session->payroll, book->sheets().front(),
                                          security::hasRight(*session, QLatin1String(kMarchExcelItem), security::Right::Add));
         }
-        if (r.status == imports::ImportStatus::Done) {
-            // The rows left out are named, the workbook not being shown in a spreadsheet program here.
-            if (!r.invalidCodes.isEmpty())
-                Messages::info(QStringLiteral("Some Invalid Employee Code Found....\n") + imports::invalidCodeList(r.invalidCodes));
-            if (!r.refused.isEmpty())
-                Messages::info(imports::refusalList(r.refused));
+        // The rows of codes without an employee are marked in a copy of the workbook, shown to the
+        // operator.
+        if (r.status == imports::ImportStatus::Done && !r.invalidCodes.isEmpty()) {
+            Messages::info(QStringLiteral("Some Invalid Employee Code Found....\nEmployee Code Marked in Red Colour"));
+            if (!r.markedFile.isEmpty())
+                services.openFile(r.markedFile);
         }
         Messages::info(r.message);
     });

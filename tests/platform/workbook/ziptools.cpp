@@ -97,6 +97,46 @@ std::vector<TextRunRead> sharedTextRuns(const QString& file, const QString& text
     return {};
 }
 
+CellFontRead cellFont(const QString& file, int sheet, const QString& address)
+{
+    int style = -1;
+    QXmlStreamReader cells(zipPart(file, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)));
+    while (!cells.atEnd() && style < 0)
+        if (cells.readNext() == QXmlStreamReader::StartElement && cells.name() == u"c"
+            && cells.attributes().value(QStringLiteral("r")) == address)
+            style = cells.attributes().value(QStringLiteral("s")).toInt();
+    if (style < 0)
+        return {};
+    // The cell's format (its place among cellXfs) names its font (its place among fonts).
+    std::vector<CellFontRead> fonts;
+    std::vector<int> formatFonts;
+    QXmlStreamReader x(zipPart(file, QStringLiteral("xl/styles.xml")));
+    QString section;
+    while (!x.atEnd()) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (x.name() == u"fonts" || x.name() == u"cellXfs" || x.name() == u"cellStyleXfs")
+                section = x.name().toString();
+            else if (section == u"fonts" && x.name() == u"font")
+                fonts.emplace_back();
+            else if (section == u"fonts" && !fonts.empty() && x.name() == u"color")
+                fonts.back().color = x.attributes().value(QStringLiteral("rgb")).toString();
+            else if (section == u"fonts" && !fonts.empty() && x.name() == u"b")
+                fonts.back().bold = true;
+            else if (section == u"fonts" && !fonts.empty() && x.name() == u"u")
+                fonts.back().underline = true;
+            else if (section == u"cellXfs" && x.name() == u"xf")
+                formatFonts.push_back(x.attributes().value(QStringLiteral("fontId")).toInt());
+        } else if (token == QXmlStreamReader::EndElement
+                   && (x.name() == u"fonts" || x.name() == u"cellXfs" || x.name() == u"cellStyleXfs")) {
+            section.clear();
+        }
+    }
+    if (size_t(style) >= formatFonts.size() || size_t(formatFonts[size_t(style)]) >= fonts.size())
+        return {};
+    return fonts[size_t(formatFonts[size_t(style)])];
+}
+
 Parts xlsxParts(const QByteArray& sheetData, const QByteArray& sharedStrings, const QByteArray& styles,
                 const QByteArray& workbookExtra)
 {

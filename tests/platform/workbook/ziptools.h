@@ -33,6 +33,17 @@ struct TextRunRead {
 // is one plain run; empty when no shared text reads `text`.
 std::vector<TextRunRead> sharedTextRuns(const QString& file, const QString& text);
 
+// The font of a cell of a written .xlsx (1 for xl/worksheets/sheet1.xml): its colour as the file
+// holds it ("FFFF0000", blank for the default colour), bold and underline. A cell that is not
+// there has the default font.
+struct CellFontRead {
+    QString color;
+    bool bold = false;
+    bool underline = false;
+    bool operator==(const CellFontRead&) const = default;
+};
+CellFontRead cellFont(const QString& file, int sheet, const QString& address);
+
 QByteArray readFile(const QString& file);
 bool writeFile(const QString& file, const QByteArray& data);
 
