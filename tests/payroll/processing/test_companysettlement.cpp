@@ -124,7 +124,7 @@ protected:
         r.intake = inputs::roadIntake();
         const processing::RoadResult res = processing::runProcessingRoad(ctx, r);
         ASSERT_EQ(res.status, processing::RoadStatus::Done) << res.message.toStdString();
-        ASSERT_EQ(res.processed, QList<int>{emp}) << res.attention.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(res.processed, QList<int>{emp}) << res.message.toStdString();
     }
     // The settlement sheet's month editor saved with the start date it offers, or `start`.
     inputs::EditorResult saveSettlement(const PayrollContext& ctx, const QDate& expectedOffer, const QDate& settled, const QDate& start = {})
