@@ -134,6 +134,7 @@ void BM_MailThousandSlips(benchmark::State& state)
         c.db.execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 0"));
         mailing::RunRequest request;
         request.output = mailing::Output::Mail;
+        request.pause = [](int) { return true; };   // the pacing pauses are waiting, not work
         const auto start = std::chrono::steady_clock::now();
         const mailing::RunResult r = mailing::runSalarySlipMailing(c.ctx, request, writer);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -26,6 +26,10 @@
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
 
 namespace zorv::mailing {
 
@@ -199,11 +203,43 @@ bool mailsThroughSmtp(const payroll::PayrollContext& ctx)
     return ctx.settings.isYes(Setting::MailSendThroughSMTPOption);
 }
 
+namespace {
+std::mutex defaultClockMutex;
+PauseClock& defaultClock()
+{
+    static PauseClock clock;
+    return clock;
+}
+} // namespace
+
+PauseClock setDefaultPauseClock(PauseClock clock)
+{
+    const std::lock_guard<std::mutex> lock(defaultClockMutex);
+    std::swap(defaultClock(), clock);
+    return clock;
+}
+
+int deliveryPauseSeconds(const QString& setting)
+{
+    bool isNumber = false;
+    const double value = setting.trimmed().toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(value) || value < 10)
+        return 10;
+    // std::nearbyint rounds to nearest with a half to the even neighbour.
+    return int(std::nearbyint(std::min(value, double(std::numeric_limits<int>::max() / 1000))));
+}
+
 bool waitSeconds(int seconds, const PauseClock& clock, const std::function<bool()>& stop)
 {
     QElapsedTimer steady;
     steady.start();
-    const PauseClock now = clock ? clock : PauseClock([&steady] { return steady.elapsed(); });
+    PauseClock now = clock;
+    if (!now) {
+        const std::lock_guard<std::mutex> lock(defaultClockMutex);
+        now = defaultClock();
+    }
+    if (!now)
+        now = [&steady] { return steady.elapsed(); };
     const qint64 until = now() + qint64(seconds) * 1000;
     for (qint64 t = now(); t < until; t = now()) {
         if (stop && stop())
@@ -455,15 +491,16 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
         return result;
     }
 
-    std::optional<SenderAccount> account;
+    RunSender sender;
     PasswordRule rule = loadMailAccount(ctx.db).passwordRule;
     // Without the SMTP option each mail is opened in the desktop's mail program instead.
     const bool desktop = request.output == Output::Mail && !mailsThroughSmtp(ctx);
     if (request.output == Output::Mail && !desktop) {
-        account = usableSenderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName), result.refusal);
-        if (!account)
+        sender = runSender(ctx.db, ctx.settings.text(Setting::SMTPServerName), result.refusal);
+        if (!result.refusal.isEmpty())
             return result;
-        rule = account->passwordRule;
+        if (sender.account)
+            rule = sender.account->passwordRule;
     }
 
     // The FTP account is read before anything is written: a stored password that does not open
@@ -566,6 +603,13 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
         return name;
     };
     const QString signature = mailSignature();
+    // Salary slips take no pause while "PDF Folder Name" names a folder, whatever the output.
+    const int deliveryPause = request.document == Document::SalarySlip && !ctx.settings.text(Setting::PDFFolderName).trimmed().isEmpty()
+        ? 0
+        : deliveryPauseSeconds(ctx.settings.text(Setting::TimeDurationForEachMailSec));
+    const auto pauseFor = [&](int seconds) {
+        return request.pause ? request.pause(seconds) : waitSeconds(seconds, request.clock, request.stopRequested);
+    };
 
     auto fail = [&](const Recipient& r, const QString& reason) {
         ++result.failed;
@@ -655,6 +699,11 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                 continue;
             }
             const pdf::PdfResult locked = pdf::setOpenPassword(w.path, delivery, password);
+            // The pause that paces the run after each delivery file; Cancel ends it and the run.
+            if (deliveryPause > 0 && !pauseFor(deliveryPause)) {
+                result.cancelled = true;
+                break;
+            }
             if (!locked) {
                 fail(r, locked.error);
                 continue;
@@ -684,11 +733,10 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
             } else if (request.output == Output::Mail) {
                 mail::MailMessage m;
                 m.to = r.email;
-                m.from = account->from;
                 m.subject = subject;
                 m.body = documentBody(request.document, r.printName, ctx.monthStart, signature);
                 m.attachments = {delivery};
-                const mail::SendResult sent = request.send ? request.send(account->smtp, m) : mail::sendMail(account->smtp, m);
+                const mail::SendResult sent = sendFromAccount(sender, m, request.send);
                 if (sent.stopped) {
                     // Cut at the operator's request: not delivered as far as is known, not flagged.
                     result.cancelled = true;
@@ -701,8 +749,8 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                     ++result.sent;
                 }
                 // The pause after the mail, whatever became of it; Cancel ends it and the run.
-                const int pause = pauseAfterSmtpMail(request.document);
-                if (pause > 0 && !waitSeconds(pause, request.clock, request.stopRequested)) {
+                const int smtpPause = pauseAfterSmtpMail(request.document);
+                if (smtpPause > 0 && !pauseFor(smtpPause)) {
                     result.cancelled = true;
                     break;
                 }

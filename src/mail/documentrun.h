@@ -48,9 +48,17 @@ bool mailsThroughSmtp(const payroll::PayrollContext& ctx);
 
 // The clock of the pause after a mail: milliseconds of a clock that never goes back.
 using PauseClock = std::function<qint64()>;
-// Waits until `clock` (blank: the system's steady clock) has gone `seconds` on, asking `stop`
-// all the while (the window keeps its events flowing in it); false when `stop` ended the wait.
+// Waits until `clock` (blank: the default clock) has gone `seconds` on, asking `stop` all the
+// while (the window keeps its events flowing in it); false when `stop` ended the wait.
 bool waitSeconds(int seconds, const PauseClock& clock, const std::function<bool()>& stop);
+// Replaces the default clock of waitSeconds (blank: the system's steady clock) and returns the
+// one it replaced; a test's stand-in clock makes every pause end at once.
+PauseClock setDefaultPauseClock(PauseClock clock);
+
+// The pause after each delivery file is written, in seconds: the setting "Time Duration For Each
+// Mail (sec)" as a number rounded to a whole one, a half to the even neighbour; 10 when that is
+// less than 10 or the setting is blank or not a number.
+int deliveryPauseSeconds(const QString& setting);
 
 // The documents the mail window sends, each with the sent flag of the employee-month in ATT.
 enum class Document {
@@ -91,9 +99,13 @@ struct RunRequest {
     std::function<void(const ftp::StateReport&)> ftpState;
     // Save mode: told the plain-FTP warning (ftpNotice) before anything is sent to the server.
     std::function<void(const QString&)> warnPlainFtp;
-    // The clock of the pause after each mail sent by SMTP (pauseAfterSmtpMail); blank: the
-    // system's. The pause asks stopRequested all the while: true ends it and the run.
+    // The clock of the pauses of the run (after each delivery file, deliveryPauseSeconds, and
+    // after each mail sent by SMTP, pauseAfterSmtpMail); blank: the default clock. A pause asks
+    // stopRequested all the while: true ends it and the run.
     PauseClock clock;
+    // Waits the given seconds for a pause of the run; false when it was ended by a stop request.
+    // Blank: waitSeconds on `clock`, asking stopRequested.
+    std::function<bool(int seconds)> pause;
 };
 
 // One employee the run takes.

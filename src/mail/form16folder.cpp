@@ -118,10 +118,10 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
     }
     // Without the SMTP option each mail is opened in the desktop's mail program.
     const bool desktop = !mailsThroughSmtp(ctx);
-    std::optional<SenderAccount> account;
+    RunSender sender;
     if (!desktop) {
-        account = usableSenderAccount(ctx.db, ctx.settings.text(Setting::SMTPServerName), result.refusal);
-        if (!account)
+        sender = runSender(ctx.db, ctx.settings.text(Setting::SMTPServerName), result.refusal);
+        if (!result.refusal.isEmpty())
             return result;
     }
     // The mail names the certificate and the year as the law of the year does.
@@ -161,11 +161,10 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
         }
         mail::MailMessage msg;
         msg.to = r.email;
-        msg.from = account->from;
         msg.subject = subject;
         msg.body = body;
         msg.attachments = {m.file};
-        const mail::SendResult sent = send ? send(account->smtp, msg) : mail::sendMail(account->smtp, msg);
+        const mail::SendResult sent = sendFromAccount(sender, msg, send);
         if (sent.stopped) {
             result.cancelled = true;
             break;

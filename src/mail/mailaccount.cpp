@@ -115,35 +115,36 @@ std::optional<SenderAccount> senderAccount(const db::Database& db, const QString
     a.smtp.user = r->value(3).toString().trimmed();
     a.smtp.password = crypto::openSecret(r->value(4).toString());
     a.smtp.timeoutSeconds = 30;
-    // "Use POP Login before sending an E-Mail": the account's user name and password open the
-    // POP3 box before each send.
-    a.smtp.popLoginFirst = r->value(7).toInt() == 1;
-    a.smtp.pop3Server = r->value(2).toString().trimmed();
     a.passwordRule = passwordRuleFromText(r->value(10).toString());
     return a;
 }
 
-std::optional<SenderAccount> usableSenderAccount(const db::Database& db, const QString& smtpServerSetting, QString& refusal)
+RunSender runSender(const db::Database& db, const QString& smtpServerSetting, QString& refusal)
 {
-    std::optional<SenderAccount> account;
+    RunSender out;
     try {
-        account = senderAccount(db, smtpServerSetting);
+        out.account = senderAccount(db, smtpServerSetting);
     } catch (const std::exception&) {
-        refusal = kSendErrorMessage;
-        return std::nullopt;
+        out.mailError = kSendErrorMessage;
+        return out;
     }
-    if (!account) {
+    if (!out.account) {
         refusal = kNoAccountMessage;
-        return std::nullopt;
+        return out;
     }
-    // Every mail of the run would fail the same way before reaching a server: the run is
-    // refused once. A port is any TCP port (to 65535).
-    if (account->smtp.server.isEmpty() || !mail::isValidHost(account->smtp.server) || account->smtp.port > 65535
-        || account->from.isEmpty()) {
-        refusal = kSendErrorMessage;
-        return std::nullopt;
-    }
-    return account;
+    // A port is any TCP port (to 65535).
+    if (out.account->smtp.port > 65535)
+        out.mailError = kSendErrorMessage;
+    return out;
+}
+
+mail::SendResult sendFromAccount(const RunSender& sender, mail::MailMessage message,
+                                 const std::function<mail::SendResult(const mail::SmtpAccount&, const mail::MailMessage&)>& send)
+{
+    if (!sender.mailError.isEmpty() || !sender.account)
+        return {false, sender.mailError.isEmpty() ? kSendErrorMessage : sender.mailError};
+    message.from = sender.account->from;
+    return send ? send(sender.account->smtp, message) : mail::sendMail(sender.account->smtp, message);
 }
 
 } // namespace zorv::mailing

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The company's outgoing mail account: one row of WEB_COMPANY. The SMTP password is kept sealed
@@ -64,8 +65,8 @@ void saveMailAccount(const db::Database& db, const MailAccountFields& fields, co
 
 // The account as the sender needs it: log-in, opened password, port and security, and the server
 // of the setting "SMTP Server Name". The log-in name USERID is the sender address as well; the
-// account's own SMTP column and its display name are not read. With "Use POP Login before
-// sending an E-Mail" ticked, a log-in to the POP3 server before each send. std::nullopt when
+// account's own SMTP column, its display name and "Use POP Login before sending an E-Mail" are
+// not read. std::nullopt when
 // WEB_COMPANY has no row (kNoAccountMessage). Throws crypto::SecretError when the stored password
 // does not open.
 struct SenderAccount {
@@ -75,11 +76,20 @@ struct SenderAccount {
 };
 std::optional<SenderAccount> senderAccount(const db::Database& db, const QString& smtpServerSetting);
 
-// The sender account a mailing can start with, or std::nullopt with `refusal` saying why not:
-// kNoAccountMessage without an account; kSendErrorMessage when no mail could be handed to a
-// server with it (a server setting that is blank or names no host, a port above 65535, no user
-// name, a stored password that no longer opens). A run is refused once instead
-// of failing at every mail.
-std::optional<SenderAccount> usableSenderAccount(const db::Database& db, const QString& smtpServerSetting, QString& refusal);
+// The sender account of a mailing. Without an account (WEB_COMPANY has no row) `refusal` is
+// kNoAccountMessage and the mailing does not start. Otherwise `mailError` is kSendErrorMessage
+// when no mail can be handed to the sender with the account (it cannot be read, its stored
+// password does not open, a port above 65535): each mail of the run reports it and the run goes
+// on with the next. A blank server setting or user goes to the sender, whose own error each mail
+// reports.
+struct RunSender {
+    std::optional<SenderAccount> account;
+    QString mailError;
+};
+RunSender runSender(const db::Database& db, const QString& smtpServerSetting, QString& refusal);
+// Sends `message` from the run's account (the account's address as the sender) through `send`
+// (blank: mail::sendMail); a run whose account gives no mail fails it with the account's error.
+mail::SendResult sendFromAccount(const RunSender& sender, mail::MailMessage message,
+                                 const std::function<mail::SendResult(const mail::SmtpAccount&, const mail::MailMessage&)>& send = {});
 
 } // namespace zorv::mailing

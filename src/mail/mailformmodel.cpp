@@ -90,9 +90,9 @@ QList<int> idsOf(const payroll::PayrollContext& ctx, const QString& select, cons
 
 } // namespace
 
-QList<int> employeesOfCodes(const payroll::PayrollContext& ctx, const QStringList& codes)
+QList<int> employeesOfNames(const payroll::PayrollContext& ctx, const QStringList& names)
 {
-    return idsOf(ctx, QStringLiteral("SELECT EMP.EMP_ID FROM EMP WHERE EMP.EMP_CODE IN (%1)"), codes, true);
+    return idsOf(ctx, QStringLiteral("SELECT EMP.EMP_ID FROM EMP WHERE EMP.EMP_NAME IN (%1)"), names, true);
 }
 
 QList<int> locationsOfNames(const payroll::PayrollContext& ctx, const QStringList& names)

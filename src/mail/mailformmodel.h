@@ -33,8 +33,9 @@ private:
 
 // The entries of a picker's quoted list ('a','b''c'), without their quotes.
 QStringList quotedItems(const QString& list);
-// Employees by code and locations by name, within the user's allotted locations.
-QList<int> employeesOfCodes(const payroll::PayrollContext& ctx, const QStringList& codes);
+// Employees by name (every employee of a picked name) and locations by name, within the user's
+// allotted locations.
+QList<int> employeesOfNames(const payroll::PayrollContext& ctx, const QStringList& names);
 QList<int> locationsOfNames(const payroll::PayrollContext& ctx, const QStringList& names);
 
 class MailFormModel {

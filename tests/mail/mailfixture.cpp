@@ -91,6 +91,7 @@ QByteArray SmtpSink::raw(int n) const
 
 void MailTest::SetUp()
 {
+    m_systemClock = mailing::setDefaultPauseClock(quickPauseClock());
     ReportsTest::SetUp();
     if (IsSkipped())
         return;
@@ -109,6 +110,12 @@ void MailTest::SetUp()
     line(oldTimer, june, basic, 5000, 5000);
     // The year's income-tax records, as the employee save makes them.
     db().execute(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) SELECT ?, EMP_ID FROM EMP WHERE EMP_ID > 0"), {context().fyId});
+}
+
+void MailTest::TearDown()
+{
+    ReportsTest::TearDown();
+    mailing::setDefaultPauseClock(m_systemClock);
 }
 
 payroll::PayrollContext MailTest::mailContext() const

@@ -67,7 +67,9 @@ private:
 // The companies of ReportsTest with mail addresses, birth dates and PANs for the slip mailing.
 class MailTest : public ReportsTest {
 protected:
+    // The pauses of the runs read quickPauseClock unless a test hands in its own clock.
     void SetUp() override;
+    void TearDown() override;
     // The context with "mail Send through SMTP option" YES and the server on loopback.
     payroll::PayrollContext mailContext() const;
     // Stores the company's mail account for a loopback server on `port`.
@@ -76,6 +78,9 @@ protected:
     static const QString kUser;
     static const QString kPassword;
     int oldTimer = 0; // left in May, still has a salary row in June
+
+private:
+    mailing::PauseClock m_systemClock;
 };
 
 // A clock for the pause after each mail that runs a minute on at every reading: the pause ends

@@ -230,45 +230,46 @@ TEST_P(DocumentRunTest, AStopRequestEndsTheRunAfterTheMessageUnderWay)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 1);
 }
 
-// After each mail sent by SMTP the slip with computation, the computation sheet and Form 16 wait
-// 60 seconds by the run's clock, asking for Cancel all the while; the salary slip goes straight
-// on, and so does every document through the desktop's mail program ("Y" is not YES).
-TEST_P(DocumentRunTest, TheComputationDocumentsPauseAMinuteAfterEachSmtpMail)
+// Each delivery file is followed by the pause of "Time Duration For Each Mail (sec)" (10 seconds
+// when blank); after each mail sent by SMTP the slip with computation, the computation sheet and
+// Form 16 wait 60 seconds more, the salary slip does not, and neither does any document through
+// the desktop's mail program ("Y" is not YES).
+TEST_P(DocumentRunTest, EachDeliveryFileIsFollowedByAPauseAndTheComputationDocumentsPauseAMinuteAfterEachSmtpMail)
 {
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
     ASSERT_GT(sink.port, 0);
     storeAccount(sink.port);
     db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 8, 15)), meena});
+    const QStringList slipSteps{QStringLiteral("pause 10"), QStringLiteral("send"), QStringLiteral("pause 10"), QStringLiteral("send")};
+    const QStringList minuteSteps{QStringLiteral("pause 10"), QStringLiteral("send"), QStringLiteral("pause 60"),
+                                  QStringLiteral("pause 10"), QStringLiteral("send"), QStringLiteral("pause 60")};
     const struct Case {
         Document document;
         const char* option;
-        qint64 pause; // milliseconds of the run's clock after each mail
+        QStringList steps;
     } cases[] = {
-        {Document::SalarySlip, "YES", 0},
-        {Document::SalarySlipWithComputation, "YES", 60000},
-        {Document::ComputationSheet, "yes", 60000},
-        {Document::Form16, "YES", 60000},
-        {Document::ComputationSheet, "Y", 0},
+        {Document::SalarySlip, "YES", slipSteps},
+        {Document::SalarySlipWithComputation, "YES", minuteSteps},
+        {Document::ComputationSheet, "yes", minuteSteps},
+        {Document::Form16, "YES", minuteSteps},
+        {Document::ComputationSheet, "Y", {QStringLiteral("pause 10"), QStringLiteral("pause 10")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + sentFlagColumn(c.document).toStdString());
         XdgEmailStandIn xdg;
         payroll::PayrollContext ctx = mailContext();
         ctx.settings.setText(Setting::MailSendThroughSMTPOption, QString::fromLatin1(c.option));
-        qint64 now = 0;
-        int asked = 0;
         RunRequest request;
         request.output = Output::Mail;
         request.document = c.document;
         request.pickedEmployees = {asha, meena};
-        request.clock = [&] { return now += 10000; };
-        request.stopRequested = [&] {
-            ++asked;
-            return false;
+        QStringList steps;
+        request.pause = [&](int seconds) {
+            steps << QStringLiteral("pause %1").arg(seconds);
+            return true;
         };
-        std::vector<qint64> sentAt;
         request.send = [&](const mail::SmtpAccount& a, const mail::MailMessage& m) {
-            sentAt.push_back(now);
+            steps << QStringLiteral("send");
             return mail::sendMail(a, m);
         };
         const int before = sink.count();
@@ -279,20 +280,12 @@ TEST_P(DocumentRunTest, TheComputationDocumentsPauseAMinuteAfterEachSmtpMail)
         const bool smtp = QString::fromLatin1(c.option).toUpper() == QLatin1String("YES");
         EXPECT_EQ(sink.count() - before, smtp ? 2 : 0);
         EXPECT_EQ(xdg.calls(smtp ? 0 : 2).size(), smtp ? 0 : 2);
-        if (smtp) {
-            ASSERT_EQ(sentAt.size(), 2u);
-            EXPECT_GE(sentAt[1] - sentAt[0], c.pause);
-            EXPECT_LT(sentAt[1] - sentAt[0], c.pause + 30000);
-            EXPECT_GE(now - sentAt[1], c.pause);   // the last mail too
-        }
-        if (c.pause == 0)
-            EXPECT_EQ(now, 0) << "the clock is not read without a pause";
-        else
-            EXPECT_GT(asked, 2 + 4) << "Cancel is asked during the pauses";
+        EXPECT_EQ(steps, c.steps);
         db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 0, MAILYN_COMP = 0, MAILYN_COMPUTE = 0, MAILYN_FORM16 = 0"));
     }
 
-    // Cancel during a pause ends it and the run: the mail before it stays sent and flagged.
+    // Cancel during a pause ends it and the run, asked by the run's clock all the while: the mail
+    // before it stays sent and flagged.
     qint64 now = 0;
     RunRequest request;
     request.output = Output::Mail;
@@ -307,6 +300,66 @@ TEST_P(DocumentRunTest, TheComputationDocumentsPauseAMinuteAfterEachSmtpMail)
     EXPECT_EQ(sink.count() - before, 1);
     EXPECT_LT(now, 70000) << "the pause was cut short";
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_COMPUTE <> 0")).toInt(), 1);
+}
+
+// The pause after a delivery file by the setting "Time Duration For Each Mail (sec)": 10 seconds
+// at the least, a half to the even neighbour. Salary slips take none while "PDF Folder Name"
+// names a folder; the other documents take it all the same. Cancel in it ends the run before
+// the employee's document goes.
+TEST_P(DocumentRunTest, TheDeliveryPauseFollowsTheSetting)
+{
+    QTemporaryDir slips;
+    ASSERT_TRUE(slips.isValid());
+    const struct Case {
+        const char* setting;
+        Document document;
+        bool pdfFolder;
+        QList<int> pauses;
+    } cases[] = {
+        {"", Document::SalarySlip, false, {10}},
+        {"abc", Document::SalarySlip, false, {10}},
+        {"9", Document::SalarySlip, false, {10}},
+        {"9.9", Document::SalarySlip, false, {10}},
+        {"10", Document::SalarySlip, false, {10}},
+        {"12.5", Document::SalarySlip, false, {12}},
+        {" 13.5 ", Document::SalarySlip, false, {14}},
+        {"25", Document::SalarySlip, true, {}},
+        {"25", Document::ComputationSheet, true, {25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.setting + "\" " + sentFlagColumn(c.document).toStdString() + (c.pdfFolder ? " PDF folder" : ""));
+        payroll::PayrollContext ctx = mailContext();
+        ctx.settings.setText(Setting::TimeDurationForEachMailSec, QString::fromLatin1(c.setting));
+        if (c.pdfFolder)
+            ctx.settings.setText(Setting::PDFFolderName, slips.path());
+        RunRequest request;
+        request.output = Output::SavePdf;
+        request.document = c.document;
+        request.pickedEmployees = {asha};
+        QList<int> pauses;
+        request.pause = [&](int seconds) {
+            pauses << seconds;
+            return true;
+        };
+        const RunResult r = runDocumentMailing(ctx, request, slipWriter());
+        ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+        EXPECT_EQ(r.sent, 1);
+        EXPECT_EQ(pauses, c.pauses);
+    }
+
+    // Cancel during the pause: the run ends there and the employee's document is not mailed.
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    storeAccount(sink.port);
+    RunRequest request;
+    request.output = Output::Mail;
+    request.pickedEmployees = {asha, ravi};
+    request.pause = [](int) { return false; };
+    const RunResult r = runSalarySlipMailing(mailContext(), request, slipWriter());
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_EQ(sink.count(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 }
 
 // Cancel after two mails of 13 once left every employee under "Sent Mail" and Mail again sent all
@@ -460,16 +513,6 @@ TEST_P(DocumentRunTest, ARunThatCannotStartSaysWhyAndTouchesNothing)
     desktop.userId = 77;
     desktop.userName = QStringLiteral("CLERK");
     EXPECT_EQ(runSalarySlipMailing(desktop, mail, slipWriter()).refusal, noRightText());
-    // No user name, the sender address: no run, nothing counted as failed.
-    {
-        mailing::MailAccountFields f = mailing::loadMailAccount(db());
-        f.userId.clear();
-        mailing::saveMailAccount(db(), f, std::nullopt);
-        const RunResult none = runSalarySlipMailing(mailContext(), mail, slipWriter());
-        EXPECT_EQ(none.refusal, QStringLiteral("Sorry an error occurred while sending the mail!"));
-        EXPECT_EQ(none.failed, 0);
-        storeAccount(25);
-    }
 
     payroll::PayrollContext clerk = mailContext();
     clerk.userId = 77;
@@ -482,6 +525,57 @@ TEST_P(DocumentRunTest, ARunThatCannotStartSaysWhyAndTouchesNothing)
     picked.pickedEmployees = {meena};
     EXPECT_EQ(runSalarySlipMailing(nobody, picked, slipWriter()).refusal, QStringLiteral("Record Not Found in Transaction File..."));
 
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
+}
+
+// An account that can give no mail (a port above 65535, a stored password that no longer opens)
+// fails each mail with "Sorry an error occurred while sending the mail!" and the run goes on with
+// the next; a blank user is the sender's to answer, mail by mail.
+TEST_P(DocumentRunTest, AnAccountThatGivesNoMailFailsEachMailAndTheRunGoesOn)
+{
+    const QString sorry = QStringLiteral("Sorry an error occurred while sending the mail!");
+    RunRequest mail;
+    mail.output = Output::Mail;
+    mail.pickedEmployees = {asha, ravi, john};   // John has no address
+    int handed = 0;
+    QStringList from;
+    mail.send = [&](const mail::SmtpAccount&, const mail::MailMessage& m) {
+        ++handed;
+        from << m.from;
+        return mail::SendResult{false, QStringLiteral("530 Authentication required"), false};
+    };
+    const auto run = [&] {
+        db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 0"));
+        return runSalarySlipMailing(mailContext(), mail, slipWriter());
+    };
+
+    storeAccount(70000);
+    RunResult r = run();
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.failed, 2);
+    ASSERT_EQ(r.failures.size(), 2u);
+    EXPECT_EQ(r.failures[0].reason, sorry);
+    EXPECT_EQ(r.failures[1].reason, sorry);
+    EXPECT_EQ(handed, 0);
+
+    storeAccount(25);
+    db().execute(QStringLiteral("UPDATE WEB_COMPANY SET USERPWD = ?"), {QStringLiteral("$zorv$sb1$AAAA$BBBB")});
+    r = run();
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.failed, 2);
+    EXPECT_EQ(r.failures.back().reason, sorry);
+    EXPECT_EQ(handed, 0);
+
+    // No user name: each mail goes to the sender, which gives its own answer.
+    mailing::MailAccountFields f = mailing::loadMailAccount(db());
+    f.userId.clear();
+    mailing::saveMailAccount(db(), f, kPassword);
+    r = run();
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(handed, 2);
+    EXPECT_EQ(from, (QStringList{QString(), QString()}));
+    ASSERT_EQ(r.failures.size(), 2u);
+    EXPECT_EQ(r.failures.front().reason, QStringLiteral("530 Authentication required"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 }
 

@@ -53,24 +53,28 @@ TEST_P(MailAccountTest, TheSenderAddressIsTheAccountsUserName)
     EXPECT_EQ(a->smtp.user, QStringLiteral("payroll@zorv.in"));
 }
 
-TEST_P(MailAccountTest, TheAccountsPopLogInFlagAsksForAPopLogInBeforeSending)
+// "Use POP Login before sending an E-Mail" is kept with the account, and the sender does not read
+// it: the account sends the same with the box ticked or not.
+TEST_P(MailAccountTest, ThePopLogInFlagIsStoredAndNotReadBySending)
 {
     MailAccountFields f;
     f.userId = QStringLiteral("payroll@zorv.in");
     f.pop = QStringLiteral(" pop.zorv.in ");
     f.popLogin = true;
     saveMailAccount(db(), f, kPassword);
-    auto a = senderAccount(db(), QStringLiteral("smtp.zorv.in"));
-    ASSERT_TRUE(a.has_value());
-    EXPECT_TRUE(a->smtp.popLoginFirst);
-    EXPECT_EQ(a->smtp.pop3Server, QStringLiteral("pop.zorv.in"));
-    EXPECT_EQ(a->smtp.user, QStringLiteral("payroll@zorv.in"));
-    // Without the flag the POP3 server is kept but not visited.
+    EXPECT_TRUE(loadMailAccount(db()).popLogin);
+    const auto ticked = senderAccount(db(), QStringLiteral("smtp.zorv.in"));
+    ASSERT_TRUE(ticked.has_value());
+    EXPECT_FALSE(ticked->smtp.popLoginFirst);
+    EXPECT_TRUE(ticked->smtp.pop3Server.isEmpty());
     f.popLogin = false;
     saveMailAccount(db(), f, std::nullopt);
-    a = senderAccount(db(), QStringLiteral("smtp.zorv.in"));
-    ASSERT_TRUE(a.has_value());
-    EXPECT_FALSE(a->smtp.popLoginFirst);
+    EXPECT_FALSE(loadMailAccount(db()).popLogin);
+    const auto clear = senderAccount(db(), QStringLiteral("smtp.zorv.in"));
+    ASSERT_TRUE(clear.has_value());
+    EXPECT_EQ(clear->smtp.user, ticked->smtp.user);
+    EXPECT_EQ(clear->smtp.server, ticked->smtp.server);
+    EXPECT_EQ(clear->smtp.popLoginFirst, ticked->smtp.popLoginFirst);
 }
 
 TEST_P(MailAccountTest, ThePasswordIsStoredSealedAndOnlyTheSenderOpensIt)
@@ -120,12 +124,13 @@ TEST_P(MailAccountTest, ThePasswordIsStoredSealedAndOnlyTheSenderOpensIt)
 }
 
 // The mail goes through the server of the setting "SMTP Server Name", with the account's port
-// and SSL; the account's own server box is not read. A run that could hand no mail to a server
-// is refused once with the sender's own text.
-TEST_P(MailAccountTest, TheSenderTakesTheSettingsServerAndARunIsRefusedWithoutAUsableOne)
+// and SSL; the account's own server box is not read. Only a missing account stops a run; an
+// account that can give no mail fails each mail with "Sorry an error occurred while sending the
+// mail!", and a blank or unknown server or user is left to the sender's own error.
+TEST_P(MailAccountTest, TheSenderTakesTheSettingsServerAndOnlyAMissingAccountStopsARun)
 {
     QString refusal;
-    EXPECT_FALSE(usableSenderAccount(db(), QStringLiteral("smtp.zorv.in"), refusal).has_value());
+    EXPECT_FALSE(runSender(db(), QStringLiteral("smtp.zorv.in"), refusal).account.has_value());
     EXPECT_EQ(refusal, QStringLiteral("First Enter Account Setting"));
 
     const QString sorry = QStringLiteral("Sorry an error occurred while sending the mail!");
@@ -133,17 +138,15 @@ TEST_P(MailAccountTest, TheSenderTakesTheSettingsServerAndARunIsRefusedWithoutAU
         const char* setting;
         const char* user;
         int port;
-        QString refusal; // blank: usable
+        QString mailError; // blank: the mail goes to the sender
         const char* server;
     } const cases[] = {
-        {"", "payroll@zorv.in", 2541, sorry, ""},
-        {"   ", "payroll@zorv.in", 2541, sorry, ""},
-        {"127.0.0.1:2541", "payroll@zorv.in", 2541, sorry, ""},
-        {"smtp zorv in", "payroll@zorv.in", 2541, sorry, ""},
-        {"smtp.zorv.in", "  ", 2541, sorry, ""},
-        {"smtp.zorv.in", "payroll@zorv.in", 65536, sorry, ""},
+        {"", "payroll@zorv.in", 2541, {}, ""},
+        {"   ", "payroll@zorv.in", 2541, {}, ""},
+        {"smtp zorv in", "payroll@zorv.in", 2541, {}, "smtp zorv in"},
+        {"smtp.zorv.in", "  ", 2541, {}, "smtp.zorv.in"},
+        {"smtp.zorv.in", "payroll@zorv.in", 65536, sorry, "smtp.zorv.in"},
         {" smtp.zorv.in ", "payroll@zorv.in", 65535, {}, "smtp.zorv.in"},
-        {"127.0.0.1", "payroll@zorv.in", 2541, {}, "127.0.0.1"},
         {"127.0.0.1", "payroll@zorv.in", 0, {}, "127.0.0.1"},
     };
     for (const Case& c : cases) {
@@ -154,18 +157,46 @@ TEST_P(MailAccountTest, TheSenderTakesTheSettingsServerAndARunIsRefusedWithoutAU
         f.port = c.port;
         saveMailAccount(db(), f, kPassword);
         refusal.clear();
-        const std::optional<SenderAccount> a = usableSenderAccount(db(), QString::fromUtf8(c.setting), refusal);
-        EXPECT_EQ(refusal, c.refusal);
-        EXPECT_EQ(a.has_value(), c.refusal.isEmpty());
-        if (a) {
-            EXPECT_EQ(a->smtp.server, QString::fromUtf8(c.server));
-            EXPECT_EQ(a->smtp.port, c.port);
-        }
+        const RunSender s = runSender(db(), QString::fromUtf8(c.setting), refusal);
+        EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        EXPECT_EQ(s.mailError, c.mailError);
+        ASSERT_TRUE(s.account.has_value());
+        EXPECT_EQ(s.account->smtp.server, QString::fromUtf8(c.server));
+        EXPECT_EQ(s.account->smtp.port, c.port);
     }
-    // A stored password that no longer opens: no mail can go.
+    // A blank server setting is the sender's to answer: a mail that fails there says so itself.
+    {
+        MailAccountFields f;
+        f.userId = QStringLiteral("payroll@zorv.in");
+        f.port = 2541;
+        saveMailAccount(db(), f, kPassword);
+        RunSender s = runSender(db(), QStringLiteral("smtp zorv in"), refusal);
+        mail::MailMessage m;
+        m.to = QStringLiteral("asha@zorv.in");
+        m.subject = QStringLiteral("Salary Slip");
+        m.body = QStringLiteral("Dear Asha");
+        int handed = 0;
+        const auto send = [&](const mail::SmtpAccount& a, const mail::MailMessage& msg) {
+            ++handed;
+            EXPECT_EQ(msg.from, QStringLiteral("payroll@zorv.in"));
+            return mail::sendMail(a, msg);
+        };
+        const mail::SendResult r = sendFromAccount(s, m, send);
+        EXPECT_EQ(handed, 1);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, QStringLiteral("Invalid or Missing SMTP Host Name"));
+        // An account that gives no mail: nothing is handed over, the mail fails with the text.
+        s.mailError = sorry;
+        const mail::SendResult none = sendFromAccount(s, m, send);
+        EXPECT_EQ(handed, 1);
+        EXPECT_FALSE(none.ok);
+        EXPECT_EQ(none.error, sorry);
+    }
+    // A stored password that no longer opens: the run goes on, each mail fails with the text.
     db().execute(QStringLiteral("UPDATE WEB_COMPANY SET USERPWD = ?"), {QStringLiteral("$zorv$sb1$AAAA$BBBB")});
-    EXPECT_FALSE(usableSenderAccount(db(), QStringLiteral("smtp.zorv.in"), refusal).has_value());
-    EXPECT_EQ(refusal, sorry);
+    refusal.clear();
+    EXPECT_EQ(runSender(db(), QStringLiteral("smtp.zorv.in"), refusal).mailError, sorry);
+    EXPECT_TRUE(refusal.isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(MailAccountTest);

@@ -191,9 +191,10 @@ TEST_P(MailFormsTest, TheAccountDialogStoresTheLeadingNumberOfThePortBoxWithoutA
     }
 }
 
-// A port the dialog kept that no TCP port can be fails before any mail is handed to a server: the
-// run says so with the sender's own text, sends nothing and flags nobody.
-TEST_P(MailFormsTest, APortThatDoesNotFitStopsTheRunBeforeAnyMail)
+// A port the dialog kept that no TCP port can be fails each mail before it is handed to a server,
+// and the run goes on with the next: each is told with "Sorry an error occurred while sending the
+// mail!", nothing is sent and nobody is flagged.
+TEST_P(MailFormsTest, APortThatDoesNotFitFailsEachMailAndTheRunGoesOn)
 {
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
     ASSERT_GT(sink.port, 0);
@@ -206,14 +207,16 @@ TEST_P(MailFormsTest, APortThatDoesNotFitStopsTheRunBeforeAnyMail)
     MAILF f;
     f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
-    f.MEMP_ID->setText(QStringLiteral("'E001','E002'"));
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao','Ravi Kumar'"));
     messages.clear();
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 0);
-    // The closing words follow a run that ended early.
-    EXPECT_EQ(messages.texts().mid(1),
-              (QStringList{QStringLiteral("Sorry an error occurred while sending the mail!"), QStringLiteral("Successfully Mail....")}));
+    ASSERT_EQ(messages.texts().size(), 3);
+    const QStringList failed = messages.texts()[1].split(QLatin1Char('\n'));
+    EXPECT_EQ(failed.first(), QStringLiteral("Sorry an error occurred while sending the mail! (2) :")) << messages.texts()[1].toStdString();
+    EXPECT_EQ(failed.size(), 3);
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 
     // Put right in the dialog, the same run mails both.
@@ -258,7 +261,7 @@ TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsTellsAFailureAndSetsAFlagB
 
     f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
-    f.MEMP_ID->setText(QStringLiteral("'E001','E002'"));
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao','Ravi Kumar'"));
     messages.answer(false);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 0);
@@ -287,7 +290,7 @@ TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsTellsAFailureAndSetsAFlagB
     payroll::PayrollContext pune = mailContext();
     pune.userLocations = {this->pune};
     publish(pune);
-    f.MEMP_ID->setText(QStringLiteral("'E003'"));
+    f.MEMP_ID->setText(QStringLiteral("'Meena Shah'"));
     messages.clear();
     messages.answer(true);
     f.Command1_Click();
@@ -306,7 +309,7 @@ TEST_P(MailFormsTest, ARefusedMailIsToldWithItsReasonBeforeTheClosingWords)
     MAILF f;
     f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
-    f.MEMP_ID->setText(QStringLiteral("'E002'"));
+    f.MEMP_ID->setText(QStringLiteral("'Ravi Kumar'"));
     messages.clear();
     messages.answer(true);
     f.Command1_Click();
@@ -336,7 +339,7 @@ TEST_P(MailFormsTest, CreateFolderMakesThePickedEmployeesFoldersShowingProgressA
     FtpServerProcess server;
     ASSERT_GT(server.port, 0);
     publish(withFtpServer(mailContext(), server, QStringLiteral("ftp://127.0.0.1")));
-    f.MEMP_ID->setText(QStringLiteral("'E001','E003'"));
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao','Meena Shah'"));
     // What the window shows while the run goes on, seen whenever it lets events through.
     QStringList captions, lines;
     QTimer watch;
@@ -373,7 +376,7 @@ TEST_P(MailFormsTest, CreateFolderMakesThePickedEmployeesFoldersShowingProgressA
     // A folder already there is shown as the server's refusal in the state line; the run goes on.
     lines.clear();
     watch.start(0);
-    f.MEMP_ID->setText(QStringLiteral("'E001'"));
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao'"));
     f.Command3_Click();
     watch.stop();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("Error:     550\n    ")); }))
@@ -408,7 +411,7 @@ TEST_P(MailFormsTest, WithoutAnOptionNoRunStartsWithoutAnOutputTheRunSavesAndWit
     // The window opens with no option of either group chosen.
     for (QRadioButton* option : {f.OSALARY_SLIP, f.OSALARY_SLIP_WITH_COMP, f.OCOMPUTATION, f.OFORM16, f.OMailSent, f.OSavePDF})
         EXPECT_FALSE(option->isChecked()) << option->text().toStdString();
-    f.MEMP_ID->setText(QStringLiteral("'E001'"));
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao'"));
     // Without a document no run starts, and the closing words are said all the same.
     messages.clear();
     messages.answer(true);
@@ -506,7 +509,7 @@ TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProte
     EXPECT_EQ(f.OSALARY_SLIP_WITH_COMP->text(), QStringLiteral("Salary Slip With Computation"));
     EXPECT_EQ(f.OFORM16->text(), QStringLiteral("Form16"));
     f.OMailSent->setChecked(true);
-    f.MEMP_ID->setText(QStringLiteral("'E001','E003'"));
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao','Meena Shah'"));
     // Both leave at the end of June, so June ends the year that Form 16 certifies.
     db().execute(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_CODE IN ('E001', 'E003')"), {QDate(2024, 6, 30)});
     db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 8, 15)), meena});
@@ -582,17 +585,21 @@ TEST_P(MailFormsTest, ThePickerOffersTheMonthsEmployeesForSlipsAndThoseOfAnyMont
         offered.clear();
         for (const QSqlRecord& row : db().rows(r.condition.sql, r.condition.params))
             offered << row.value(0).toString();
-        return LookupResult{QStringLiteral("'E001'"), {}};
+        return LookupResult{QStringLiteral("'Asha Rao'"), {}};
     };
+    // The names, in name order; Asha, with two salary months, once for the year's documents.
+    const QStringList monthNames{QStringLiteral("Asha Rao"), QStringLiteral("John D'Souza"), QStringLiteral("Meena Shah"),
+                                 QStringLiteral("Old Timer"), QStringLiteral("Ravi Kumar")};
+    const QStringList yearNames{QStringLiteral("Asha Rao"),  QStringLiteral("John D'Souza"), QStringLiteral("May Only"),
+                                QStringLiteral("Meena Shah"), QStringLiteral("Old Timer"),   QStringLiteral("Ravi Kumar")};
     struct Case {
         QRadioButton* option;
         QStringList offered;
     } const cases[] = {
-        {f.OSALARY_SLIP, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009")}},
-        {f.OSALARY_SLIP_WITH_COMP,
-         {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009")}},
-        {f.OCOMPUTATION, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009"), QStringLiteral("E011")}},
-        {f.OFORM16, {QStringLiteral("E001"), QStringLiteral("E002"), QStringLiteral("E003"), QStringLiteral("E004"), QStringLiteral("E009"), QStringLiteral("E011")}},
+        {f.OSALARY_SLIP, monthNames},
+        {f.OSALARY_SLIP_WITH_COMP, monthNames},
+        {f.OCOMPUTATION, yearNames},
+        {f.OFORM16, yearNames},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option->text().toStdString());
@@ -600,7 +607,7 @@ TEST_P(MailFormsTest, ThePickerOffersTheMonthsEmployeesForSlipsAndThoseOfAnyMont
         f.CALL_EMP_NAME->setChecked(true);
         f.pickEmployees();
         EXPECT_EQ(offered, c.offered);
-        EXPECT_EQ(f.MEMP_ID->text(), QStringLiteral("'E001'"));
+        EXPECT_EQ(f.MEMP_ID->text(), QStringLiteral("'Asha Rao'"));
     }
     lookupDialogs().selectItems = previous;
 }
@@ -675,7 +682,7 @@ TEST_P(MailFormsTest, TheSaveRunWarnsOfPlainFtpBeforeAnythingIsSent)
     MAILF f;
     f.OSALARY_SLIP->setChecked(true);
     f.OSavePDF->setChecked(true);
-    f.MEMP_ID->setText(QStringLiteral("'E001'"));
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao'"));
     watch.answer(true);
     f.Command1_Click();
     EXPECT_EQ(commandsWhenWarned, 0);
@@ -696,7 +703,7 @@ TEST_P(MailFormsTest, HandOffsTheDesktopRefusesAreFailuresNamedOnce)
     MAILF f;
     f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
-    f.MEMP_ID->setText(QStringLiteral("'E001','E003'"));
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao','Meena Shah'"));
     messages.clear();
     messages.answer(true);
     f.Command1_Click();
@@ -724,7 +731,7 @@ TEST_P(MailFormsTest, CancelCutsTheExchangeWithASilentServerWithinTwoSeconds)
     MAILF f;
     f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
-    f.MEMP_ID->setText(QStringLiteral("'E001','E003'"));
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao','Meena Shah'"));
     messages.answer(true);
     QElapsedTimer sincePress;
     QTimer::singleShot(1000, &f, [&] {
@@ -806,7 +813,7 @@ TEST_P(MailFormsTest, ARunWithNothingPendingSaysRecordNotFoundAndPickedOnesGoAga
     // Picked, they go again.
     f.OSALARY_SLIP->setChecked(true);
     f.OSavePDF->setChecked(true);
-    f.MEMP_ID->setText(QStringLiteral("'E001'"));
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao'"));
     messages.clear();
     f.Command1_Click();
     EXPECT_EQ(messages.texts().mid(1), QStringList{QStringLiteral("Successfully Saved....")});
@@ -839,10 +846,10 @@ TEST_P(MailFormsTest, AFailedDocumentIsToldWithItsReasonBeforeTheClosingWords)
         const char* done;
         bool failure;
     } const cases[] = {
-        {f.OSavePDF, "'E001','E003'", "Successfully Saved....", true},
-        {f.OSavePDF, "'E001'", "Successfully Saved....", false},
-        {f.OMailSent, "'E001','E003'", "Successfully Mail....", true},
-        {f.OMailSent, "'E001'", "Successfully Mail....", false},
+        {f.OSavePDF, "'Asha Rao','Meena Shah'", "Successfully Saved....", true},
+        {f.OSavePDF, "'Asha Rao'", "Successfully Saved....", false},
+        {f.OMailSent, "'Asha Rao','Meena Shah'", "Successfully Mail....", true},
+        {f.OMailSent, "'Asha Rao'", "Successfully Mail....", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.done) + " " + c.picked);
@@ -864,8 +871,8 @@ TEST_P(MailFormsTest, AFailedDocumentIsToldWithItsReasonBeforeTheClosingWords)
 }
 
 // The mail goes through the server of the setting "SMTP Server Name": whatever the account's own
-// server box holds, it is not read. A setting that is no server name refuses the run once,
-// naming the setting and where it is.
+// server box holds, it is not read. A setting that is no server name fails each mail with the
+// sender's own text.
 TEST_P(MailFormsTest, MailGoesThroughTheSettingsServerNotTheAccounts)
 {
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
@@ -875,7 +882,7 @@ TEST_P(MailFormsTest, MailGoesThroughTheSettingsServerNotTheAccounts)
     MAILF f;
     f.OSALARY_SLIP->setChecked(true);
     f.OMailSent->setChecked(true);
-    f.MEMP_ID->setText(QStringLiteral("'E001'"));
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao'"));
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 1);
@@ -889,9 +896,11 @@ TEST_P(MailFormsTest, MailGoesThroughTheSettingsServerNotTheAccounts)
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 1);
-    // The question, the refusal and the closing words.
-    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Are You Sure To Mail...."), QStringLiteral("Sorry an error occurred while sending the mail!"),
-                                             QStringLiteral("Successfully Mail....")}));
+    // The question, the mail's failure and the closing words.
+    ASSERT_EQ(messages.texts().size(), 3);
+    EXPECT_EQ(messages.texts().front(), QStringLiteral("Are You Sure To Mail...."));
+    EXPECT_TRUE(messages.texts()[1].endsWith(QStringLiteral(" : Invalid or Missing SMTP Host Name"))) << messages.texts()[1].toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
 }
 
 ZORV_INSTANTIATE_BACKENDS(MailFormsTest);

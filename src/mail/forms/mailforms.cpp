@@ -392,11 +392,11 @@ void MAILF::pickEmployees()
     SqlFragment q;
     const std::optional<mailing::Document> document = chosenDocument();
     if (!document || mailing::isSalaryMonthDocument(*document)) {
-        q.sql = QStringLiteral("SELECT EMP.EMP_CODE FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
+        q.sql = QStringLiteral("SELECT EMP.EMP_NAME FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
         q.params = {session().monthStart(), session().monthEnd()};
     } else {
         // The computation sheet and Form 16: each employee with a salary month of any month, once.
-        q.sql = QStringLiteral("SELECT DISTINCT EMP.EMP_CODE FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE EMP.EMP_ID > 0");
+        q.sql = QStringLiteral("SELECT DISTINCT EMP.EMP_NAME FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE EMP.EMP_ID > 0");
     }
     const QList<int> locations = mailing::locationsOfNames(session().payroll, mailing::quotedItems(MALL_LOCATION->text()));
     if (!locations.isEmpty()) {
@@ -405,7 +405,7 @@ void MAILF::pickEmployees()
             q.params << id;
     }
     q.sql += payroll::userLocationFilter(session().payroll, q.params);
-    q.sql += QStringLiteral(" ORDER BY EMP.EMP_CODE");
+    q.sql += QStringLiteral(" ORDER BY EMP.EMP_NAME");
     Show_Select_Items(MEMP_ID, CALL_EMP_NAME, q);
 }
 
@@ -486,12 +486,12 @@ void MAILF::Command1_Click()
             Messages::info(done);
             return;
         }
-        const QStringList codes = mailing::quotedItems(MEMP_ID->text());
+        const QStringList names = mailing::quotedItems(MEMP_ID->text());
         const QStringList places = mailing::quotedItems(MALL_LOCATION->text());
-        request.pickedEmployees = mailing::employeesOfCodes(ctx, codes);
+        request.pickedEmployees = mailing::employeesOfNames(ctx, names);
         request.pickedLocations = mailing::locationsOfNames(ctx, places);
         // A pick that names nobody the user may reach is not "everyone".
-        if ((!codes.isEmpty() && request.pickedEmployees.isEmpty()) || (!places.isEmpty() && request.pickedLocations.isEmpty())) {
+        if ((!names.isEmpty() && request.pickedEmployees.isEmpty()) || (!places.isEmpty() && request.pickedLocations.isEmpty())) {
             mailing::RunResult nobody;
             nobody.refusal = QStringLiteral("Record Not Found in Transaction File...");
             report(nobody, done);
@@ -539,10 +539,10 @@ void MAILF::Command3_Click()
     const QString caption = Command3->text();
     try {
         mailing::FolderRunRequest request;
-        const QStringList codes = mailing::quotedItems(MEMP_ID->text());
-        request.pickedEmployees = mailing::employeesOfCodes(session().payroll, codes);
+        const QStringList names = mailing::quotedItems(MEMP_ID->text());
+        request.pickedEmployees = mailing::employeesOfNames(session().payroll, names);
         // A pick that names nobody the user may reach is not "everyone".
-        if (!codes.isEmpty() && request.pickedEmployees.isEmpty()) {
+        if (!names.isEmpty() && request.pickedEmployees.isEmpty()) {
             Messages::info(QStringLiteral("Source Record Not Found..."));
             return;
         }

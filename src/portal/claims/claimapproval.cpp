@@ -408,14 +408,14 @@ DecisionSave BillsModel::save(const ClaimRights& rights)
     // The totals and the state come from the bills as stored, not from the screen.
     const auto sums = m_portal.row(QStringLiteral("SELECT COALESCE(SUM(BILL_AMT), 0), "
                                                   "COALESCE(SUM(CASE WHEN APPROVED = 1 THEN BILL_AMT ELSE 0 END), 0), "
-                                                  "COALESCE(SUM(CASE WHEN REJECT = 1 AND COALESCE(APPROVED, 0) <> 1 THEN BILL_AMT ELSE 0 END), 0), "
-                                                  "COALESCE(SUM(CASE WHEN COALESCE(APPROVED, 0) <> 1 AND COALESCE(REJECT, 0) <> 1 THEN 1 ELSE 0 END), 0) "
+                                                  "COALESCE(SUM(CASE WHEN REJECT = 1 AND COALESCE(APPROVED, 0) <> 1 THEN BILL_AMT ELSE 0 END), 0) "
                                                   "FROM CLAIMDET WHERE COMPANY_CODE = ? AND PERIOD = ? AND EMP_ID = ? AND EDPS_ID = ? AND ID > 0"),
                                    {m_code, k.period, k.empId, k.headId});
     out.totals.bills = money::twoDecimals(sums->value(0).toDouble());
     out.totals.approved = money::twoDecimals(sums->value(1).toDouble());
     out.totals.rejected = money::twoDecimals(sums->value(2).toDouble());
-    out.decided = sums->value(3).toInt() == 0;
+    // Decided when the approved and rejected bills make up the claim's total.
+    out.decided = money::twoDecimals(out.totals.approved + out.totals.rejected) == out.totals.bills;
     m_portal.execute(QStringLiteral("UPDATE CLAIM SET APPROVED = ?, APPROVED_AMT = ?, REJECT_AMT = ? "
                                     "WHERE COMPANY_CODE = ? AND PERIOD = ? AND EMP_ID = ? AND EDPS_ID = ?"),
                      {out.decided ? 1 : 0, out.totals.approved, out.totals.rejected, m_code, k.period, k.empId, k.headId});

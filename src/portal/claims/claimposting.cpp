@@ -86,17 +86,13 @@ struct Step {
     {
         if (!payroll::employeeOfUserLocations(ctx, empId))
             return QStringLiteral("Location not allotted to the user.");
-        const auto months = ctx.db.rows(QStringLiteral("SELECT HOLDYN, STOPYN, CHEQUE_DATE1, CHEQUE_DATE2, CHEQUE_DATE3 FROM ATT "
+        const auto months = ctx.db.rows(QStringLiteral("SELECT CHEQUE_DATE1, CHEQUE_DATE2, CHEQUE_DATE3 FROM ATT "
                                                        "WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? ORDER BY ID"),
                                         {empId, ctx.monthStart, ctx.monthEnd});
         if (months.empty())
             return salaryNotProcessedText(name);
         for (const QSqlRecord& m : months) {
-            if (m.value(0).toInt() == 1)
-                return QStringLiteral("The salary of %1 is on hold for the month: the claim is not posted.").arg(name);
-            if (m.value(1).toInt() == 1)
-                return QStringLiteral("The salary of %1 is stopped for the month: the claim is not posted.").arg(name);
-            for (int c = 2; c <= 4; ++c)
+            for (int c = 0; c <= 2; ++c)
                 if (!m.value(c).isNull() && db::toDate(m.value(c)).isValid())
                     return QStringLiteral("The salary of %1 has been paid for the month: the claim is not posted.").arg(name);
         }
@@ -112,17 +108,15 @@ struct Step {
         const auto lines = db.rows(QStringLiteral("SELECT ID, GROUP_NO, AMOUNT, PAMOUNT, BASE_AMOUNT FROM ATTS WHERE EMP_ID = ? "
                                                   "AND EDPS_ID = ? AND MONTH >= ? AND MONTH <= ? ORDER BY ID"),
                                    {p.key.empId, p.key.headId, ctx.monthStart, ctx.monthEnd});
-        for (const QSqlRecord& l : lines)
-            if (l.value(1).toInt() != 2)
-                return QStringLiteral("%1 is paid by the salary structure or another posting this month: the claim is not posted.")
-                    .arg(p.head.isEmpty() ? QStringLiteral("The claim head") : p.head);
         if (!lines.empty()) {
+            // The head's line of the month, whatever group set it, takes the claim and becomes a
+            // monthly input line.
             const QSqlRecord& l = lines.front();
             const double total = l.value(2).toDouble() + amount;
             if (!amountOf(total))
                 return QStringLiteral("The claim would take the month's line of the head beyond the amount limit: it is not posted.");
-            db.execute(QStringLiteral("UPDATE ATTS SET AMOUNT = ?, PAMOUNT = ?, BASE_AMOUNT = ?, PF_BASIC = 0, HEAD_REMARK = '', "
-                                      "USER_ID = ? WHERE ID = ?"),
+            db.execute(QStringLiteral("UPDATE ATTS SET GROUP_NO = 2, AMOUNT = ?, PAMOUNT = ?, BASE_AMOUNT = ?, PF_BASIC = 0, "
+                                      "HEAD_REMARK = '', USER_ID = ? WHERE ID = ?"),
                        {money::twoDecimals(total), money::twoDecimals(l.value(3).toDouble() + amount),
                         money::twoDecimals(l.value(4).toDouble() + amount), ctx.userId, l.value(0)});
         } else {

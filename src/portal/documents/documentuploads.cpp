@@ -463,12 +463,9 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
     const QString why = portalRefusal(ctx);
     if (!why.isEmpty())
         return refused(why);
+    // A folder the panel never opened lists no file: nothing is sent.
     const QString folder = ctx.form16Folder.trimmed();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return refused(QStringLiteral("Please select the folder of the Form 16 files."));
     const QDate fyEnd = ctx.payroll.fyEnd;
-    if (!fyEnd.isValid())
-        return refused(QStringLiteral("The financial year is not known."));
 
     // Every employee of the user's locations, in service or not; the upload filter's boxes do
     // not narrow the certificates of the year.
@@ -478,23 +475,19 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
     if (all.empty())
         return refused(kNoEmployees);
 
-    // The files of the panel's list, in its order (an empty list sends nothing). Whatever is not
-    // sent is listed with why.
+    // The files of the panel's list, in its order (an empty list sends nothing). A file that is
+    // not sent is passed over without a word.
     UploadOutcome out;
-    const auto skip = [&out](const QString& file, const QString& why) {
-        ++out.skipped;
-        out.notices << QStringLiteral("Skipped %1 : %2").arg(file, why);
-    };
+    const auto skip = [&out] { ++out.skipped; };
     const QDir dir(folder);
     QStringList files;
     for (const QString& n : ctx.form16Files) {
         const QString plain = n.trimmed();
         if (plain.isEmpty())
             continue;
-        if (plain.contains(QLatin1Char('/')) || plain.contains(QLatin1Char('\\')) || !QFileInfo(dir.filePath(plain)).isFile())
-            skip(plain, QStringLiteral("not a file of the folder"));
-        else if (!plain.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-            skip(plain, QStringLiteral("not a PDF file"));
+        if (folder.isEmpty() || plain.contains(QLatin1Char('/')) || plain.contains(QLatin1Char('\\'))
+            || !QFileInfo(dir.filePath(plain)).isFile() || !plain.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            skip();
         else if (!files.contains(plain))
             files << plain;
     }
@@ -506,8 +499,7 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
     };
 
     const QMap<int, int> rows = portalRows(ctx, QStringLiteral("FORM16"), QDate(fyEnd.year(), fyEnd.month(), 1), fyEnd);
-    const PortalDocumentTarget target{QStringLiteral("myzorv/zorv/Form16/"),
-                                      copiesIntoFolder(ctx) ? QStringLiteral("../zorv/") : QStringLiteral("../zorv/Form16/")};
+    const PortalDocumentTarget target{QStringLiteral("myzorv/zorv/Form16/"), QStringLiteral("../zorv/Form16/"), true};
     Failures failures(ctx, out);
     QSet<QString> claimed;
     bool ended = false;
@@ -528,12 +520,12 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
         for (const QString& f : mine)
             claimed.insert(f);
         if (rows.contains(p.empId)) {
-            for (const QString& f : mine)
-                skip(f, QStringLiteral("the Form 16 of %1 %2 for the year is already on the portal").arg(p.code, p.name));
+            for (qsizetype k = 0; k < mine.size(); ++k)
+                skip();
             continue;
         }
-        for (const QString& f : mine.mid(1))
-            skip(f, QStringLiteral("a second file of %1 %2; %3 was taken").arg(p.code, p.name, mine.first()));
+        for (qsizetype k = 1; k < mine.size(); ++k)
+            skip();
         const QString match = mine.first();
         const QString name = randomDocumentName(QStringLiteral("F16"));
         const QString sent = putPortalDocument(ctx, dir.filePath(match), target, name);
@@ -559,13 +551,7 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
     if (!ended && !failures.stopped()) {
         for (const QString& f : files)
             if (!claimed.contains(f))
-                skip(f, QStringLiteral("names no employee"));
-    }
-    // Nothing sent is never reported as an upload.
-    if (out.ok && out.written == 0) {
-        out.ok = false;
-        out.message = files.isEmpty() && out.skipped == 0 ? QStringLiteral("No Form 16 file was found in %1.").arg(QDir::toNativeSeparators(folder))
-                                                          : QStringLiteral("No Form 16 file was uploaded.");
+                skip();
     }
     return out;
 }

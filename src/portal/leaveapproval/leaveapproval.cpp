@@ -8,6 +8,7 @@
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookwriter.h"
 
+#include <QDir>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -142,7 +143,7 @@ void LeaveApprovalModel::reread()
             "FROM LEAVE_LOG INNER JOIN LEAVEDET_LOG ON LEAVEDET_LOG.LEAVELOG_ID = LEAVE_LOG.ID "
             "INNER JOIN EMP ON EMP.EMP_ID = LEAVE_LOG.EMP_ID AND EMP.COMPANY_CODE = LEAVE_LOG.COMPANY_CODE "
             "INNER JOIN COMPANY ON COMPANY.COMPANY_CODE = LEAVE_LOG.COMPANY_CODE "
-            "INNER JOIN MASTER_LEAVE ON MASTER_LEAVE.ID = LEAVEDET_LOG.LEAVE_ID AND MASTER_LEAVE.COMPANY_CODE = LEAVE_LOG.COMPANY_CODE "
+            "INNER JOIN MASTER_LEAVE ON MASTER_LEAVE.ID = LEAVE_LOG.LEAVE_ID AND MASTER_LEAVE.COMPANY_CODE = LEAVE_LOG.COMPANY_CODE "
             "WHERE LEAVE_LOG.COMPANY_CODE = ? AND COALESCE(LEAVE_LOG.ISDELETED, 0) = 0 AND COALESCE(LEAVEDET_LOG.ISDELETED, 0) = 0 "
             "AND LEAVEDET_LOG.DATE >= ? AND LEAVEDET_LOG.DATE <= ? AND LEAVEDET_LOG.DATE >= ? AND LEAVEDET_LOG.DATE <= ?");
         sql += statusCondition(m_view);
@@ -294,19 +295,15 @@ LeavePostingResult LeaveApprovalModel::postApproved(const PortalRights& rights)
             refuse(QStringLiteral("The employee's location is not allotted to you."));
             continue;
         }
-        const auto month = db.row(QStringLiteral("SELECT HOLDYN, CHEQUE_NO1, CHEQUE_NO2, CHEQUE_NO3, CHEQUE_DATE1, CHEQUE_DATE2, "
+        const auto month = db.row(QStringLiteral("SELECT CHEQUE_NO1, CHEQUE_NO2, CHEQUE_NO3, CHEQUE_DATE1, CHEQUE_DATE2, "
                                                  "CHEQUE_DATE3 FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
                                   {empId, db::dateParam(first), db::dateParam(last)});
         Accepted a;
         a.empId = empId;
         a.hasMonth = month.has_value();
         if (month) {
-            if (month->value(0).toInt() == 1) {
-                refuse(QStringLiteral("The salary of the month is on hold."));
-                continue;
-            }
             bool paid = false;
-            for (int k = 1; k <= 3; ++k)
+            for (int k = 0; k <= 2; ++k)
                 paid = paid || !month->value(k).toString().trimmed().isEmpty() || db::toDate(month->value(k + 3)).isValid();
             if (paid) {
                 refuse(QStringLiteral("The salary of the month is paid."));
@@ -374,10 +371,15 @@ LeavePostingResult LeaveApprovalModel::postApproved(const PortalRights& rights)
                                             int(leave::TakenBy::PortalPosting)});
                     result.days += h.days;
                     for (const LeaveApplicationRow* row : h.rows) {
-                        for (const LeaveDay& day : row->days) {
+                        // The register takes the code for every day of the application the
+                        // register holds, in any month, as the portal has it.
+                        for (const QSqlRecord& d : m_portal.rows(QStringLiteral("SELECT DATE, HOURS, REASON FROM LEAVEDET_LOG "
+                                                                                "WHERE LEAVELOG_ID = ? ORDER BY DATE, ID"),
+                                                                 {row->applicationId}))
                             result.registerDays += db.execute(QStringLiteral("UPDATE ATTOT SET LINK_TYPE = ?, REMARK = ? WHERE EMP_ID = ? AND MONTH = ?"),
-                                                              {leaveDayCode(row->leaveHead, day.hours, day.reason), QStringLiteral("ESS"),
-                                                               a.empId, db::dateParam(day.date)});
+                                                              {leaveDayCode(row->leaveHead, d.value(1).toDouble(), d.value(2).toString()),
+                                                               QStringLiteral("ESS"), a.empId, db::dateParam(db::toDate(d.value(0)))});
+                        for (const LeaveDay& day : row->days) {
                             const int marked = m_portal.execute(
                                 QStringLiteral("UPDATE LEAVEDET_LOG SET STATUS = 1, POSTED_TRAN_ID = ? WHERE ID = ? AND COALESCE(STATUS, 0) = 0 "
                                                "AND COALESCE(ISDELETED, 0) = 0 AND LEAVELOG_ID IN (SELECT ID FROM LEAVE_LOG WHERE COMPANY_CODE = ? "
@@ -425,10 +427,6 @@ LeaveResetResult LeaveApprovalModel::resetMonth(const PortalRights& rights)
     LeaveResetResult result;
     if (!rights.del) {
         result.refusedForRights = true;
-        return result;
-    }
-    if (m_code.isEmpty()) {
-        result.refusal = QStringLiteral("The portal company code is not set.");
         return result;
     }
     payroll::MonthWrite lock;
@@ -565,8 +563,8 @@ LeaveExportResult LeaveApprovalModel::exportWorkbook(const QString& printedName,
     }
     s.setNumberFormat(workbook::CellRange{5, 2, 4 + line, 4}, dateFormat);
     const QString stamp = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
-    result.file = paths::freshFileName(paths::userOutputFolder(m_ctx.userName), QStringLiteral("EXPORT_LEAVE_APPR") + stamp,
-                                       QStringLiteral(".XLSX"));
+    // One workbook a day: a later export of the day replaces it.
+    result.file = QDir(paths::userOutputFolder(m_ctx.userName)).filePath(QStringLiteral("EXPORT_LEAVE_APPR") + stamp + QStringLiteral(".XLSX"));
     book.save(result.file);
     paths::restrictToOwner(result.file);
     result.rows = line;

@@ -142,7 +142,7 @@ UploadOutcome mailPortalLogins(UploadContext& ctx)
         // "YES" sends by SMTP with the company's account; any other value through the desktop's
         // mail program.
         const bool smtp = pc.settings.isYes(Setting::MailSendThroughSMTPOption);
-        std::optional<mailing::SenderAccount> account;
+        mailing::RunSender sender;
         bool accountRead = false;
         const int total = int(found.size());
         int done = 0;
@@ -161,9 +161,9 @@ UploadOutcome mailPortalLogins(UploadContext& ctx)
             }
             if (smtp && !accountRead) {
                 QString why;
-                account = mailing::usableSenderAccount(pc.db, pc.settings.text(Setting::SMTPServerName), why);
+                sender = mailing::runSender(pc.db, pc.settings.text(Setting::SMTPServerName), why);
                 accountRead = true;
-                if (!account)
+                if (!why.isEmpty())
                     return refuse(why);
             }
             LoginLetter letter;
@@ -181,10 +181,9 @@ UploadOutcome mailPortalLogins(UploadContext& ctx)
             if (smtp) {
                 mail::MailMessage m;
                 m.to = c->email;
-                m.from = account->from;
                 m.subject = subject;
                 m.body = loginLetterText(letter);
-                const mail::SendResult sent = mail::sendMail(account->smtp, m);
+                const mail::SendResult sent = mailing::sendFromAccount(sender, m);
                 if (!sent.ok) {
                     out.failures << QStringLiteral("%1 %2: %3").arg(c->code, letter.name, sent.error);
                     continue;

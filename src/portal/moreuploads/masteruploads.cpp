@@ -9,21 +9,20 @@
 #include <QSqlRecord>
 
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 namespace zorv::portal {
 
 namespace {
 
-UploadOutcome refused(const QString& message)
-{
-    UploadOutcome o;
-    o.ok = false;
-    o.message = message;
-    return o;
-}
-
 const QString kPortalClosed = QStringLiteral("The portal database is not open.");
+
+// A failure of a master upload ends it with the error box of its procedure.
+[[noreturn]] void failIn(const char* procedure, const QString& text)
+{
+    throw UploadProcedureError(std::runtime_error(text.toStdString()), QString::fromLatin1(procedure));
+}
 
 // Employees of the company that the user may not see (outside the allotted locations): their
 // portal rows are left as they are by a run that deletes what it did not write.
@@ -68,10 +67,10 @@ const MirrorTable kShiftMirror{"SHIFT",
                                 {"PRESENT_HOUR", false},
                                 {"HD_HOUR", false}}};
 
-UploadOutcome mirrorMaster(UploadContext& ctx, const MirrorTable& m)
+UploadOutcome mirrorMaster(UploadContext& ctx, const MirrorTable& m, const char* procedure)
 {
     if (!ctx.portal.isOpen())
-        return refused(kPortalClosed);
+        failIn(procedure, kPortalClosed);
     const QString table = QLatin1String(m.table);
     QStringList names;
     for (const MirrorColumn& c : m.columns)
@@ -128,25 +127,26 @@ UploadOutcome mirrorMaster(UploadContext& ctx, const MirrorTable& m)
         }
         tx.commit();
     } catch (const std::exception& e) {
-        return refused(QString::fromStdString(e.what()));
+        failIn(procedure, QString::fromStdString(e.what()));
     }
     return out;
 }
 
 } // namespace
 
-UploadOutcome uploadGradeMaster(UploadContext& ctx) { return mirrorMaster(ctx, kGradeMirror); }
+UploadOutcome uploadGradeMaster(UploadContext& ctx) { return mirrorMaster(ctx, kGradeMirror, "GRADE_MASTER"); }
 
-UploadOutcome uploadShiftMaster(UploadContext& ctx) { return mirrorMaster(ctx, kShiftMirror); }
+UploadOutcome uploadShiftMaster(UploadContext& ctx) { return mirrorMaster(ctx, kShiftMirror, "SHIFT_MASTER"); }
 
 UploadOutcome uploadLeaveOpenings(UploadContext& ctx)
 {
+    const char* procedure = "LEAVE_OPENING";
     if (!ctx.portal.isOpen())
-        return refused(kPortalClosed);
+        failIn(procedure, kPortalClosed);
     const QDate first = ctx.payroll.monthStart;
     const QDate last = ctx.payroll.monthEnd;
     if (!first.isValid() || !last.isValid())
-        return refused(QStringLiteral("The salary month is not set."));
+        failIn(procedure, QStringLiteral("The salary month is not set."));
 
     UploadOutcome out;
     try {
@@ -221,7 +221,7 @@ UploadOutcome uploadLeaveOpenings(UploadContext& ctx)
         }
         tx.commit();
     } catch (const std::exception& e) {
-        return refused(QString::fromStdString(e.what()));
+        failIn(procedure, QString::fromStdString(e.what()));
     }
     return out;
 }

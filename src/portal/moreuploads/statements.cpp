@@ -118,6 +118,9 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
     if (!writer)
         return refuse(QStringLiteral("No report writer is available for the statements."));
     if (kind == StatementKind::Attendance) {
+        // The start date is asked now, once the portal holds the company and the month.
+        if (ctx.askAttendanceStart)
+            ctx.attendanceStart = ctx.askAttendanceStart();
         const QString why = attendanceStartRefusal(ctx.attendanceStart, ctx.payroll.monthStart);
         if (!why.isEmpty())
             return refuse(why);

@@ -346,7 +346,6 @@ UploadOutcome EmployeeMasterExport(UploadContext& ctx)
                                          "VALUES (?, 0, ?, ?, 0, 1)").arg(loginsTable),
                           {ctx.portalCode, adminName, crypto::hashUnknownPassword()});
             userNames.insert(adminName.toUpper(), {ctx.portalCode, 0});
-            out.notices << QStringLiteral("Administrator log-in added : %1").arg(adminName);
         } else if (admin->company != ctx.portalCode || admin->empId != 0) {
             out.failures << QStringLiteral("The administrator's user name %1 is the log-in of %2").arg(adminName, holderText(*admin));
         }

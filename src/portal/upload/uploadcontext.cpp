@@ -112,7 +112,7 @@ QString putPortalDocument(const UploadContext& ctx, const QString& localPath, co
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.')))
         return QStringLiteral("The document name %1 is not a plain file name").arg(name);
 
-    if (ctx.portalCode == QLatin1String("MORVA")) {
+    if (!target.ftpOnly && ctx.portalCode == QLatin1String("MORVA")) {
         // This client keeps its portal documents in a folder of its own network, named by "FTP IP"
         // (a path of this computer, or a Windows path taken inside the program folder).
         const QString folder = ctx.payroll.settings.text(Setting::FTPIP).trimmed();

@@ -53,6 +53,8 @@ struct UploadContext {
     QString form16Folder;             // the Form 16 panel's folder (Form 16 only)
     QStringList form16Files;          // the panel's list of PDF file names in that folder
     QDate attendanceStart;            // the attendance statements' first day (attendance only)
+    std::function<QDate()> askAttendanceStart;  // when set, asked for that day as the attendance routine
+                                                // starts (an invalid date: no date was entered)
     std::function<QString()> askReimbursementType;  // the reimbursement statement's type, asked per employee ("R"
                                                     // proposed; blank: none, no statement); may be empty ("R")
     QString essLink;                  // the "ESS Link" box (log-in mail only)
@@ -124,6 +126,7 @@ QString uploadMonthText(const QDate& anyDayOfMonth);
 struct PortalDocumentTarget {
     QString remoteFolder;  // relative to the FTP log-in folder, forward slashes, trailing slash ("myzorv/zorv/")
     QString pagePath;      // the portal pages' path of the folder ("../zorv/")
+    bool ftpOnly = false;  // by FTP for every client, MORVA's own folder not used
 };
 
 // The portal FTP account of settings 53-55 and 66; std::nullopt when setting 53 is blank (there

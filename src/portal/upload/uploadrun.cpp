@@ -29,6 +29,7 @@ UploadContext contextFor(const UploadSessionFacts& facts, const UploadRequest& r
     ctx.form16Folder = request.form16Folder;
     ctx.form16Files = request.form16Files;
     ctx.attendanceStart = request.attendanceStart;
+    ctx.askAttendanceStart = request.askAttendanceStart;
     ctx.askReimbursementType = request.askReimbursementType;
     ctx.essLink = request.essLink;
     ctx.mailJoinersOnly = request.mailJoinersOnly;

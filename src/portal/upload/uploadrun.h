@@ -47,6 +47,7 @@ struct UploadRequest {
     QString form16Folder;
     QStringList form16Files;
     QDate attendanceStart;          // the attendance statements' first day (attendance only)
+    std::function<QDate()> askAttendanceStart; // asked for that day when the attendance routine starts
     std::function<QString()> askReimbursementType; // the reimbursement statement's type, asked per employee
     QString essLink;                // the "ESS Link" box (log-in mail only)
     bool mailJoinersOnly = false;   // log-in mail: only those who joined in the salary month

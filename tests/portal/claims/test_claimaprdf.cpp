@@ -128,11 +128,14 @@ TEST_P(ClaimFormTest, ViewSaveAndUpdateClaimGoThroughTheModels)
     EXPECT_EQ(claims->index(0, ClaimsModel::Status).data().toString(), QStringLiteral("A"));
 
     form.Command5->click();
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Claim Head Updated Suceessfully ...\nClaims posted : 1"))) << messages.last().toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Claim Head Updated Suceessfully ..."));
     EXPECT_EQ(medicalLines(asha), QStringList{QStringLiteral("2:1000")});
 
+    // Nothing left to post: the run still ends with the same box, alone.
+    messages.clear();
     form.Command5->click();
-    EXPECT_EQ(messages.last(), QStringLiteral("No claim was posted."));
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.last(), QStringLiteral("Claim Head Updated Suceessfully ..."));
     EXPECT_EQ(medicalLines(asha), QStringList{QStringLiteral("2:1000")});
 }
 

@@ -215,6 +215,24 @@ TEST_P(ClaimsTest, PostingAddsAcrossPeriodsMarksPostedAndNeverTwice)
     EXPECT_EQ(posted(QStringLiteral("PQR"), june, ravi), 0);
 }
 
+// A claim is decided when its approved and rejected bills make up its total: a bill of 0 left
+// open does not keep it pending.
+TEST_P(ClaimsTest, ABillOfNothingLeftOpenDoesNotKeepTheClaimPending)
+{
+    claim(QStringLiteral("PQR"), june, asha, 5000, {500, 0});
+    ClaimsModel claims;
+    claims.load(portalDb, db(), QStringLiteral("PQR"), {});
+    BillsModel bills;
+    bills.open(claims, claims.claims()[0]);
+    ASSERT_EQ(bills.rowCount(), 2);
+    ASSERT_TRUE(bills.setData(bills.index(0, BillsModel::Approved), Qt::Checked, Qt::CheckStateRole));
+    const portal::DecisionSave s = bills.save(all);
+    ASSERT_TRUE(s.ok()) << s.message.toStdString();
+    EXPECT_TRUE(s.decided);
+    EXPECT_EQ(portalInt(QStringLiteral("SELECT APPROVED FROM CLAIM WHERE COMPANY_CODE = 'PQR'")), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAIMPOST WHERE POSTED = 0 AND APPROVED_AMT = 500")).toInt(), 1);
+}
+
 // The eligibility is shown, not applied: the approved amount is posted whatever it holds.
 TEST_P(ClaimsTest, ApprovedAmountIsPostedWhateverTheEligibility)
 {
@@ -240,13 +258,6 @@ TEST_P(ClaimsTest, RefusedClaimsLeaveNothingWritten)
         QString reasonPart;
     };
     const Case cases[] = {
-        {"a structure line of the head",
-         [&] {
-             db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, BASE_AMOUNT, PAMOUNT) VALUES (?, ?, ?, 1, 250, 250, 250)"),
-                       {asha, QDate(2024, 6, 1), medical});
-         },
-         QStringLiteral("paid by the salary structure")},
-        {"salary held", [&] { db().exec(QStringLiteral("UPDATE ATT SET HOLDYN = 1 WHERE EMP_ID = ?"), {asha}); }, QStringLiteral("on hold")},
         {"salary paid", [&] { db().exec(QStringLiteral("UPDATE ATT SET CHEQUE_DATE1 = ? WHERE EMP_ID = ?"), {QDate(2024, 7, 1), asha}); },
          QStringLiteral("has been paid")},
         {"month not processed", [&] { db().exec(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ?"), {asha}); },
@@ -271,6 +282,45 @@ TEST_P(ClaimsTest, RefusedClaimsLeaveNothingWritten)
         EXPECT_TRUE(r.failures[0].reason.contains(c.reasonPart)) << r.failures[0].reason.toStdString();
         EXPECT_EQ(medicalLines(asha), lines);
         EXPECT_EQ(posted(QStringLiteral("PQR"), june, asha), 0);
+    }
+}
+
+// A line of the head set by the structure or by rate-based posting takes the claim and becomes a
+// monthly input line; a held or stopped month takes it as any other.
+TEST_P(ClaimsTest, ClaimGoesOntoTheHeadsLineWhateverItsGroupAndTheMonthsState)
+{
+    struct Case {
+        const char* what;
+        int group;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"structure line", 1, nullptr},
+        {"rate-based line", 3, nullptr},
+        {"salary held", 0, "HOLDYN"},
+        {"salary stopped", 0, "STOPYN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ?"), {asha});
+        db().exec(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ?"), {asha});
+        month(asha);
+        portalDb.exec(QStringLiteral("DELETE FROM CLAIM"));
+        portalDb.exec(QStringLiteral("DELETE FROM CLAIMDET"));
+        db().exec(QStringLiteral("DELETE FROM CLAIMPOST"));
+        if (c.group != 0)
+            db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, BASE_AMOUNT, PAMOUNT) VALUES (?, ?, ?, ?, 250, 250, 250)"),
+                      {asha, QDate(2024, 6, 1), medical, c.group});
+        if (c.state)
+            db().exec(QStringLiteral("UPDATE ATT SET %1 = 1 WHERE EMP_ID = ?").arg(QLatin1String(c.state)), {asha});
+        claim(QStringLiteral("PQR"), june, asha, 5000, {800});
+        ASSERT_TRUE(decide(QStringLiteral("PQR"), june, asha, true).ok());
+        const portal::ClaimPostResult r = post(context());
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.posted, 1);
+        EXPECT_TRUE(r.failures.empty()) << r.failures.front().reason.toStdString();
+        EXPECT_EQ(medicalLines(asha), QStringList{c.group != 0 ? QStringLiteral("2:1050") : QStringLiteral("2:800")});
+        EXPECT_EQ(posted(QStringLiteral("PQR"), june, asha), 1);
     }
 }
 

@@ -168,36 +168,34 @@ TEST_P(DocumentUploadTest, Form16FilesOfThePanelsListAreMatchedByTheEmployeesNam
         EXPECT_EQ(ftp->file(QStringLiteral("myzorv/zorv/Form16/") + path.mid(15)), bytes);
     }
     EXPECT_EQ(ftp->files(QStringLiteral("myzorv/zorv/Form16")).size(), 3);
-    // Every file of the list not sent is listed with its reason and counted.
+    // Every file of the list not sent is counted and passed over without a word.
     EXPECT_EQ(out.skipped, 5);
-    const QStringList expected{
-        QStringLiteral("Skipped notes.txt : not a PDF file"),
-        QStringLiteral("Skipped asha rao.PDF : a second file of E001 Asha Rao; ASHA RAO.pdf was taken"),
-        QStringLiteral("Skipped AAAPA1111A_2024-25.pdf : names no employee"),
-        QStringLiteral("Skipped Meena Shah (1).pdf : names no employee"),
-        QStringLiteral("Skipped Ravi  Kumar.pdf : names no employee"),
-    };
-    EXPECT_EQ(out.notices, expected);
+    EXPECT_TRUE(out.notices.isEmpty()) << out.notices.join(QLatin1Char('\n')).toStdString();
 
-    // A rerun sends nothing and says so, each file with its reason; nothing is added.
+    // A rerun sends nothing and adds nothing; the run ends as any other.
     const UploadOutcome again = portal::uploadForm16Files(u);
-    EXPECT_FALSE(again.ok);
-    EXPECT_EQ(again.message, QStringLiteral("No Form 16 file was uploaded."));
+    EXPECT_TRUE(again.ok) << said(again);
+    EXPECT_TRUE(again.message.isEmpty()) << again.message.toStdString();
     EXPECT_EQ(again.written, 0);
     EXPECT_EQ(again.skipped, 8);
-    EXPECT_TRUE(again.notices.contains(QStringLiteral("Skipped RAVI KUMAR.pdf : the Form 16 of E002 Ravi Kumar for the year is already on the portal")))
-        << again.notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(again.notices.isEmpty());
     EXPECT_EQ(rowCount(QStringLiteral("FORM16")), 3);
 
-    // An empty list (the folder box never changed) sends nothing, however many files the folder holds.
-    UploadContext unlisted = upload(QStringLiteral("GH"));
-    unlisted.form16Folder = folder;
-    const UploadOutcome nothing = portal::uploadForm16Files(unlisted);
-    EXPECT_FALSE(nothing.ok);
-    EXPECT_EQ(nothing.written, 0);
-    EXPECT_TRUE(nothing.message.startsWith(QStringLiteral("No Form 16 file was found in "))) << nothing.message.toStdString();
-    EXPECT_TRUE(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("GH")).isEmpty());
-    EXPECT_EQ(ftp->files(QStringLiteral("myzorv/zorv/Form16")).size(), 3);
+    // An empty list (the folder box never changed) sends nothing, however many files the folder
+    // holds, and so does a folder never chosen: the run ends as any other.
+    for (const QString& chosen : {folder, QString()}) {
+        SCOPED_TRACE(chosen.toStdString());
+        UploadContext unlisted = upload(QStringLiteral("GH"));
+        unlisted.form16Folder = chosen;
+        if (chosen.isEmpty())
+            unlisted.form16Files = list;
+        const UploadOutcome nothing = portal::uploadForm16Files(unlisted);
+        EXPECT_TRUE(nothing.ok) << said(nothing);
+        EXPECT_EQ(nothing.written, 0);
+        EXPECT_TRUE(nothing.message.isEmpty()) << nothing.message.toStdString();
+        EXPECT_TRUE(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("GH")).isEmpty());
+        EXPECT_EQ(ftp->files(QStringLiteral("myzorv/zorv/Form16")).size(), 3);
+    }
 
     // The user's locations narrow the employees.
     UploadContext pune = upload(QStringLiteral("CD"));
@@ -244,6 +242,17 @@ TEST_P(DocumentUploadTest, Form16FilesOfThePanelsListAreMatchedByTheEmployeesNam
     twice.form16Files = {QStringLiteral("Meena Shah.pdf")};
     EXPECT_EQ(portal::uploadForm16Files(twice).written, 1);
     EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("KL")).keys(), QList<int>{meena});
+
+    // The folder client's certificates go by FTP into the Form16 folder as every client's do.
+    UploadContext morva = upload(QStringLiteral("MORVA"));
+    morva.form16Folder = folder;
+    morva.form16Files = {QStringLiteral("ASHA RAO.pdf")};
+    const UploadOutcome copied = portal::uploadForm16Files(morva);
+    ASSERT_TRUE(copied.ok) << said(copied);
+    EXPECT_EQ(copied.written, 1);
+    const QString morvaPath = paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("MORVA")).value(asha);
+    ASSERT_TRUE(morvaPath.startsWith(QLatin1String("../zorv/Form16/F16_"))) << morvaPath.toStdString();
+    EXPECT_EQ(ftp->file(QStringLiteral("myzorv/zorv/Form16/") + morvaPath.mid(15)), QByteArray("%PDF asha"));
 }
 
 TEST_P(DocumentUploadTest, LeaveStatementsGoIntoTheirOwnFolderOncePerMonth)

@@ -3,6 +3,7 @@
 #include "platform/workbook/workbookreader.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 TEST(LeaveDayCode, PrefixesFollowTheDayAndTheReason)
@@ -99,6 +100,19 @@ TEST_P(LeaveApprovalTest, ListShowsOneMonthOfTheYearByViewWithinTheAllottedLocat
     // Without a restriction the other location's employee is listed too.
     opened(LeaveView::Approved);
     EXPECT_EQ(m.rows().size(), 3u);
+}
+
+// The leave head shown is the application's, also for a day the portal holds under another head;
+// the rows still part by the days' heads.
+TEST_P(LeaveApprovalTest, TheLeaveHeadShownIsTheApplications)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    const qint64 app = applied(a, lwp, {QDate(2024, 6, 10)}, 1);
+    day(app, cl, QDate(2024, 6, 11));
+    LeaveApprovalModel& m = opened(LeaveView::Approved);
+    ASSERT_EQ(m.rows().size(), 2u);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(m.data(m.index(row, LeaveApprovalModel::LeaveHead)).toString(), QStringLiteral("LWP")) << row;
 }
 
 TEST_P(LeaveApprovalTest, DecisionsWriteEveryListedRowAsItsTicksShow)
@@ -212,7 +226,8 @@ TEST_P(LeaveApprovalTest, TheExportReadsBackCellByCell)
     const LeaveExportResult r = m.exportWorkbook(QStringLiteral("Test Company Pvt Ltd"), QStringLiteral("1 Road - 400001"));
     ASSERT_FALSE(r.file.isEmpty());
     EXPECT_EQ(r.rows, 2);
-    EXPECT_TRUE(QFileInfo(r.file).fileName().startsWith(QLatin1String("EXPORT_LEAVE_APPR")));
+    EXPECT_EQ(QFileInfo(r.file).fileName(),
+              QStringLiteral("EXPORT_LEAVE_APPR") + QDate::currentDate().toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".XLSX"));
     EXPECT_TRUE(r.file.contains(QLatin1String("/CLERK/")));
     EXPECT_EQ(QFile(r.file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
     EXPECT_EQ(QFileInfo(QFileInfo(r.file).absolutePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
@@ -236,10 +251,11 @@ TEST_P(LeaveApprovalTest, TheExportReadsBackCellByCell)
     EXPECT_EQ(s.cell(5, 3).kind, workbook::CellKind::Date);
     EXPECT_EQ(s.lastRow(), 6);
 
-    // A second export the same day keeps the first.
+    // A second export the same day replaces the first.
     const LeaveExportResult again = m.exportWorkbook(QStringLiteral("X"), QStringLiteral("Y"));
-    EXPECT_NE(again.file, r.file);
-    EXPECT_TRUE(QFile::exists(r.file));
+    EXPECT_EQ(again.file, r.file);
+    EXPECT_EQ(QDir(QFileInfo(r.file).absolutePath()).entryList({QStringLiteral("EXPORT_LEAVE_APPR*")}, QDir::Files).size(), 1);
+    EXPECT_EQ(workbook::Workbook::open(r.file).sheets().front().text(QStringLiteral("A1")), QStringLiteral("X"));
 }
 
 

@@ -8,6 +8,7 @@ TEST_P(LeaveApprovalTest, PostingBooksTheDaysMarksThemAndRecomputesTheMonth)
     addLedger(a, leave::kEarn, cl, QDate(2024, 4, 1), 5, 5);
     for (int d : {3, 4, 10})
         db().execute(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE) VALUES (?, ?, 'P')"), {a, db::dateParam(QDate(2024, 6, d))});
+    db().execute(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, LINK_TYPE) VALUES (?, ?, 'P')"), {a, db::dateParam(QDate(2024, 7, 1))});
     const qint64 late = application(a, cl, QDate(2024, 6, 3), QDate(2024, 6, 4), 1);
     day(late, cl, QDate(2024, 6, 3), 0.5, QStringLiteral("Late"));
     day(late, cl, QDate(2024, 6, 4), 1);
@@ -30,7 +31,7 @@ TEST_P(LeaveApprovalTest, PostingBooksTheDaysMarksThemAndRecomputesTheMonth)
     EXPECT_EQ(r.employees, 3);
     EXPECT_EQ(r.applications, 4);
     EXPECT_EQ(r.days, 1.5 + 2 + 1 + 1);
-    EXPECT_EQ(r.registerDays, 3);
+    EXPECT_EQ(r.registerDays, 4);
     EXPECT_EQ(r.notRecomputed, QList<qint64>{noMonth});
 
     // The ledger: one row of the posting's own per employee and head, dated the month.
@@ -45,15 +46,17 @@ TEST_P(LeaveApprovalTest, PostingBooksTheDaysMarksThemAndRecomputesTheMonth)
     EXPECT_EQ(taken(b, lwp), 1);
     EXPECT_EQ(sumAqty(a, cl), 5 - 1.5);
     // The register's codes; a day without a register row is not created.
-    const auto code = [&](int d) {
+    const auto code = [&](int d, int month = 6) {
         return db().scalar(QStringLiteral("SELECT LINK_TYPE || '|' || REMARK FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"),
-                           {a, db::dateParam(QDate(2024, 6, d))})
+                           {a, db::dateParam(QDate(2024, month, d))})
             .toString();
     };
     EXPECT_EQ(code(3), QStringLiteral("LT/H/CL|ESS"));
     EXPECT_EQ(code(4), QStringLiteral("CL|ESS"));
     EXPECT_EQ(code(10), QStringLiteral("LWP|ESS"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT WHERE EMP_ID = ?"), {a}), 3);
+    // The application's day of the next month gets its code now, though it is booked in July.
+    EXPECT_EQ(code(1, 7), QStringLiteral("CL|ESS"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT WHERE EMP_ID = ?"), {a}), 4);
     // The month recomputed: the "Not Paid" days are the loss of pay.
     EXPECT_EQ(lopOf(a, june), 2);
     EXPECT_EQ(printDays(a), 28);
@@ -83,7 +86,7 @@ TEST_P(LeaveApprovalTest, PostingBooksTheDaysMarksThemAndRecomputesTheMonth)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"), {a, cl}), 1);
 }
 
-TEST_P(LeaveApprovalTest, PostingIsRefusedForALockedMonthAndLeavesOutHeldOrPaidEmployees)
+TEST_P(LeaveApprovalTest, PostingIsRefusedForALockedMonthAndLeavesOutPaidEmployees)
 {
     const qint64 a = employee(QStringLiteral("A1"));
     const qint64 b = employee(QStringLiteral("B1"));
@@ -102,14 +105,13 @@ TEST_P(LeaveApprovalTest, PostingIsRefusedForALockedMonthAndLeavesOutHeldOrPaidE
     EXPECT_EQ(downloaded(), 0);
     db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
 
-    // An employee whose salary is held or paid is left out alone.
+    // An employee whose salary is paid is left out alone.
     struct Case {
         const char* what;
         const char* attUpdate;     // made on B's employee-month
         qint64 refusedEmployee;
         const char* reasonPart;
     } cases[] = {
-        {"held", "UPDATE ATT SET HOLDYN = 1 WHERE EMP_ID = ?", b, "hold"},
         {"paid by cheque", "UPDATE ATT SET CHEQUE_NO1 = '000123' WHERE EMP_ID = ?", b, "paid"},
     };
     for (const Case& k : cases) {
@@ -127,15 +129,15 @@ TEST_P(LeaveApprovalTest, PostingIsRefusedForALockedMonthAndLeavesOutHeldOrPaidE
         opened(LeaveView::Approved).resetMonth(kAll);
         db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 0, CHEQUE_NO1 = '' WHERE EMP_ID = ?"), {b});
     }
-    // Held: B's day is not booked; A's two days are, though one day of balance is left.
+    // A held salary is no bar: B's day is booked as A's two days are, though one day of A's
+    // balance is left.
     db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 1 WHERE EMP_ID = ?"), {b});
     r = opened(LeaveView::Approved).postApproved(kAll);
-    EXPECT_EQ(r.employees, 1);
-    EXPECT_EQ(r.days, 2);
-    ASSERT_EQ(r.refused.size(), 1u);
-    EXPECT_EQ(r.refused.front().empId, b);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), ledgerRows + 1);
-    EXPECT_EQ(downloaded(), 2);
+    EXPECT_TRUE(r.refused.empty()) << r.refused.front().reason.toStdString();
+    EXPECT_EQ(r.employees, 2);
+    EXPECT_EQ(r.days, 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND ATTENDYN = 2"), {b}), 1);
+    EXPECT_EQ(downloaded(), 3);
 }
 
 // Approved days are booked as applied, whatever the balance: to the last half day of it and beyond.
@@ -179,6 +181,15 @@ TEST_P(LeaveApprovalTest, ResetRemovesOnlyThePostedRowsKeepsCreditsAndRecomputes
     ASSERT_EQ(printDays(a), 29);
 
     EXPECT_TRUE(m.resetMonth({true, true, false}).refusedForRights);
+    // Without a portal company code the reset runs and finds nothing of the company's.
+    payroll::PayrollContext blank = ctx();
+    blank.settings.setText(Setting::CompanyCodeToPrintWithEmployeeCode, QString());
+    LeaveApprovalModel noCode;
+    noCode.load(blank, portal);
+    const LeaveResetResult none = noCode.resetMonth(kAll);
+    EXPECT_TRUE(none.refusal.isEmpty()) << none.refusal.toStdString();
+    EXPECT_EQ(none.ledgerRows, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ATTENDYN = 2")), 3);
     db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
     EXPECT_FALSE(m.resetMonth(kAll).refusal.isEmpty());
     db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));

@@ -459,8 +459,20 @@ TEST(MoreUploadRoutines, RegisteredUnderTheirOptions)
     portal::registerMoreUploadRoutines({});
     for (const char* option : {"OCTC", "OATTENDANCE", "OREMB", "OLEAVE_OPENING", "OGRADE_MASTER", "OSHIFT_MASTER", "OMAIL_USERNAME"})
         EXPECT_TRUE(bool(portal::uploadRoutine(QLatin1String(option)))) << option;
-    UploadContext closed;
-    EXPECT_FALSE(portal::uploadRoutine(QStringLiteral("OGRADE_MASTER"))(closed).ok) << "no portal database open";
+    // A failure (here no portal database open) ends the run with the error box of the procedure.
+    const std::pair<const char*, const char*> procedures[] = {
+        {"OLEAVE_OPENING", "LEAVE_OPENING"}, {"OGRADE_MASTER", "GRADE_MASTER"}, {"OSHIFT_MASTER", "SHIFT_MASTER"}};
+    for (const auto& [option, procedure] : procedures) {
+        SCOPED_TRACE(option);
+        UploadContext closed;
+        try {
+            portal::uploadRoutine(QLatin1String(option))(closed);
+            ADD_FAILURE() << "the closed portal was not raised";
+        } catch (const portal::UploadProcedureError& e) {
+            EXPECT_EQ(e.procedure(), QLatin1String(procedure));
+            EXPECT_STREQ(e.what(), "The portal database is not open.");
+        }
+    }
 }
 
 } // namespace

@@ -348,6 +348,16 @@ TEST_P(StatementTest, AttendanceStartDateAndTheFilter)
     u.attendanceStart = QDate(2024, 4, 30);
     EXPECT_EQ(portal::uploadStatements(u, portal::StatementKind::Attendance, renderPdf).message,
               QStringLiteral("Date can't be earlier than the previous month."));
+    // Asked as the routine starts, the answer is checked the same way.
+    int asked = 0;
+    u.askAttendanceStart = [&asked] {
+        ++asked;
+        return QDate();
+    };
+    EXPECT_EQ(portal::uploadStatements(u, portal::StatementKind::Attendance, renderPdf).message, QStringLiteral("Please enter a valid date."));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rows(QStringLiteral("ATTENDANCE")).size(), 0u);
+    u.askAttendanceStart = {};
     u.attendanceStart = june;
     u.filter.locations = {QStringLiteral("Mumbai")};
     ASSERT_TRUE(portal::uploadStatements(u, portal::StatementKind::Attendance, renderPdf).ok);

@@ -182,7 +182,7 @@ TEST_P(UploadFormTest, SuccessIsToldWithoutCountsAfterTheNotices)
     portal::registerUploadRoutine(QStringLiteral("OGRADE_MASTER"), [](portal::UploadContext&) {
         portal::UploadOutcome o;
         o.written = 3;
-        o.notices << QStringLiteral("Skipped a.pdf : not a PDF file");
+        o.notices << QStringLiteral("Please fill the Upload Username, under 'Employee Master/UDF',  for the following employees:\n\nE001");
         return o;
     });
     UPLOADF form;
@@ -190,7 +190,8 @@ TEST_P(UploadFormTest, SuccessIsToldWithoutCountsAfterTheNotices)
     form.option(QStringLiteral("OGRADE_MASTER"))->setChecked(true);
     form.Command1->click();
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Are You Sure To Update Data on Net...."),
-                                             QStringLiteral("Skipped a.pdf : not a PDF file"), QStringLiteral("Successfully Uploaded....")}));
+                                             QStringLiteral("Please fill the Upload Username, under 'Employee Master/UDF',  for the following employees:\n\nE001"),
+                                             QStringLiteral("Successfully Uploaded....")}));
 }
 
 // The log-in mail by SMTP without a mail account warns with the exclamation box.
@@ -257,11 +258,19 @@ TEST_P(UploadFormTest, AnErrorOfTheRoutineShowsTheErrorBoxOfTheUploadCommand)
     }
 }
 
+// The mail choice is asked before the run; the attendance start date by the routine once it runs,
+// the portal open (its refusals are the routine's own).
 TEST_P(UploadFormTest, AttendanceStartAndMailChoiceAreAskedAndHandedToTheRoutine)
 {
     std::optional<portal::UploadContext> handed;
+    QDate asked;
+    bool portalOpenWhenAsked = false;
     for (const char* option : {"OATTENDANCE", "OMAIL_USERNAME"})
-        portal::registerUploadRoutine(QLatin1String(option), [&handed](portal::UploadContext& u) {
+        portal::registerUploadRoutine(QLatin1String(option), [&](portal::UploadContext& u) {
+            if (u.askAttendanceStart) {
+                portalOpenWhenAsked = u.portal.isOpen();
+                asked = u.askAttendanceStart();
+            }
             handed = u;
             return portal::UploadOutcome{};
         });
@@ -275,14 +284,15 @@ TEST_P(UploadFormTest, AttendanceStartAndMailChoiceAreAskedAndHandedToTheRoutine
         const char* option;
         const char* reply;
         const char* refusal;    // blank: the routine runs
+        QDate start;            // the date the routine is given for the reply (attendance)
     } cases[] = {
-        {"OATTENDANCE", "", "Please enter a valid date."},
-        {"OATTENDANCE", "31/02/2024", "Please enter a valid date."},
-        {"OATTENDANCE", "30/04/2024", "Date can't be earlier than the previous month."},
-        {"OATTENDANCE", "15/05/2024", ""},
-        {"OMAIL_USERNAME", "x", "Please enter A or M."},
-        {"OMAIL_USERNAME", " m ", ""},
-        {"OMAIL_USERNAME", "", ""},
+        {"OATTENDANCE", "", "", QDate()},
+        {"OATTENDANCE", "31/02/2024", "", QDate()},
+        {"OATTENDANCE", "30/04/2024", "", QDate(2024, 4, 30)},
+        {"OATTENDANCE", "15/05/2024", "", QDate(2024, 5, 15)},
+        {"OMAIL_USERNAME", "x", "Please enter A or M.", {}},
+        {"OMAIL_USERNAME", " m ", "", {}},
+        {"OMAIL_USERNAME", "", "", {}},
     };
     auto withAttendance = std::make_shared<Session>(*session);
     withAttendance->payroll.settings.setText(Setting::OtherModuleLinkedMenuCaption, QStringLiteral("Attendance"));
@@ -294,6 +304,8 @@ TEST_P(UploadFormTest, AttendanceStartAndMailChoiceAreAskedAndHandedToTheRoutine
         form.MESS_LINK->setText(QStringLiteral(" https://ess.example.com "));
         form.option(QLatin1String(c.option))->setChecked(true);
         handed.reset();
+        asked = QDate(1900, 1, 1);
+        portalOpenWhenAsked = false;
         prompts.clear();
         messages.clear();
         reply = QLatin1String(c.reply);
@@ -309,9 +321,10 @@ TEST_P(UploadFormTest, AttendanceStartAndMailChoiceAreAskedAndHandedToTheRoutine
         }
         ASSERT_TRUE(handed.has_value()) << c.option << " " << c.reply;
         EXPECT_EQ(handed->essLink, QStringLiteral("https://ess.example.com"));
-        if (QLatin1String(c.option) == QLatin1String("OATTENDANCE"))
-            EXPECT_EQ(handed->attendanceStart, QDate(2024, 5, 15));
-        else
+        if (QLatin1String(c.option) == QLatin1String("OATTENDANCE")) {
+            EXPECT_EQ(asked, c.start) << c.reply;
+            EXPECT_TRUE(portalOpenWhenAsked);
+        } else
             EXPECT_EQ(handed->mailJoinersOnly, QLatin1String(c.reply).trimmed() == QLatin1String("m"));
     }
     setTextAsker({});

@@ -348,19 +348,13 @@ void CLAIMAPRDF::Command5_Click()
             Messages::info(r.message);
             return;
         }
-        QStringList text;
-        if (r.posted > 0)
-            text << QStringLiteral("Claim Head Updated Suceessfully ...")
-                 << QStringLiteral("Claims posted : %1    Employees : %2    Amount : %3")
-                        .arg(r.posted)
-                        .arg(r.employees.size())
-                        .arg(plainNumber(r.amount));
-        else
-            text << QStringLiteral("No claim was posted.");
+        // A claim that was not posted is told in a box of its own; the run ends with the same box
+        // whatever it posted.
         for (const portal::ClaimPostFailure& f : r.failures)
-            text << QStringLiteral("%1 (%2): %3").arg(f.employee, f.key.period, f.reason);
-        text << r.notes;
-        Messages::info(text.join(QLatin1Char('\n')));
+            Messages::info(f.reason.startsWith(f.employee) ? f.reason : QStringLiteral("%1 (%2): %3").arg(f.employee, f.key.period, f.reason));
+        if (!r.notes.isEmpty())
+            Messages::info(r.notes.join(QLatin1Char('\n')));
+        Messages::info(QStringLiteral("Claim Head Updated Suceessfully ..."));
         Refresh_All_Grid();
     } catch (const std::exception& e) {
         Messages::error(e, QLatin1String(kModule), QStringLiteral("Command5_Click"));

@@ -384,16 +384,13 @@ bool UPLOADF::askOptionInputs(portal::UploadRequest& r)
 {
     r.essLink = MESS_LINK->text().trimmed();
     if (r.option == QLatin1String("OATTENDANCE")) {
+        // Asked by the routine once it starts; a refused date ends it with the refusal.
         const QDate month = session().payroll.monthStart;
-        const std::optional<QString> answer = askText(QStringLiteral("Start Date"), QStringLiteral("Enter Start Date"),
-                                                      QDate(month.year(), month.month(), 1).toString(QLatin1String(kDateFormat)));
-        const QDate start = answer ? QDate::fromString(answer->trimmed(), QLatin1String(kDateFormat)) : QDate();
-        const QString refusal = portal::attendanceStartRefusal(start, month);
-        if (!refusal.isEmpty()) {
-            Messages::info(refusal);
-            return false;
-        }
-        r.attendanceStart = start;
+        r.askAttendanceStart = [month] {
+            const std::optional<QString> answer = askText(QStringLiteral("Start Date"), QStringLiteral("Enter Start Date"),
+                                                          QDate(month.year(), month.month(), 1).toString(QLatin1String(kDateFormat)));
+            return answer ? QDate::fromString(answer->trimmed(), QLatin1String(kDateFormat)) : QDate();
+        };
     }
     if (r.option == QLatin1String("OREMB")) {
         // Asked again for every employee's statement; Cancel answers blank.
