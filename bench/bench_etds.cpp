@@ -62,6 +62,8 @@ void build(const db::Database& db)
     d.personPanNo = QStringLiteral("ABCPB1234M");
     d.personAddChange = QStringLiteral("N");
     d.sectionCode = QStringLiteral("92B");
+    d.fdate = QDate(2025, 4, 1);   // the open year, as the e-TDS form stamps it
+    d.tdate = QDate(2026, 3, 31);
     tax::etds::writeDeductor(db, d);
     db.exec(QStringLiteral("INSERT INTO BANK (ID, BANK_NAME, BSR) VALUES (1, 'State Bank', '0510308')"));
     for (int m = 0; m < 3; ++m)

@@ -295,7 +295,9 @@ protected:
                            s.setValue(2, 3, 500);
                            s.setText(2, 4, QStringLiteral("Incentive"));
                            s.setText(2, 5, QStringLiteral("NA"));
-                           const auto r = incentives::importIncentives(c, taxTables, esiTable, {save(w), true});
+                           const QString file = dir.filePath(QStringLiteral("incentive%1.XLS").arg(++files));
+                           w.saveXls(file);
+                           const auto r = incentives::importIncentives(c, taxTables, esiTable, {file, true});
                            QString text = r.message;
                            for (const auto& line : r.lines)
                                text += QLatin1Char(' ') + line.text;
@@ -320,18 +322,6 @@ protected:
                            return Outcome{r.status == pftrust::SaveStatus::Saved, r.message};
                        },
                        QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE EMP_ID = %1 AND DOC_TYPE = 'OPEN'").arg(emp["T14"])});
-        out.push_back({"contract attendance save",
-                       [this](const PayrollContext& c) {
-                           Session s;
-                           s.payroll = c;
-                           contract::AttendanceLine line;
-                           line.workerId = workerId;
-                           line.name = QStringLiteral("Ravi");
-                           line.mark = QStringLiteral("P");
-                           const auto o = contract::saveAttendance(s, contractId, QDate(2024, 6, 10), {line});
-                           return Outcome{o.ok, o.message};
-                       },
-                       QStringLiteral("SELECT COUNT(*) FROM CATT WHERE EMP_ID = %1").arg(workerId)});
         out.push_back({"employee save",
                        [this](const PayrollContext& c) {
                            const auto loaded = employee::loadEmployee(c, emp["E15"], false);

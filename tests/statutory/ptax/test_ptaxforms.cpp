@@ -77,7 +77,9 @@ TEST_P(PtaxFormTest, EditSavesSlabsAndUpdateReachesTheLocation)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ?"), {location}), 0);
     list->cmdUpdateLocation->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Locations Updated."));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ? AND FEB_EXTRA = 100"), {location}), 1);
+    // The slabs reach the location; the state's extras do not.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ?"), {location}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ? AND FEB_EXTRA = 100"), {location}), 0);
     EXPECT_EQ(questions().first(), QStringLiteral("Do you really want to update all locations..."));
 }
 

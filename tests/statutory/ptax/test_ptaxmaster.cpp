@@ -182,7 +182,7 @@ TEST_P(PtaxMasterTest, WelfareFundOneRowPerState)
 // Every slab's own February extra reaches each location; the location's rows are reused in their
 // stored order, each keeping its count of the last statement and its tax paid worked again from
 // that count, and extra rows removed.
-TEST_P(PtaxMasterTest, UpdateAllLocationsCarriesEachSlabsExtras)
+TEST_P(PtaxMasterTest, UpdateAllLocationsWritesTheSlabsAmountsAlone)
 {
     addSlab(mh, 1, 7500, 0);
     addSlab(mh, 7501, 10000, 175, 25, 175);
@@ -200,10 +200,12 @@ TEST_P(PtaxMasterTest, UpdateAllLocationsCarriesEachSlabsExtras)
     EXPECT_EQ(ptax::updateAllLocations(ctx), std::optional<int>(2));
     const auto rows = locationSlabs(pune);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1].value(QStringLiteral("FEB_EXTRA")).toDouble(), 25);
-    EXPECT_EQ(rows[1].value(QStringLiteral("FEB_EXTRA_ON")).toDouble(), 175);
-    EXPECT_EQ(rows[2].value(QStringLiteral("FEB_EXTRA")).toDouble(), 100);
-    EXPECT_EQ(rows[0].value(QStringLiteral("FEB_EXTRA")).toDouble(), 0);
+    // The state's slab extras reach no location: its own February and March extras govern.
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.value(QStringLiteral("FEB_EXTRA")).toDouble(), 0);
+        EXPECT_EQ(r.value(QStringLiteral("FEB_EXTRA_ON")).toDouble(), 0);
+    }
+    EXPECT_EQ(rows[1].value(QStringLiteral("PTAMOUNT")).toDouble(), 175);
     // The first row stored took the first slab: its key and count stay, its tax paid is 0 x 3, the
     // second's 175 x 4.
     EXPECT_EQ(rows[0].value(QStringLiteral("ID")).toLongLong(), first);
