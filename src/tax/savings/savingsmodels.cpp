@@ -408,12 +408,8 @@ bool DeclarationPageModel::setData(const QModelIndex& index, const QVariant& val
     const QString what = caption(c);
     if (m_page == DeclarationPage::Rent && c >= 3) {
         RentMonth& m = m_d.rent[i];
-        if (c == 3) {
-            // The city type is the first letter typed: "metro" gives M.
-            const QString city = text.left(1).toUpper().trimmed();
-            if (city != QLatin1String("M") && city != QLatin1String("N"))
-                return refuse(QStringLiteral("Invalid Value....Only [M]----Metro,[N]----Non-Metro is allowed..."));
-            m.cityType = city;
+        if (c == kCityTypeColumn) {
+            m.cityType = text;   // as typed: Enter alone checks it
         } else if (c == 4) {
             m.landlordName = text.trimmed();
         } else {
@@ -453,6 +449,23 @@ bool DeclarationPageModel::setData(const QModelIndex& index, const QVariant& val
     }
     Q_EMIT dataChanged(index, index);
     return true;
+}
+
+QString DeclarationPageModel::enteredCityType(const QString& typed)
+{
+    return typed.left(1).toUpper().trimmed();
+}
+
+bool DeclarationPageModel::enterCityType(int row, const QString& typed)
+{
+    m_refusal.clear();
+    if (m_page != DeclarationPage::Rent || row < 0 || row >= int(m_rows.size()))
+        return false;
+    // "metro" gives M.
+    const QString city = enteredCityType(typed);
+    if (city != QLatin1String("M") && city != QLatin1String("N"))
+        return refuse(QStringLiteral("Invalid Value....Only [M]----Metro,[N]----Non-Metro is allowed..."));
+    return setData(index(row, kCityTypeColumn), city, Qt::EditRole);
 }
 
 // ---- the entry form

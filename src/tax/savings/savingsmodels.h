@@ -92,10 +92,14 @@ enum class DeclarationPage { Group80C, Chapter80D, Section10, Rent, Form12BA };
 // One page of an employee's declaration as a grid. Amounts are typed as text and read whole
 // ("1,50,000" is 150000); anything else is refused with the field named (lastRefusal(), signal
 // refused) and the cell keeps its value. Heads of a section not in force in the year are not
-// shown; heads the regime ignores are marked.
+// shown; heads the regime ignores are marked. The rent page's city type is written as typed;
+// only Enter checks it (enterCityType).
 class DeclarationPageModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The rent page's city-type column.
+    static constexpr int kCityTypeColumn = 3;
+
     DeclarationPageModel(DeclarationPage page, Declaration& declaration, QObject* parent = nullptr);
     void reset(const std::optional<SectionLimits>& limits);
     DeclarationPage page() const { return m_page; }
@@ -111,6 +115,12 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The city type as Enter takes it: the first character typed, upper-cased and trimmed.
+    static QString enteredCityType(const QString& typed);
+    // Enter in the rent page's city-type cell of `row`: writes the entered city type when it is
+    // M or N, else refuses it and the month keeps its city type.
+    bool enterCityType(int row, const QString& typed);
 
 Q_SIGNALS:
     void refused(const QString& message);

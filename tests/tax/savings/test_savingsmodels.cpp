@@ -54,8 +54,8 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     DeclarationPageModel* rent = m.page(DeclarationPage::Rent);
     ASSERT_EQ(rent->lineCount(), 12);
     EXPECT_EQ(rent->data(rent->index(0, 1)).toString(), QStringLiteral("April-26"));
-    // The city type is the first letter typed, M or N; anything else is refused and the month
-    // keeps its city type.
+    // Enter takes the city type as the first letter typed, M or N; anything else is refused and
+    // the month keeps its city type.
     const struct {
         const char* typed;
         bool taken;
@@ -63,11 +63,18 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     } cities[] = {{"n", true, "N"}, {"Metro", true, "M"}, {"X", false, "M"}, {"", false, "M"}, {" M", false, "M"}, {"nm", true, "N"}};
     for (const auto& k : cities) {
         SCOPED_TRACE(k.typed);
-        ASSERT_TRUE(rent->setData(rent->index(0, 3), QStringLiteral("M")));
-        EXPECT_EQ(rent->setData(rent->index(0, 3), QLatin1String(k.typed)), k.taken);
+        ASSERT_TRUE(rent->enterCityType(0, QStringLiteral("M")));
+        EXPECT_EQ(rent->enterCityType(0, QLatin1String(k.typed)), k.taken);
         EXPECT_EQ(rent->lastRefusal(), k.taken ? QString() : QStringLiteral("Invalid Value....Only [M]----Metro,[N]----Non-Metro is allowed..."));
         EXPECT_EQ(rent->data(rent->index(0, 3)).toString(), QLatin1String(k.kept));
     }
+    // Written any other way (an arrow key), the text goes into the month as typed, unchecked.
+    for (const char* typed : {" x", "metro"}) {
+        EXPECT_TRUE(rent->setData(rent->index(0, 3), QLatin1String(typed))) << typed;
+        EXPECT_TRUE(rent->lastRefusal().isEmpty());
+        EXPECT_EQ(rent->data(rent->index(0, 3)).toString(), QLatin1String(typed));
+    }
+    ASSERT_TRUE(rent->enterCityType(0, QStringLiteral("M")));
     EXPECT_FALSE(rent->setData(rent->index(0, 5), QStringLiteral("ABC")));
     EXPECT_TRUE(rent->setData(rent->index(0, 5), QStringLiteral("abcpe1234f")));
     EXPECT_EQ(rent->data(rent->index(0, 5)).toString(), QStringLiteral("ABCPE1234F"));

@@ -17,9 +17,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -55,6 +58,49 @@ const BoxDef kPreviousBoxes[] = {
     {Field::ExTaxable, "MEX_TAXABLE", "Taxable Income"}, {Field::ExTaxPaid, "MEX_TAX_PAID", "Tax Paid"},
     {Field::ExPf, "MEX_PF", "PF"},                       {Field::ExTdsBonus, "MEX_TDS_BONUS", "TDS on Bonus"},
     {Field::ExHra, "MEX_HRA", "HRA Earned"},             {Field::ExPtax, "MEX_PTAX", "PTAX Paid"},
+};
+
+// The rent grid's city-type cell: Enter takes the first character typed, upper-cased, and writes
+// it when the page accepts it; refused, the box shows that character and stays open. Any other
+// way of leaving the cell writes the text as typed.
+class CityTypeEnter : public QStyledItemDelegate {
+public:
+    CityTypeEnter(DeclarationPageModel& page, QObject* parent) : QStyledItemDelegate(parent), m_page(page) {}
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        m_cell = index;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* box = qobject_cast<QLineEdit*>(object);
+        // The refusal's box takes the focus from the cell's box for a moment: that writes nothing.
+        if (box && m_entering && event->type() == QEvent::FocusOut)
+            return false;
+        if (box && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                box->setText(DeclarationPageModel::enteredCityType(box->text()));
+                m_entering = true;
+                const bool written = m_page.enterCityType(m_cell.row(), box->text());
+                m_entering = false;
+                if (written)
+                    Q_EMIT closeEditor(box, QAbstractItemDelegate::SubmitModelCache);
+                else
+                    box->setFocus();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    DeclarationPageModel& m_page;
+    mutable QPersistentModelIndex m_cell;
+    bool m_entering = false;
 };
 
 } // namespace
@@ -151,6 +197,8 @@ SAVINGF::SAVINGF(QWidget* parent)
         view->horizontalHeader()->setStretchLastSection(true);
         view->setEditTriggers(QAbstractItemView::AllEditTriggers);
         connect(m_model.page(page), &DeclarationPageModel::refused, this, [](const QString& text) { Messages::info(text); });
+        if (page == DeclarationPage::Rent)
+            view->setItemDelegateForColumn(DeclarationPageModel::kCityTypeColumn, new CityTypeEnter(*m_model.page(page), view));
         m_grids.insert(int(page), view);
         if (page == DeclarationPage::Group80C || page == DeclarationPage::Chapter80D) {
             // The 80C page shows the total stored when the declarations were opened, with the

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -101,6 +102,58 @@ TEST_P(SavingsFormTest, RentTypedIntoOneMonthStaysInThatMonth)
         EXPECT_NE(e.kind, MessageSink::Kind::Question) << e.text.toStdString();
     EXPECT_TRUE(rent->index(4, 2).data().toString().isEmpty() || rent->index(4, 2).data().toString() == QStringLiteral("0"));
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SUM(AMOUNT) FROM RENT WHERE EMP_ID = ?"), {emp}), 9000);
+}
+
+// The city type is checked when Enter commits it: "metro" writes M; a text that begins with a
+// blank is refused, the box showing what Enter took and staying open, the month keeping its
+// city type. Committed with an arrow key, the text is written as typed, unchecked.
+TEST_P(SavingsFormTest, TheCityTypeIsCheckedOnEnterOnly)
+{
+    MessageRecorder messages;
+    SAVINGF form;
+    ASSERT_TRUE(form.load(context(2026), emp, {}));
+    form.show();
+    CommittingTableView* grid = form.grid(DeclarationPage::Rent);
+    QAbstractItemModel* rent = grid->model();
+    const auto type = [&](int row, const QString& text) -> QLineEdit* {
+        const QModelIndex cell = rent->index(row, DeclarationPageModel::kCityTypeColumn);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        const auto editors = grid->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QLineEdit* e : editors)
+            if (!e->isHidden()) {
+                e->setText(text);
+                return e;
+            }
+        return nullptr;
+    };
+    const auto city = [&](int row) { return rent->index(row, DeclarationPageModel::kCityTypeColumn).data().toString(); };
+    const QString before = city(1);
+
+    QLineEdit* box = type(0, QStringLiteral("metro"));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(city(0), QStringLiteral("M"));
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+
+    box = type(1, QStringLiteral(" n"));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Invalid Value....Only [M]----Metro,[N]----Non-Metro is allowed...")});
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(box->text(), QString());
+    EXPECT_EQ(city(1), before);
+    // Escape leaves it; the month keeps its city type.
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(city(1), before);
+
+    messages.clear();
+    box = type(2, QStringLiteral("x"));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(city(2), QStringLiteral("x"));
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
 }
 
 TEST_P(SavingsFormTest, AnAmountThatIsNotOneIsRefusedNamingTheBox)
