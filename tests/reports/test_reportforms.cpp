@@ -853,8 +853,13 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
         publishLoginSession();
         QStringList asked;
         size_t next = 0;
+        // The separate-page question comes once the balance's work table is filled.
+        db().execute(QStringLiteral("DELETE FROM WKREMB"));
+        int workRowsWhenAskedSeparate = -1;
         setTextAsker([&](const QString& title, const QString& prompt, const QString& offered) -> std::optional<QString> {
             asked << title + QLatin1Char('|') + prompt + QLatin1Char('|') + offered;
+            if (title == QLatin1String("Separate Page"))
+                workRowsWhenAskedSeparate = db().scalar(QStringLiteral("SELECT COUNT(*) FROM WKREMB WHERE UPDATEYN = 1")).toInt();
             const char* a = next < c.answers.size() ? c.answers[next++] : cancel;
             if (QLatin1String(a) == QLatin1String(cancel))
                 return std::nullopt;
@@ -871,6 +876,9 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
         }
         f.Command1->click();
         EXPECT_EQ(asked.join(QLatin1String("||")), c.questions.join(QLatin1String("||")));
+        if (c.questions.contains(separate)) {
+            EXPECT_GT(workRowsWhenAskedSeparate, 0);
+        }
         if (!c.templateName) {
             EXPECT_EQ(outputs, 0);
             // A format without its file name fails to open, in the register's own error box.
@@ -899,6 +907,25 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
     }
     // The summary and the detail of the variation compare the chosen month with the one before.
     EXPECT_EQ(job.formulas.value(QStringLiteral("MONTH2")).toInt(), 6);
+
+    // A balance without a reimbursement head under the picks says so after the type question and
+    // before the separate-page question, and prints the salary heads all the same.
+    db().execute(QStringLiteral("DELETE FROM EMPREMB"));
+    QStringList toldBefore;   // for each question asked, the messages shown before it
+    setTextAsker([&](const QString& title, const QString&, const QString&) -> std::optional<QString> {
+        toldBefore << title + QLatin1Char(':') + messages.texts().join(QLatin1Char('|'));
+        return QStringLiteral("A");
+    });
+    messages.clear();
+    outputs = 0;
+    REPORTF::unloadInstance();   // no employee picked by an earlier request
+    REPORTF& balance = open("ReimbursmentBalancem");
+    captureOutput();
+    balance.Command1->click();
+    EXPECT_EQ(toldBefore, (QStringList{QStringLiteral("Type:"), QStringLiteral("Separate Page:Source Record Not Found...")}));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Source Record Not Found...")});
+    ASSERT_EQ(outputs, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Basic"))) << text.toStdString();
 }
 
 // The professional-tax statements refuse before their grouping question when there is no slab in

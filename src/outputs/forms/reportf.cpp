@@ -515,10 +515,6 @@ bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode m
         if (typed.isEmpty())
             return false;   // no type: nothing is worked out or shown
         request.answers.insert(QStringLiteral("type"), typed);
-        if (picks(PickList::Employee).isEmpty()) {
-            const auto page = ask("Separate Page", "Separeate Page For Employee\n[Y]---Yes\n[N]---No\n", "N");
-            request.answers.insert(QStringLiteral("separatePage"), page.value_or(QString()).trimmed().toUpper());
-        }
     } else if (reportOption == QLatin1String("OPROFESSIONAL_TAX") || reportOption == QLatin1String("OPROFESSIONAL_TAX_EMP")) {
         // Location or state grouping, asked once the statement has slabs and lines to count; the
         // slab-wise statement ends on an empty answer.

@@ -167,8 +167,8 @@ private:
     bool readShownDates();
     // The date printed on Form 16: asked, or the batch's when one runs; nullopt when refused.
     std::optional<QString> form16Date();
-    // Asks the questions of the selected report (grouping, format, type, separate page) and puts
-    // the answers into the request; false when an answer ends the run.
+    // Asks the questions the selected report needs before it runs (grouping, format, type) and
+    // puts the answers into the request; false when an answer ends the run.
     bool askReportQuestions(const payroll::PayrollContext& pc, ReportMode mode, ReportRequest& request);
     REPORTF();
     void buildControls();

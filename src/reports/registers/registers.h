@@ -19,7 +19,9 @@
 //   "formatNo"       column-format register: 1 to 4, the layout of settings 14 and 43 to 45
 //   "type"           salary variation: "S" summary, else detail; reimbursement balance:
 //                    "A" reimbursement and salary heads, else reimbursement heads only
-//   "separatePage"   reimbursement balance: "Y" puts each employee on a page of his own
+//   "separatePage"   reimbursement balance without picked employees, where the request has no
+//                    `ask`: "Y" puts each employee on a page of his own (with `ask` the balance
+//                    asks it once its work table is filled)
 //   "startDate"      attendance in PDF mode: the first day of the month period
 namespace zorv::reports {
 

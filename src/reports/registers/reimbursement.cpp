@@ -59,6 +59,8 @@ struct Pair {
     bool operator<(const Pair& o) const { return emp != o.emp ? emp < o.emp : head < o.head; }
 };
 
+const QString kNoSource = QStringLiteral("Source Record Not Found...");
+
 struct WorkRow {
     QString kind;
     double due = 0;
@@ -99,6 +101,10 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
             current[k] += r.value(2).toDouble();
             leaving.insert(k.emp, db::toDate(r.value(3)));
         }
+        // No reimbursement head under the picks: said as soon as it is known (where the request
+        // can tell), and the run goes on.
+        if (!sourceFound && req.tell)
+            req.tell(kNoSource);
         // Revisions with a document date, in effective-date order; employees without any
         // revision document hold their current amount from the year's first day.
         std::map<Pair, std::vector<std::pair<QDate, double>>> steps;
@@ -181,10 +187,19 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
 
     ReportJob job;
     job.templateName = QStringLiteral("REIMBAL");
-    // No reimbursement head under the picks: said, and the rest of the run goes on.
-    if (!sourceFound)
-        job.notice = QStringLiteral("Source Record Not Found...");
-    const bool separate = !req.employeeIds.isEmpty() || answer(req, "separatePage").trimmed().toUpper() == QLatin1String("Y");
+    if (!sourceFound && !req.tell)
+        job.notice = kNoSource;
+    // With the work table filled, whether each employee takes a page of his own: asked where the
+    // request can ask, unless employees are picked (then each does). The answer goes to the
+    // template as typed (trimmed, upper case); "Y" pages by employee.
+    QString individual = QStringLiteral("Y");
+    if (req.employeeIds.isEmpty()) {
+        individual = req.ask ? req.ask(QStringLiteral("Separate Page"), QStringLiteral("Separeate Page For Employee\n[Y]---Yes\n[N]---No\n"),
+                                       QStringLiteral("N")).value_or(QString())
+                             : answer(req, "separatePage");
+        individual = individual.trimmed().toUpper();
+    }
+    const bool separate = individual == QLatin1String("Y");
     job.sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, EDPS.EDPS, "
                              "WKREMB.DOC_TYPE, CASE WHEN WKREMB.DOC_TYPE = 'R' THEN 'Reimb.' ELSE 'Salary' END AS KIND, "
                              "WKREMB.DUE_AMOUNT, WKREMB.TAKEN_AMOUNT, CASE WHEN WKREMB.DOC_TYPE = 'R' THEN "
@@ -201,9 +216,7 @@ ReportJob buildReimbursementBalance(const Ctx& ctx, const Req& req)
     const QString caption = detail::caption(req, "Reimbursement Balance");
     setHeader(job, ctx, req, caption + QStringLiteral(" For The Year ") + QString::number(fyStart.year()) + QLatin1Char('-')
                                  + QString::number(fyEnd.year()) + locationSuffix(ctx, req));
-    // The separate-page answer goes to the template as typed (upper case); "Y" pages by employee.
-    job.formulas.insert(QStringLiteral("INDIVIDUAL"),
-                        req.employeeIds.isEmpty() ? answer(req, "separatePage").trimmed().toUpper() : QStringLiteral("Y"));
+    job.formulas.insert(QStringLiteral("INDIVIDUAL"), individual);
     for (int i = 0; i < 12; ++i)
         job.formulas.insert(QStringLiteral("MH") + QString::number(i + 1), monthText(fyStart.addMonths(i), "MMM-yy"));
     return job;
