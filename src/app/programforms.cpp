@@ -33,7 +33,6 @@
 #include "security/forms/currentrights.h"
 #include "statutory/ptax/forms/ptaxf.h"
 #include "statutory/ptax/ptaxreports.h"
-#include "statutory/forms/returnforms.h"
 #include "statutory/esi/esiregisters.h"
 #include "statutory/esi/forms/esidf.h"
 #include "statutory/registers/pfregisters.h"
@@ -92,7 +91,6 @@ void registerProgramForms()
     zorv::registerInputForms();
     zorv::registerAttendanceForms();
     zorv::registerTaxForms();
-    zorv::registerReturnForms();
     zorv::registerSavingsForms();
     zorv::registerPortalDeclarationForms();
     zorv::registerPortalForms();

@@ -79,6 +79,12 @@ bool PfReturnsModel::pick(const QString& locationName, bool picked)
     return false;
 }
 
+void PfReturnsModel::pickOnly(const QList<int>& locationIds)
+{
+    for (int i = 0; i < rowCount(); ++i)
+        setData(index(i), locationIds.contains(m_locations[size_t(i)].id) ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
 QList<int> PfReturnsModel::pickedLocations() const
 {
     QList<int> out;

@@ -32,6 +32,8 @@ public:
 
     // Checks the location of that name; false when the user has no such location.
     bool pick(const QString& locationName, bool picked = true);
+    // Checks the locations of those ids alone (ids of no location offered are passed over).
+    void pickOnly(const QList<int>& locationIds);
     QList<int> pickedLocations() const;
 
     // The returns of the salary month for the picked locations. Members that cannot be written

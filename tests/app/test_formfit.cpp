@@ -403,7 +403,7 @@ TEST_P(FormsFit, EveryFormOpenedFromItsMenuOpensWholeWithItsListsFilled)
             settle();
         }
     }
-    EXPECT_GT(opened, 75);
+    EXPECT_GT(opened, 73);
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " form(s) opened from the menu that do not open whole:\n"
                                   << faults.join(QLatin1Char('\n')).toStdString();

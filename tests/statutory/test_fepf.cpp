@@ -1,20 +1,31 @@
 #include "foundation/context/settingnumbers.h"
 #include "foundation/common/messages.h"
+#include "outputs/forms/reportf.h"
+#include "outputs/forms/reportrequests.h"
+#include "platform/paths/paths.h"
+#include "security/userrights.h"
 #include "statutory/forms/fepf.h"
+#include "statutory/returnfiles.h"
 #include "tests/statutory/statutoryfixture.h"
 #include "tests/support/scriptedui.h"
 
-#include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QListView>
-#include <QTest>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace zorv;
+using namespace zorv::reports;
 
 namespace {
 
+// The PF return files, asked for from the menu items "E-PF Returns" and the PF trust's "E-Return",
+// which show the frame of return-file buttons on the reports form.
 class FepfTest : public test::StatutoryTest {
 protected:
     void publish(const payroll::PayrollContext& pc)
@@ -25,6 +36,8 @@ protected:
     }
     void TearDown() override
     {
+        REPORTF::unloadInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ui.sessions().publish(std::make_shared<Session>());
         StatutoryTest::TearDown();
     }
@@ -35,59 +48,92 @@ protected:
         c.settings.setText(Setting::PFCode, QStringLiteral("MHBAN0012345000"));
         return c;
     }
+    // The menu item run as the main window runs it.
+    REPORTF& open(const char* item)
+    {
+        const ReportMenuRequest* r = reportMenuRequest(QLatin1String(item));
+        EXPECT_NE(r, nullptr) << item;
+        if (r)
+            runReportRequest(nullptr, *r);
+        return REPORTF::instance();
+    }
+    // The buttons of the frame the operator sees.
+    static QString shownButtons(const REPORTF& f)
+    {
+        QStringList out;
+        for (const QPushButton* b : f.FEPF->findChildren<QPushButton*>())
+            if (b->isVisibleTo(f.FEPF))
+                out << b->objectName();
+        return out.join(QLatin1Char(' '));
+    }
     test::ScriptedUiServices ui;
     MessageRecorder messages;
 };
 
-TEST_P(FepfTest, ButtonsWriteTheReturnsAndTellWhere)
+TEST_P(FepfTest, EPfReturnsShowsTheReturnButtonsOnTheReportsForm)
 {
     publish(coded());
-    FEPF f;
-    f.MDOC_TYPE = QStringLiteral("UNEXEMPT");
-    f.Form_Load_Event();
-    EXPECT_FALSE(f.button(QStringLiteral("Command9"))->isHidden());
-    EXPECT_FALSE(f.button(QStringLiteral("Command4"))->isHidden());
-    auto* list = f.findChild<QListView*>(QStringLiteral("MALL_LOCATION"));
-    ASSERT_TRUE(list);
-    EXPECT_EQ(list->model()->rowCount(), 2);
+    const QString monthFolder = paths::resolve(QStringLiteral("ZORVFILES/") + returns::monthTag(june));
+    QDir(monthFolder).removeRecursively();
+    REPORTF& f = open("EPFRETURNSM");
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.LTITLE->text(), QStringLiteral("E-PF Returns"));
+    // The salary month in the disabled month list, the location picker, the frame in the criteria's
+    // place and Close; no Preview, no list of previous years.
+    EXPECT_FALSE(f.MMNTH->isEnabled());
+    EXPECT_EQ(f.MMNTH->currentText(), QStringLiteral("June"));
+    EXPECT_TRUE(f.CLOCATION->isVisibleTo(&f));
+    EXPECT_TRUE(f.MALL_LOCATION->isVisibleTo(&f));
+    EXPECT_FALSE(f.Frame1->isVisibleTo(&f));
+    EXPECT_TRUE(f.FEPF->isVisibleTo(&f));
+    EXPECT_FALSE(f.Command1->isVisibleTo(&f));
+    EXPECT_TRUE(f.Command2->isVisibleTo(&f));
+    EXPECT_EQ(f.FEPF->findChild<QComboBox*>(), nullptr);
+    EXPECT_EQ(shownButtons(f), QStringLiteral("Command9 Command4 Command5 Command6 Command7 Command8"));
+    EXPECT_EQ(f.FEPF->Command9->text(), QStringLiteral("Electronic Challan Return (Un Exempted)"));
+    EXPECT_EQ(f.FEPF->Command4->text(), QStringLiteral("Electronic Challan Return (Un Exempted) Excel"));
+    EXPECT_EQ(f.FEPF->Command5->text(), QStringLiteral("Form 10"));
+    EXPECT_EQ(f.FEPF->Command6->text(), QStringLiteral("Form 5"));
+    EXPECT_EQ(f.FEPF->Command7->text(), QStringLiteral("Form 12A"));
+    EXPECT_EQ(f.FEPF->Command8->text(), QStringLiteral("Form 3A"));
+    // The month's folder is there before any file is written.
+    EXPECT_TRUE(QDir(monthFolder).exists()) << monthFolder.toStdString();
 
-    // Sunil has no UAN: the screen names him and asks; "No" writes nothing.
+    // Sunil has no UAN: the frame names him and asks; "No" writes nothing.
     messages.answer(false);
-    f.button(QStringLiteral("Command9"))->click();
+    f.FEPF->Command9->click();
     ASSERT_EQ(messages.entries().size(), 1u);
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Question);
     EXPECT_TRUE(messages.last().contains(QStringLiteral("E005 Sunil: UAN is blank"))) << messages.last().toStdString();
     // "Yes" writes the others and names him as left out.
     messages.clear();
-    f.button(QStringLiteral("Command9"))->click();
+    f.FEPF->Command9->click();
     ASSERT_EQ(messages.entries().size(), 2u);
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Question);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
-    EXPECT_EQ(messages.last().section(QLatin1Char('\n'), 1, 1), QStringLiteral("Left out until mended:")) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Left out until mended:\nE005 Sunil: UAN is blank")));
     const QString path = messages.last().mid(30).section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(path.startsWith(monthFolder)) << path.toStdString();
 
-    // The exempted file is not narrowed by a picked location: Sunil of Pune is named again
-    // though Mumbai alone is picked.
-    ASSERT_TRUE(f.model().pick(QStringLiteral("Mumbai")));
+    // The locations picked on the form narrow the return: Mumbai alone has no Sunil to ask about.
+    f.setPicks(PickList::Location, {PickedItem{mumbai, QStringLiteral("Mumbai")}});
     messages.clear();
-    f.button(QStringLiteral("CMDECREXEMPT"))->click();
-    ASSERT_FALSE(messages.entries().empty());
-    EXPECT_TRUE(messages.entries()[0].text.contains(QStringLiteral("E005 Sunil: UAN is blank")));
+    f.FEPF->Command9->click();
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.last().toStdString();
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Information);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
 
-    f.button(QStringLiteral("Command4"))->click();
+    f.FEPF->Command4->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral(".xlsx"))) << messages.last().toStdString();
 
     // Form 3A without a previous company-year named in the settings: written, and March named
-    // as not read; the form offers no list of its own to pick one.
-    EXPECT_EQ(f.findChild<QComboBox*>(), nullptr);
-    f.button(QStringLiteral("Command8"))->click();
+    // as not read.
+    f.FEPF->Command8->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("/FORM3A_"))) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("March 2024 is not read")));
 
-    f.button(QStringLiteral("Command7"))->click();
+    f.FEPF->Command7->click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("/FORM12A_"))) << messages.last().toStdString();
 
     // Nobody joins in June nor left in May: both files are written empty.
@@ -95,23 +141,27 @@ TEST_P(FepfTest, ButtonsWriteTheReturnsAndTellWhere)
         const char *button, *prefix;
     } empties[] = {{"Command6", "/FORM5_"}, {"Command5", "/FORM10_"}};
     for (const auto& e : empties) {
-        f.button(QLatin1String(e.button))->click();
+        f.FEPF->findChild<QPushButton*>(QLatin1String(e.button))->click();
         EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
-        const QString path = messages.last().mid(QStringLiteral("Successfully Generated File : ").size());
-        EXPECT_TRUE(path.contains(QLatin1String(e.prefix))) << path.toStdString();
-        QFile written(path);
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << path.toStdString();
-        EXPECT_TRUE(written.readAll().isEmpty());
+        const QString written = messages.last().mid(QStringLiteral("Successfully Generated File : ").size());
+        EXPECT_TRUE(written.contains(QLatin1String(e.prefix))) << written.toStdString();
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << written.toStdString();
+        EXPECT_TRUE(file.readAll().isEmpty());
     }
 
     // Without the establishment code the operator is told where to enter it; nothing is written.
     publish(context());
     messages.clear();
-    f.button(QStringLiteral("Command7"))->click();
+    f.FEPF->Command7->click();
     ASSERT_EQ(messages.entries().size(), 1u);
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Warning);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("The setting \"PF Code\" is empty, so Form 12A"))) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Utility > Controls (PF Module)"))) << messages.last().toStdString();
+
+    // Close leaves the form.
+    f.Command2->click();
+    EXPECT_FALSE(f.isVisible());
 }
 
 // Form 5 writes every joiner and asks nothing, whatever his name holds.
@@ -124,10 +174,7 @@ TEST_P(FepfTest, Form5WritesEveryJoinerWithoutAQuestion)
         db().execute(QStringLiteral("UPDATE EMP SET PF_START_DATE = ?, PF_DATE = ?, DESIG = ? WHERE EMP_ID = ?"), {start, start, clerk, emp});
     db().execute(QStringLiteral("UPDATE EMP SET EMP_NAME = ?, EMP_NAMEP = ? WHERE EMP_ID = ?"), {ramesh, ramesh, ravi});
     publish(coded());
-    FEPF f;
-    f.MDOC_TYPE = QStringLiteral("UNEXEMPT");
-    f.Form_Load_Event();
-    f.button(QStringLiteral("Command6"))->click();
+    open("EPFRETURNSM").FEPF->Command6->click();
     ASSERT_EQ(messages.entries().size(), 1u);
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Information);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
@@ -135,60 +182,56 @@ TEST_P(FepfTest, Form5WritesEveryJoinerWithoutAQuestion)
     EXPECT_FALSE(messages.last().contains(QStringLiteral("Left out"))) << messages.last().toStdString();
 }
 
-TEST_P(FepfTest, TheTrustsReturnOffersTheExemptedFileAloneAndFollowsTheSession)
+// The PF trust's E-Return shows the exempted return beside the un-exempted workbook, titles the
+// form "E-PF Returns", and writes every location whatever is picked.
+TEST_P(FepfTest, TheTrustsEReturnOffersTheExemptedFileBesideTheWorkbook)
 {
     publish(context());
-    FEPF f;
-    f.MDOC_TYPE = QStringLiteral("EXEMPT");
-    f.Form_Load_Event();
-    EXPECT_TRUE(f.button(QStringLiteral("Command9"))->isHidden());
-    EXPECT_TRUE(f.button(QStringLiteral("Command4"))->isHidden());
-    for (const char* b : {"Command8", "Command7", "Command6", "Command5"})
-        EXPECT_TRUE(f.button(QLatin1String(b))->isHidden()) << b;
-    EXPECT_FALSE(f.button(QStringLiteral("CMDECREXEMPT"))->isHidden());
+    REPORTF& f = open("EReturnm");
+    EXPECT_EQ(f.LTITLE->text(), QStringLiteral("E-PF Returns"));
+    EXPECT_FALSE(f.MMNTH->isEnabled());
+    EXPECT_TRUE(f.CLOCATION->isVisibleTo(&f));
+    EXPECT_FALSE(f.Command1->isVisibleTo(&f));
+    EXPECT_EQ(shownButtons(f), QStringLiteral("Command4 CMDECREXEMPT"));
+
+    // Sunil of Pune is named though Mumbai alone is picked.
+    f.setPicks(PickList::Location, {PickedItem{mumbai, QStringLiteral("Mumbai")}});
+    f.FEPF->CMDECREXEMPT->click();
+    ASSERT_FALSE(messages.entries().empty());
+    EXPECT_TRUE(messages.entries()[0].text.contains(QStringLiteral("E005 Sunil: UAN is blank")));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("ECRexempt_"))) << messages.last().toStdString();
 
     // July has no members: the file is written empty and the success message shown.
     publish(context(QDate(2024, 7, 1)));
-    f.button(QStringLiteral("CMDECREXEMPT"))->click();
+    messages.clear();
+    f.FEPF->CMDECREXEMPT->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("ECRexempt_"))) << messages.last().toStdString();
+
+    // E-PF Returns asked for next on the open form offers its own buttons; a report asked for after
+    // it has its Preview back and no return buttons.
+    open("EPFRETURNSM");
+    EXPECT_EQ(shownButtons(f), QStringLiteral("Command9 Command4 Command5 Command6 Command7 Command8"));
+    open("PFStatementm");
+    EXPECT_FALSE(f.FEPF->isVisibleTo(&f));
+    EXPECT_TRUE(f.Command1->isVisibleTo(&f));
 }
 
 TEST_P(FepfTest, AUserWithoutTheRightIsRefusedBeforeAnythingRuns)
 {
-    auto clerk = context();
+    auto clerk = coded();
     clerk.userId = 77;
     clerk.userName = QStringLiteral("clerk");
     publish(clerk);
-    FEPF f;
-    f.MDOC_TYPE = QStringLiteral("UNEXEMPT");
-    f.Form_Load_Event();
-    f.button(QStringLiteral("Command9"))->click();
-    ASSERT_EQ(messages.entries().size(), 1u);
-    EXPECT_FALSE(messages.last().startsWith(QStringLiteral("Successfully")));
-}
-
-// The form has a Close button, and Esc closes it while the focus is in it.
-TEST_P(FepfTest, CloseAndEscCloseTheForm)
-{
-    publish(context());
-    for (const bool byEscape : {false, true}) {
-        FEPF f;
-        f.MDOC_TYPE = QStringLiteral("UNEXEMPT");
-        f.Form_Load_Event();
-        f.show();
-        f.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-        QAbstractButton* close = f.button(QStringLiteral("cmdClose"));
-        ASSERT_NE(close, nullptr);
-        EXPECT_TRUE(close->isVisible());
-        if (byEscape) {
-            f.button(QStringLiteral("Command9"))->setFocus();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        } else {
-            close->click();
-        }
-        EXPECT_FALSE(f.isVisible()) << (byEscape ? "Esc" : "Close");
+    for (const char* item : {"EPFRETURNSM", "EReturnm"}) {
+        SCOPED_TRACE(item);
+        REPORTF& f = open(item);
+        messages.clear();
+        (f.FEPF->Command9->isVisibleTo(f.FEPF) ? f.FEPF->Command9 : f.FEPF->CMDECREXEMPT)->click();
+        ASSERT_EQ(messages.entries().size(), 1u);
+        EXPECT_EQ(messages.last(), security::rightRefusedText());
     }
 }
 

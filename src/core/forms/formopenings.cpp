@@ -274,16 +274,6 @@ std::vector<FormOpening> buildOpenings()
 
     // Reports
     t.push_back(open("GenerateEDSM", "ETDSF", "D L S", kFormLoad, false));
-    // The PF return files; the PF trust's E-Return offers the exempted establishment's alone.
-    {
-        FormOpening o = open("EPFRETURNSM", "FEPF", "D M L H S", kFormLoad, false);
-        o.mode = {{QStringLiteral("MDOC_TYPE"), QStringLiteral("UNEXEMPT")}};
-        t.push_back(o);
-        o = open("EReturnm", "FEPF", "D M L H S", kFormLoad, false);
-        o.mode = {{QStringLiteral("MDOC_TYPE"), QStringLiteral("EXEMPT")}};
-        o.title = fixedText(QStringLiteral("E-PF Returns"));
-        t.push_back(o);
-    }
 
     // PF Trust
     {

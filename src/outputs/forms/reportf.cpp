@@ -28,6 +28,7 @@
 #include "platform/report/reportviewer.h"
 #include "platform/workbook/showworkbook.h"
 #include "statutory/esi/esiupload.h"
+#include "statutory/forms/fepf.h"
 #include "statutory/ptax/ptaxreports.h"
 #include "schema/seeds.h"
 #include "security/forms/currentrights.h"
@@ -223,12 +224,15 @@ void REPORTF::resetControls()
     MMNTH->setEnabled(true);
     FPERIOD->hide();
     PF_FRAME->hide();
+    FEPF->hide();
+    FEPF->reset();
     Frame8->hide();
     CC->setCurrentIndex(0);
     for (QPushButton* pb : {Command3, CMDINVALIDAREAR, CMDAWARDREG, CMDOTREGISTER, cmdASSIGN_EDPS})
         pb->hide();
     Command3->setEnabled(true);
     Command1->setEnabled(true);
+    Command1->show();
     // The choices the reset leaves as they are.
     m_model.title = LTITLE->text();
     m_model.month = boxDate(MMONTH);
@@ -271,6 +275,9 @@ void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWor
         OForm16PDFDG->setText(QStringLiteral("12BA PDF with Digital Signature"));
     }
     Command3->setVisible(request.excel);
+    // The PF return files are written by the frame's buttons; the form is left by Close.
+    Command1->setVisible(!request.returnFiles);
+    FEPF->setVisible(request.returnFiles);
     CMDINVALIDAREAR->setVisible(request.invalidArrear);
     cmdASSIGN_EDPS->setVisible(request.headSelection);
     for (const auto& [list, items] : picked)
@@ -283,6 +290,9 @@ void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWor
         MFDATE->setText(from);
         MTDATE->setText(to);
     }
+    // The month's folder of return files is made before the form opens.
+    if (request.returnFiles)
+        FEPF->offer(request.item);
     const QString word = clientWord.toUpper();
     if (word == QLatin1String("VESKAR") && request.clientBranches.contains(QStringLiteral("VESKAR"))) {
         CMDAWARDREG->show();

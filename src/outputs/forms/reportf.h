@@ -22,6 +22,7 @@ class QTableWidget;
 class QVBoxLayout;
 
 namespace zorv {
+class PfReturnFrame;
 class UiServices;
 }
 
@@ -117,6 +118,7 @@ public:
     QCheckBox* CMULT_DIGITAL = nullptr;   // ticked while "Print Multiple Employees" runs
     QGroupBox* PF_FRAME = nullptr;        // "Cheque Details" of a challan, with the copy list
     QComboBox* CC = nullptr;
+    PfReturnFrame* FEPF = nullptr;        // the PF return-file buttons, shown instead of Preview
     QLineEdit* MPF_BANK_NAME = nullptr;
     QLineEdit* MPF_CHEQUE_NO = nullptr;
     QLineEdit* MPF_CHEQUE_DATE = nullptr;

@@ -1,6 +1,7 @@
 #include "outputs/forms/reportf.h"
 #include "outputs/forms/reportcriteriapanel.h"
 
+#include "statutory/forms/fepf.h"
 #include "ui/entryboxes.h"
 
 #include <QCheckBox>
@@ -96,6 +97,11 @@ void REPORTF::buildControls()
     m_criteria->build();
     takeCriteriaControls();
     outer->addWidget(Frame1, 1);
+
+    // In the criteria frame's place when the PF return files are asked for; their locations are
+    // those picked on the form.
+    FEPF = new PfReturnFrame(*m_services, [this] { return m_model.criteria().locationIds; }, this);
+    outer->addWidget(FEPF, 1);
 
     Frame8 = new QGroupBox(QStringLiteral("Form16 Print Option"), this);
     Frame8->setObjectName(QStringLiteral("Frame8"));

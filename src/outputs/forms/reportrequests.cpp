@@ -6,7 +6,6 @@
 #include "ui/formregistry.h"
 #include "core/logincontext.h"
 #include "core/forms/mainf.h"
-#include "core/forms/formopenings.h"
 #include "ui/uiservices.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/common/messages.h"
@@ -198,6 +197,7 @@ std::vector<R> build()
         R r = compact("EPFRETURNSM", "E-PF Returns", "OPF_CHALLAN", D, {});
         r.criteria = false;
         r.rows.clear();
+        r.returnFiles = true;
         t.push_back(r);
     }
     t.push_back(compact("Computationm", "Computation", "OCOMPUTATION", H, {Employee, Udf, HraAnnexure, Current}));
@@ -274,6 +274,7 @@ std::vector<R> build()
         R r = compact("EReturnm", "E-Return", "OPF_CHALLAN", D, {});
         r.criteria = false;
         r.rows.clear();
+        r.returnFiles = true;
         r.title = QStringLiteral("E-PF Returns");
         t.push_back(r);
     }
@@ -332,12 +333,11 @@ void registerReportForms()
                                               QStringLiteral("OBONUS"), QStringLiteral("OHOLDSTOP"), QStringLiteral("OSUB_ACCOUNT"),
                                               QStringLiteral("OFORM16_EXCEL"), QStringLiteral("OFORM12BA"), QStringLiteral("OFORM12B"),
                                               QStringLiteral("OITR")};
-        if (!hasReportBuilder(r.option) && !hasReportBuilder(r.option, ReportMode::Workbook) && !ownWorkbooks.contains(r.option))
+        // The PF return files are written by the form's own frame.
+        if (!r.returnFiles && !hasReportBuilder(r.option) && !hasReportBuilder(r.option, ReportMode::Workbook)
+            && !ownWorkbooks.contains(r.option))
             continue; // its subsystem is not part of the program yet: the item stays disabled
         const QString item = r.item;
-        // An item that opens a form of its own (the PF return files) keeps that form.
-        if (const FormOpening* own = formOpening(item); own && FormRegistry::hasForm(own->form))
-            continue;
         FormRegistry::addAction(item, [item](MAINF& main) {
             if (const ReportMenuRequest* req = reportMenuRequest(item))
                 runReportRequest(&main, *req);

@@ -52,6 +52,7 @@ struct ReportMenuRequest {
     bool printOption = false;     // the print-option frame of Form 16 and Form 12BA shown
     bool form12baCaptions = false; // the frame and its options captioned for Form 12BA
     bool headSelection = false;   // "Select EDPS Heads" shown
+    bool returnFiles = false;     // the PF return-file buttons shown in the criteria's place, Preview hidden
     QStringList clientBranches;   // setting 60 words that show the award and extra-working buttons
 };
 

@@ -2,103 +2,74 @@
 
 #include "foundation/common/messages.h"
 #include "security/forms/currentrights.h"
-#include "statutory/pfmembers.h"
-#include "statutory/forms/returnforms.h"
-#include "ui/formregistry.h"
+#include "statutory/returnfiles.h"
+#include "ui/uiservices.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
-#include <QListView>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace zorv {
 
-FEPF::FEPF() : MenuForm(QStringLiteral("FEPF"))
+PfReturnFrame::PfReturnFrame(UiServices& services, std::function<QList<int>()> pickedLocations, QWidget* parent)
+    : QGroupBox(parent), m_services(services), m_pickedLocations(std::move(pickedLocations))
 {
-    setWindowTitle(QStringLiteral("E-PF Returns"));
-    auto* grid = new QGridLayout(body());
-    grid->addWidget(new QLabel(QStringLiteral("Salary month")), 0, 0);
-    m_month = new QLabel;
-    m_month->setObjectName(QStringLiteral("MMONTH"));
-    grid->addWidget(m_month, 0, 1);
-
-    auto* locations = new QGroupBox(QStringLiteral("Locations (none ticked: all)"));
-    locations->setObjectName(QStringLiteral("CLOCATION"));
-    auto* lv = new QVBoxLayout(locations);
-    m_locations = new QListView;
-    m_locations->setObjectName(QStringLiteral("MALL_LOCATION"));
-    m_locations->setModel(&m_model);
-    lv->addWidget(m_locations);
-    grid->addWidget(locations, 1, 0, 1, 2);
-
-    auto* frame = new QGroupBox;
-    frame->setObjectName(QStringLiteral("FEPF"));
-    auto* fv = new QVBoxLayout(frame);
-    const auto button = [&](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption));
+    setObjectName(QStringLiteral("FEPF"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(24, 16, 24, 16);
+    v->setSpacing(8);
+    const auto button = [&](const char* name, const char* caption, void (PfReturnFrame::*click)()) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QString::fromUtf8(name));
-        fv->addWidget(b);
+        v->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
         return b;
     };
-    m_text = button("Command9", "Electronic Challan Return (Un Exempted)");
-    m_exempt = button("CMDECREXEMPT", "Electronic Challan Return (Exempt)");
-    m_excel = button("Command4", "Electronic Challan Return (Un Exempted) Excel");
-    m_form3a = button("Command8", "Form 3A");
-    m_form12a = button("Command7", "Form 12A");
-    m_form5 = button("Command6", "Form 5");
-    m_form10 = button("Command5", "Form 10");
-    grid->addWidget(frame, 2, 0, 1, 2);
-    m_close = new QPushButton(QStringLiteral("&Close"));
-    m_close->setObjectName(QStringLiteral("cmdClose"));
-    grid->addWidget(m_close, 4, 1, Qt::AlignRight);
-    // Esc closes the form while the focus is in it.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, m_close, &QPushButton::click);
-    connect(m_close, &QPushButton::clicked, this, [this] { unload(); });
-
-    connect(m_text, &QPushButton::clicked, this, [this] { Generate_ECR_Text(); });
-    connect(m_exempt, &QPushButton::clicked, this, [this] { Generate_ECR_Exempt_Text(); });
-    connect(m_excel, &QPushButton::clicked, this, [this] { Generate_ECR_Excel(); });
-    connect(m_form3a, &QPushButton::clicked, this, [this] { FORM3A(); });
-    connect(m_form5, &QPushButton::clicked, this, [this] { FORM5(); });
-    connect(m_form12a, &QPushButton::clicked, this, [this] { FORM12A(); });
-    connect(m_form10, &QPushButton::clicked, this, [this] { FORM10(); });
+    Command9 = button("Command9", "Electronic Challan Return (Un Exempted)", &PfReturnFrame::Generate_ECR_Text);
+    Command4 = button("Command4", "Electronic Challan Return (Un Exempted) Excel", &PfReturnFrame::Generate_ECR_Excel);
+    Command5 = button("Command5", "Form 10", &PfReturnFrame::FORM10);
+    Command6 = button("Command6", "Form 5", &PfReturnFrame::FORM5);
+    Command7 = button("Command7", "Form 12A", &PfReturnFrame::FORM12A);
+    Command8 = button("Command8", "Form 3A", &PfReturnFrame::FORM3A);
+    CMDECREXEMPT = button("CMDECREXEMPT", "Electronic Challan Return (Exempt)", &PfReturnFrame::Generate_ECR_Exempt_Text);
+    v->addStretch(1);
+    reset();
 }
 
-void FEPF::Form_Load_Event()
+void PfReturnFrame::reset()
 {
-    const bool exemptOnly = MDOC_TYPE.compare(QLatin1String("EXEMPT"), Qt::CaseInsensitive) == 0;
-    m_text->setVisible(!exemptOnly);
-    m_excel->setVisible(!exemptOnly);
-    m_form3a->setVisible(!exemptOnly);
-    m_form5->setVisible(!exemptOnly);
-    m_form12a->setVisible(!exemptOnly);
-    m_form10->setVisible(!exemptOnly);
-    sessionChanged();
+    for (QPushButton* b : {Command9, Command4, Command5, Command6, Command7, Command8})
+        b->show();
+    CMDECREXEMPT->hide();
+    m_menuItem.clear();
 }
 
-void FEPF::sessionChanged()
+void PfReturnFrame::offer(const QString& menuItem)
 {
-    m_model.load(session().payroll, session().mainDb);
-    m_month->setText(m_model.monthText());
+    reset();
+    m_menuItem = menuItem;
+    if (menuItem.compare(returns::kEcrExemptMenuItem, Qt::CaseInsensitive) == 0) {
+        CMDECREXEMPT->show();
+        for (QPushButton* b : {Command9, Command5, Command6, Command7, Command8})
+            b->hide();
+    }
+    try {
+        if (const SessionPtr session = m_services.session())
+            returns::monthFilesFolder(session->payroll);
+    } catch (const std::exception&) {
+        // Told, if at all, by the run that writes into it.
+    }
 }
 
-QString FEPF::rightsItem() const
+void PfReturnFrame::run(const char* procedure, const std::function<returns::ReturnFileResult(bool writeOthers)>& command)
 {
-    return MDOC_TYPE.compare(QLatin1String("EXEMPT"), Qt::CaseInsensitive) == 0 ? returns::kEcrExemptMenuItem : returns::kEcrMenuItem;
-}
-
-void FEPF::run(const char* procedure, const std::function<returns::ReturnFileResult(bool writeOthers)>& command)
-{
-    if (!security::checkRight(rightsItem(), security::Right::Print))
+    if (!security::checkRight(m_menuItem, security::Right::Print))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        const SessionPtr session = m_services.session();
+        m_model.load(session->payroll, session->mainDb);
+        m_model.pickOnly(m_pickedLocations ? m_pickedLocations() : QList<int>());
         returns::ReturnFileResult res = command(false);
         QApplication::restoreOverrideCursor();
         if (res.outcome == returns::ReturnFileResult::Outcome::MembersToMend) {
@@ -129,50 +100,43 @@ void FEPF::run(const char* procedure, const std::function<returns::ReturnFileRes
         Messages::warning(e.text());
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        Messages::error(e, QStringLiteral("FEPF"), QString::fromLatin1(procedure));
+        Messages::error(e, QStringLiteral("REPORTF"), QString::fromLatin1(procedure));
     }
 }
 
-void FEPF::Generate_ECR_Text()
+void PfReturnFrame::Generate_ECR_Text()
 {
     run("Generate_ECR_Text", [this](bool others) { return m_model.writeEcrText(returns::EcrKind::Unexempted, {}, others); });
 }
 
-void FEPF::Generate_ECR_Exempt_Text()
+void PfReturnFrame::Generate_ECR_Exempt_Text()
 {
     run("Generate_ECR_Exempt_Text", [this](bool others) { return m_model.writeEcrText(returns::EcrKind::Exempted, {}, others); });
 }
 
-void FEPF::Generate_ECR_Excel()
+void PfReturnFrame::Generate_ECR_Excel()
 {
     run("Generate_ECR_Excel", [this](bool others) { return m_model.writeEcrWorkbooks({}, others); });
 }
 
-void FEPF::FORM3A()
+void PfReturnFrame::FORM3A()
 {
-    const QString previous = m_model.defaultPreviousYear();
-    run("FORM3A", [this, previous](bool) { return m_model.writeForm3A(previous); });
+    run("FORM3A", [this](bool) { return m_model.writeForm3A(m_model.defaultPreviousYear()); });
 }
 
-void FEPF::FORM12A()
+void PfReturnFrame::FORM12A()
 {
     run("FORM12A", [this](bool) { return m_model.writeForm12A(); });
 }
 
-void FEPF::FORM5()
+void PfReturnFrame::FORM5()
 {
     run("FORM5", [this](bool) { return m_model.writeForm5(); });
 }
 
-void FEPF::FORM10()
+void PfReturnFrame::FORM10()
 {
-    const QString previous = m_model.defaultPreviousYear();
-    run("FORM10", [this, previous](bool) { return m_model.writeForm10(previous); });
-}
-
-void registerReturnForms()
-{
-    registerForm<FEPF>(QStringLiteral("FEPF"));
+    run("FORM10", [this](bool) { return m_model.writeForm10(m_model.defaultPreviousYear()); });
 }
 
 } // namespace zorv
