@@ -301,6 +301,57 @@ TEST_P(ContractFormsTest, AttendanceStartsPresentAndIsMarkedByTheOperator)
     EXPECT_EQ(list.datagrid1->model()->rowCount(), 0);
 }
 
+// Keys in the attendance grid: Enter and Down go one row down, from the last worker one row up;
+// Left in the mark column, Right in the incentive column and Up in the first row stay put. A mark
+// typed and committed with Enter moves on the same way.
+TEST_P(ContractFormsTest, AttendanceGridKeysMoveAsTheDaysSheetDoes)
+{
+    const qint64 north = addContract(QStringLiteral("North"));
+    for (const char* name : {"Ravi", "Sunil", "Uma"})
+        addWorker(north, QLatin1String(name));
+    CATT1F list;
+    list.Form_Load_Event();
+    list.Resize_Flex_Grid();
+    onModal<CATTF>([](CATTF& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QTableView* g = f.DataGrid1;
+        g->setFocus();
+        auto press = [](QWidget* w, int key) {
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+            QCoreApplication::processEvents();
+        };
+        auto at = [g] { return std::pair{g->currentIndex().row(), g->currentIndex().column()}; };
+        const int mark = AttendanceModel::Mark, incentive = AttendanceModel::Incentive;
+        ASSERT_EQ(at(), std::pair(0, mark));
+        const struct {
+            int key;
+            std::pair<int, int> then;
+        } steps[] = {{Qt::Key_Up, {0, mark}},     {Qt::Key_Left, {0, mark}},       {Qt::Key_Return, {1, mark}},
+                     {Qt::Key_Down, {2, mark}},   {Qt::Key_Return, {1, mark}},     {Qt::Key_Right, {1, mark + 1}},
+                     {Qt::Key_Left, {1, mark}},   {Qt::Key_Right, {1, mark + 1}},  {Qt::Key_Right, {1, mark + 2}},
+                     {Qt::Key_Right, {1, incentive}}, {Qt::Key_Right, {1, incentive}}};
+        for (const auto& s : steps) {
+            press(g, s.key);
+            EXPECT_EQ(at(), s.then) << "key " << s.key;
+        }
+        // A mark typed into the last worker's cell and committed with Enter: stored, one row up.
+        g->setCurrentIndex(f.model().index(2, mark));
+        g->edit(g->currentIndex());
+        QCoreApplication::processEvents();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("a"));
+        press(editor, Qt::Key_Return);
+        EXPECT_EQ(cell(g, 2, mark), QStringLiteral("A"));
+        EXPECT_EQ(at(), std::pair(1, mark));
+        f.hide();
+        f.Command1->click();
+    });
+    list.Command2->click();
+}
+
 TEST_P(ContractFormsTest, BillComposedViewedAndDeleted)
 {
     const qint64 north = addContract(QStringLiteral("North"));
