@@ -782,10 +782,9 @@ ExportResult EarlierBuilderModel::exportWorkbook() const
                 }
             }
         }
-        const QString stamp = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
-        out.file = paths::freshFileName(paths::userOutputFolder(m_ctx.userName), QStringLiteral("REP_BUILD_") + stamp,
-                                        QStringLiteral(".xlsx"));
-        book.save(out.file);
+        // One name a minute: a second export within the minute replaces the first.
+        out.file = exportWorkbookFile(paths::userOutputFolder(m_ctx.userName), QDateTime::currentDateTime());
+        book.saveXls(out.file);
         out.written = true;
     } catch (const workbook::WorkbookError& e) {
         out.error = e.text();
