@@ -566,7 +566,7 @@ int EarlierBuilderModel::MSEARCH_Change(const QString& text, bool byCode) const
 
 SaveResult EarlierBuilderModel::cmdSave_Click()
 {
-    const SaveResult r = saveDefinition(m_ctx.db, definition(), m_loadedId);
+    const SaveResult r = saveDefinition(m_ctx.db, definition(), m_loadedId, EmptyTest::AsTyped);
     if (r.outcome == SaveOutcome::Saved)
         cmdCancel_Click();
     return r;
@@ -629,8 +629,10 @@ bool EarlierBuilderModel::lvUDF_Click(int row)
 
 int EarlierBuilderModel::cmdDelete_Click()
 {
-    // The definition of the code in the box, loaded or not.
-    const int n = m_ctx.db.execute(QStringLiteral("DELETE FROM REP_MST WHERE REP_CODE = ?"), {m_def.code.trimmed()});
+    // The definition of the code in the box, loaded or not; an empty box names the definitions
+    // stored with the empty code.
+    const QString code = m_def.code.trimmed();
+    const int n = m_ctx.db.execute(QStringLiteral("DELETE FROM REP_MST WHERE REP_CODE = ?"), {code.isNull() ? QStringLiteral("") : code});
     cmdCancel_Click();
     return n;
 }

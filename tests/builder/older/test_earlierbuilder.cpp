@@ -612,6 +612,23 @@ TEST_P(EarlierBuilderTest, CodesAndNamesAreStoredAsTyped)
     EXPECT_EQ(model->picked().size(), 1);
 }
 
+// The code and the name are tested as typed: blanks alone pass and are stored as the empty
+// text, and a delete with an empty code box takes that definition away.
+TEST_P(EarlierBuilderTest, BlanksAlonePassAsCodeAndNameAndAreStoredEmpty)
+{
+    open();
+    pick("EMP MASTER", "EMP_CODE");
+    model->setCode(QStringLiteral("   "));
+    model->setName(QStringLiteral(" "));
+    const SaveResult s = model->cmdSave_Click();
+    ASSERT_EQ(s.outcome, SaveOutcome::Saved) << s.message.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM REP_MST WHERE REP_CODE = '' AND REP_NAME = ''")).toInt(), 1);
+    model->setCode(QString());
+    EXPECT_EQ(model->cmdSave_Click().message, QStringLiteral("Code can't be empty."));
+    EXPECT_EQ(model->cmdDelete_Click(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM REP_MST")).toInt(), 0);
+}
+
 TEST_P(EarlierBuilderTest, TheWorkbookReadsBackTheListedRows)
 {
     open();
