@@ -44,7 +44,7 @@ CATTF::CATTF(SessionPtr session, const Contract& contract, const QDate& day, QWi
     const int widths[] = {450, 2200, 2100, 500, 1000, 1000, 1000};
     for (int c = 0; c < AttendanceModel::ColumnCount; ++c)
         DataGrid1->setColumnWidth(c, px(widths[c]) + 20);
-    if (m_model.rowCount() > 0)
+    if (m_model.recordCount() > 0)
         DataGrid1->setCurrentIndex(m_model.index(0, AttendanceModel::Mark));
     layout->addWidget(DataGrid1, 1);
     DataGrid1->installEventFilter(this);
@@ -86,7 +86,8 @@ void CATTF::moveAfterEnter()
     const QModelIndex at = DataGrid1->currentIndex();
     if (!at.isValid())
         return;
-    const int row = at.row() + 1 < m_model.rowCount() ? at.row() + 1 : std::max(at.row() - 1, 0);
+    // Down while the next row holds a worker, else up (blank rows follow the last worker).
+    const int row = at.row() + 1 < m_model.recordCount() ? at.row() + 1 : std::max(at.row() - 1, 0);
     DataGrid1->setCurrentIndex(m_model.index(row, at.column()));
 }
 
