@@ -12,4 +12,9 @@ QString wagesMonthFilter(const QString& alias, const QDate& first, const QDate& 
         .arg(alias);
 }
 
+QString wagesMonthColumn(const QString& alias)
+{
+    return QStringLiteral("COALESCE(%1.OLD_MONTH, %1.MONTH)").arg(alias);
+}
+
 } // namespace zorv::payroll

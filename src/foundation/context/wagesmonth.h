@@ -6,10 +6,14 @@
 
 namespace zorv::payroll {
 
-// " AND ..." selecting the employee-months of `alias` (an ATT row) whose wages are for the months
-// from `first` to `last` (any days of them): a row moved into a later month for a full and final
-// settlement is of the month it came from (OLD_MONTH), every other row of its own month. Its
-// values appended to `params`.
+// " AND ..." selecting the employee-months of `alias` (an ATT or ATTS row) whose wages are for
+// the months from `first` to `last` (any days of them): a row moved into a later month for a full
+// and final settlement is of the month it came from (OLD_MONTH), every other row of its own month.
+// Its values appended to `params`.
 QString wagesMonthFilter(const QString& alias, const QDate& first, const QDate& last, db::Params& params);
+
+// The first day of the month whose wages the row of `alias` (an ATT or ATTS row) holds, by the
+// same rule: what a statutory output prints and groups as the row's month.
+QString wagesMonthColumn(const QString& alias);
 
 } // namespace zorv::payroll
