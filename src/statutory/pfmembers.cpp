@@ -55,8 +55,9 @@ bool isPrevious(const payroll::PayrollContext& ctx, const db::Database& db)
 QString monthMembersCount(const db::Database& source, const QString& headPf, const QDate& day, db::Params& params)
 {
     QString sql = QStringLiteral("SELECT COUNT(PF_ESI.ID) FROM VPF_ESI, PF_ESI, ATT WHERE VPF_ESI.EMP_ID > 0 "
-                                 "AND VPF_ESI.ATT_ID = PF_ESI.ATT_ID AND ATT.ID = VPF_ESI.ATT_ID")
-        + payroll::wagesMonthFilter(QStringLiteral("ATT"), day, day, params);
+                                 "AND VPF_ESI.ATT_ID = PF_ESI.ATT_ID AND ATT.ID = VPF_ESI.ATT_ID");
+    sql += payroll::wagesMonthBounds(source, QStringLiteral("VPF_ESI"), day, day, params);
+    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), day, day, params);
     params << headId(source, headPf);
     sql += QStringLiteral(" AND VPF_ESI.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS WHERE ATTS.EDPS_ID = ?%1)")
                .arg(payroll::wagesMonthFilter(QStringLiteral("ATTS"), day, day, params));
@@ -294,14 +295,16 @@ int ReturnLastNoEmp(const payroll::PayrollContext& ctx, const QDate& dor, const 
     return countOf(source, sql, params);
 }
 
-SqlFragment Return_PF_Eligible_Query(const payroll::PayrollContext&, const QDate& reportMonth)
+SqlFragment Return_PF_Eligible_Query(const payroll::PayrollContext& ctx, const QDate& reportMonth)
 {
     if (!reportMonth.isValid())
         throw ReturnsError(QStringLiteral("Not a report month."));
     SqlFragment f;
+    const QString bounds = payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), reportMonth, reportMonth, f.params);
+    const QString ofMonth = payroll::wagesMonthFilter(QStringLiteral("W"), reportMonth, reportMonth, f.params);
     f.sql = QStringLiteral(" AND EMP.EMP_ID IN (SELECT VPF_ESI.EMP_ID FROM VPF_ESI INNER JOIN ATT W ON W.ID = VPF_ESI.ATT_ID "
-                           "WHERE VPF_ESI.PF > 0%1)")
-                .arg(payroll::wagesMonthFilter(QStringLiteral("W"), reportMonth, reportMonth, f.params));
+                           "WHERE VPF_ESI.PF > 0%1%2)")
+                .arg(bounds, ofMonth);
     return f;
 }
 

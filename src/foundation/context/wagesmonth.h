@@ -12,6 +12,12 @@ namespace zorv::payroll {
 // Its values appended to `params`.
 QString wagesMonthFilter(const QString& alias, const QDate& first, const QDate& last, db::Params& params);
 
+// " AND <alias>.MONTH >= ? AND <alias>.MONTH <= ?": the months the employee-months whose wages are
+// for `first` to `last` lie in, up to the latest month a row of theirs was moved into. A plain
+// range a view of the lines (VPF_ESI) can be narrowed by before it is joined; wagesMonthFilter
+// still selects the rows. Its values appended to `params`.
+QString wagesMonthBounds(const db::Database& db, const QString& alias, const QDate& first, const QDate& last, db::Params& params);
+
 // The first day of the month whose wages the row of `alias` (an ATT or ATTS row) holds, by the
 // same rule: what a statutory output prints and groups as the row's month.
 QString wagesMonthColumn(const QString& alias);

@@ -274,7 +274,9 @@ EsiUploadRun esiUploadRows(const payroll::PayrollContext& ctx, const reports::Re
     const EsiCoverageBook coverage(ctx, esic, before, to);
 
     db::Params params;
-    QString sql = kUploadColumns + kUploadFrom + payroll::wagesMonthFilter(QStringLiteral("ATT"), firstMonthFrom(from), to, params);
+    QString sql = kUploadColumns + kUploadFrom;
+    sql += payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), firstMonthFrom(from), to, params);
+    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), firstMonthFrom(from), to, params);
     request.criteria.appendTo(sql, params);
     users.appendTo(sql, params);
     ReturnESIApplicableQuery(ctx, period).appendTo(sql, params);
@@ -306,7 +308,9 @@ EsiUploadRun esiUploadRows(const payroll::PayrollContext& ctx, const reports::Re
 
     // Members of the month before the period who left in it.
     params.clear();
-    sql = kUploadColumns + kUploadFrom + payroll::wagesMonthFilter(QStringLiteral("ATT"), firstMonthFrom(before), from.addDays(-1), params);
+    sql = kUploadColumns + kUploadFrom;
+    sql += payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), firstMonthFrom(before), from.addDays(-1), params);
+    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), firstMonthFrom(before), from.addDays(-1), params);
     request.criteria.appendTo(sql, params);
     users.appendTo(sql, params);
     ReturnESIPrevMonthApplicableQuery(ctx, period).appendTo(sql, params);
