@@ -177,7 +177,16 @@ RecomputeResult recomputeEmployees(const PayrollContext& ctx, const std::vector<
         }
     }
     tx.commit();
+    tellSlabsNotFound(ctx, result.engine);
     return result;
+}
+
+void tellSlabsNotFound(const PayrollContext& ctx, const engine::RunReport& report)
+{
+    if (ctx.slabNotFound)
+        for (const engine::EmployeeResult& r : report.results)
+            if (r.outcome == engine::Outcome::Computed && !r.ptSlabMissing.isEmpty())
+                ctx.slabNotFound(r.ptSlabMissing);
 }
 
 } // namespace zorv::payroll::processing
