@@ -1,13 +1,28 @@
 #include "core/payrollcontextbuilder.h"
 #include "core/logincontext.h"
+#include "foundation/common/messages.h"
 #include "foundation/context/headnames.h"
 #include "platform/paths/paths.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace zorv {
 
 namespace {
+
+// The box of an employee whose wages fall outside his professional-tax slabs, shown as soon as
+// the company database holds no open transaction: a screen's save that recomputed the month has
+// then committed, and no box waits with the database held.
+void tellSlabNotFound(const db::Database& db, const QString& message)
+{
+    if (db.transactionDepth() == 0 || !QCoreApplication::instance()) {
+        Messages::info(message);
+        return;
+    }
+    QTimer::singleShot(50, QCoreApplication::instance(), [db, message] { tellSlabNotFound(db, message); });
+}
 
 payroll::PayrollContext payrollContextOf(const LoginContext& c)
 {
@@ -57,6 +72,7 @@ payroll::PayrollContext payrollContextOf(const LoginContext& c)
     } catch (const std::exception&) {
         // A head master that cannot be read leaves the names of the log-on.
     }
+    p.slabNotFound = [db = p.db](const QString& message) { tellSlabNotFound(db, message); };
     p.userId = c.gUserId;
     p.userName = c.gUserName;
     for (const QString& id : c.gUserLocationList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

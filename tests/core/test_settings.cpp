@@ -2,8 +2,11 @@
 #include "core/logincontext.h"
 #include "foundation/common/messages.h"
 #include "core/settings.h"
+#include "core/payrollcontextbuilder.h"
 #include "tests/support/testsupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <set>
 
 using namespace zorv;
@@ -189,6 +192,33 @@ TEST_P(SettingsTest, FailureIsReportedWithItsDescription)
     ASSERT_EQ(rec.entries().size(), 1u);
     EXPECT_FALSE(rec.last().isEmpty());
     EXPECT_DOUBLE_EQ(ctx().gGSLIPercent, 7);
+}
+
+// The box of an employee whose wages fall outside his professional-tax slabs waits while the
+// company database holds an open transaction (a screen's save that recomputed him), and is shown,
+// once, with the program's title, when it has ended.
+TEST_P(SettingsTest, TheSlabBoxOfARecomputeWaitsForTheSaveToEnd)
+{
+    MessageRecorder shown;
+    const payroll::PayrollContext p = payrollContext();
+    ASSERT_TRUE(p.slabNotFound);
+    {
+        db::Transaction save(db());
+        p.slabNotFound(QStringLiteral("Professional Tax Slab Not Found For Employee : \nAsha\n Amount : 28000 or 28000"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown.entries().empty());
+        save.commit();
+    }
+    const QDeadlineTimer bound(10000);
+    while (shown.entries().empty() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_EQ(shown.entries().size(), 1u);
+    EXPECT_EQ(shown.entries().front().kind, MessageSink::Kind::Information);
+    EXPECT_EQ(shown.entries().front().title, Messages::applicationTitle());
+    EXPECT_EQ(shown.entries().front().text, QStringLiteral("Professional Tax Slab Not Found For Employee : \nAsha\n Amount : 28000 or 28000"));
+    // Outside a transaction it is shown at once.
+    p.slabNotFound(QStringLiteral("Professional Tax Slab Not Found For Employee : \nRavi\n Amount : 29000 or 29000"));
+    EXPECT_EQ(shown.entries().size(), 2u);
 }
 
 TEST_P(SettingsTest, RebuildStoredRows)

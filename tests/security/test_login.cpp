@@ -7,6 +7,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "platform/paths/paths.h"
 #include "schema/seeds.h"
+#include "schema/upgradecontext.h"
 #include "security/forms/loginsequence.h"
 #include "platform/crypto/passwordhash.h"
 #include "security/passwordpolicy.h"
@@ -101,6 +102,19 @@ TEST_P(LoginTest, UnfinishedUpgradeRunsAgainAtTheNextLogOn)
     ASSERT_EQ(DefaultLogin(kDate, QStringLiteral("Acme Works"), QStringLiteral("CLERK"), QStringLiteral("Good#Pass1"), nullptr),
               LoginOutcome::Complete);
     EXPECT_EQ(company.scalar(cl).toInt(), 0);
+}
+
+// The upgrade's failures (a state list the main database cannot give, a key it cannot make) reach
+// the clerk at the log-on in a box without icon.
+TEST_P(LoginTest, TheUpgradesFailuresAreToldInABoxWithoutIcon)
+{
+    MessageRecorder shown;
+    const schema::UpgradeContext uc = upgradeContext();
+    ASSERT_TRUE(uc.notice);
+    uc.notice(QStringLiteral("no such table: STATE"));
+    ASSERT_EQ(shown.entries().size(), 1u);
+    EXPECT_EQ(shown.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(shown.entries().front().text, QStringLiteral("no such table: STATE"));
 }
 
 // A company stored at revision 6 by a build that lacked the key on a head's structure rows, and

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace zorv::payroll {
 
@@ -48,6 +49,10 @@ struct PayrollContext {
     QStringList basicHeads{QStringLiteral("Basic")};
     QStringList hraHeads{QStringLiteral("HRA")};
     QStringList ptaxHeads{QStringLiteral("Professional Tax")};
+
+    // Told the message of each employee whose wages fall outside his location's professional-tax
+    // slabs, once his month is written by a recompute (none: nobody is told).
+    std::function<void(const QString& message)> slabNotFound;
 
     // The user: id, name, and the locations allotted (empty: every location).
     int userId = 0;

@@ -37,12 +37,14 @@ std::optional<size_t> ptaxSlabOf(const std::vector<PtaxSlab>& slabs, double wage
                     return i;
         return found;
     }
-    // A wage in the gap above one slab's To and below the next slab's From belongs to the next.
-    bool first = true;
+    // Slabs written in whole rupees ("up to 7,500", "7,501 to 10,000") stand for the Acts' "exceeding
+    // 7,500": a wage in a gap of at most one rupee between one slab's To and the next slab's From
+    // belongs to the next. A wider gap, or a wage below the first slab or above the last, is in none.
+    std::optional<double> below;   // the highest To of the slabs before
     for (size_t i : order) {
         if (wage <= slabs[i].to)
-            return first ? std::nullopt : std::optional<size_t>(i);
-        first = false;
+            return below && slabs[i].from - *below <= 1 ? std::optional<size_t>(i) : std::nullopt;
+        below = below ? std::max(*below, slabs[i].to) : slabs[i].to;
     }
     return std::nullopt;
 }

@@ -30,10 +30,11 @@ struct PtaxExtras {
 
 // The index in `slabs` of the slab a wage belongs to, none when it belongs to none. The slabs are
 // taken in ascending From order (ties in their given order). A wage from From to To, both
-// included, belongs to the slab; a wage above one slab's To and below the next slab's From
-// (7,500.50 between 0-7,500 and 7,501-10,000) belongs to the next slab; where ranges share a
-// bound the lower slab takes it; where ranges overlap otherwise, the slab with the higher From
-// decides. A wage below the first From or above the last To belongs to none.
+// included, belongs to the slab; a wage above one slab's To and below the next slab's From, where
+// they are at most one rupee apart (7,500.50 between 0-7,500 and 7,501-10,000), belongs to the
+// next slab; where ranges share a bound the lower slab takes it; where ranges overlap otherwise,
+// the slab with the higher From decides. A wage in a wider gap, below the first From or above the
+// last To belongs to none.
 std::optional<size_t> ptaxSlabOf(const std::vector<PtaxSlab>& slabs, double wage);
 
 // The tax of `slab` in a salary month (1-12) for an employee of `gender` ("M" is a man, anything

@@ -139,22 +139,14 @@ RecomputeResult recomputeEmployees(const PayrollContext& ctx, const std::vector<
     // employee's month is recomputed without loss of pay unless the caller says otherwise.
     const QHash<int, Found> found = monthsOf(ctx, ids);
     std::vector<engine::EmployeeRequest> requests;
-    QList<int> outside;
     for (engine::EmployeeRequest r : employees) {
         const auto it = found.constFind(r.employeeId);
-        if (it == found.constEnd())
+        if (it == found.constEnd() || !ctx.locationAllowed(it->location))
             continue;
-        if (!ctx.locationAllowed(it->location)) {
-            if (!outside.contains(r.employeeId))
-                outside << r.employeeId;
-            continue;
-        }
         if (it->settled && !r.lop)
             r.lop = 0.0;
         requests.push_back(r);
     }
-    if (!outside.isEmpty())
-        result.problems << QStringLiteral("%1 employee(s) outside your locations were not recomputed.").arg(outside.size());
     if (requests.empty())
         return result;
 
@@ -177,7 +169,16 @@ RecomputeResult recomputeEmployees(const PayrollContext& ctx, const std::vector<
         }
     }
     tx.commit();
+    tellSlabsNotFound(ctx, result.engine);
     return result;
+}
+
+void tellSlabsNotFound(const PayrollContext& ctx, const engine::RunReport& report)
+{
+    if (ctx.slabNotFound)
+        for (const engine::EmployeeResult& r : report.results)
+            if (r.outcome == engine::Outcome::Computed && !r.ptSlabMissing.isEmpty())
+                ctx.slabNotFound(r.ptSlabMissing);
 }
 
 } // namespace zorv::payroll::processing

@@ -19,9 +19,14 @@ struct RecomputeResult {
 // Reruns the engine for these employees of ctx's salary month, rebuilds their PF_ESI rows and
 // rewrites the month's welfare fund lines; runs inside the caller's transaction when one is open
 // (db::Transaction nests as savepoints), else in its own. `progress` follows the engine's run.
+// Once it has committed, ctx.slabNotFound is told each employee whose wages fall outside his slabs.
 RecomputeResult recomputeEmployees(const PayrollContext& ctx,
                                    const std::vector<engine::EmployeeRequest>& employees,
                                    const engine::Progress& progress = {});
+
+// Tells ctx.slabNotFound the message of each employee of `report` computed with wages outside his
+// professional-tax slabs, in the report's order; call it once their months are written.
+void tellSlabsNotFound(const PayrollContext& ctx, const engine::RunReport& report);
 
 // Rewrites the month's welfare fund lines, but those of the employees in `done`, and computes
 // again the employees whose line changed, so that their totals hold it, all in one transaction:

@@ -175,6 +175,7 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
 {
     CalculateResult out;
     const int total = int(employees.size());
+    const std::function<void(const QString&)>& slabNotFound = options.slabNotFound ? options.slabNotFound : ctx.slabNotFound;
     const auto refuse = [&](int emp, const QString& reason) {
         engine::EmployeeResult r;
         r.employeeId = emp;
@@ -280,9 +281,9 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
                 engine::EngineRun::tally(out.engine, std::move(r));
             }
             pending.clear();
-            if (options.slabNotFound)
+            if (slabNotFound)
                 for (const QString& m : slabMessages)
-                    options.slabNotFound(m);
+                    slabNotFound(m);
         };
         for (size_t i = 0; i < plans.size(); ++i) {
             const EmployeePlan& plan = plans[i];
@@ -312,7 +313,7 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
                     pending.push_back(std::move(result));
                     fail(QStringLiteral("the results could not be saved: %1").arg(e.dbText()));
                 }
-                tell = options.slabNotFound && !pending.empty() && pending.back().employeeId == emp && !pending.back().ptSlabMissing.isEmpty();
+                tell = slabNotFound && !pending.empty() && pending.back().employeeId == emp && !pending.back().ptSlabMissing.isEmpty();
                 if (int(pending.size()) >= perTransaction && !tell)
                     settle();
             }

@@ -16,6 +16,7 @@ struct CalculateOptions {
     int employeesPerTransaction = 1;
     // Called for each employee whose wages fall outside his location's professional-tax slabs, with
     // the message, once his month is written; the run goes on with the next when it returns.
+    // None: the context's.
     std::function<void(const QString& message)> slabNotFound;
 };
 

@@ -1,4 +1,5 @@
 #include "payroll/processing/salarysheet.h"
+#include "payroll/processing/recompute.h"
 
 #include "payroll/engine/enginestore.h"
 #include "payroll/processing/monthrules.h"
@@ -129,6 +130,7 @@ SaveChangesResult saveChanges(const PayrollContext& ctx)
             out.problems << QStringLiteral("Employee %1: %2").arg(r.employeeId).arg(r.reason);
         }
     }
+    tellSlabsNotFound(ctx, report);
     return out;
 }
 

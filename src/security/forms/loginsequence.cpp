@@ -98,7 +98,7 @@ schema::UpgradeContext upgradeContext()
     u.reportsFolderName = c.setting(Setting::ReportsFolderName);
     u.overtimePayableHead = c.setting(Setting::OverTimePayableHead);
     u.averageWorkingDays = c.settingNumber(Setting::AverageWorkingDay);
-    u.notice = [](const QString& text) { Messages::info(text); };
+    u.notice = [](const QString& text) { Messages::plain(text); };
     return u;
 }
 

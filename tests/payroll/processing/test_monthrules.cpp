@@ -118,9 +118,9 @@ TEST_P(RecomputeTest, OnlyExistingMonthsOfTheUsersLocationsAreRecomputed)
     EXPECT_DOUBLE_EQ(pamount(a.basic), 20000);
     EXPECT_DOUBLE_EQ(pamount(r.basic), 0);           // outside the user's locations
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {none}), 0); // none created
-    ASSERT_EQ(res.problems.size(), 1);
-    EXPECT_TRUE(res.problems[0].contains(QStringLiteral("outside your locations")));
-    EXPECT_FALSE(res.ok());
+    // Left out silently, as the employee without a month.
+    EXPECT_TRUE(res.problems.isEmpty()) << res.problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(res.ok());
 }
 
 TEST_P(RecomputeTest, RefusedEmployeeStaysAsItWasInsideTheCallersTransaction)

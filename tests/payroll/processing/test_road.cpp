@@ -1016,6 +1016,19 @@ TEST_P(RoadTest, WagesOutsideTheSlabsAreToldForEachEmployeeAsHeIsProcessed)
     EXPECT_EQ(monthsThen, (QList<int>{1, 2}));
     // The tax of a figure outside the slabs is 0, and the run went on.
     EXPECT_DOUBLE_EQ(pamount(g1, ptax), 0);
+
+    // A recompute after an input change tells each of them again, once the months are written and
+    // nothing of the recompute is held.
+    PayrollContext after = context(june);
+    QStringList told;
+    QList<int> held;
+    after.slabNotFound = [&](const QString& text) {
+        told << text;
+        held << db().transactionDepth();
+    };
+    ASSERT_TRUE(recomputeEmployees(after, requests({g1, g2})).ok());
+    EXPECT_EQ(told, (QStringList{said("Name G1", "28000"), said("Name G2", "29000")}));
+    EXPECT_EQ(held, (QList<int>{0, 0}));
 }
 
 // Covered at the start of the contribution period (April to September), an employee whose wages

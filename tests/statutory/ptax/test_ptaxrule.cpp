@@ -51,6 +51,27 @@ TEST(PtaxSlabRule, SharedBoundGoesToTheLowerSlabAndAFirstSlabAboveZeroLeavesSmal
     EXPECT_FALSE(statutory::ptaxSlabOf({}, 100));
 }
 
+// A gap wider than a rupee is a fault of the table: a wage in it is in no slab (the run tells it).
+TEST(PtaxSlabRule, AWageInAGapWiderThanARupeeIsInNoSlab)
+{
+    const std::vector<PtaxSlab> slabs{{0, 5000, 0}, {10001, 99999999, 200}, {5001, 7500, 175}};
+    const struct {
+        double wage;
+        int slab;
+    } cases[] = {
+        {5000.5, 2},     // a gap of one rupee: the next slab
+        {7500, 2},
+        {7500.5, -1},    // in the gap of 7,500 to 10,001
+        {9000, -1},
+        {10000.5, -1},
+        {10001, 1},
+    };
+    for (const auto& c : cases) {
+        const auto s = statutory::ptaxSlabOf(slabs, c.wage);
+        EXPECT_EQ(s ? int(*s) : -1, c.slab) << "wage " << c.wage;
+    }
+}
+
 // Where ranges overlap beyond a shared bound, the slab with the higher From decides.
 TEST(PtaxSlabRule, OverlappingSlabsGoToTheHigherFrom)
 {
