@@ -198,17 +198,15 @@ ReportJob ESIC_DEPOSIT(const payroll::PayrollContext& ctx, const ReportRequest& 
     ReportJob job;
     job.templateName = QStringLiteral("ESICM");
     job.title = QStringLiteral("ESIC Deposit");
-    // The deposits of the chosen period.
+    // Every deposit of the register: the period boxes are checked, not applied.
     job.sql = QStringLiteral("SELECT ID, DOC_ID, DOC_NO, DOC_DATE, CHALLAN_NO, NET_AMT, REMARK FROM ESIDEP "
-                             "WHERE DOC_ID = ? AND DOC_DATE >= ? AND DOC_DATE <= ? ORDER BY DOC_DATE, DOC_NO");
-    job.params = {kEsiDepositType, db::dateParam(r.fromDate), db::dateParam(r.toDate)};
+                             "WHERE DOC_ID = ? ORDER BY DOC_DATE, DOC_NO");
+    job.params = {kEsiDepositType};
     job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS1"), r.answers.value(reports::kAnswerResponsibleAddress).toString());
     job.formulas.insert(QStringLiteral("MPERSON_NAME"), r.answers.value(reports::kAnswerResponsiblePerson).toString());
     job.formulas.insert(QStringLiteral("MDIG"), r.answers.value(reports::kAnswerResponsibleDesignation).toString());
-    job.formulas.insert(QStringLiteral("MPERIOD"),
-                        QStringLiteral("From ") + dmy(r.fromDate) + QStringLiteral(" To ") + dmy(r.toDate));
     return job;
 }
 

@@ -145,7 +145,8 @@ TEST_P(EsiRegisters, ChallanKeepsToTheUsersLocations)
     EXPECT_EQ(esiChallanTotal(ctx, req), 925);
 }
 
-TEST_P(EsiRegisters, DepositListHonoursThePeriod)
+// The period boxes must hold dates, but the list is the whole register, whatever the dates.
+TEST_P(EsiRegisters, DepositListListsEveryDepositWhateverThePeriod)
 {
     const struct {
         int no;
@@ -162,7 +163,7 @@ TEST_P(EsiRegisters, DepositListHonoursThePeriod)
     QList<int> numbers;
     for (const QSqlRecord& r : rows(job))
         numbers << r.value(QStringLiteral("DOC_NO")).toInt();
-    EXPECT_EQ(numbers, (QList<int>{2, 3}));
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4}));
 }
 
 // An incentive of 2,000 paid in August that bore ESI (15 of the employee's, 65 of the employer's)
