@@ -1,4 +1,5 @@
 // Arrear sheet, PF reconciliation, negative salaries and the salary variation of two months.
+#include "foundation/context/wagesmonth.h"
 #include "reports/registers/registerquery.h"
 #include "reports/registers/reportcommon.h"
 
@@ -43,8 +44,10 @@ ReportJob buildReconciliation(const Ctx& ctx, const Req& req)
     // One row per salary month: the employee-months, their pay and their PF, each counted once.
     // The PF wages are the employer's of the month and of its arrears, as the monthly record
     // writes them; a row imported with the previous year's March holds the employee's wages alone.
-    QString sql = QStringLiteral(
-        "SELECT ATT.MONTH, COUNT(*) AS EMPLOYEES, SUM(ATT.TOT_EARNING) AS GROSS, SUM(ATT.TOT_DEDUCTION) AS DED, "
+    // A row moved into a later month with a settlement counts in the month of its wages.
+    const QString month = payroll::wagesMonthColumn(QStringLiteral("ATT"));
+    QString sql = QStringLiteral("SELECT ") + month + QStringLiteral(
+        " AS MONTH, COUNT(*) AS EMPLOYEES, SUM(ATT.TOT_EARNING) AS GROSS, SUM(ATT.TOT_DEDUCTION) AS DED, "
         "SUM(ATT.NET_EARNING) AS NET, SUM(COALESCE(PF.AMOUNT, 0)) AS EMP_PF, SUM(COALESCE(PF_ESI.PF_WAGES, 0)) AS PF_WAGES, "
         "SUM(COALESCE(PF_ESI.EPF_AMT, 0)) AS EPF, SUM(COALESCE(PF_ESI.FPF_AMT, 0)) AS FPF");
     sql += kEmployeeMonths;
@@ -54,11 +57,11 @@ ReportJob buildReconciliation(const Ctx& ctx, const Req& req)
                           "LEFT JOIN (SELECT ATT_ID, SUM(CASE WHEN PF_BASIC_EMPLOYER IS NULL AND PF_BASIC_EMPLOYER_PRV IS NULL "
                           "THEN COALESCE(PF_BASIC_EMPLOYEE, 0) ELSE COALESCE(PF_BASIC_EMPLOYER, 0) + COALESCE(PF_BASIC_EMPLOYER_PRV, 0) "
                           "END) AS PF_WAGES, SUM(EPF_AMT) AS EPF_AMT, SUM(FPF_AMT) AS FPF_AMT FROM PF_ESI GROUP BY ATT_ID) PF_ESI "
-                          "ON PF_ESI.ATT_ID = ATT.ID "
-                          "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
-    job.params << ctx.headPF << ctx.fyStart << ctx.fyEnd;
+                          "ON PF_ESI.ATT_ID = ATT.ID WHERE ATT.EMP_ID > 0");
+    job.params << ctx.headPF;
+    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), ctx.fyStart, ctx.fyEnd, job.params);
     selection(ctx, req).appendTo(sql, job.params);
-    sql += QStringLiteral(" GROUP BY ATT.MONTH ORDER BY ATT.MONTH");
+    sql += QStringLiteral(" GROUP BY ") + month + QStringLiteral(" ORDER BY ") + month;
     job.sql = sql;
     setHeader(job, ctx, req, yearTitle(ctx, req, "Reconciliation Report"));
     return job;

@@ -83,19 +83,6 @@ QString esiCode(const payroll::PayrollContext& ctx, const ReportRequest& r)
     return reports::ReturnEsicNo(ctx.db, r.locationIds, ctx.settings.text(Setting::ESICode));
 }
 
-// The employer's code a statutory form prints; a form that cannot go without one refuses to print
-// a blank in its place and says where the code is kept.
-QString requiredEsiCode(const payroll::PayrollContext& ctx, const ReportRequest& r, const QString& form)
-{
-    const QString code = esiCode(ctx, r).trimmed();
-    if (code.isEmpty())
-        throw ReportInputError(QStringLiteral("The setting \"ESI Code\" is empty, so %1 would print no employer's code. Enter the "
-                                              "code in Utility > Controls (ESIC Module), or the location's \"ESIC No.\" in the "
-                                              "location master when one location is picked, and print again.")
-                                   .arg(form));
-    return code;
-}
-
 QString dmy(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
 // The outputs print no figure older than the salary lines: each month from `first` to `last` whose
@@ -152,9 +139,8 @@ ReportJob ESI_Challan(const payroll::PayrollContext& ctx, const ReportRequest& r
     job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
     job.formulas.insert(QStringLiteral("MRS_WORD"), money::inWords(total));
     job.formulas.insert(QStringLiteral("MTOTAL"), total);
-    // The code of the location the challan is for: its own when one location is picked. A challan
-    // handed over with the payment never goes without one.
-    job.formulas.insert(QStringLiteral("ESI_CODE"), requiredEsiCode(ctx, r, QStringLiteral("the ESI Challan")));
+    // The code of the location the challan is for: its own when one location is picked.
+    job.formulas.insert(QStringLiteral("ESI_CODE"), esiCode(ctx, r));
     job.formulas.insert(QStringLiteral("MMONTH"), QLocale::c().toString(m, QStringLiteral("MMMM-yyyy")));
     const QString copy = r.answers.value(reports::kAnswerCopy).toString();
     job.formulas.insert(QStringLiteral("CC"), copy.isEmpty() ? QStringLiteral("Original") : copy);
@@ -186,7 +172,7 @@ ReportJob ESI_FORM7(const payroll::PayrollContext& ctx, const ReportRequest& r)
     ReportJob job = periodJob(ctx, r, EsiOutput::Form7, "FORM7", QStringLiteral(" ORDER BY EMP.EMP_NAME, ") + kRegisterMonth);
     job.title = QStringLiteral("Form-7");
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("Form-7"));
-    job.formulas.insert(QStringLiteral("ESI_CODE"), requiredEsiCode(ctx, r, QStringLiteral("Form-7")));
+    job.formulas.insert(QStringLiteral("ESI_CODE"), esiCode(ctx, r));
     job.formulas.insert(QStringLiteral("MPERIOD"),
                         QStringLiteral("From ") + dmy(r.fromDate) + QStringLiteral(" To ") + dmy(r.toDate));
     return job;
@@ -198,17 +184,15 @@ ReportJob ESIC_DEPOSIT(const payroll::PayrollContext& ctx, const ReportRequest& 
     ReportJob job;
     job.templateName = QStringLiteral("ESICM");
     job.title = QStringLiteral("ESIC Deposit");
-    // The deposits of the chosen period.
+    // Every deposit of the register: the period boxes are checked, not applied.
     job.sql = QStringLiteral("SELECT ID, DOC_ID, DOC_NO, DOC_DATE, CHALLAN_NO, NET_AMT, REMARK FROM ESIDEP "
-                             "WHERE DOC_ID = ? AND DOC_DATE >= ? AND DOC_DATE <= ? ORDER BY DOC_DATE, DOC_NO");
-    job.params = {kEsiDepositType, db::dateParam(r.fromDate), db::dateParam(r.toDate)};
+                             "WHERE DOC_ID = ? ORDER BY DOC_DATE, DOC_NO");
+    job.params = {kEsiDepositType};
     job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS1"), r.answers.value(reports::kAnswerResponsibleAddress).toString());
     job.formulas.insert(QStringLiteral("MPERSON_NAME"), r.answers.value(reports::kAnswerResponsiblePerson).toString());
     job.formulas.insert(QStringLiteral("MDIG"), r.answers.value(reports::kAnswerResponsibleDesignation).toString());
-    job.formulas.insert(QStringLiteral("MPERIOD"),
-                        QStringLiteral("From ") + dmy(r.fromDate) + QStringLiteral(" To ") + dmy(r.toDate));
     return job;
 }
 

@@ -1,6 +1,7 @@
 #include "payroll/inputs/monthrecord.h"
 #include "payroll/processing/monthstates.h"
 #include "payroll/processing/settlement.h"
+#include "reports/registers/registers.h"
 #include "statutory/ecr.h"
 #include "statutory/esi/esiregisters.h"
 #include "statutory/esi/esiupload.h"
@@ -332,6 +333,8 @@ QString numberText(const QVariant& v)
 // members' share 3,120, the employer's 954, pension 2,166. December's outputs have Ravi alone
 // (PF wages 10,000, 1,200, 367, 833; her and Kiran counted as November's two leavers), and the
 // ESI upload lists Kiran as a leaver of the month before: no days, no wages, reason 2, 15/11/2026.
+// The year's reconciliation counts the three in November (pay 12,000 + 9,000 + 12,000) and Ravi
+// alone in December.
 TEST_P(CompanyLeaverTest, TransferredMonthsStayInTheStatutoryOutputsOfTheirWages)
 {
     const int kiran = addKiran();
@@ -428,6 +431,21 @@ TEST_P(CompanyLeaverTest, TransferredMonthsStayInTheStatutoryOutputsOfTheirWages
          [&](int m) {
              return rowsOf(ptax::buildPtaxEmployeeStatement(reportContext(m), request(m)), {QStringLiteral("ON_AMT"), QStringLiteral("PAMOUNT")});
          }},
+        {"Reconciliation",
+         [&](int m) {
+             // The year's report: the line of the month.
+             OutputLines out;
+             const reports::ReportJob job = reports::buildReconciliation(reportContext(m), request(m));
+             for (const QSqlRecord& r : db().rows(job.sql, job.params)) {
+                 if (db::toDate(r.value(QStringLiteral("MONTH"))) != QDate(2026, m, 1))
+                     continue;
+                 QStringList values{QString::number(r.value(QStringLiteral("EMPLOYEES")).toInt())};
+                 for (const char* c : {"GROSS", "EMP_PF", "PF_WAGES", "EPF", "FPF"})
+                     values << numberText(r.value(QLatin1String(c)));
+                 out[QStringLiteral("*")] = values.join(QLatin1Char(' '));
+             }
+             return out;
+         }},
     };
 
     std::map<std::pair<std::string, int>, OutputLines> before;
@@ -476,6 +494,8 @@ TEST_P(CompanyLeaverTest, TransferredMonthsStayInTheStatutoryOutputsOfTheirWages
         {"Professional Tax (employee-wise)", 11, "S1", "12000.00 200.00"},
         {"Professional Tax (employee-wise)", 12, "L1", nullptr},
         {"Professional Tax (employee-wise)", 12, "L2", nullptr},
+        {"Reconciliation", 11, "*", "3 33000.00 3120.00 26000.00 954.00 2166.00"},
+        {"Reconciliation", 12, "*", "1 12000.00 1200.00 10000.00 367.00 833.00"},
     };
     const auto check = [&](const char* when, const std::map<std::pair<std::string, int>, OutputLines>& said) {
         for (const auto& e : expected) {

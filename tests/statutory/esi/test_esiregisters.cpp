@@ -99,32 +99,27 @@ TEST_P(EsiRegisters, ChallanPrintsTheChosenLocationsOwnCodeAndTheTotalOfItsRows)
     EXPECT_EQ(job.formulas.value(QStringLiteral("MTOTAL")).toDouble(), 0);
 }
 
-// A new company has no employer's code until one is entered: the challan refuses to print a
-// blank in its place and names where the code is kept; the one picked location's own code
-// stands in for the setting.
-TEST_P(EsiRegisters, ChallanAndForm7WithoutAnEmployersCodeSayWhereToSetIt)
+// A new company has no employer's code until one is entered: the challan and Form 7 print with
+// the code blank; the one picked location's own code stands in for the setting.
+TEST_P(EsiRegisters, ChallanAndForm7WithoutAnEmployersCodePrintItBlank)
 {
     auto blank = context();
-    blank.settings.setText(Setting::ESICode, QStringLiteral("  "));
+    blank.settings.setText(Setting::ESICode, QString());
     const struct {
         reports::ReportJob (*build)(const payroll::PayrollContext&, const reports::ReportRequest&);
         const char* form;
-    } forms[] = {{ESI_Challan, "the ESI Challan"}, {ESI_FORM7, "Form-7"}};
+        QList<int> everyone;
+    } forms[] = {{ESI_Challan, "challan", {asha, ravi, meena, kiran}}, {ESI_FORM7, "Form-7", {asha, kiran, meena, ravi}}};
     for (const auto& f : forms) {
         SCOPED_TRACE(f.form);
         auto req = period(april, QDate(2024, 4, 30));
         req.month = april;
         for (const QList<int>& picked : {QList<int>{}, QList<int>{mumbai}}) {
             req.locationIds = picked;
-            try {
-                f.build(blank, req);
-                ADD_FAILURE() << "printed without a code";
-            } catch (const reports::ReportInputError& e) {
-                EXPECT_TRUE(e.message().startsWith(QStringLiteral("The setting \"ESI Code\" is empty, so ") + QLatin1String(f.form)))
-                    << e.message().toStdString();
-                EXPECT_TRUE(e.message().contains(QStringLiteral("Utility > Controls (ESIC Module)"))) << e.message().toStdString();
-                EXPECT_TRUE(e.message().contains(QStringLiteral("\"ESIC No.\" in the location master"))) << e.message().toStdString();
-            }
+            const auto job = f.build(blank, req);
+            ASSERT_TRUE(job.formulas.contains(QStringLiteral("ESI_CODE")));
+            EXPECT_EQ(job.formulas.value(QStringLiteral("ESI_CODE")).toString(), QString());
+            EXPECT_EQ(employees(job), f.everyone);
         }
         req.locationIds = {pune};
         req.criteria = {QStringLiteral(" AND EMP.LOCATION IN (?)"), {pune}};
@@ -145,7 +140,8 @@ TEST_P(EsiRegisters, ChallanKeepsToTheUsersLocations)
     EXPECT_EQ(esiChallanTotal(ctx, req), 925);
 }
 
-TEST_P(EsiRegisters, DepositListHonoursThePeriod)
+// The period boxes must hold dates, but the list is the whole register, whatever the dates.
+TEST_P(EsiRegisters, DepositListListsEveryDepositWhateverThePeriod)
 {
     const struct {
         int no;
@@ -162,7 +158,7 @@ TEST_P(EsiRegisters, DepositListHonoursThePeriod)
     QList<int> numbers;
     for (const QSqlRecord& r : rows(job))
         numbers << r.value(QStringLiteral("DOC_NO")).toInt();
-    EXPECT_EQ(numbers, (QList<int>{2, 3}));
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4}));
 }
 
 // An incentive of 2,000 paid in August that bore ESI (15 of the employee's, 65 of the employer's)
