@@ -158,7 +158,7 @@ TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
                              "MHBAN00123450000000077#~#LEELA#~#062024#~#01/01/1990#~#F#~#20/05/2024#~#20/05/2024#~#D#~#Father\r\n"));
     EXPECT_TRUE(res.files.value(0).endsWith(QStringLiteral("/FORM10_") + companyFileCode(company().code()) + QStringLiteral("_141226.txt")));
 
-    // Another user's locations hide them; April needs the previous company-year.
+    // Another user's locations hide them.
     auto mumbaiUser = ctx();
     mumbaiUser.userLocations = {mumbai};
     const ReturnFileResult hidden = FORM10(mumbaiUser, request());
@@ -168,9 +168,34 @@ TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
     QFile empty(hidden.files.value(0));
     ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
     EXPECT_TRUE(empty.readAll().isEmpty());
-    const ReturnFileResult april = FORM10(ctx(QDate(2024, 4, 1)), request());
-    EXPECT_EQ(april.outcome, ReturnFileResult::Outcome::Refused);
-    EXPECT_EQ(april.message, QStringLiteral("Please Define Previous Year Database Code In Controls Then Try To Print This Report..."));
+
+    // April without a previous company-year: the user is told to name one, then March is read
+    // from this year's database, which lists a March leaver only where it holds his March month.
+    leaver("L6", "Esha", QDate(2024, 3, 15), "RETIREMENT", true, false);
+    member(leaver("L7", "Farid", QDate(2024, 3, 28), "RETIREMENT", true, false), QDate(2024, 3, 1), 9000, 9000, 0, 1080, 0,
+           {9000, 0, 749.7, 0, 330.3, 0});
+    QStringList told;
+    MemberFormRequest inApril = request();
+    const QString aprilPath = returnFilePath(ctx(QDate(2024, 4, 1)), QStringLiteral("FORM10_"), companyFileCode(company().code()),
+                                             inApril.runDate);
+    inApril.tell = [&](const QString& text) {
+        EXPECT_FALSE(QFile::exists(aprilPath)) << "told after the file was written";
+        told << text;
+    };
+    const ReturnFileResult april = FORM10(ctx(QDate(2024, 4, 1)), inApril);
+    EXPECT_EQ(april.files.value(0), aprilPath);
+    EXPECT_EQ(told, QStringList{QStringLiteral("Please Define Previous Year Database Code In Controls Then Try To Print This Report...")});
+    ASSERT_EQ(april.outcome, ReturnFileResult::Outcome::Written) << april.message.toStdString();
+    EXPECT_EQ(april.members, 1);
+    EXPECT_EQ(april.message, QStringLiteral("Successfully Generated File : ") + april.files.value(0));
+    QFile aprilFile(april.files.value(0));
+    ASSERT_TRUE(aprilFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(aprilFile.readAll()),
+              QStringLiteral("MHBAN00123450000000077#~#FARID#~#042024#~#01/01/1990#~#F#~#28/03/2024#~#28/03/2024#~#R#~#Father\r\n"));
+    // In any other month nothing is told.
+    told.clear();
+    EXPECT_EQ(FORM10(ctx(), inApril).outcome, ReturnFileResult::Outcome::Written);
+    EXPECT_TRUE(told.isEmpty());
 }
 
 // Form 5 and Form 10 write every member selected and ask nothing, whatever his name or his
