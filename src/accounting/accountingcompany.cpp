@@ -111,9 +111,12 @@ std::vector<ChartAccount> AccountingCompany::chartOfAccounts() const
     return out;
 }
 
-bool AccountingCompany::hasDocumentType(const QString& name) const
+QStringList AccountingCompany::documentTypes(const QString& name) const
 {
-    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM DOCTYPE WHERE UPPER(DOCTYPE_NAME) = ?"), {name.trimmed().toUpper()}).toInt() > 0;
+    QStringList out;
+    for (const QSqlRecord& r : m_db.rows(QStringLiteral("SELECT DOCTYPE_NAME FROM DOCTYPE WHERE UPPER(DOCTYPE_NAME) = ?"), {name.trimmed().toUpper()}))
+        out << r.value(0).toString();
+    return out;
 }
 
 std::optional<int> AccountingCompany::postedVoucher(const QString& sourceKey) const

@@ -86,8 +86,9 @@ public:
     // The accounts of the chart (group flag "A"), read whole. Throws AccountingError when the
     // connection is lost or a table is missing: nothing partial is returned.
     std::vector<ChartAccount> chartOfAccounts() const;
-    // The document types whose name equals `name` without regard to case.
-    bool hasDocumentType(const QString& name) const;
+    // The document types whose name equals `name` without regard to case, each under its own name,
+    // in the order Talvin lists them.
+    QStringList documentTypes(const QString& name) const;
     // The voucher posted under `sourceKey`, if any.
     std::optional<int> postedVoucher(const QString& sourceKey) const;
     // The accounts among `names` that the chart does not hold.

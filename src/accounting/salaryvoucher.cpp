@@ -98,7 +98,8 @@ PostResult postChecked(const payroll::PayrollContext& ctx, const LinkSettings& s
         res.message = QStringLiteral("Refresh the voucher of this month before exporting it...");
         return res;
     }
-    if (!talvin.hasDocumentType(settings.docTypeName)) {
+    const QStringList types = talvin.documentTypes(settings.docTypeName);
+    if (types.isEmpty()) {
         res.message = QStringLiteral("Talvin has no document type \"%1\"...").arg(settings.docTypeName.trimmed());
         return res;
     }
@@ -137,15 +138,20 @@ PostResult postChecked(const payroll::PayrollContext& ctx, const LinkSettings& s
     }
     const QString key = voucherSourceKey(ctx);
     VoucherDocument doc;
-    doc.docType = settings.docTypeName.trimmed();
     doc.series = settings.docTypeSeries;
     doc.number = voucherNumber(ctx.monthStart);
     doc.date = ctx.monthEnd;
     doc.sourceKey = key;
     for (const VoucherRow& r : build.rows)
         doc.lines.push_back({r.account.trimmed(), r.narration, r.debit, r.amount});
+    // One document for every document type of the name, each with the same lines.
     try {
-        res.voucherId = talvin.post(doc);
+        for (const QString& type : types) {
+            doc.docType = type;
+            const int id = talvin.post(doc);
+            if (res.voucherId == 0)
+                res.voucherId = id;
+        }
     } catch (const AccountingError& e) {
         res.status = PostStatus::Failed;
         res.message = e.text();

@@ -67,8 +67,8 @@ struct PostResult {
     QString message;
 };
 
-// Posts the voucher the operator was shown (`build`) into Talvin as one document of the
-// settings' document type and series. The month's lock is taken against processing runs for as
+// Posts the voucher the operator was shown (`build`) into Talvin as one document for each
+// document type of the settings' name (without regard to case), under the settings' series. The month's lock is taken against processing runs for as
 // long as the posting lasts, and the voucher is built again under it: a month being processed
 // is refused (MonthBusy), and a voucher that no longer equals `build` is refused (Changed), the
 // message naming each line and total that differs. Each posting is a new document, also of a

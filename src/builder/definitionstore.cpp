@@ -203,13 +203,14 @@ std::optional<Definition> loadDefinition(const db::Database& db, qint64 id)
     return d;
 }
 
-SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 id)
+SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 id, EmptyTest empty)
 {
     const QString code = def.code.trimmed();
     const QString name = def.name.trimmed();
-    if (code.isEmpty())
+    const bool asTyped = empty == EmptyTest::AsTyped;
+    if ((asTyped ? def.code : code).isEmpty())
         return refused(SaveOutcome::CodeEmpty, QStringLiteral("Code can't be empty."));
-    if (name.isEmpty())
+    if ((asTyped ? def.name : name).isEmpty())
         return refused(SaveOutcome::NameEmpty, QStringLiteral("Name can't be empty."));
 
     QStringList shown, columns, tables;

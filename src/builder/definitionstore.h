@@ -44,11 +44,15 @@ struct SaveResult {
     qint64 id = 0;   // the saved row
 };
 
+// How the code and name are found empty: after trimming (the report builder), or as typed, so
+// that blanks alone pass and are stored as the empty text (the earlier report builder).
+enum class EmptyTest { Trimmed, AsTyped };
+
 // Saves `def` (code and name trimmed) as a new report when `id` is 0, else over the report with
 // that id (added anew when it was deleted meanwhile). A new report whose code or name another
 // report has is refused; a report saved over keeps its code and may take another's name. One
 // transaction.
-SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 id = 0);
+SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 id = 0, EmptyTest empty = EmptyTest::Trimmed);
 
 // Deletes the reports saved under `code` (trimmed); the number of rows deleted.
 int deleteDefinition(const db::Database& db, const QString& code);

@@ -2,6 +2,7 @@
 #include "foundation/money/money.h"
 #include "outputs/mis/misfiles.h"
 
+#include <QDir>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -780,6 +781,11 @@ QDate parseDateText(const QString& text)
 QString invalidDateText()
 {
     return QStringLiteral("Please select a valid date.");
+}
+
+QString exportWorkbookFile(const QString& folder, const QDateTime& when)
+{
+    return QDir(folder).filePath(QStringLiteral("REP_BUILD_") + when.toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".XLS"));
 }
 
 } // namespace zorv::builder

@@ -3,6 +3,7 @@
 #include "builder/definition.h"
 #include "platform/db/database.h"
 
+#include <QDateTime>
 #include <QVariant>
 #include <stdexcept>
 #include <vector>
@@ -121,5 +122,10 @@ QDate parseDateText(const QString& text);
 
 // The message of a date that is not one.
 QString invalidDateText();
+
+// The workbook of an export at `when` in `folder`: REP_BUILD_ followed by the minute, hour, day,
+// month and year (twelve digits) and ".XLS", so that a second export within the minute replaces
+// the first.
+QString exportWorkbookFile(const QString& folder, const QDateTime& when);
 
 } // namespace zorv::builder

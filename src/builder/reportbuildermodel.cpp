@@ -405,11 +405,9 @@ ExportOutcome ReportBuilderModel::exportResult() const
     sheet.freezePanes(row, 0);
     sheet.autoFitColumns();
     // One name a minute: a second export within the minute replaces the first.
-    const QString file = QDir(paths::userOutputFolder(m_ctx.userName))
-                             .filePath(QStringLiteral("REP_BUILD_") + QDateTime::currentDateTime().toString(QStringLiteral("mmHHddMMyyyy"))
-                                       + QStringLiteral(".xlsx"));
+    const QString file = exportWorkbookFile(paths::userOutputFolder(m_ctx.userName), QDateTime::currentDateTime());
     try {
-        book.save(file);
+        book.saveXls(file);
         paths::restrictToOwner(file);
     } catch (const workbook::WorkbookError& e) {
         return {false, {}, QString::fromUtf8(e.what())};

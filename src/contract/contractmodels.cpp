@@ -1,6 +1,7 @@
 #include "contract/contractmodels.h"
-
 #include "foundation/entry/entryvalues.h"
+
+#include <algorithm>
 
 namespace zorv::contract {
 
@@ -57,7 +58,7 @@ int ContractListModel::rowOfId(qint64 id) const
     return -1;
 }
 
-int ContractListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int ContractListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : std::max(int(m_rows.size()), kMinimumRows); }
 int ContractListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant ContractListModel::data(const QModelIndex& index, int role) const
@@ -110,7 +111,7 @@ int WorkerListModel::rowOfName(const QString& name) const
     return -1;
 }
 
-int WorkerListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int WorkerListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : std::max(int(m_rows.size()), kMinimumRows); }
 int WorkerListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant WorkerListModel::data(const QModelIndex& index, int role) const
@@ -151,7 +152,7 @@ int AttendanceModel::rowOfName(const QString& name) const
     return -1;
 }
 
-int AttendanceModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int AttendanceModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : std::max(int(m_rows.size()), kMinimumRows) + 1; }
 int AttendanceModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant AttendanceModel::data(const QModelIndex& index, int role) const
@@ -181,7 +182,7 @@ QVariant AttendanceModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags AttendanceModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() >= Mark && index.column() <= Incentive)
+    if (index.row() < int(m_rows.size()) && index.column() >= Mark && index.column() <= Incentive)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -225,7 +226,7 @@ void BillLinesModel::setLines(std::vector<BillLine> lines)
     endResetModel();
 }
 
-int BillLinesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int BillLinesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : std::max(int(m_rows.size()), kMinimumRows); }
 int BillLinesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant BillLinesModel::data(const QModelIndex& index, int role) const
@@ -273,7 +274,7 @@ int BillListModel::rowOfNumber(int number) const
     return -1;
 }
 
-int BillListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int BillListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : std::max(int(m_rows.size()), kMinimumRows); }
 int BillListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant BillListModel::data(const QModelIndex& index, int role) const

@@ -13,7 +13,10 @@ class ContractListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { SNo, Project, Site, Contractor, Designation, Days, FromDate, ToDate, NoEmp, WorkingHour, RatePerDay, ColumnCount };
+    // Blank rows below the records fill the grid up to this many rows.
+    static constexpr int kMinimumRows = 23;
     using QAbstractTableModel::QAbstractTableModel;
+    int recordCount() const { return int(m_rows.size()); }
     void load(const db::Database& db, const QDate& runningOn = {});
     const Contract* contractAt(int row) const;
     int rowOfId(qint64 id) const;   // -1 when not listed
@@ -32,7 +35,9 @@ class WorkerListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { SNo, Name, Designation, Address, Phone, ColumnCount };
+    static constexpr int kMinimumRows = 17;
     using QAbstractTableModel::QAbstractTableModel;
+    int recordCount() const { return int(m_rows.size()); }
     void load(const db::Database& db, qint64 contractId);
     const Worker* workerAt(int row) const;
     int rowOfName(const QString& name) const;   // the name as written, case counts; -1 when not listed
@@ -53,7 +58,10 @@ class AttendanceModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { SNo, Name, FatherName, Mark, OtHours, Advance, Incentive, ColumnCount };
+    // At least this many rows, and always one blank row below the last worker.
+    static constexpr int kMinimumRows = 24;
     using QAbstractTableModel::QAbstractTableModel;
+    int recordCount() const { return int(m_rows.size()); }
     void load(const db::Database& db, qint64 contractId, const QDate& day);
     const std::vector<AttendanceLine>& lines() const { return m_rows; }
     int rowOfName(const QString& name) const;
@@ -79,7 +87,9 @@ class BillLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { SNo, Project, Site, Desig, Qty, Rate, Amount, ColumnCount };
+    static constexpr int kMinimumRows = 6;
     using QAbstractTableModel::QAbstractTableModel;
+    int recordCount() const { return int(m_rows.size()); }
     void setLines(std::vector<BillLine> lines);
     const std::vector<BillLine>& lines() const { return m_rows; }
     double total() const { return billTotal(m_rows); }
@@ -98,7 +108,9 @@ class BillListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { SNo, Number, Date, Contractor, Amount, ColumnCount };
+    static constexpr int kMinimumRows = 23;
     using QAbstractTableModel::QAbstractTableModel;
+    int recordCount() const { return int(m_rows.size()); }
     void load(const db::Database& db);
     const Bill* billAt(int row) const;
     int rowOfNumber(int number) const;

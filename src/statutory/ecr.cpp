@@ -258,11 +258,13 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
             ECR_Arrear_Line a;
             a.uan = m.uan;
             a.name = m.name;
-            // The arrear wages the employee's share was charged on, as the PF registers and
-            // Form 6A count them; the pension and insurance wages only what fits under the
-            // ceiling beside the wages of the months the arrears belong to (the pension wage
-            // before the pension-age and pension-scheme rules serves the insurance).
-            a.epfWages = pfBasicPrv;
+            // The arrear wages of the employer's share, as on the member's line: what fits under
+            // the ceiling beside the wages of the months the arrears belong to when the employee
+            // alone pays on more, the whole arrear wage when both pay on it; the administration
+            // charges are due on them. The pension and insurance wages only what fits under the
+            // ceiling (the pension wage before the pension-age and pension-scheme rules serves
+            // the insurance).
+            a.epfWages = num(22);
             a.epsWages = num(14);
             a.edliWages = edliExempt || a.epfWages <= 0 ? 0 : std::min(ceilings->edli.capped(a.epfWages), std::max(num(23), 0.0));
             a.epfContribution = num(12) + num(20);

@@ -1,5 +1,6 @@
 #include "statutory/form12a.h"
 #include "foundation/context/settingnumbers.h"
+#include "foundation/context/wagesmonth.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/money/money.h"
 #include "foundation/statutory/pfceilings.h"
@@ -54,13 +55,17 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS VPF "
-        "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ? OR EDPS = ?) "
+        "FROM ATTS WHERE ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ? OR EDPS = ?)%1 "
         "GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
-        "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? "
+        "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH WHERE ATT.ID > 0%2"
         // A member is an employee with a contribution record and salary lines in the month; only
         // the PF and voluntary PF lines are summed.
-        "AND EXISTS (SELECT 1 FROM ATTS L WHERE L.EMP_ID = ATT.EMP_ID AND L.MONTH = ATT.MONTH)");
-    db::Params params{ctx.headPF, ctx.headPF, ctx.headVPF, month, last, ctx.headPF, ctx.headVPF, month, last};
+        " AND EXISTS (SELECT 1 FROM ATTS L WHERE L.EMP_ID = ATT.EMP_ID AND L.MONTH = ATT.MONTH)");
+    // The wages of the month: a row moved into a later month with a settlement row is of the
+    // month it came from.
+    db::Params params{ctx.headPF, ctx.headPF, ctx.headVPF, ctx.headPF, ctx.headVPF};
+    const QString linesOfMonth = payroll::wagesMonthFilter(QStringLiteral("ATTS"), month, last, params);
+    sql = sql.arg(linesOfMonth, payroll::wagesMonthFilter(QStringLiteral("ATT"), month, last, params));
     ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
     if (!request.locations.isEmpty()) {
         sql += QStringLiteral(" AND EMP.LOCATION IN (%1)").arg(payroll::placeholders(request.locations.size()));

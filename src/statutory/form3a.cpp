@@ -1,6 +1,7 @@
 #include "statutory/form3a.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
+#include "foundation/context/wagesmonth.h"
 #include "foundation/money/money.h"
 #include "foundation/statutory/statutorytables.h"
 #include "payroll/engine/pfesirecord.h"
@@ -32,16 +33,22 @@ void readMonths(const db::Database& db, const QString& headPf, const QDate& firs
 {
     if (ids.isEmpty())
         return;
+    // Each employee-month under the month of its wages: a row moved into a later month with a
+    // settlement row is of the month it came from.
+    db::Params params{headPf, headPf};
+    const QString lines = payroll::wagesMonthFilter(QStringLiteral("ATTS"), first, last, params);
+    const QString rows = payroll::wagesMonthFilter(QStringLiteral("ATT"), first, last, params);
     const QString sql = QStringLiteral(
-        "SELECT ATT.EMP_ID, ATT.MONTH, ATT.LOP, P.PF_BASIC, P.PF, PF_ESI.PENSION_BASIC_EMPLOYER, PF_ESI.EPF_AMT, PF_ESI.FPF_AMT "
+        "SELECT ATT.EMP_ID, %1, ATT.LOP, P.PF_BASIC, P.PF, PF_ESI.PENSION_BASIC_EMPLOYER, PF_ESI.EPF_AMT, PF_ESI.FPF_AMT "
         "FROM ATT INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
         "INNER JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF "
-        "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
+        "FROM ATTS WHERE ATTS.ID > 0%2 GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
         "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH "
-        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ? AND ATT.EMP_ID IN (%1)");
-    payroll::forIdChunks(db, sql, ids, {headPf, headPf, first, last, first, last}, [&](const QSqlRecord& r) {
+        "WHERE ATT.ID > 0%3 AND ATT.EMP_ID IN (%4)")
+                            .arg(payroll::wagesMonthColumn(QStringLiteral("ATT")), lines, rows, QStringLiteral("%1"));
+    payroll::forIdChunks(db, sql, ids, params, [&](const QSqlRecord& r) {
         auto it = members.find(r.value(0).toInt());
         if (it == members.end())
             return;

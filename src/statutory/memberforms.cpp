@@ -1,5 +1,6 @@
 #include "statutory/memberforms.h"
 #include "foundation/context/sqllists.h"
+#include "foundation/context/wagesmonth.h"
 #include "security/userrights.h"
 #include "statutory/form3a.h"
 #include "statutory/returnfiles.h"
@@ -120,8 +121,9 @@ QStringList form5Lines(const payroll::PayrollContext& ctx, const MemberFormReque
         "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN ALLMST DESIG ON DESIG.ID = EMP.DESIG "
         "LEFT JOIN BANK ON BANK.ID = EMP.BANK_NAME LEFT JOIN ALLMST CITY ON CITY.ID = EMP.CITY "
         "LEFT JOIN LOCATION ON LOCATION.ID = EMP.LOCATION LEFT JOIN STATE ON STATE.ID = LOCATION.STATE "
-        "WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
-    db::Params params{first, last};
+        "WHERE ATT.ID > 0");
+    db::Params params;
+    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), first, last, params);
     ReturnDojQuery(ctx).appendTo(sql, params);
     ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
     appendLocations(ctx, request.locations, sql, params);

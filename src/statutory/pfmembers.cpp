@@ -49,6 +49,21 @@ bool isPrevious(const payroll::PayrollContext& ctx, const db::Database& db)
     return db.connectionName() != ctx.db.connectionName();
 }
 
+// "SELECT COUNT(...)" of the PF records of the employee-months whose wages are for the month of
+// `day` (a row moved into a later month with a settlement row is of the month it came from), of
+// members with a PF line for that month; conditions on VPF_ESI.EMP_ID may follow.
+QString monthMembersCount(const db::Database& source, const QString& headPf, const QDate& day, db::Params& params)
+{
+    QString sql = QStringLiteral("SELECT COUNT(PF_ESI.ID) FROM VPF_ESI, PF_ESI, ATT WHERE VPF_ESI.EMP_ID > 0 "
+                                 "AND VPF_ESI.ATT_ID = PF_ESI.ATT_ID AND ATT.ID = VPF_ESI.ATT_ID");
+    sql += payroll::wagesMonthBounds(source, QStringLiteral("VPF_ESI"), day, day, params);
+    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), day, day, params);
+    params << headId(source, headPf);
+    sql += QStringLiteral(" AND VPF_ESI.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS WHERE ATTS.EDPS_ID = ?%1)")
+               .arg(payroll::wagesMonthFilter(QStringLiteral("ATTS"), day, day, params));
+    return sql;
+}
+
 int countOf(const db::Database& db, const QString& sql, const db::Params& params)
 {
     return db.scalar(sql, params).toInt();
@@ -92,8 +107,9 @@ SqlFragment ReturnPFApplicableQueryPreviousMonth(const payroll::PayrollContext& 
     const db::Database& source = firstMonth ? previousOrRefuse(previous) : ctx.db;
     QString select = QStringLiteral("SELECT DISTINCT ATTS.EMP_ID FROM ATTS INNER JOIN ATT ON ATTS.EMP_ID = ATT.EMP_ID "
                                     "AND ATTS.MONTH = ATT.MONTH INNER JOIN PF_ESI ON ATT.ID = PF_ESI.ATT_ID "
-                                    "WHERE ATTS.EDPS_ID = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?");
-    db::Params params{headId(source, ctx.headPF), month, monthLast(month)};
+                                    "WHERE ATTS.EDPS_ID = ?");
+    db::Params params{headId(source, ctx.headPF)};
+    select += payroll::wagesMonthFilter(QStringLiteral("ATT"), month, month, params);
     extra.appendTo(select, params);
     if (!firstMonth) {
         SqlFragment f;
@@ -140,8 +156,9 @@ SqlFragment Return58YearsOldQuery(const payroll::PayrollContext&, const QString&
 
 int ReturnJoinedPFTrust(const payroll::PayrollContext& ctx, bool with58Years, const QDate& reportDay)
 {
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM EMP, ATT WHERE EMP.EMP_ID = ATT.EMP_ID AND ATT.MONTH >= ? AND ATT.MONTH <= ?");
-    db::Params params{monthFirst(ctx.monthStart), monthLast(ctx.monthStart)};
+    db::Params params;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM EMP, ATT WHERE EMP.EMP_ID = ATT.EMP_ID")
+        + payroll::wagesMonthFilter(QStringLiteral("ATT"), ctx.monthStart, ctx.monthStart, params);
     ReturnDojPFTrustQuery(ctx).appendTo(sql, params);
     ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
     if (with58Years)
@@ -170,10 +187,11 @@ int ReturnResigned6FPF(const payroll::PayrollContext& ctx, const QDate& dor, con
     const db::Database& source = databaseOfMonth(ctx, dor, previous);
     // Left service in the month, or the pension wages ended in it. From June 2014 the member may
     // not be past the month in which he turns 58: born in or after the month 58 years before.
+    db::Params params{monthFirst(dor), monthLast(dor)};
     QString sql = QStringLiteral("SELECT EMP.EMP_ID FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID "
-                                 "INNER JOIN PF_ESI ON ATT.ID = PF_ESI.ATT_ID AND ATT.MONTH >= ? AND ATT.MONTH <= ? "
-                                 "WHERE ((EMP.DOR >= ? AND EMP.DOR <= ?) OR PF_ESI.PENSION_BASIC_EMPLOYER_LEFT = 1)");
-    db::Params params{monthFirst(dor), monthLast(dor), monthFirst(dor), monthLast(dor)};
+                                 "INNER JOIN PF_ESI ON ATT.ID = PF_ESI.ATT_ID "
+                                 "WHERE ((EMP.DOR >= ? AND EMP.DOR <= ?) OR PF_ESI.PENSION_BASIC_EMPLOYER_LEFT = 1)")
+        + payroll::wagesMonthFilter(QStringLiteral("ATT"), dor, dor, params);
     if (monthFirst(ctx.monthStart) > QDate(2014, 5, 1)) {
         sql += QStringLiteral(" AND EMP.DOB >= ?");
         params << monthFirst(dor.addYears(-58));
@@ -206,11 +224,8 @@ int ReturnLastNoEmp4If(const payroll::PayrollContext& ctx, const QDate& dor, con
         throw ReturnsError(QStringLiteral("Not a date of leaving."));
     const db::Database& source = databaseOfMonth(ctx, dor, previous);
     const QDate first = monthFirst(dor), last = monthLast(dor);
-    QString sql = QStringLiteral("SELECT COUNT(PF_ESI.ID) FROM VPF_ESI, PF_ESI WHERE VPF_ESI.EMP_ID > 0 "
-                                 "AND VPF_ESI.ATT_ID = PF_ESI.ATT_ID AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH <= ? "
-                                 "AND VPF_ESI.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS WHERE ATTS.EDPS_ID = ? "
-                                 "AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?)");
-    db::Params params{first, last, headId(source, ctx.headPF), first, last};
+    db::Params params;
+    QString sql = monthMembersCount(source, ctx.headPF, dor, params);
     // Leavers are those of the open year's employee master.
     const QString leavers = QStringLiteral("SELECT EMP.EMP_ID FROM EMP WHERE EMP.DOR >= ? AND EMP.DOR <= ?");
     if (!isPrevious(ctx, source)) {
@@ -246,8 +261,9 @@ int ReturnLastNoEmp4If(const payroll::PayrollContext& ctx, const QDate& dor, con
 
 int ReturnJoined(const payroll::PayrollContext& ctx, const SqlFragment& employees)
 {
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM EMP, ATT WHERE EMP.EMP_ID = ATT.EMP_ID AND ATT.MONTH >= ? AND ATT.MONTH <= ?");
-    db::Params params{monthFirst(ctx.monthStart), monthLast(ctx.monthStart)};
+    db::Params params;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM EMP, ATT WHERE EMP.EMP_ID = ATT.EMP_ID")
+        + payroll::wagesMonthFilter(QStringLiteral("ATT"), ctx.monthStart, ctx.monthStart, params);
     ReturnDojQuery(ctx).appendTo(sql, params);
     ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
     employees.appendTo(sql, params);
@@ -260,17 +276,13 @@ int ReturnLastNoEmp(const payroll::PayrollContext& ctx, const QDate& dor, const 
     if (!dor.isValid())
         throw ReturnsError(QStringLiteral("Not a date of leaving."));
     const db::Database& source = databaseOfMonth(ctx, dor, previous);
-    const QDate first = monthFirst(dor), last = monthLast(dor);
     // The age is that of the open year's employee master, as for every other age test.
     QString kept = QStringLiteral("SELECT EMP.EMP_ID FROM EMP WHERE EMP.DOB >= ?");
     db::Params keptParams{dor.addYears(-58)};
     employees.appendTo(kept, keptParams);
     kept += payroll::userLocationFilter(ctx, keptParams);
-    QString sql = QStringLiteral("SELECT COUNT(PF_ESI.ID) FROM VPF_ESI, PF_ESI WHERE VPF_ESI.EMP_ID > 0 "
-                                 "AND VPF_ESI.ATT_ID = PF_ESI.ATT_ID AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH <= ? "
-                                 "AND VPF_ESI.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS WHERE ATTS.EDPS_ID = ? "
-                                 "AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?)");
-    db::Params params{first, last, headId(source, ctx.headPF), first, last};
+    db::Params params;
+    QString sql = monthMembersCount(source, ctx.headPF, dor, params);
     if (!isPrevious(ctx, source)) {
         sql += QStringLiteral(" AND VPF_ESI.EMP_ID IN (%1)").arg(kept);
         params += keptParams;
@@ -283,14 +295,16 @@ int ReturnLastNoEmp(const payroll::PayrollContext& ctx, const QDate& dor, const 
     return countOf(source, sql, params);
 }
 
-SqlFragment Return_PF_Eligible_Query(const payroll::PayrollContext&, const QDate& reportMonth)
+SqlFragment Return_PF_Eligible_Query(const payroll::PayrollContext& ctx, const QDate& reportMonth)
 {
     if (!reportMonth.isValid())
         throw ReturnsError(QStringLiteral("Not a report month."));
     SqlFragment f;
-    f.sql = QStringLiteral(" AND EMP.EMP_ID IN (SELECT VPF_ESI.EMP_ID FROM VPF_ESI WHERE VPF_ESI.MONTH >= ? "
-                           "AND VPF_ESI.MONTH <= ? AND VPF_ESI.PF > 0)");
-    f.params = {monthFirst(reportMonth), monthLast(reportMonth)};
+    const QString bounds = payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), reportMonth, reportMonth, f.params);
+    const QString ofMonth = payroll::wagesMonthFilter(QStringLiteral("W"), reportMonth, reportMonth, f.params);
+    f.sql = QStringLiteral(" AND EMP.EMP_ID IN (SELECT VPF_ESI.EMP_ID FROM VPF_ESI INNER JOIN ATT W ON W.ID = VPF_ESI.ATT_ID "
+                           "WHERE VPF_ESI.PF > 0%1%2)")
+                .arg(bounds, ofMonth);
     return f;
 }
 

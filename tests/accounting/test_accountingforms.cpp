@@ -147,6 +147,34 @@ TEST_P(AccountingFormsTest, MappingWindowSavesLedgerHeadsAndOpensTheWorkbook)
     EXPECT_FALSE(f.cmdExportToExcel->isEnabled());
 }
 
+// A ledger head typed and Enter pressed takes the cursor to the next row's ledger head, so heads
+// are typed one after the other; on the last row the cursor stays.
+TEST_P(AccountingFormsTest, MappingGridTakesUpTheNextLedgerHeadAfterAnEdit)
+{
+    frmMAP_EDPS f;
+    f.DISPLAY_VSGRID();
+    f.SSTab1->setCurrentIndex(0);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    const int last = f.vsData->rowCount() - 1;
+    ASSERT_GE(last, 1);
+    for (const int row : {0, last}) {
+        f.vsData->setCurrentCell(row, 2);
+        f.vsData->editItem(f.vsData->item(row, 2));
+        QCoreApplication::processEvents();
+        auto* editor = f.vsData->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("LED-%1").arg(row));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &enter);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.vsData->item(row, 2)->text(), QStringLiteral("LED-%1").arg(row));
+        EXPECT_EQ(f.vsData->currentRow(), std::min(row + 1, last)) << row;
+        EXPECT_EQ(f.vsData->currentColumn(), 2);
+    }
+    f.hide();
+}
+
 // Typing into the deduction head opens its list with the letter; the next letter narrows the
 // list to one head, which Enter takes. The box is not judged while the list is open.
 TEST_P(AccountingFormsTest, MappingDeductionHeadIsTypedThroughItsList)

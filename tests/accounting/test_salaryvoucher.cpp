@@ -86,7 +86,7 @@ TEST_P(SalaryVoucherTest, MonthIsPostedBalancedWithHeldAndStoppedSalaries)
     EXPECT_EQ(p.lines, 4);
     const auto head = talvinDb().rows(QStringLiteral("SELECT DOC_TYPE, DOC_SERIES, DOC_NO, DOC_DATE, SOURCE_KEY FROM VCHMST"));
     ASSERT_EQ(head.size(), 1u);
-    EXPECT_EQ(head[0].value(0).toString(), QStringLiteral("JOURNAL"));
+    EXPECT_EQ(head[0].value(0).toString(), QStringLiteral("Journal"));   // the type as Talvin names it
     EXPECT_EQ(head[0].value(1).toString(), QStringLiteral("SAL"));
     EXPECT_EQ(head[0].value(2).toString(), QStringLiteral("0424"));
     EXPECT_EQ(db::toDate(head[0].value(3)), QDate(2024, 4, 30));
@@ -110,6 +110,28 @@ TEST_P(SalaryVoucherTest, MonthIsPostedBalancedWithHeldAndStoppedSalaries)
     EXPECT_NE(again.voucherId, p.voucherId);
     EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHMST")), 2);
     EXPECT_EQ(count(talvinDb(), QStringLiteral("SELECT COUNT(*) FROM VCHDTL")), 8);
+}
+
+// Talvin holds two document types of the settings' name, in another case: each gets a document
+// with the same lines.
+TEST_P(SalaryVoucherTest, EveryDocumentTypeOfTheNameGetsTheVoucher)
+{
+    const LinkSettings s = readLinkSettings(db());
+    const VoucherBuild b = buildSalaryVoucher(context(), s);
+    ASSERT_EQ(b.status, BuildStatus::Built);
+    talvinDb().execute(QStringLiteral("INSERT INTO DOCTYPE (DOCTYPE_NAME) VALUES ('journal')"));
+    talvinDb().execute(QStringLiteral("INSERT INTO DOCTYPE (DOCTYPE_NAME) VALUES ('Payment')"));
+    const PostResult p = postSalaryVoucher(context(), s, b, openTalvin());
+    ASSERT_EQ(p.status, PostStatus::Posted) << p.message.toStdString();
+    const auto docs = talvinDb().rows(QStringLiteral("SELECT DOC_TYPE, DOC_NO FROM VCHMST ORDER BY VCH_ID"));
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0].value(0).toString(), QStringLiteral("Journal"));
+    EXPECT_EQ(docs[1].value(0).toString(), QStringLiteral("journal"));
+    const auto lines = postedLines();
+    ASSERT_EQ(lines.size(), 8u);
+    for (size_t i = 0; i < 4; ++i)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(lines[i].value(c), lines[i + 4].value(c)) << i << "/" << c;
 }
 
 TEST_P(SalaryVoucherTest, PostingRefusalsLeaveTalvinUntouched)

@@ -489,7 +489,7 @@ TEST_P(BuilderModel, TheExportReadsBackAsTheListShowsIt)
     // The name carries minutes, hour, day, month and year, so a second export within the minute
     // replaces the first file instead of adding one.
     const auto stamped = [] {
-        return QStringLiteral("REP_BUILD_") + QDateTime::currentDateTime().toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".xlsx");
+        return QStringLiteral("REP_BUILD_") + QDateTime::currentDateTime().toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".XLS");
     };
     const QString before = stamped();
     const ExportOutcome again = m.exportResult();
@@ -498,7 +498,7 @@ TEST_P(BuilderModel, TheExportReadsBackAsTheListShowsIt)
     const QString name = QFileInfo(again.file).fileName();
     EXPECT_TRUE(name == before || name == after) << name.toStdString();
     EXPECT_EQ(QFileInfo(again.file).dir(), QFileInfo(e.file).dir());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^REP_BUILD_\\d{12}\\.xlsx$")).match(QFileInfo(e.file).fileName()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^REP_BUILD_\\d{12}\\.XLS$")).match(QFileInfo(e.file).fileName()).hasMatch())
         << e.file.toStdString();
 }
 

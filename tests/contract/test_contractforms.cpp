@@ -30,6 +30,16 @@ using namespace zorv::test;
 
 namespace {
 
+// The rows of a contract grid that hold a record (their serial number is filled); blank rows
+// follow them.
+int records(const QAbstractItemModel* m)
+{
+    int n = 0;
+    for (int r = 0; r < m->rowCount(); ++r)
+        n += m->index(r, 0).data().toString().isEmpty() ? 0 : 1;
+    return n;
+}
+
 // The contract windows over a company with the four short lists filled and the log-on date
 // 10/06/2024.
 class ContractFormsTest : public MastersTest {
@@ -101,7 +111,8 @@ TEST_P(ContractFormsTest, ContractRatesNewEditDelete)
     list.Form_Load_Event();
     list.Resize_Flex_Grid();
     EXPECT_EQ(list.LTITLE->text(), QStringLiteral("Contract Rates..."));
-    EXPECT_EQ(list.datagrid1->model()->rowCount(), 0);
+    EXPECT_EQ(records(list.datagrid1->model()), 0);
+    EXPECT_EQ(list.datagrid1->model()->rowCount(), ContractListModel::kMinimumRows);   // blank rows alone
     list.Command2->click();   // a blank list: Edit does nothing
     EXPECT_TRUE(messages.entries().empty());
 
@@ -123,7 +134,7 @@ TEST_P(ContractFormsTest, ContractRatesNewEditDelete)
 
     onModal<CONTRTF>([](CONTRTF& f) { fillContract(f, QStringLiteral("North")); });
     list.Command1->click();
-    ASSERT_EQ(list.datagrid1->model()->rowCount(), 1);
+    ASSERT_EQ(records(list.datagrid1->model()), 1);
     EXPECT_EQ(cell(list.datagrid1, 0, ContractListModel::Site), QStringLiteral("North"));
     EXPECT_EQ(cell(list.datagrid1, 0, ContractListModel::RatePerDay), QStringLiteral("500"));
 
@@ -155,7 +166,7 @@ TEST_P(ContractFormsTest, ContractRatesNewEditDelete)
     list.Command4->click();
     EXPECT_EQ(questions().last(), QStringLiteral("Are You Sure to delete..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CONTRATE")), 0);
-    EXPECT_EQ(list.datagrid1->model()->rowCount(), 0);
+    EXPECT_EQ(records(list.datagrid1->model()), 0);
 }
 
 TEST_P(ContractFormsTest, WorkersAddAnotherEditDelete)
@@ -180,7 +191,7 @@ TEST_P(ContractFormsTest, WorkersAddAnotherEditDelete)
         f.MEMP_NAME->setText(QStringLiteral("Sunil"));
         f.cmdSave->click();
         EXPECT_FALSE(f.panelOpen());
-        EXPECT_EQ(f.DataGrid1->model()->rowCount(), 2);
+        EXPECT_EQ(records(f.DataGrid1->model()), 2);
         // Edit the current row (Sunil, just saved).
         f.cmdEdit->click();
         EXPECT_EQ(f.MEMP_NAME->text(), QStringLiteral("Sunil"));
@@ -264,11 +275,13 @@ TEST_P(ContractFormsTest, AttendanceStartsPresentAndIsMarkedByTheOperator)
     list.Form_Load_Event();
     list.Resize_Flex_Grid();
     EXPECT_EQ(list.LTITLE->text(), QStringLiteral("Attendance of Contractor Employee's On : 10/06/2024"));
-    ASSERT_EQ(list.datagrid1->model()->rowCount(), 1);
+    ASSERT_EQ(records(list.datagrid1->model()), 1);
     onModal<CATTF>([](CATTF& f) {
         EXPECT_EQ(f.LTITLE->text(), QStringLiteral("Contract Attendance As on : 10/06/2024"));
         QAbstractItemModel* m = f.DataGrid1->model();
-        ASSERT_EQ(m->rowCount(), 2);
+        ASSERT_EQ(records(m), 2);
+        EXPECT_EQ(m->rowCount(), AttendanceModel::kMinimumRows + 1);   // the workers, then blank rows
+        EXPECT_FALSE(m->flags(m->index(2, AttendanceModel::Mark)) & Qt::ItemIsEditable);
         EXPECT_EQ(cell(f.DataGrid1, 0, AttendanceModel::Mark), QStringLiteral("P"));
         EXPECT_EQ(cell(f.DataGrid1, 1, AttendanceModel::Mark), QStringLiteral("P"));
         EXPECT_FALSE(m->setData(m->index(0, AttendanceModel::Mark), QStringLiteral("X")));
@@ -298,7 +311,58 @@ TEST_P(ContractFormsTest, AttendanceStartsPresentAndIsMarkedByTheOperator)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT WHERE APL = 'A'")), 0);
     db().execute(QStringLiteral("UPDATE CONTRATE SET CLOSE_DATE = ?"), {QDate(2024, 6, 10)});
     list.Refresh_Grid();
-    EXPECT_EQ(list.datagrid1->model()->rowCount(), 0);
+    EXPECT_EQ(records(list.datagrid1->model()), 0);
+}
+
+// Keys in the attendance grid: Enter and Down go one row down, from the last worker one row up;
+// Left in the mark column, Right in the incentive column and Up in the first row stay put. A mark
+// typed and committed with Enter moves on the same way.
+TEST_P(ContractFormsTest, AttendanceGridKeysMoveAsTheDaysSheetDoes)
+{
+    const qint64 north = addContract(QStringLiteral("North"));
+    for (const char* name : {"Ravi", "Sunil", "Uma"})
+        addWorker(north, QLatin1String(name));
+    CATT1F list;
+    list.Form_Load_Event();
+    list.Resize_Flex_Grid();
+    onModal<CATTF>([](CATTF& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QTableView* g = f.DataGrid1;
+        g->setFocus();
+        auto press = [](QWidget* w, int key) {
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+            QCoreApplication::processEvents();
+        };
+        auto at = [g] { return std::pair{g->currentIndex().row(), g->currentIndex().column()}; };
+        const int mark = AttendanceModel::Mark, incentive = AttendanceModel::Incentive;
+        ASSERT_EQ(at(), std::pair(0, mark));
+        const struct {
+            int key;
+            std::pair<int, int> then;
+        } steps[] = {{Qt::Key_Up, {0, mark}},     {Qt::Key_Left, {0, mark}},       {Qt::Key_Return, {1, mark}},
+                     {Qt::Key_Down, {2, mark}},   {Qt::Key_Return, {1, mark}},     {Qt::Key_Right, {1, mark + 1}},
+                     {Qt::Key_Left, {1, mark}},   {Qt::Key_Right, {1, mark + 1}},  {Qt::Key_Right, {1, mark + 2}},
+                     {Qt::Key_Right, {1, incentive}}, {Qt::Key_Right, {1, incentive}}};
+        for (const auto& s : steps) {
+            press(g, s.key);
+            EXPECT_EQ(at(), s.then) << "key " << s.key;
+        }
+        // A mark typed into the last worker's cell and committed with Enter: stored, one row up.
+        g->setCurrentIndex(f.model().index(2, mark));
+        g->edit(g->currentIndex());
+        QCoreApplication::processEvents();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("a"));
+        press(editor, Qt::Key_Return);
+        EXPECT_EQ(cell(g, 2, mark), QStringLiteral("A"));
+        EXPECT_EQ(at(), std::pair(1, mark));
+        f.hide();
+        f.Command1->click();
+    });
+    list.Command2->click();
 }
 
 TEST_P(ContractFormsTest, BillComposedViewedAndDeleted)
@@ -354,7 +418,8 @@ TEST_P(ContractFormsTest, BillComposedViewedAndDeleted)
         // A cancelled picker leaves no line and no total.
         answer.clear();
         f.Command3->click();
-        EXPECT_EQ(f.lines().rowCount(), 0);
+        EXPECT_EQ(f.lines().recordCount(), 0);
+        EXPECT_EQ(f.lines().rowCount(), BillLinesModel::kMinimumRows);
         EXPECT_EQ(f.MNET_AMT->text(), QStringLiteral("0.00"));
         answer = QLatin1Char('\'') + contract + QLatin1Char('\'');
         f.Command3->click();
@@ -369,7 +434,7 @@ TEST_P(ContractFormsTest, BillComposedViewedAndDeleted)
     });
     list.Command1->click();
     EXPECT_EQ(messages.texts().first(), QStringLiteral("Please Select Contract Then Try To Save Bill..."));
-    ASSERT_EQ(list.datagrid1->model()->rowCount(), 1);
+    ASSERT_EQ(records(list.datagrid1->model()), 1);
     EXPECT_EQ(cell(list.datagrid1, 0, BillListModel::Amount), QStringLiteral("1400.00"));
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT NET_AMT FROM CBILL")).toDouble(), 1400);
 
@@ -379,7 +444,7 @@ TEST_P(ContractFormsTest, BillComposedViewedAndDeleted)
         EXPECT_FALSE(f.Command1->isEnabled());
         EXPECT_FALSE(f.Command3->isEnabled());
         EXPECT_FALSE(f.MNET_AMT->isEnabled());
-        EXPECT_EQ(f.lines().rowCount(), 1);
+        EXPECT_EQ(f.lines().recordCount(), 1);
         EXPECT_EQ(f.MNET_AMT->text(), QStringLiteral("1500.00"));
         f.Command2->click();
     });
@@ -657,7 +722,7 @@ TEST_P(ContractFormsTest, ContractorsAddressAndPanAreTypedAndPrintedAndPrintingC
     bills->Form_Load_Event();
     bills->Resize_Flex_Grid();
     bills->show();
-    ASSERT_EQ(bills->datagrid1->model()->rowCount(), 1);
+    ASSERT_EQ(records(bills->datagrid1->model()), 1);
     bills->datagrid1->setCurrentIndex(bills->datagrid1->model()->index(0, 1));
     bills->Command5->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -363,7 +363,7 @@ TEST_P(ContractTest, ABillTakesTheHighestNumberPlusOne)
 
     BillListModel list;
     list.load(db());
-    ASSERT_EQ(list.rowCount(), 1);
+    ASSERT_EQ(list.recordCount(), 1);
     EXPECT_EQ(list.index(0, BillListModel::Number).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(list.index(0, BillListModel::Amount).data().toString(), QStringLiteral("500.00"));
 }
@@ -484,15 +484,16 @@ TEST_P(ContractTest, ContractsSaveEditDelete)
     // Lists: every contract by project, contractor, site; running ones on a day.
     ContractListModel all;
     all.load(db());
-    EXPECT_EQ(all.rowCount(), 3);
+    EXPECT_EQ(all.recordCount(), 3);
     EXPECT_EQ(all.index(0, ContractListModel::SNo).data().toString(), QStringLiteral("01"));
     EXPECT_EQ(all.index(0, ContractListModel::FromDate).data().toString(), QStringLiteral("01/06/2024"));
     ContractListModel running;
     running.load(db(), QDate(2024, 6, 30));
-    EXPECT_EQ(running.rowCount(), 2);   // the helpers' contract is closed
+    EXPECT_EQ(running.recordCount(), 2);   // the helpers' contract is closed
     EXPECT_EQ(running.rowOfId(helpers), -1);
     running.load(db(), QDate(2024, 7, 1));
-    EXPECT_EQ(running.rowCount(), 0);
+    EXPECT_EQ(running.recordCount(), 0);
+    EXPECT_EQ(running.rowCount(), ContractListModel::kMinimumRows);
     EXPECT_EQ(contractHeading(*readContract(db(), masons)),
               QStringLiteral("Project : Dam,   Contractor : Alpha Builders,   Site : North,   Designation : Mason,   "
                              "From Date : 01/06/2024,   To Date : 30/06/2024"));
@@ -534,7 +535,7 @@ TEST_P(ContractTest, Workers)
 
     WorkerListModel list;
     list.load(db(), masons);
-    ASSERT_EQ(list.rowCount(), 1);
+    ASSERT_EQ(list.recordCount(), 1);
     EXPECT_EQ(list.index(0, WorkerListModel::Phone).data().toString(), QStringLiteral("98200 00000"));
 
     ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi Kumar", "A"}}).ok);
@@ -551,7 +552,8 @@ TEST_P(ContractTest, AttendanceGridEditing)
     addWorker(masons, "Ravi");
     AttendanceModel m;
     m.load(db(), masons, QDate(2024, 6, 4));
-    ASSERT_EQ(m.rowCount(), 1);
+    ASSERT_EQ(m.recordCount(), 1);
+    EXPECT_EQ(m.rowCount(), AttendanceModel::kMinimumRows + 1);
     struct Case {
         int column;
         const char* typed;

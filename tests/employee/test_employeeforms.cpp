@@ -32,7 +32,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -639,6 +641,18 @@ TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
     f.vsDataKey(Qt::Key_F2);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("The title can't be used")));
     EXPECT_TRUE(f.vsData->item(last, 2)->text().isEmpty());
+    // A file without an extension: after the question the key press ends in the error box, the
+    // row and the folder as they were.
+    const QString bare = home().path() + QStringLiteral("deed");
+    ASSERT_TRUE(QFile::copy(source, bare));
+    f.vsData->item(last, 1)->setText(QStringLiteral("Bare"));
+    ui.queueOpenFile(bare);
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(f.vsData, &f2);
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("vsData_KeyDown"))) << messages.last().toStdString();
+    EXPECT_TRUE(f.vsData->item(last, 2)->text().isEmpty());
+    EXPECT_TRUE(QDir(QFileInfo(pdf).absolutePath() + QStringLiteral("/..")).entryList({QStringLiteral("%1_Bare*").arg(id)}, QDir::Files).isEmpty());
     f.vsData->item(last, 1)->setText(QStringLiteral("Deed"));
     ui.queueOpenFile(source);
     f.vsDataKey(Qt::Key_F2);

@@ -585,10 +585,10 @@ TEST_P(EcrTest, ArrearDaysCarryThePensionShareOfTheirMonth)
 }
 
 // Three arrear days of April paid in May (Basic 12,000 and Special 2,400 a month: 1,440), the
-// employee's PF charged on the whole 1,440 (173). The arrear line's EPF wages are that 1,440, as
-// Form 6A and the PF registers count it; April's own 14,400 leaves 600 under the ceiling for the
-// pension and insurance wages, and the employer's share on 600: 72, of which 50 to the pension.
-TEST_P(EcrTest, ArrearLineCarriesTheWagesTheEmployeesShareWasChargedOn)
+// employee's PF charged on the whole 1,440 (173). April's own 14,400 leaves 600 under the ceiling:
+// the employer pays on 600 (72, of which 50 to the pension), and the arrear line's EPF, pension and
+// insurance wages are those 600, the wages the administration charges are due on.
+TEST_P(EcrTest, ArrearLineCarriesTheEmployersWagesAndTheEmployeesWholeShare)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET PF = 1 WHERE ID = ?"), {basic});
     const int special = head(QStringLiteral("Special"), QStringLiteral("E"));
@@ -610,7 +610,7 @@ TEST_P(EcrTest, ArrearLineCarriesTheWagesTheEmployeesShareWasChargedOn)
     line(emp, may, pf, 1901, 173, 15840, 1440);
     const EcrLines lines = rebuiltLines(may, mumbai);
     ASSERT_EQ(lines.arrears.size(), 1u);
-    EXPECT_EQ(lines.arrears[0].text(), QStringLiteral("100200300423#~#NIKHIL#~#1440#~#600#~#600#~#173#~#22#~#50"));
+    EXPECT_EQ(lines.arrears[0].text(), QStringLiteral("100200300423#~#NIKHIL#~#600#~#600#~#600#~#173#~#22#~#50"));
 }
 
 // A member reaching 58 on 20 May: pension wages for the 19 days before the birthday,

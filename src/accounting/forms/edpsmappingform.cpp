@@ -11,6 +11,7 @@
 #include "ui/uiservices.h"
 #include "masters/forms/masterkeys.h"
 
+#include <QAbstractItemDelegate>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zorv {
 
@@ -50,6 +52,16 @@ frmMAP_EDPS::frmMAP_EDPS(QWidget* parent) : MenuForm(QStringLiteral("frmMAP_EDPS
     vsData->setColumnWidth(0, 50);
     vsData->setColumnWidth(1, 200);
     m->addWidget(vsData);
+    // A ledger head typed, the next row's ledger head is taken up (the last row keeps the cursor),
+    // so heads can be typed one after the other.
+    connect(vsData->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+        const int row = vsData->currentRow();
+        if (row < 0 || vsData->currentColumn() != 2 || hint == QAbstractItemDelegate::EditNextItem
+            || hint == QAbstractItemDelegate::EditPreviousItem)
+            return;
+        vsData->setCurrentCell(std::min(row + 1, vsData->rowCount() - 1), 2);
+        vsData->setFocus();
+    });
     auto* mb = new QHBoxLayout;
     cmdSave = makeButton(mapping, "cmdSave", QStringLiteral("&Save"));
     cmdClose = makeButton(mapping, "cmdClose", QStringLiteral("&Close"));

@@ -566,7 +566,7 @@ int EarlierBuilderModel::MSEARCH_Change(const QString& text, bool byCode) const
 
 SaveResult EarlierBuilderModel::cmdSave_Click()
 {
-    const SaveResult r = saveDefinition(m_ctx.db, definition(), m_loadedId);
+    const SaveResult r = saveDefinition(m_ctx.db, definition(), m_loadedId, EmptyTest::AsTyped);
     if (r.outcome == SaveOutcome::Saved)
         cmdCancel_Click();
     return r;
@@ -629,8 +629,10 @@ bool EarlierBuilderModel::lvUDF_Click(int row)
 
 int EarlierBuilderModel::cmdDelete_Click()
 {
-    // The definition of the code in the box, loaded or not.
-    const int n = m_ctx.db.execute(QStringLiteral("DELETE FROM REP_MST WHERE REP_CODE = ?"), {m_def.code.trimmed()});
+    // The definition of the code in the box, loaded or not; an empty box names the definitions
+    // stored with the empty code.
+    const QString code = m_def.code.trimmed();
+    const int n = m_ctx.db.execute(QStringLiteral("DELETE FROM REP_MST WHERE REP_CODE = ?"), {code.isNull() ? QStringLiteral("") : code});
     cmdCancel_Click();
     return n;
 }
@@ -782,10 +784,9 @@ ExportResult EarlierBuilderModel::exportWorkbook() const
                 }
             }
         }
-        const QString stamp = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyyMMdd-HHmmss"));
-        out.file = paths::freshFileName(paths::userOutputFolder(m_ctx.userName), QStringLiteral("REP_BUILD_") + stamp,
-                                        QStringLiteral(".xlsx"));
-        book.save(out.file);
+        // One name a minute: a second export within the minute replaces the first.
+        out.file = exportWorkbookFile(paths::userOutputFolder(m_ctx.userName), QDateTime::currentDateTime());
+        book.saveXls(out.file);
         out.written = true;
     } catch (const workbook::WorkbookError& e) {
         out.error = e.text();

@@ -8,10 +8,12 @@
 #include "masters/forms/masterkeys.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zorv {
 
@@ -42,9 +44,10 @@ CATTF::CATTF(SessionPtr session, const Contract& contract, const QDate& day, QWi
     const int widths[] = {450, 2200, 2100, 500, 1000, 1000, 1000};
     for (int c = 0; c < AttendanceModel::ColumnCount; ++c)
         DataGrid1->setColumnWidth(c, px(widths[c]) + 20);
-    if (m_model.rowCount() > 0)
+    if (m_model.recordCount() > 0)
         DataGrid1->setCurrentIndex(m_model.index(0, AttendanceModel::Mark));
     layout->addWidget(DataGrid1, 1);
+    DataGrid1->installEventFilter(this);
     connect(&m_model, &AttendanceModel::refused, this, [](const QString& message) { Messages::info(message); });
 
     auto* buttons = new QHBoxLayout;
@@ -76,6 +79,41 @@ bool CATTF::Save_Record()
     if (QWidget* editor = DataGrid1->indexWidget(DataGrid1->currentIndex()))
         editor->clearFocus();
     return contractui::reportOutcome(saveAttendance(*m_session, m_contractId, m_day, m_model.lines()));
+}
+
+void CATTF::moveAfterEnter()
+{
+    const QModelIndex at = DataGrid1->currentIndex();
+    if (!at.isValid())
+        return;
+    // Down while the next row holds a worker, else up (blank rows follow the last worker).
+    const int row = at.row() + 1 < m_model.recordCount() ? at.row() + 1 : std::max(at.row() - 1, 0);
+    DataGrid1->setCurrentIndex(m_model.index(row, at.column()));
+}
+
+// The grid's keys, also those a cell's editor passes on (Enter, Up, Down): the editor's text is
+// committed as the cursor leaves the cell.
+bool CATTF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DataGrid1 && event->type() == QEvent::KeyPress) {
+        const QModelIndex at = DataGrid1->currentIndex();
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Down:
+            moveAfterEnter();
+            return true;
+        case Qt::Key_Left:
+            return at.column() <= AttendanceModel::Mark;
+        case Qt::Key_Right:
+            return at.column() >= AttendanceModel::Incentive;
+        case Qt::Key_Up:
+            return at.row() <= 0;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CATTF::Find_Name()

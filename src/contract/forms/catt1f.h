@@ -28,7 +28,13 @@ public:
     QPushButton* Command1 = nullptr;   // "&Close"
     QLineEdit* MFIND_TEXT = nullptr;   // hidden: the name the lookup chose
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Enter (and Down) takes the cursor one row down, or one row up from the last worker.
+    void moveAfterEnter();
+
     SessionPtr m_session;
     qint64 m_contractId = 0;
     QDate m_day;

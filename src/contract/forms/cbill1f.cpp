@@ -249,7 +249,7 @@ const Bill* CBILL1F::currentBill() const
 void CBILL1F::Find_Text_For_Name(int number)
 {
     int row = m_model.rowOfNumber(number);
-    if (row < 0 && m_model.rowCount() > 0)
+    if (row < 0 && m_model.recordCount() > 0)
         row = 0;
     if (row >= 0) {
         datagrid1->selectRow(row);

@@ -130,7 +130,7 @@ const contract::Contract* ContractListForm::currentContract() const
 void ContractListForm::Find_Text_For_Name(qint64 id)
 {
     int row = m_model.rowOfId(id);
-    if (row < 0 && m_model.rowCount() > 0)
+    if (row < 0 && m_model.recordCount() > 0)
         row = 0;
     if (row >= 0) {
         datagrid1->selectRow(row);

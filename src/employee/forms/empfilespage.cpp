@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace zorv {
 
 using namespace employee;
@@ -227,6 +229,10 @@ void EmployeeFilesPage::vsDataKey(int key)
         const QString chosen = chooseFile(QStringLiteral("*.*"));
         if (chosen.isEmpty() || !Messages::question(QStringLiteral("Do you really want to save this file...")))
             return;
+        // A file without an extension gives no name to copy it under: the key press fails there,
+        // the row and the folder as they were.
+        if (!QFileInfo(chosen).fileName().contains(QLatin1Char('.')))
+            throw std::runtime_error(QStringLiteral("The file %1 has no extension.").arg(chosen).toStdString());
         const auto name = gridFileName(m_host.model.empId(), title, chosen);
         const auto target = name ? pathInside(attachmentFolder(m_host.companyCode), *name) : std::nullopt;
         if (!target) {

@@ -76,11 +76,14 @@ struct Column {
 
 std::optional<ClientRegisterLayout> clientRegisterLayout(const payroll::PayrollContext& ctx)
 {
-    const QString client = ctx.settings.text(Setting::ReportsFolderName).trimmed();
+    // The client word as stored, letter case included: "KERU " or "keru" names no client's register
+    // (the folder lookup itself is blind to letter case).
+    const QString client = ctx.settings.text(Setting::ReportsFolderName);
     if (client.isEmpty() || !isPlainReportName(client))
         return std::nullopt;
-    const QString path = paths::resolve(QStringLiteral("REPORTS/") + client + QLatin1Char('/') + kClientRegisterLayoutFile);
-    if (!QFileInfo(path).isFile())
+    const QString folder = paths::resolve(QStringLiteral("REPORTS/") + client);
+    const QString path = folder + QLatin1Char('/') + kClientRegisterLayoutFile;
+    if (QFileInfo(folder).fileName() != client || !QFileInfo(path).isFile())
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

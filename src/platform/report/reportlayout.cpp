@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSqlRecord>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -533,6 +534,8 @@ EvalBand Section::evaluate(const Band& band, int pos, int level)
             it.rect.setHeight(h);
             it.flags |= Qt::TextDontClip;
             out.height = std::max(out.height, o.y + h);
+        } else if (o.wrap) {
+            it.flags |= Qt::AlignVCenter | Qt::TextWordWrap;
         } else {
             it.flags |= Qt::AlignVCenter | Qt::TextSingleLine;
         }
@@ -809,7 +812,14 @@ void drawPage(QPainter& p, const Document& doc, int index, int number, int total
             }
             p.setFont(it.font);
             p.setPen(it.color);
-            p.drawText(r, it.flags, text);
+            if ((it.flags & Qt::TextWordWrap) && !(it.flags & Qt::TextDontClip)) {
+                // Wrapped within a fixed box: a word wider than the box is broken where it must be.
+                QTextOption option(Qt::Alignment(it.flags & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                p.drawText(r, text, option);
+            } else {
+                p.drawText(r, it.flags, text);
+            }
             break;
         }
         case DrawItem::Line:

@@ -126,7 +126,7 @@ public:
             fail(where, QStringLiteral("unknown object type \"%1\"").arg(type));
 
         checkKeys(o, {"type", "x", "y", "w", "h", "font", "align", "text", "field", "name", "file", "formula", "format",
-                      "suppressIfZero", "suppressIfBlank", "canGrow", "kind", "op", "scope", "reset", "width",
+                      "suppressIfZero", "suppressIfBlank", "canGrow", "wrap", "kind", "op", "scope", "reset", "width",
                       "color", "fill", "report", "links"},
                   where);
         r.x = number(o, "x", 0, where, true);
@@ -147,6 +147,7 @@ public:
         r.suppressIfZero = flag(o, "suppressIfZero", where);
         r.suppressIfBlank = flag(o, "suppressIfBlank", where);
         r.canGrow = flag(o, "canGrow", where);
+        r.wrap = flag(o, "wrap", where);
         r.penWidth = number(o, "width", 0.2, where);
         r.color = color(o, "color", where, Qt::black);
         r.fill = color(o, "fill", where, QColor());

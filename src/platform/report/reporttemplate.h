@@ -21,6 +21,7 @@
 //            "objects": [object, ...]}: with "visibleIf" the band (and its subreports) is placed only
 //            when the formula field's value, trimmed, equals the text without regard to case
 //   object: {"type": ..., "x", "y", "w", "h", "font", "align": "left|center|right", "canGrow",
+//            "wrap" (a text that does not grow is wrapped at word boundaries within its box and cut at it),
 //            "format": "#,##0.00" | "0" | "dd/MM/yyyy", "suppressIfZero", "suppressIfBlank"} with
 //     "text":      "text"
 //     "field":     "field": column of the SQL (names compare without regard to case)
@@ -65,6 +66,7 @@ struct ReportObject {
     bool suppressIfZero = false;
     bool suppressIfBlank = false;
     bool canGrow = false;
+    bool wrap = false;       // wrapped within the fixed box (without canGrow)
     SpecialKind special = SpecialKind::PageNumber;
     SummaryOp op = SummaryOp::Sum;
     int scopeLevel = -2;     // Summary: group level, -1 the whole report, -2 the band's own scope

@@ -1,5 +1,6 @@
 #include "portal/claims/claimposting.h"
 
+#include "foundation/context/monthguard.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
@@ -237,11 +238,13 @@ ClaimPostResult postDecidedClaims(const payroll::PayrollContext& ctx, const db::
         out.refusal = PostRefusal::Rights;
         return out;
     }
-    // The month's write lock is held until every step has ended.
-    const payroll::inputs::WriteCheck check = payroll::inputs::checkMonthWritable(ctx);
-    if (!check.allowed) {
+    // The month's write lock is held until every step has ended. The claims are posted whatever
+    // months are processed after or before this one: only a month being processed or locked
+    // keeps them off.
+    const payroll::MonthGuard guard = payroll::guardMonthLock(ctx);
+    if (!guard.ok()) {
         out.refusal = PostRefusal::Month;
-        out.message = check.message;
+        out.message = guard.message();
         return out;
     }
     out.completed = completeHalfDone(ctx, portal, portalCompanyCode, out.notes);

@@ -6,6 +6,9 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
+
 namespace zorv::reports::detail {
 
 QString marks(qsizetype n)
@@ -109,8 +112,10 @@ QString monthText(const QDate& d, const char* format) { return QLocale::c().toSt
 
 QDate firstOfMonth(const QDate& d) { return d.isValid() ? QDate(d.year(), d.month(), 1) : QDate(); }
 
-HeadColumns HeadColumns::read(const db::Database& db, const QString& fromWhere, const db::Params& params,
-                              int earningSlots, int deductionSlots)
+namespace {
+
+HeadColumns readHeads(const db::Database& db, const QString& fromWhere, const db::Params& params, int earningSlots,
+                      int deductionSlots)
 {
     HeadColumns h;
     const auto rows = db.rows(QStringLiteral("SELECT DISTINCT EDPS.ID, EDPS.EDPS, EDPS.E_D, EDPS.SRNO ") + fromWhere
@@ -121,7 +126,7 @@ HeadColumns HeadColumns::read(const db::Database& db, const QString& fromWhere, 
         const bool deduction = r.value(2).toString().trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
         if (!earning && !deduction)
             continue;
-        QList<Column>& side = earning ? h.earnings : h.deductions;
+        QList<HeadColumns::Column>& side = earning ? h.earnings : h.deductions;
         const int slots = earning ? earningSlots : deductionSlots;
         const int id = r.value(0).toInt();
         if (side.size() < slots) {
@@ -132,6 +137,25 @@ HeadColumns HeadColumns::read(const db::Database& db, const QString& fromWhere, 
         }
     }
     return h;
+}
+
+} // namespace
+
+HeadColumns HeadColumns::read(const db::Database& db, const QString& fromWhere, const db::Params& params,
+                              int earningSlots, int deductionSlots)
+{
+    return readHeads(db, fromWhere, params, earningSlots, deductionSlots);
+}
+
+HeadColumns HeadColumns::readEach(const db::Database& db, const QString& fromWhere, const db::Params& params)
+{
+    return readHeads(db, fromWhere, params, std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+}
+
+int HeadColumns::setCount(int earningSlots, int deductionSlots) const
+{
+    const auto sets = [](qsizetype columns, int slots) { return int((columns + slots - 1) / slots); };
+    return std::max({1, sets(earnings.size(), earningSlots), sets(deductions.size(), deductionSlots)});
 }
 
 namespace {
@@ -157,15 +181,18 @@ QList<int> allHeads(const QList<HeadColumns::Column>& side)
 } // namespace
 
 QString HeadColumns::selectList(db::Params& params, const QString& amount, const QString& headColumn,
-                                int earningSlots, int deductionSlots) const
+                                int earningSlots, int deductionSlots, int set) const
 {
     QStringList cols;
+    const auto slot = [&](const QList<Column>& side, int slots, int i) {
+        const qsizetype k = qsizetype(set) * slots + i;
+        return k < side.size() ? side[k].heads : QList<int>{};
+    };
     for (int i = 0; i < earningSlots; ++i)
-        cols << sumOf(i < earnings.size() ? earnings[i].heads : QList<int>{}, params, amount, headColumn)
-                    + QStringLiteral(" AS E") + QString::number(i + 1);
+        cols << sumOf(slot(earnings, earningSlots, i), params, amount, headColumn) + QStringLiteral(" AS E") + QString::number(i + 1);
     for (int i = 0; i < deductionSlots; ++i)
-        cols << sumOf(i < deductions.size() ? deductions[i].heads : QList<int>{}, params, amount, headColumn)
-                    + QStringLiteral(" AS D") + QString::number(i + 1);
+        cols << sumOf(slot(deductions, deductionSlots, i), params, amount, headColumn) + QStringLiteral(" AS D")
+                    + QString::number(i + 1);
     const QString gross = sumOf(allHeads(earnings), params, amount, headColumn);
     const QString ded = sumOf(allHeads(deductions), params, amount, headColumn);
     cols << gross + QStringLiteral(" AS GROSS") << ded + QStringLiteral(" AS DED");
@@ -173,6 +200,21 @@ QString HeadColumns::selectList(db::Params& params, const QString& amount, const
     const QString netEarnings = sumOf(allHeads(earnings), params, amount, headColumn);
     const QString netDeductions = sumOf(allHeads(deductions), params, amount, headColumn);
     cols << netEarnings + QStringLiteral(" - ") + netDeductions + QStringLiteral(" AS NET");
+    return cols.join(QStringLiteral(", "));
+}
+
+QString HeadColumns::captionList(db::Params& params, int earningSlots, int deductionSlots, int set) const
+{
+    QStringList cols;
+    const auto add = [&](const QList<Column>& side, int slots, const QString& prefix) {
+        for (int i = 0; i < slots; ++i) {
+            const qsizetype k = qsizetype(set) * slots + i;
+            params << (k < side.size() ? side[k].caption : QString(QLatin1String("")));
+            cols << QStringLiteral("CAST(? AS VARCHAR(255)) AS ") + prefix + QString::number(i + 1);
+        }
+    };
+    add(earnings, earningSlots, QStringLiteral("HE"));
+    add(deductions, deductionSlots, QStringLiteral("HD"));
     return cols.join(QStringLiteral(", "));
 }
 

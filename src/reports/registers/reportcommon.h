@@ -51,8 +51,7 @@ void setHeader(ReportJob& job, const Ctx& ctx, const Req& req, const QString& ti
 QString monthText(const QDate& d, const char* format);
 QDate firstOfMonth(const QDate& d);
 
-// Salary heads laid into the numbered columns E1..En and D1..Dn of a register template. Heads
-// beyond the last column are added into it, captioned "Other Earnings" / "Other Deductions".
+// Salary heads laid into the numbered columns E1..En and D1..Dn of a register template.
 struct HeadColumns {
     struct Column {
         QString caption;
@@ -61,17 +60,27 @@ struct HeadColumns {
     QList<Column> earnings, deductions;
 
     // The heads of the lines that `fromWhere` selects ("FROM ... WHERE ..." naming EDPS),
-    // earnings first, each side by the head's serial number and name.
+    // earnings first, each side by the head's serial number and name. Heads beyond the last
+    // column of a side are added into it, captioned "Other Earnings" / "Other Deductions".
     static HeadColumns read(const db::Database& db, const QString& fromWhere, const db::Params& params,
                             int earningSlots, int deductionSlots);
+    // The same heads, each a column of its own.
+    static HeadColumns readEach(const db::Database& db, const QString& fromWhere, const db::Params& params);
+
+    // How many sets of `earningSlots` earning and `deductionSlots` deduction columns the heads
+    // fill (at least one): a register prints set after set.
+    int setCount(int earningSlots, int deductionSlots) const;
     // "SUM(CASE WHEN <line>.EDPS_ID IN (..) THEN <amount> ELSE 0 END) AS E1, ..." for every slot
-    // of the template (empty slots give 0), then GROSS, DED and NET over the same heads.
+    // of the template (empty slots give 0), the columns of set `set` (0 the first), then GROSS,
+    // DED and NET over all heads.
     QString selectList(db::Params& params, const QString& amount, const QString& headColumn,
-                       int earningSlots, int deductionSlots) const;
+                       int earningSlots, int deductionSlots, int set = 0) const;
+    // "CAST(? AS VARCHAR(255)) AS HE1, .., .. AS HD1, .." with the captions of set `set` bound
+    // (blank for empty slots).
+    QString captionList(db::Params& params, int earningSlots, int deductionSlots, int set) const;
     // HE1.., HD1.. captions as formula values.
     void setCaptions(ReportJob& job, int earningSlots, int deductionSlots) const;
 };
-
 
 // The day a month period ends: the day before the same day of the next month, or the next
 // month's last day when it has no such day (from 31 January to the end of February).

@@ -1,21 +1,29 @@
 #include "statutory/esi/esimembers.h"
+#include "foundation/context/wagesmonth.h"
 
 namespace zorv::statutory::esi {
 
 namespace {
 
-SqlFragment esicLinesBetween(const payroll::PayrollContext& ctx, const QDate& first, const QDate& beforeOrLast,
-                             bool lastIncluded)
+// " AND VPF_ESI.EMP_ID IN (...)": an ESIC line whose wages are for the months from `first` to
+// `last` (any days of them): a line moved into a later month with a settlement row is of the month
+// it came from.
+SqlFragment esicLinesOfMonths(const payroll::PayrollContext& ctx, const QDate& first, const QDate& last)
 {
     SqlFragment f;
-    f.sql = QStringLiteral(" AND VPF_ESI.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS ATTS WHERE ATTS.EDPS_ID = ? "
-                           "AND ATTS.MONTH >= ? AND ATTS.MONTH ")
-        + (lastIncluded ? QStringLiteral("<=") : QStringLiteral("<")) + QStringLiteral(" ?)");
-    f.params = {esicHeadId(ctx), db::dateParam(first), db::dateParam(beforeOrLast)};
+    f.params = {esicHeadId(ctx)};
+    f.sql = QStringLiteral(" AND VPF_ESI.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS ATTS WHERE ATTS.EDPS_ID = ?%1)")
+                .arg(payroll::wagesMonthFilter(QStringLiteral("ATTS"), first, last, f.params));
     return f;
 }
 
 } // namespace
+
+QDate firstMonthFrom(const QDate& day)
+{
+    const QDate first(day.year(), day.month(), 1);
+    return first < day ? first.addMonths(1) : first;
+}
 
 bool followsPeriod(EsiOutput output)
 {
@@ -31,17 +39,16 @@ int esicHeadId(const payroll::PayrollContext& ctx)
 SqlFragment ReturnESIApplicableQuery(const payroll::PayrollContext& ctx, const EsiPeriod& period)
 {
     if (followsPeriod(period.output))
-        return esicLinesBetween(ctx, period.from, period.to, true);
+        return esicLinesOfMonths(ctx, firstMonthFrom(period.from), period.to);
     const QDate m = period.month.isValid() ? period.month : ctx.monthStart;
-    const QDate first(m.year(), m.month(), 1);
-    return esicLinesBetween(ctx, first, first.addMonths(1).addDays(-1), true);
+    return esicLinesOfMonths(ctx, m, m);
 }
 
 SqlFragment ReturnESIPrevMonthApplicableQuery(const payroll::PayrollContext& ctx, const EsiPeriod& period)
 {
     if (!followsPeriod(period.output))
         return {};
-    return esicLinesBetween(ctx, period.from.addMonths(-1), period.from, false);
+    return esicLinesOfMonths(ctx, firstMonthFrom(period.from.addMonths(-1)), period.from.addDays(-1));
 }
 
 } // namespace zorv::statutory::esi

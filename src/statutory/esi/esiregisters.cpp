@@ -1,5 +1,6 @@
 #include "statutory/esi/esiregisters.h"
 #include "foundation/context/settingnumbers.h"
+#include "foundation/context/wagesmonth.h"
 #include "foundation/money/money.h"
 #include "foundation/money/moneytext.h"
 #include "payroll/engine/pfesirecord.h"
@@ -21,6 +22,8 @@ using reports::ReportRequest;
 
 // One row per employee-month: inner joins, and the month's incentives that bore ESI (one row
 // per employee-month) joined outer.
+// An employee-month's month is that of its wages (a row moved into a later month with a settlement
+// row keeps the month it came from).
 const QString kMonthRows = QStringLiteral(
     " FROM VPF_ESI VPF_ESI INNER JOIN ATT ATT ON ATT.ID = VPF_ESI.ATT_ID"
     " INNER JOIN (SELECT PF_ESI.ATT_ID, SUM(PF_ESI.EESI_AMT) AS EESI_AMT FROM PF_ESI PF_ESI GROUP BY PF_ESI.ATT_ID) PF_ESI"
@@ -29,8 +32,8 @@ const QString kMonthRows = QStringLiteral(
     " INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID"
     " LEFT JOIN (SELECT COMM.EMP_ID, COMM.MONTH, SUM(COMM.COMMISSION) AS WAGES, SUM(COMM.ESI_AMT) AS ESI_AMT, "
     "SUM(COMM.ESI_AMTR) AS ESI_AMTR FROM COMM COMM WHERE COMM.ESI_AMT > 0 GROUP BY COMM.EMP_ID, COMM.MONTH) INCENTIVE"
-    " ON INCENTIVE.EMP_ID = ATT.EMP_ID AND INCENTIVE.MONTH = ATT.MONTH"
-    " WHERE VPF_ESI.EMP_ID > 0");
+    " ON INCENTIVE.EMP_ID = ATT.EMP_ID AND INCENTIVE.MONTH = %1"
+    " WHERE VPF_ESI.EMP_ID > 0").arg(payroll::wagesMonthColumn(QStringLiteral("ATT")));
 
 // The ESI wages and contributions of an employee-month: the salary's and those of the month's
 // incentives that bore ESI, as the monthly contribution upload counts the wages.
@@ -38,10 +41,12 @@ const QString kEsiWages = QStringLiteral("(VPF_ESI.ESI_BASIC + COALESCE(INCENTIV
 const QString kEsiEmployee = QStringLiteral("(VPF_ESI.ESI + COALESCE(INCENTIVE.ESI_AMT, 0))");
 const QString kEsiEmployer = QStringLiteral("(PF_ESI.EESI_AMT + COALESCE(INCENTIVE.ESI_AMTR, 0))");
 
+const QString kRegisterMonth = payroll::wagesMonthColumn(QStringLiteral("ATT"));
+
 const QString kRegisterColumns = QStringLiteral(
-    "SELECT VPF_ESI.ATT_ID, VPF_ESI.MONTH, VPF_ESI.EMP_ID, VPF_ESI.LOP, %1 AS ESI_BASIC, VPF_ESI.ESI_BASIC_EMPLR, "
+    "SELECT VPF_ESI.ATT_ID, %4 AS MONTH, VPF_ESI.EMP_ID, VPF_ESI.LOP, %1 AS ESI_BASIC, VPF_ESI.ESI_BASIC_EMPLR, "
     "%2 AS ESI, %3 AS EESI_AMT, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, EMP.ESI_NO, EMP.DOJ, EMP.DOR, "
-    "ATT.PRINT_DAYS, VEMP.LOCATION_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME").arg(kEsiWages, kEsiEmployee, kEsiEmployer);
+    "ATT.PRINT_DAYS, VEMP.LOCATION_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME").arg(kEsiWages, kEsiEmployee, kEsiEmployer, kRegisterMonth);
 
 QDate firstOf(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 
@@ -58,13 +63,15 @@ void requirePeriod(const ReportRequest& r)
         throw ReportInputError(QStringLiteral("To Date Can't Be Blank..."), QStringLiteral("MTDATE"));
 }
 
-// The WHERE of the rows between two months (both included), within the criteria, the user's
-// locations and the ESI members of the output.
+// The WHERE of the employee-months whose wages are for the months from `first` to `last` (those
+// that start on or after `first`; a row moved into a later month with a settlement row is of the
+// month it came from), within the criteria, the user's locations and the ESI members of the output.
 SqlFragment monthRows(const payroll::PayrollContext& ctx, const ReportRequest& r, const QDate& first, const QDate& last,
                       EsiOutput output)
 {
-    SqlFragment f{kMonthRows + QStringLiteral(" AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH <= ?"),
-                  {db::dateParam(first), db::dateParam(last)}};
+    SqlFragment f{kMonthRows, {}};
+    f.sql += payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), firstMonthFrom(first), last, f.params);
+    f.sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), firstMonthFrom(first), last, f.params);
     r.criteria.appendTo(f.sql, f.params);
     reports::userLocationFilter(ctx).appendTo(f.sql, f.params);
     ReturnESIApplicableQuery(ctx, {output, first, r.fromDate, r.toDate}).appendTo(f.sql, f.params);
@@ -160,7 +167,7 @@ ReportJob ESI_Challan(const payroll::PayrollContext& ctx, const ReportRequest& r
 
 ReportJob ESI_Statement(const payroll::PayrollContext& ctx, const ReportRequest& r)
 {
-    ReportJob job = periodJob(ctx, r, EsiOutput::Statement, "ESICSTMT", QStringLiteral(" ORDER BY EMP.EMP_CODE, VPF_ESI.MONTH"));
+    ReportJob job = periodJob(ctx, r, EsiOutput::Statement, "ESICSTMT", QStringLiteral(" ORDER BY EMP.EMP_CODE, ") + kRegisterMonth);
     job.title = QStringLiteral("ESIC Statement");
     job.formulas.insert(QStringLiteral("ESI_CODE"), esiCode(ctx, r));
     job.formulas.insert(QStringLiteral("MPERIOD"),
@@ -176,7 +183,7 @@ ReportJob ESI_Statement(const payroll::PayrollContext& ctx, const ReportRequest&
 
 ReportJob ESI_FORM7(const payroll::PayrollContext& ctx, const ReportRequest& r)
 {
-    ReportJob job = periodJob(ctx, r, EsiOutput::Form7, "FORM7", QStringLiteral(" ORDER BY EMP.EMP_NAME, ATT.MONTH"));
+    ReportJob job = periodJob(ctx, r, EsiOutput::Form7, "FORM7", QStringLiteral(" ORDER BY EMP.EMP_NAME, ") + kRegisterMonth);
     job.title = QStringLiteral("Form-7");
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("Form-7"));
     job.formulas.insert(QStringLiteral("ESI_CODE"), requiredEsiCode(ctx, r, QStringLiteral("Form-7")));

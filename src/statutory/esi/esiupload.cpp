@@ -1,5 +1,6 @@
 #include "statutory/esi/esiupload.h"
 #include "foundation/checks/insurancenumber.h"
+#include "foundation/context/wagesmonth.h"
 #include "foundation/money/money.h"
 #include "payroll/engine/engine.h"
 #include "payroll/engine/pfesirecord.h"
@@ -33,9 +34,13 @@ const QString kUploadFrom = QStringLiteral(
     " INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID"
     " WHERE VPF_ESI.EMP_ID > 0 AND ATT.ID IN (SELECT PF_ESI.ATT_ID FROM PF_ESI PF_ESI)");
 
+// The month of an employee-month is that of its wages: a row moved into a later month with a
+// settlement row keeps the month it came from.
+const QString kUploadMonth = payroll::wagesMonthColumn(QStringLiteral("ATT"));
+
 const QString kUploadColumns = QStringLiteral(
-    "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAMEP, EMP.EMP_NAME, EMP.ESI_NO, ATT.PRINT_DAYS, VPF_ESI.MONTH, "
-    "VPF_ESI.ESI_BASIC, EMP.DOR, EMP.REASON_FOR_LEAVING");
+    "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAMEP, EMP.EMP_NAME, EMP.ESI_NO, ATT.PRINT_DAYS, %1, "
+    "VPF_ESI.ESI_BASIC, EMP.DOR, EMP.REASON_FOR_LEAVING").arg(kUploadMonth);
 
 EsiUploadRow baseRow(const QSqlRecord& r)
 {
@@ -65,15 +70,18 @@ public:
     {
         const QDate from = payroll::engine::esiContributionPeriodStart(firstOfMonth(firstMonth)).addMonths(-6);
         // ESI wages or the employee's ESI on the line (the employer's share goes with the wages).
-        const QString paid = QStringLiteral(" WHERE EDPS_ID = ? AND MONTH >= ? AND MONTH <= ? AND (COALESCE(ON_AMT, 0) <> 0 "
-                                            "OR COALESCE(PAMOUNT, 0) <> 0)");
-        const db::Params range{esic, db::dateParam(from), db::dateParam(lastDay)};
+        // Each line counts for the month of its wages.
+        db::Params range{esic};
+        const QString paid = QStringLiteral("SELECT L.EMP_ID, %1 FROM %2 L WHERE L.EDPS_ID = ?%3 AND (COALESCE(L.ON_AMT, 0) <> 0 "
+                                            "OR COALESCE(L.PAMOUNT, 0) <> 0)")
+                                 .arg(payroll::wagesMonthColumn(QStringLiteral("L")), QStringLiteral("%1"),
+                                      payroll::wagesMonthFilter(QStringLiteral("L"), from, lastDay, range));
         auto take = [this](const QSqlRecord& r) { m_paid.insert(key(r.value(0).toInt(), db::toDate(r.value(1)))); };
-        for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, MONTH FROM ATTS") + paid, range))
+        for (const QSqlRecord& r : ctx.db.rows(paid.arg(QStringLiteral("ATTS")), range))
             take(r);
         // Months of the year before are kept in its copy.
         if (from < ctx.fyStart && ctx.db.tableExists(QStringLiteral("ATTS_PRV")))
-            for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, MONTH FROM ATTS_PRV") + paid, range))
+            for (const QSqlRecord& r : ctx.db.rows(paid.arg(QStringLiteral("ATTS_PRV")), range))
                 take(r);
         for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, MONTH FROM COMM WHERE ESI_AMT > 0 AND MONTH >= ? "
                                                               "AND MONTH <= ?"),
@@ -265,12 +273,14 @@ EsiUploadRun esiUploadRows(const payroll::PayrollContext& ctx, const reports::Re
     // ceiling keeps his ESIC line with nothing on it.
     const EsiCoverageBook coverage(ctx, esic, before, to);
 
-    QString sql = kUploadColumns + kUploadFrom + QStringLiteral(" AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH <= ?");
-    db::Params params{db::dateParam(from), db::dateParam(to)};
+    db::Params params;
+    QString sql = kUploadColumns + kUploadFrom;
+    sql += payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), firstMonthFrom(from), to, params);
+    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), firstMonthFrom(from), to, params);
     request.criteria.appendTo(sql, params);
     users.appendTo(sql, params);
     ReturnESIApplicableQuery(ctx, period).appendTo(sql, params);
-    sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, VPF_ESI.MONTH");
+    sql += QStringLiteral(" ORDER BY EMP.EMP_CODE, ") + kUploadMonth;
     for (const QSqlRecord& r : ctx.db.rows(sql, params)) {
         EsiUploadRow row = baseRow(r);
         if (!coverage.covered(row.empId, row.month))
@@ -297,12 +307,14 @@ EsiUploadRun esiUploadRows(const payroll::PayrollContext& ctx, const reports::Re
     }
 
     // Members of the month before the period who left in it.
-    sql = kUploadColumns + kUploadFrom + QStringLiteral(" AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH < ?");
-    params = {db::dateParam(before), db::dateParam(from)};
+    params.clear();
+    sql = kUploadColumns + kUploadFrom;
+    sql += payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), firstMonthFrom(before), from.addDays(-1), params);
+    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), firstMonthFrom(before), from.addDays(-1), params);
     request.criteria.appendTo(sql, params);
     users.appendTo(sql, params);
     ReturnESIPrevMonthApplicableQuery(ctx, period).appendTo(sql, params);
-    sql += QStringLiteral(" AND EMP.DOR >= ? AND EMP.DOR < ? ORDER BY EMP.EMP_CODE, VPF_ESI.MONTH");
+    sql += QStringLiteral(" AND EMP.DOR >= ? AND EMP.DOR < ? ORDER BY EMP.EMP_CODE, ") + kUploadMonth;
     params << db::dateParam(before) << db::dateParam(from);
     for (const QSqlRecord& r : ctx.db.rows(sql, params)) {
         EsiUploadRow row = baseRow(r);

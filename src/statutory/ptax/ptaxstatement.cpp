@@ -1,4 +1,5 @@
 #include "statutory/ptax/ptaxstatement.h"
+#include "foundation/context/wagesmonth.h"
 #include "foundation/statutory/locationslabs.h"
 #include "platform/db/database.h"
 
@@ -31,11 +32,12 @@ SqlFragment ptaxLinesOf(const PayrollContext& ctx, const QDate& month)
         marks << QStringLiteral("?");
         f.params << ctx.headPTax;
     }
-    const QDate first(month.year(), month.month(), 1);
+    // The lines of the month's wages: a line moved into a later month with a settlement row is of
+    // the month it came from.
     f.sql = QStringLiteral(" AND EDPS.EDPS IN (%1) AND (ATTS.PAMOUNT > 0 OR (ATTS.ON_AMT > 0 AND EMP.LOCATION IN "
-                           "(SELECT LOCATION_ID FROM PTAX))) AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?")
-                .arg(marks.join(QLatin1Char(',')));
-    f.params << db::dateParam(first) << db::dateParam(first.addMonths(1).addDays(-1));
+                           "(SELECT LOCATION_ID FROM PTAX)))")
+                .arg(marks.join(QLatin1Char(',')))
+        + payroll::wagesMonthFilter(QStringLiteral("ATTS"), month, month, f.params);
     return f;
 }
 

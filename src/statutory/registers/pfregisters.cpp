@@ -1,5 +1,6 @@
 #include "statutory/registers/pfregisters.h"
 #include "foundation/context/settingnumbers.h"
+#include "foundation/context/wagesmonth.h"
 #include "foundation/money/moneytext.h"
 #include "payroll/engine/pfesirecord.h"
 #include "reports/criteria.h"
@@ -21,6 +22,10 @@ using reports::ReportRequest;
 using returns::monthFirst;
 using returns::monthLast;
 
+// The month of an employee-month is that of its wages: a row moved into a later month with a
+// settlement row keeps the month it came from.
+const QString kPfRowMonth = payroll::wagesMonthColumn(QStringLiteral("ATT"));
+
 // One row per employee-month: inner joins only, the month's PF_ESI rows summed.
 const QString kMonthRows = QStringLiteral(
     " FROM VPF_ESI VPF_ESI INNER JOIN ATT ATT ON ATT.ID = VPF_ESI.ATT_ID"
@@ -32,10 +37,10 @@ const QString kMonthRows = QStringLiteral(
     " WHERE VPF_ESI.EMP_ID > 0");
 
 const QString kMemberColumns = QStringLiteral(
-    "SELECT VPF_ESI.ATT_ID, VPF_ESI.MONTH, VPF_ESI.EMP_ID, VPF_ESI.LOP, VPF_ESI.PF_BASIC, VPF_ESI.PF, VPF_ESI.VPF, "
+    "SELECT VPF_ESI.ATT_ID, %1 AS MONTH, VPF_ESI.EMP_ID, VPF_ESI.LOP, VPF_ESI.PF_BASIC, VPF_ESI.PF, VPF_ESI.VPF, "
     "PF_ESI.PENSION_WAGES, PF_ESI.EPF_AMT, PF_ESI.FPF_AMT, PF_ESI.PENSION_LEFT, EMP.EMP_CODE, EMP.EMP_NAME, EMP.UAN_NO, "
     "EMP.PF_NO, EMP.DOB, EMP.DOJ, EMP.DOR, EMP.PF_START_DATE, EMP.FATHER, EMP.GENDER, EMP.REASON_FOR_LEAVING, "
-    "VEMP.DESIG_NAME, VEMP.LOCATION_NAME");
+    "VEMP.DESIG_NAME, VEMP.LOCATION_NAME").arg(kPfRowMonth);
 
 const struct {
     const char* option;
@@ -80,12 +85,13 @@ payroll::PayrollContext atMonth(const payroll::PayrollContext& ctx, const QDate&
     return c;
 }
 
-// The WHERE of the employee-months between two months (both included), within the criteria
-// and the user's locations.
+// The WHERE of the employee-months whose wages are for the months from `first` to `last` (both
+// included), within the criteria and the user's locations.
 SqlFragment monthRows(const payroll::PayrollContext& ctx, const ReportRequest& r, const QDate& first, const QDate& last)
 {
-    SqlFragment f{kMonthRows + QStringLiteral(" AND VPF_ESI.MONTH >= ? AND VPF_ESI.MONTH <= ?"),
-                  {db::dateParam(first), db::dateParam(monthLast(last))}};
+    SqlFragment f{kMonthRows, {}};
+    f.sql += payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), first, last, f.params);
+    f.sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), first, last, f.params);
     r.criteria.appendTo(f.sql, f.params);
     reports::userLocationFilter(ctx).appendTo(f.sql, f.params);
     return f;
@@ -177,7 +183,7 @@ ReportJob form3A(const payroll::PayrollContext& ctx, const ReportRequest& r, con
     currentFigures(ctx, ctx.fyStart, ctx.fyEnd, true);
     SqlFragment rows = monthRows(ctx, r, y.first, y.last);
     returns::ReturnPFApplicableQueryYear(ctx, QStringLiteral("VPF_ESI")).appendTo(rows.sql, rows.params);
-    ReportJob job = memberJob(ctx, r, templateName, rows, QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, VPF_ESI.MONTH"));
+    ReportJob job = memberJob(ctx, r, templateName, rows, QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, ") + kPfRowMonth);
     const QString title = reports::detail::caption(r, local ? "Form-3A" : "Form-3A(Revised)") + QLatin1Char(' ') + yearText(ctx);
     job.title = QLatin1String(local ? "Form-3A" : "Form-3A(Revised)");
     job.formulas.insert(QStringLiteral("MTITLE"), local ? title + reports::detail::locationSuffix(ctx, r) : title);
@@ -556,7 +562,7 @@ ReportJob Form7_Register_Revised(const payroll::PayrollContext& ctx, const Repor
     currentFigures(ctx, ctx.fyStart, ctx.fyEnd, true);
     SqlFragment rows = monthRows(ctx, r, y.first, y.last);
     returns::ReturnPFApplicableQueryYear(ctx, QStringLiteral("ATT")).appendTo(rows.sql, rows.params);
-    ReportJob job = memberJob(ctx, r, "FORMPFT7", rows, QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, VPF_ESI.MONTH"));
+    ReportJob job = memberJob(ctx, r, "FORMPFT7", rows, QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, ") + kPfRowMonth);
     job.title = QStringLiteral("FORM-7");
     job.formulas.insert(QStringLiteral("MTITLE"), reports::detail::caption(r, "FORM-7") + QLatin1Char(' ') + yearText(ctx));
     return job;
@@ -579,9 +585,10 @@ ReportJob FORM8FPF_REGISTER(const payroll::PayrollContext& ctx, const ReportRequ
     ReportJob months;
     months.templateName = QStringLiteral("FORM8FPF_1");
     months.title = QStringLiteral("FORM-8[FPF] (Month-wise)");
-    months.sql = QStringLiteral("SELECT VPF_ESI.MONTH AS MONTH, COUNT(DISTINCT VPF_ESI.EMP_ID) AS MEMBERS, "
+    months.sql = QStringLiteral("SELECT %1 AS MONTH, COUNT(DISTINCT VPF_ESI.EMP_ID) AS MEMBERS, "
                                 "SUM(PF_ESI.PENSION_WAGES) AS PENSION_WAGES, SUM(PF_ESI.FPF_AMT) AS FPF_AMT")
-                 + rows.sql + QStringLiteral(" GROUP BY VPF_ESI.MONTH ORDER BY VPF_ESI.MONTH");
+                     .arg(kPfRowMonth)
+                 + rows.sql + QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(kPfRowMonth);
     months.params = rows.params;
     months.formulas = job.formulas;
     job.followingPages.push_back(std::move(months));

@@ -151,7 +151,7 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     // The question alone: the opened workbook is the answer.
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Do You Really Want To Export The Data.?")});
     // REP_BUILD_ with minutes, hour, day, month and year.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("REP_BUILD_\\d{12}\\.xlsx$")).match(ui.openedFiles().first()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("REP_BUILD_\\d{12}\\.XLS$")).match(ui.openedFiles().first()).hasMatch())
         << ui.openedFiles().first().toStdString();
 }
 

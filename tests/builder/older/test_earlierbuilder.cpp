@@ -6,7 +6,10 @@
 #include "platform/workbook/workbookreader.h"
 #include "tests/payroll/processing/processingfixture.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -609,6 +612,23 @@ TEST_P(EarlierBuilderTest, CodesAndNamesAreStoredAsTyped)
     EXPECT_EQ(model->picked().size(), 1);
 }
 
+// The code and the name are tested as typed: blanks alone pass and are stored as the empty
+// text, and a delete with an empty code box takes that definition away.
+TEST_P(EarlierBuilderTest, BlanksAlonePassAsCodeAndNameAndAreStoredEmpty)
+{
+    open();
+    pick("EMP MASTER", "EMP_CODE");
+    model->setCode(QStringLiteral("   "));
+    model->setName(QStringLiteral(" "));
+    const SaveResult s = model->cmdSave_Click();
+    ASSERT_EQ(s.outcome, SaveOutcome::Saved) << s.message.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM REP_MST WHERE REP_CODE = '' AND REP_NAME = ''")).toInt(), 1);
+    model->setCode(QString());
+    EXPECT_EQ(model->cmdSave_Click().message, QStringLiteral("Code can't be empty."));
+    EXPECT_EQ(model->cmdDelete_Click(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM REP_MST")).toInt(), 0);
+}
+
 TEST_P(EarlierBuilderTest, TheWorkbookReadsBackTheListedRows)
 {
     open();
@@ -633,12 +653,20 @@ TEST_P(EarlierBuilderTest, TheWorkbookReadsBackTheListedRows)
     EXPECT_DOUBLE_EQ(s.cell(3, 4).toNumber(), 1.5);
     EXPECT_EQ(s.lastRow(), 3);
 
-    // Without a name, the headings are the first row; a second export gets its own file.
+    // Without a name, the headings are the first row. The file is named by the minute of the
+    // export, so a second export within the minute replaces the first.
     model->setName(QString());
+    const auto stamped = [] { return QStringLiteral("REP_BUILD_") + QDateTime::currentDateTime().toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".XLS"); };
+    const QString before = stamped();
     const ExportResult y = model->exportWorkbook();
+    const QString after = stamped();
     ASSERT_TRUE(y.written);
-    EXPECT_NE(y.file, x.file);
+    const QString name = QFileInfo(y.file).fileName();
+    EXPECT_TRUE(name == before || name == after) << name.toStdString();
+    EXPECT_EQ(QFileInfo(y.file).dir(), QFileInfo(x.file).dir());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^REP_BUILD_\\d{12}\\.XLS$")).match(QFileInfo(x.file).fileName()).hasMatch()) << x.file.toStdString();
     EXPECT_EQ(workbook::Workbook::open(y.file).sheets().front().text(1, 1), QStringLiteral("S.No"));
+    EXPECT_EQ(exportWorkbookFile(QStringLiteral("/f"), QDateTime(QDate(2025, 2, 3), QTime(14, 5))), QStringLiteral("/f/REP_BUILD_051403022025.XLS"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(EarlierBuilderTest);

@@ -316,6 +316,11 @@ TEST_P(ClientRegisterTest, TheClientFolderChoosesTheLayout)
             EXPECT_TRUE(e.message().contains(QStringLiteral("WKSALARY_STD.json")));
         }
     }
+    write("{\"udfColumns\": []}");
+    for (const char* word : {"KERU ", " KERU", "keru"}) {             // the word as stored, letter case included
+        ctx.settings.setText(Setting::ReportsFolderName, QLatin1String(word));
+        EXPECT_FALSE(clientRegisterLayout(ctx)) << word;
+    }
     ctx.settings.setText(Setting::ReportsFolderName, QStringLiteral("../KERU"));
     EXPECT_FALSE(clientRegisterLayout(ctx));                         // never outside REPORTS/
 }

@@ -447,6 +447,63 @@ TEST_P(CompanyCeilingTest, AdministrationChargesAreOnTheEcrsEpfWages)
         // The challan's PF total is Form 12A's: both shares and the charges.
         EXPECT_DOUBLE_EQ(a.employee + a.employer + a.pension + a.admin + a.edli + a.edliAdmin, c.challan);
     }
+
+    // November: B2's Basic raised to 45,000 from 1 October, his 31 days of October's arrears
+    // (5,000, PF 600) paid with November; the employees pay 12% of 197,000 = 23,640 and 600.
+    // Setting 26 "N": his October stood at the ceiling already, so the employer's share, the
+    // administration charges and the arrear ECR's EPF wages take nothing of the arrear (EPS and
+    // EDLI wages 0 too); the EPF wages 112,000 as in October, administration 560, EDLI 560;
+    // challan 23,640 + 600 + 13,440 + 560 + 560 = 38,800.
+    // Setting 26 "Y": the employer pays on 197,000 and on the arrear's 5,000 (24,240); the EPF
+    // wages of the ECR and of its arrear file 202,000, administration 1,010; EDLI still 560;
+    // challan 24,240 + 24,240 + 1,010 + 560 = 50,050.
+    const int b2 = count(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_CODE = 'B2'"));
+    const auto novemberContext = [&](const char* joint) {
+        PayrollContext c = monthContext(11);
+        c.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("50000"));
+        c.settings.setText(Setting::EmployerPFContributionEmployeePFContributionYN, QLatin1String(joint));
+        return c;
+    };
+    raiseByDocument(novemberContext("N"), b2, basic, 45000, QDate(2026, 10, 1), 31);
+    runRoad(novemberContext("N"));
+    const struct {
+        const char* joint;
+        double arrearEpfWages, epfWages, admin, challan;
+    } arrearCases[] = {
+        {"N", 0, 112000, 560, 38800},
+        {"Y", 5000, 202000, 1010, 50050},
+    };
+    for (const auto& c : arrearCases) {
+        SCOPED_TRACE(std::string("November, setting 26 ") + c.joint);
+        const PayrollContext ctx = novemberContext(c.joint);
+        engine::PfEsiSelection sel;
+        sel.month = monthOf(11);
+        const engine::PfEsiResult record = engine::updatePfEsi(ctx, sel);
+        EXPECT_DOUBLE_EQ(record.pfChallanAmount, c.challan);
+
+        returns::EcrRequest ecr;
+        ecr.reportMonth = monthOf(11);
+        const returns::EcrLines lines = returns::readEcrLines(ctx, ecr);
+        ASSERT_EQ(lines.arrears.size(), 1u);
+        const returns::ECR_Arrear_Line& arrear = lines.arrears.front();
+        EXPECT_EQ(arrear.uan, QStringLiteral("100000000002"));
+        EXPECT_DOUBLE_EQ(arrear.epfWages, c.arrearEpfWages);
+        EXPECT_DOUBLE_EQ(arrear.epsWages, 0);
+        EXPECT_DOUBLE_EQ(arrear.edliWages, 0);
+        EXPECT_DOUBLE_EQ(arrear.epfContribution, 600);
+        double ecrWages = arrear.epfWages;
+        for (const auto& m : lines.members)
+            ecrWages += m.epfWages;
+        EXPECT_DOUBLE_EQ(ecrWages, c.epfWages);
+
+        returns::Form12ARequest form;
+        form.reportMonth = monthOf(11);
+        const returns::Form12AAmounts a = returns::form12AAmounts(ctx, form);
+        EXPECT_DOUBLE_EQ(a.adminWages, c.epfWages);
+        EXPECT_EQ(a.admin, c.admin);
+        EXPECT_EQ(a.edli, 560);
+        EXPECT_DOUBLE_EQ(a.employee + a.employer + a.pension + a.admin + a.edli + a.edliAdmin, c.challan);
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyCeilingTest);

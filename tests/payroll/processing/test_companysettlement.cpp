@@ -2,10 +2,19 @@
 #include "payroll/processing/monthstates.h"
 #include "payroll/processing/settlement.h"
 #include "statutory/ecr.h"
+#include "statutory/esi/esiregisters.h"
+#include "statutory/esi/esiupload.h"
+#include "statutory/form12a.h"
+#include "statutory/form3a.h"
+#include "statutory/ptax/ptaxreports.h"
+#include "statutory/registers/pfregisters.h"
 #include "tests/payroll/processing/companymonths.h"
 
 #include <QFile>
+#include <QSqlRecord>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace zorv;
 using namespace zorv::payroll;
@@ -187,6 +196,18 @@ protected:
                      {asha, db::dateParam(QDate(2026, 11, 30))});
     }
 
+    // Kiran Patil, a man the ESI scheme covers: 18,000 a month (Basic 12,000, HRA 4,000, Special
+    // 2,000), relieved on 15 November 2026 as Asha is.
+    int addKiran()
+    {
+        const int kiran = addEmployee(QStringLiteral("L2"), 12000, 4000, location);
+        structure(kiran, special, 2000);
+        db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Kiran Patil', EMP_NAMEP = 'Kiran Patil', UAN_NO = '100000000023', "
+                                 "ESI_NO = '1000000023', DOB = ?, PF_START_DATE = ?, DOR = ? WHERE EMP_ID = ?"),
+                  {db::dateParam(QDate(1990, 1, 1)), db::dateParam(QDate(2020, 1, 1)), db::dateParam(QDate(2026, 11, 15)), kiran});
+        return kiran;
+    }
+
     const QString herLine = QStringLiteral("100000000021#~#ASHA KULKARNI#~#12000#~#9000#~#9000#~#9000#~#1080#~#750#~#330#~#0#~#0\r\n");
     int special = 0, welfare = 0, asha = 0, ravi = 0;
 };
@@ -288,6 +309,214 @@ TEST_P(CompanyLeaverTest, ATransferWithoutHerProcessedNovemberPaysNovembersDaysO
     EXPECT_DOUBLE_EQ(paid(QStringLiteral("L1"), QDate(2026, 12, 1), welfare), 0);
     EXPECT_DOUBLE_EQ(paid(QStringLiteral("S1"), QDate(2026, 12, 1), welfare), 25);
     EXPECT_EQ(leaveEarnedAfterLeaving(), 0);
+}
+
+// What a statutory output of a month says of each employee, by code ("*": the establishment's
+// totals), as text.
+using OutputLines = std::map<QString, QString>;
+
+QString numberText(const QVariant& v)
+{
+    return QString::number(v.toDouble(), 'f', 2);
+}
+
+// Her November and Kiran's run on the ordinary sheet and December without them; then both are
+// transferred into the December settlement. Every statutory output of November and of December
+// says after the transfer what it said before. November's count them with their November
+// figures, worked by hand: Asha as above (no ESI above 21,000 a month; no professional tax for a
+// woman up to 25,000); Kiran 15 of 30 days: Basic 6,000 + HRA 2,000 + Special 1,000 = 9,000; PF
+// wages 7,000, PF 12% = 840, pension 8.33% = 583.10 -> 583, the employer's difference 257; ESI
+// wages 9,000, 0.75% = 67.50 -> 68, the employer's 3.25% = 292.50 -> 293; professional tax 175 (a
+// man, 7,501 to 10,000). Ravi: 12,000 for the month; PF wages 10,000, PF 1,200, pension 833.00,
+// 367; ESI 90 and 390; professional tax 200. The month's PF: 3 members, wages 26,000, the
+// members' share 3,120, the employer's 954, pension 2,166. December's outputs have Ravi alone
+// (PF wages 10,000, 1,200, 367, 833; her and Kiran counted as November's two leavers), and the
+// ESI upload lists Kiran as a leaver of the month before: no days, no wages, reason 2, 15/11/2026.
+TEST_P(CompanyLeaverTest, TransferredMonthsStayInTheStatutoryOutputsOfTheirWages)
+{
+    const int kiran = addKiran();
+    for (int m = 4; m <= 12; ++m)
+        runRoad(monthContext(m));
+
+    const auto reportContext = [&](int month) {
+        PayrollContext c = monthContext(month);
+        c.settings.setText(Setting::ESICode, QStringLiteral("31000123450000999"));
+        c.settings.setText(Setting::PFCode, QStringLiteral("MHPUN0012345000"));
+        return c;
+    };
+    const auto request = [](int month) {
+        reports::ReportRequest r;
+        r.month = r.fromDate = QDate(2026, month, 1);
+        r.toDate = r.fromDate.addMonths(1).addDays(-1);
+        r.answers.insert(reports::kAnswerCompanyName, QStringLiteral("Pune Works"));
+        return r;
+    };
+    // A report's rows by employee code: the named columns, the month as MM/yyyy.
+    const auto rowsOf = [&](const reports::ReportJob& job, const QStringList& columns) {
+        OutputLines out;
+        for (const QSqlRecord& r : db().rows(job.sql, job.params)) {
+            QStringList values;
+            for (const QString& c : columns)
+                values << (c == QLatin1String("MONTH") ? db::toDate(r.value(c)).toString(QStringLiteral("MM/yyyy")) : numberText(r.value(c)));
+            QString& line = out[r.value(QStringLiteral("EMP_CODE")).toString()];
+            line += (line.isEmpty() ? QString() : QStringLiteral(" | ")) + values.join(QLatin1Char(' '));
+        }
+        return out;
+    };
+    const struct Output {
+        const char* name;
+        std::function<OutputLines(int month)> lines;
+    } outputs[] = {
+        {"ESI upload",
+         [&](int m) {
+             OutputLines out;
+             const statutory::esi::EsiUploadRun run = statutory::esi::esiUploadRows(reportContext(m), request(m));
+             for (const statutory::esi::EsiUploadRow& row : run.rows)
+                 out[row.empCode] = QStringLiteral("%1 %2 %3 %4").arg(row.days).arg(numberText(row.wages)).arg(int(row.reason))
+                                        .arg(row.lastWorkingDay.toString(QStringLiteral("dd/MM/yyyy")));
+             return out;
+         }},
+        {"ESIC Statement",
+         [&](int m) {
+             return rowsOf(statutory::esi::ESI_Statement(reportContext(m), request(m)),
+                           {QStringLiteral("MONTH"), QStringLiteral("PRINT_DAYS"), QStringLiteral("ESI_BASIC"), QStringLiteral("ESI"),
+                            QStringLiteral("EESI_AMT")});
+         }},
+        {"ESI Challan",
+         [&](int m) {
+             const reports::ReportJob job = statutory::esi::ESI_Challan(reportContext(m), request(m));
+             OutputLines out = rowsOf(job, {QStringLiteral("ESI_BASIC"), QStringLiteral("ESI"), QStringLiteral("EESI_AMT")});
+             out[QStringLiteral("*")] = numberText(job.formulas.value(QStringLiteral("MTOTAL")));
+             return out;
+         }},
+        {"PF Statement",
+         [&](int m) {
+             return rowsOf(statutory::pf::PF_Statement(reportContext(m), request(m)),
+                           {QStringLiteral("MONTH"), QStringLiteral("PRINT_DAYS"), QStringLiteral("PF_BASIC"), QStringLiteral("PF"),
+                            QStringLiteral("EPF_AMT"), QStringLiteral("FPF_AMT")});
+         }},
+        {"Form-12A",
+         [&](int m) {
+             const reports::ReportJob job = statutory::pf::FORM12A_REGISTER(reportContext(m), request(m));
+             OutputLines out = rowsOf(job, {QStringLiteral("PF_BASIC"), QStringLiteral("PF"), QStringLiteral("EPF_AMT"), QStringLiteral("FPF_AMT")});
+             QStringList totals;
+             for (const char* f : {"MEMBERS", "LAST_EMP", "JOIN_EMP", "REJ_EMP"})
+                 totals << job.formulas.value(QLatin1String(f)).toString();
+             for (const char* f : {"PF_WAGES", "AC1_EE", "AC1_ER", "AC10"})
+                 totals << numberText(job.formulas.value(QLatin1String(f)));
+             out[QStringLiteral("*")] = totals.join(QLatin1Char(' '));
+             return out;
+         }},
+        {"Form-3A",
+         [&](int m) {
+             return rowsOf(statutory::pf::Form3A_Register(reportContext(m), request(m)),
+                           {QStringLiteral("MONTH"), QStringLiteral("PF_BASIC"), QStringLiteral("PF"), QStringLiteral("FPF_AMT")});
+         }},
+        {"Form 12A file",
+         [&](int m) {
+             returns::Form12ARequest r;
+             r.reportMonth = QDate(2026, m, 1);
+             const returns::Form12AAmounts a = returns::form12AAmounts(reportContext(m), r);
+             return OutputLines{{QStringLiteral("*"), QStringLiteral("%1 %2 %3 %4 %5").arg(a.members).arg(numberText(a.pfWages))
+                                                           .arg(numberText(a.employee)).arg(numberText(a.employer)).arg(numberText(a.pension))}};
+         }},
+        {"Form 3A file",
+         [&](int m) {
+             return OutputLines{{QStringLiteral("*"), returns::form3ALines(reportContext(m), returns::Form3ARequest{}).join(QLatin1Char('\n'))}};
+         }},
+        {"Professional Tax (employee-wise)",
+         [&](int m) {
+             return rowsOf(ptax::buildPtaxEmployeeStatement(reportContext(m), request(m)), {QStringLiteral("ON_AMT"), QStringLiteral("PAMOUNT")});
+         }},
+    };
+
+    std::map<std::pair<std::string, int>, OutputLines> before;
+    for (const Output& o : outputs)
+        for (int m : {11, 12}) {
+            SCOPED_TRACE(std::string(o.name) + " of month " + std::to_string(m));
+            before[{o.name, m}] = o.lines(m);
+        }
+
+    // What November's and December's outputs say of the leavers and of the establishment.
+    const struct {
+        const char* output;
+        int month;
+        const char* code;
+        const char* text;   // nullptr: not in the output
+    } expected[] = {
+        {"ESI upload", 11, "L1", nullptr},
+        {"ESI upload", 11, "L2", "15 9000.00 0 "},
+        {"ESI upload", 11, "S1", "30 12000.00 0 "},
+        {"ESI upload", 12, "L1", nullptr},
+        {"ESI upload", 12, "L2", "0 0.00 2 15/11/2026"},
+        {"ESI upload", 12, "S1", "31 12000.00 0 "},
+        {"ESIC Statement", 11, "L2", "11/2026 15.00 9000.00 68.00 293.00"},
+        {"ESIC Statement", 11, "S1", "11/2026 30.00 12000.00 90.00 390.00"},
+        {"ESIC Statement", 12, "L1", nullptr},
+        {"ESIC Statement", 12, "L2", nullptr},
+        {"ESI Challan", 11, "L2", "9000.00 68.00 293.00"},
+        {"ESI Challan", 11, "*", "841.00"},
+        {"ESI Challan", 12, "L2", nullptr},
+        {"ESI Challan", 12, "*", "480.00"},
+        {"PF Statement", 11, "L1", "11/2026 15.00 9000.00 1080.00 330.00 750.00"},
+        {"PF Statement", 11, "L2", "11/2026 15.00 7000.00 840.00 257.00 583.00"},
+        {"PF Statement", 11, "S1", "11/2026 30.00 10000.00 1200.00 367.00 833.00"},
+        {"PF Statement", 12, "L1", nullptr},
+        {"PF Statement", 12, "L2", nullptr},
+        {"Form-12A", 11, "L1", "9000.00 1080.00 330.00 750.00"},
+        {"Form-12A", 11, "L2", "7000.00 840.00 257.00 583.00"},
+        {"Form-12A", 11, "*", "3 3 0 0 26000.00 3120.00 954.00 2166.00"},
+        {"Form-12A", 12, "L1", nullptr},
+        {"Form-12A", 12, "L2", nullptr},
+        {"Form-12A", 12, "*", "1 1 0 2 10000.00 1200.00 367.00 833.00"},
+        {"Form 12A file", 11, "*", "3 26000.00 3120.00 954.00 2166.00"},
+        {"Form 12A file", 12, "*", "1 10000.00 1200.00 367.00 833.00"},
+        {"Professional Tax (employee-wise)", 11, "L1", "12000.00 0.00"},
+        {"Professional Tax (employee-wise)", 11, "L2", "9000.00 175.00"},
+        {"Professional Tax (employee-wise)", 11, "S1", "12000.00 200.00"},
+        {"Professional Tax (employee-wise)", 12, "L1", nullptr},
+        {"Professional Tax (employee-wise)", 12, "L2", nullptr},
+    };
+    const auto check = [&](const char* when, const std::map<std::pair<std::string, int>, OutputLines>& said) {
+        for (const auto& e : expected) {
+            const OutputLines& lines = said.at({e.output, e.month});
+            const auto it = lines.find(QLatin1String(e.code));
+            const std::string at = std::string(when) + ": " + e.output + " of month " + std::to_string(e.month) + ", " + e.code;
+            if (!e.text) {
+                EXPECT_EQ(it, lines.end()) << at << " has " << (it == lines.end() ? std::string() : it->second.toStdString());
+                continue;
+            }
+            ASSERT_NE(it, lines.end()) << at;
+            EXPECT_EQ(it->second, QLatin1String(e.text)) << at;
+        }
+        // Form 3A: the month of each leaver's last wages is November.
+        for (const auto& [code, last] : {std::pair{"L1", "11/2026 9000.00 1080.00 750.00"}, std::pair{"L2", "11/2026 7000.00 840.00 583.00"}}) {
+            const QString card = said.at({"Form-3A", 12}).at(QLatin1String(code));
+            EXPECT_TRUE(card.endsWith(QLatin1String(last))) << when << ": Form-3A of " << code << ": " << card.toStdString();
+        }
+    };
+    check("ordinary sheet", before);
+
+    const PayrollContext december = monthContext(12);
+    for (const int emp : {asha, kiran}) {
+        const processing::SettlementResult made = processing::createSettlementMonth(december, emp, true);
+        ASSERT_EQ(made.outcome, processing::SettlementOutcome::Created) << made.message.toStdString();
+        ASSERT_TRUE(made.moved);
+        runSettlement(december, emp);
+    }
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MONTH = ? AND OLD_MONTH = ?"),
+                    {db::dateParam(QDate(2026, 12, 1)), db::dateParam(QDate(2026, 11, 1))}),
+              2);
+
+    std::map<std::pair<std::string, int>, OutputLines> after;
+    for (const Output& o : outputs)
+        for (int m : {11, 12}) {
+            SCOPED_TRACE(std::string(o.name) + " of month " + std::to_string(m) + " after the transfer");
+            const std::pair<std::string, int> key{o.name, m};
+            after[key] = o.lines(m);
+            EXPECT_EQ(after[key], before[key]) << o.name << " of month " << m;
+        }
+    check("transferred", after);
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyLeaverTest);

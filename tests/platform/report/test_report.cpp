@@ -586,6 +586,46 @@ TEST_F(ReportOutputTest, ViewerNavigatesZoomsAndExports)
     EXPECT_TRUE(failures[0].contains(QStringLiteral("register"))) << failures[0].toStdString();
 }
 
+// A wrapped text keeps to its fixed box: it breaks between words, a word wider than the box is
+// broken within, and the band does not grow for it.
+TEST_F(ReportOutputTest, WrappedTextKeepsToItsBox)
+{
+    writeTemplate(QStringLiteral("WRAP"), R"({
+        "page": {"size": "custom", "width": 100, "height": 60, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+        "detail": {"height": 12, "objects": [
+            {"type": "field", "field": "CAPTION", "x": 10, "y": 0, "w": 16, "h": 10, "wrap": true, "align": "right",
+             "font": {"size": 6, "bold": true}},
+            {"type": "text", "text": "NEXTROW", "x": 10, "y": 10, "w": 30, "h": 2, "font": {"size": 5}}]}})");
+    Report r = Report::fromReportsFolder(QStringLiteral("WRAP"));
+    r.setDatabase(db());
+    r.setSql(QStringLiteral("SELECT 'Telephone Reimbursement' AS CAPTION FROM EMPSAL WHERE EMP_ID = 1"));
+    r.renderPdf(file("wrap.pdf"));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file("wrap.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const double mm = 72.0 / 25.4;
+    QStringList words;
+    double nextRowTop = 0;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(5) == QLatin1String("NEXTROW")) {
+            nextRowTop = m.captured(2).toDouble();
+            continue;
+        }
+        words << m.captured(5);
+        EXPECT_GE(m.captured(1).toDouble(), 15 * mm - 0.5) << m.captured(5).toStdString();
+        EXPECT_LE(m.captured(3).toDouble(), 31 * mm + 0.5) << m.captured(5).toStdString();
+        EXPECT_LE(m.captured(4).toDouble(), 15 * mm + 0.5) << m.captured(5).toStdString();
+    }
+    EXPECT_EQ(words.size(), 3) << words.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(words.join(QString()), QStringLiteral("TelephoneReimbursement"));
+    EXPECT_GE(nextRowTop, 15 * mm - 0.5);
+    EXPECT_LE(nextRowTop, 17 * mm);
+}
+
 TEST_F(ReportOutputTest, LoadsFromTheReportsFolderByName)
 {
     QFile src(templatePath("subreport.json"));

@@ -293,12 +293,14 @@ TEST_P(ClaimsTest, ClaimGoesOntoTheHeadsLineWhateverItsGroupAndTheMonthsState)
         const char* what;
         int group;
         const char* state;
+        bool laterMonth = false;
     };
     const Case cases[] = {
         {"structure line", 1, nullptr},
         {"rate-based line", 3, nullptr},
         {"salary held", 0, "HOLDYN"},
         {"salary stopped", 0, "STOPYN"},
+        {"July processed", 0, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,6 +315,8 @@ TEST_P(ClaimsTest, ClaimGoesOntoTheHeadsLineWhateverItsGroupAndTheMonthsState)
                       {asha, QDate(2024, 6, 1), medical, c.group});
         if (c.state)
             db().exec(QStringLiteral("UPDATE ATT SET %1 = 1 WHERE EMP_ID = ?").arg(QLatin1String(c.state)), {asha});
+        if (c.laterMonth)
+            month(asha, 30000, QDate(2024, 7, 1));
         claim(QStringLiteral("PQR"), june, asha, 5000, {800});
         ASSERT_TRUE(decide(QStringLiteral("PQR"), june, asha, true).ok());
         const portal::ClaimPostResult r = post(context());

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace zorv::test {
@@ -51,8 +53,15 @@ TEST_P(SalaryRegisterTest, MonthRegisterShowsHeadsTotalsAndEveryEmployee)
             EXPECT_LT(row.indexOf(QLatin1String("71,600.00")), row.indexOf(QLatin1String("50,000.00"))) << row.toStdString();
             EXPECT_GT(row.indexOf(QLatin1String("71,600.00")), row.indexOf(QLatin1String("Asha Kulkarni"))) << row.toStdString();
         }
-    EXPECT_EQ(job.formulas.value(QStringLiteral("HE1")).toString(), QStringLiteral("Basic"));
-    EXPECT_EQ(job.formulas.value(QStringLiteral("HD2")).toString(), QStringLiteral("Professional Tax"));
+    // The captions come with the rows: a month of few heads fills one set of columns.
+    const auto rows = db().rows(job.sql, job.params);
+    ASSERT_EQ(rows.size(), 2);
+    for (const QSqlRecord& r : rows) {
+        EXPECT_EQ(r.value(QStringLiteral("SETNO")).toInt(), 1);
+        EXPECT_EQ(r.value(QStringLiteral("HE1")).toString(), QStringLiteral("Basic"));
+        EXPECT_EQ(r.value(QStringLiteral("HD2")).toString(), QStringLiteral("Professional Tax"));
+        EXPECT_EQ(r.value(QStringLiteral("HE4")).toString(), QString());
+    }
 
     // A run that stopped before its loan step leaves the month unprintable until it is run again.
     {
@@ -97,6 +106,171 @@ TEST_P(SalaryRegisterTest, LongRegisterRepeatsItsHeadingsOnEveryPage)
     // 60 workers: 6,00,000 more basic; 62 employees with lines (the one without is not listed).
     EXPECT_TRUE(text.contains(QStringLiteral("18,84,567.00")));
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Employees:\\s+62\\s")))) << text.toStdString();
+}
+
+// A month with more heads than a page holds across: every head that has a line is a column of
+// its own, the columns set after set on pages of their own, each set with every employee, his
+// totals and the set's totals; nothing is added into an "Other" column.
+TEST_P(SalaryRegisterTest, EveryHeadOfTheMonthIsAColumnOfItsOwn)
+{
+    auto& d = db();
+    const QDate june(2024, 6, 1);
+    const QStringList earnings{QStringLiteral("Special Allowance For Night Shift Work"), QStringLiteral("Medical Allowance"),
+                               QStringLiteral("Education Allowance"), QStringLiteral("Washing Allowance"),
+                               QStringLiteral("Attendance Bonus"), QStringLiteral("Leave Travel Allowance"),
+                               QStringLiteral("Uniform Allowance"), QStringLiteral("Food Coupons"),
+                               QStringLiteral("Telephone Reimbursement")};
+    const QStringList deductions{QStringLiteral("ESI"), QStringLiteral("Labour Welfare Fund"), QStringLiteral("Canteen Recovery"),
+                                 QStringLiteral("Income Tax"), QStringLiteral("Loan Recovery"), QStringLiteral("Advance Recovery")};
+    // Expected amount of every printed head for each employee (0 where he has no line).
+    std::map<QString, std::map<QString, double>> expected;
+    for (const char* code : {"E001", "E002"})
+        for (const char* head : {"Basic", "HRA", "Conveyance", "PF", "Professional Tax"})
+            expected[QLatin1String(code)][QLatin1String(head)] = 0;
+    expected[QStringLiteral("E001")] = {{QStringLiteral("Basic"), 50000}, {QStringLiteral("HRA"), 20000},
+                                        {QStringLiteral("Conveyance"), 1600}, {QStringLiteral("PF"), 1800},
+                                        {QStringLiteral("Professional Tax"), 200}};
+    expected[QStringLiteral("E002")][QStringLiteral("Basic")] = 1234567;
+    expected[QStringLiteral("E002")][QStringLiteral("PF")] = 1800;
+    const auto line = [&](qint64 emp, qint64 head, double amount) {
+        d.insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT, BASE_AMOUNT, PAMOUNT) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {emp, june, head, amount, amount, amount});
+    };
+    for (int i = 0; i < earnings.size(); ++i) {
+        const qint64 head = addHead(earnings[i], QStringLiteral("E"), 20 + i);
+        line(asha, head, 1000 * (i + 1) + 0.10);
+        line(ravi, head, 100 * (i + 1) + 0.20);
+        expected[QStringLiteral("E001")][earnings[i]] = 1000 * (i + 1) + 0.10;
+        expected[QStringLiteral("E002")][earnings[i]] = 100 * (i + 1) + 0.20;
+    }
+    for (int i = 0; i < deductions.size(); ++i) {
+        const qint64 head = addHead(deductions[i], QStringLiteral("D"), 40 + i);
+        line(asha, head, 10 * (i + 1) + 0.35);
+        line(ravi, head, 5 * (i + 1) + 0.40);
+        expected[QStringLiteral("E001")][deductions[i]] = 10 * (i + 1) + 0.35;
+        expected[QStringLiteral("E002")][deductions[i]] = 5 * (i + 1) + 0.40;
+    }
+    // Twelve earnings and eight deductions print (Ex-gratia is not for the slip): two sets.
+    ReportRequest grouped = request(QStringLiteral("OSALARY_REGISTER"));
+    grouped.answers.insert(QStringLiteral("grouping"), QStringLiteral("D"));
+    const struct {
+        const char* name;
+        ReportJob job;
+        const char* png;
+    } cases[] = {
+        {"salary register", buildSalaryRegister(context(), request(QStringLiteral("OSALARY_REGISTER"))), "salary-register-20-heads"},
+        {"by department", buildSalaryRegister(context(), grouped), ""},
+        {"cost centre", buildCostCentreRegister(context(), request(QStringLiteral("OCOST"))), "cost-centre-20-heads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<QString, std::map<QString, double>> seen;
+        std::map<QString, std::set<int>> setsOf;
+        const std::map<QString, std::array<double, 3>> totals = {{QStringLiteral("E001"), {116600.90, 2212.10, 114388.80}},
+                                                                 {QStringLiteral("E002"), {1239068.80, 1907.40, 1237161.40}}};
+        for (const QSqlRecord& r : d.rows(c.job.sql, c.job.params)) {
+            const QString code = r.value(QStringLiteral("EMP_CODE")).toString();
+            setsOf[code].insert(r.value(QStringLiteral("SETNO")).toInt());
+            for (const char* side : {"E", "D"})
+                for (int i = 1; i <= 9; ++i) {
+                    const QString caption = r.value(QStringLiteral("H%1%2").arg(QLatin1String(side)).arg(i)).toString();
+                    const double amount = r.value(QStringLiteral("%1%2").arg(QLatin1String(side)).arg(i)).toDouble();
+                    if (caption.isEmpty()) {
+                        EXPECT_EQ(amount, 0);
+                        continue;
+                    }
+                    EXPECT_FALSE(seen[code].count(caption)) << caption.toStdString();
+                    seen[code][caption] = amount;
+                }
+            const auto& t = totals.at(code);
+            EXPECT_NEAR(r.value(QStringLiteral("GROSS")).toDouble(), t[0], 1e-6);
+            EXPECT_NEAR(r.value(QStringLiteral("DED")).toDouble(), t[1], 1e-6);
+            EXPECT_NEAR(r.value(QStringLiteral("NET")).toDouble(), t[2], 1e-6);
+        }
+        EXPECT_EQ(seen, expected);
+        for (const char* code : {"E001", "E002"})
+            EXPECT_EQ(setsOf[QLatin1String(code)], (std::set<int>{1, 2})) << code;
+
+        const QString text = render(c.job, QLatin1String(c.png));
+        EXPECT_FALSE(text.contains(QStringLiteral("Other Earnings")));
+        // Each set on pages of its own, closed by its own totals: the grand gross, deductions and
+        // net, and the set's heads (the last earning: 9,000.10 + 900.20).
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        ASSERT_GE(pages.size(), 2);
+        EXPECT_TRUE(pages.first().contains(QStringLiteral("Basic")));
+        EXPECT_FALSE(pages.first().contains(QStringLiteral("Telephone")));
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("Telephone")));
+        EXPECT_FALSE(pages.last().contains(QStringLiteral("Basic")));
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("9,900.30"))) << pages.last().toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("Grand Total")), 2);
+        EXPECT_EQ(text.count(QStringLiteral("13,55,669.70")), 2) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("4,119.50")), 2);
+        EXPECT_EQ(text.count(QStringLiteral("13,51,550.20")), 2);
+        EXPECT_TRUE(pages.first().contains(QStringLiteral("12,84,567.00")));
+    }
+}
+
+// The column-format register's rows carry the month's pivot columns: each salary head's line,
+// the leave taken on the employee-month's first day and in the month, the user-defined fields
+// and the designation; an employee without leave entries has the leave columns empty.
+TEST_P(SalaryRegisterTest, ColumnFormatRowsCarryLeaveUserFieldsAndEveryHead)
+{
+    auto& d = db();
+    const qint64 cl = d.insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD) VALUES ('CL')"), {});
+    const qint64 pl = d.insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD) VALUES ('PL')"), {});
+    const auto leave = [&](qint64 emp, const char* type, qint64 head, const QDate& date, double qty) {
+        d.insert(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, DOC_TYPE, DOC_DATE, LEAVE_HEAD_ID, QTY, AQTY) VALUES (?, ?, ?, ?, ?, 0)"),
+                 {emp, QLatin1String(type), date, head, qty});
+    };
+    leave(asha, "TAKEN", cl, QDate(2024, 6, 1), 2);
+    leave(asha, "TAKEN", pl, QDate(2024, 6, 1), 1.5);
+    leave(asha, "TAKEN", cl, QDate(2024, 6, 15), 1);   // in the month, not on its first day
+    leave(asha, "TAKEN", pl, QDate(2024, 5, 1), 4);    // another month
+    leave(asha, "ALLOT", cl, QDate(2024, 6, 1), 12);   // not leave taken
+    const qint64 udf = d.insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME) VALUES ('BG', 'Blood Group')"), {});
+    d.insert(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, ?, 'B+')"), {asha, udf});
+
+    const ReportJob job = buildSalaryRegisterColumn(context(), request(QStringLiteral("OSALARY_REGISTER_COLUMN")));
+    std::map<QString, QSqlRecord> rows;
+    for (const QSqlRecord& r : d.rows(job.sql, job.params))
+        rows[r.value(QStringLiteral("EMP_CODE")).toString()] = r;
+    ASSERT_EQ(rows.size(), 2u);   // Meena has no designation and no lines
+    const QSqlRecord& a = rows[QStringLiteral("E001")];
+    const QSqlRecord& r = rows[QStringLiteral("E002")];
+    const struct {
+        const char* column;
+        QVariant asha, ravi;   // null: empty
+    } cases[] = {
+        {"VLEAVETRAN.CL_QTY", 2.0, {}},
+        {"VLEAVETRAN.PL_QTY", 1.5, {}},
+        {"VLEAVEBAL.CL_QTY", 3.0, {}},
+        {"VLEAVEBAL.PL_QTY", 1.5, {}},
+        {"VUDF.Blood Group", QStringLiteral("B+"), QStringLiteral("")},
+        {"VATTS.Basic_PAMOUNT", 50000.0, 1234567.0},
+        {"VATTS.HRA_PAMOUNT", 20000.0, 0.0},
+        {"VATTS.Ex-gratia_PAMOUNT", 5000.0, 0.0},
+        {"VATTS.Basic_AMOUNT", 50000.0, 1234567.0},
+        {"VATTS.HRA_PAYSLIP", 1.0, 0.0},
+        {"DESIG.FIELD_NAME", QStringLiteral("Manager"), QStringLiteral("Clerk")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const QString column = QLatin1String(c.column);
+        ASSERT_GE(a.indexOf(column), 0);
+        for (const auto& [rec, want] : {std::pair{&a, c.asha}, std::pair{&r, c.ravi}}) {
+            const QVariant got = rec->value(column);
+            if (want.isNull())
+                EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
+            else if (want.typeId() == QMetaType::Double)
+                EXPECT_EQ(got.toDouble(), want.toDouble());
+            else
+                EXPECT_EQ(got.toString(), want.toString());
+        }
+    }
+    // The shipped layout prints from the same rows; Asha's gross now has every head's line.
+    const QString text = render(job);
+    EXPECT_TRUE(text.contains(QStringLiteral("31-E001")));
+    EXPECT_TRUE(text.contains(QStringLiteral("76,600.00"))) << text.toStdString();
 }
 
 TEST_P(SalaryRegisterTest, AllottedLocationsAndPickedLocationHeader)

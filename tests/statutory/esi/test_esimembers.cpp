@@ -39,6 +39,8 @@ TEST_P(EsiMembers, MonthOutputsFollowTheReportMonthAndPeriodOutputsThePeriod)
         EXPECT_EQ(members(ReturnESIApplicableQuery(ctx, {o, april, march, QDate(2024, 3, 31)})), QSet<int>{john});
         EXPECT_EQ(members(ReturnESIApplicableQuery(ctx, {o, march, march, QDate(2024, 4, 30)})),
                   (QSet<int>{asha, ravi, meena, kiran, john}));
+        // From after the first of March: March's lines (on its first day) are before it.
+        EXPECT_EQ(members(ReturnESIApplicableQuery(ctx, {o, march, QDate(2024, 3, 2), QDate(2024, 4, 30)})), aprilMembers);
     }
 }
 
@@ -64,7 +66,11 @@ TEST_P(EsiMembers, RenamedHeadSelectsNobodyAndNamesAreNotSql)
     EXPECT_TRUE(members(ReturnESIApplicableQuery(ctx, {EsiOutput::Challan, april, {}, {}})).isEmpty());
     const SqlFragment f = ReturnESIApplicableQuery(ctx, {EsiOutput::Challan, april, {}, {}});
     EXPECT_FALSE(f.sql.contains(QLatin1String("ESIC")));
-    EXPECT_EQ(f.params.size(), 3);
+    // The head goes in by its id (none found: 0), the months as dates; the name nowhere.
+    ASSERT_FALSE(f.params.isEmpty());
+    EXPECT_EQ(f.params.first().toInt(), 0);
+    for (qsizetype i = 1; i < f.params.size(); ++i)
+        EXPECT_TRUE(db::toDate(f.params.at(i)).isValid()) << i;
 }
 
 ZORV_INSTANTIATE_BACKENDS(EsiMembers);

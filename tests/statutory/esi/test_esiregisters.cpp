@@ -192,13 +192,13 @@ TEST_P(EsiRegisters, IncentiveEsiIsOneFigureInTheStatementChallanAndUpload)
     ctx.monthStart = august;
     ctx.monthEnd = QDate(2024, 8, 31);
     const reports::ReportJob reg = reports::buildSalaryRegister(ctx, req);
-    int esiSlot = 0;
-    for (int i = 1; i <= 9; ++i)
-        if (reg.formulas.value(QStringLiteral("HD%1").arg(i)).toString() == QLatin1String("ESIC"))
-            esiSlot = i;
-    ASSERT_GT(esiSlot, 0);
     const auto registerRows = rows(reg);
     ASSERT_EQ(registerRows.size(), 1u);
+    int esiSlot = 0;
+    for (int i = 1; i <= 9; ++i)
+        if (registerRows[0].value(QStringLiteral("HD%1").arg(i)).toString() == QLatin1String("ESIC"))
+            esiSlot = i;
+    ASSERT_GT(esiSlot, 0);
     EXPECT_DOUBLE_EQ(registerRows[0].value(QStringLiteral("D%1").arg(esiSlot)).toDouble(), 113);
 }
 

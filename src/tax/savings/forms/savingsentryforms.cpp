@@ -418,8 +418,10 @@ void SAVING1F::editEmployee()
     if (!r || !security::checkRight(QLatin1String(kSavingsItem), security::Right::Edit))
         return;
     SAVINGF form(this);
-    if (form.load(session().payroll, r->id, LTITLE ? LTITLE->text() : QString()))
+    if (form.load(session().payroll, r->id, LTITLE ? LTITLE->text() : QString())) {
         services().runModal(form);
+        m_grid->setFocus();   // saved or cancelled, the list is not read again
+    }
 }
 
 void SAVING1F::findEmployee()

@@ -260,8 +260,12 @@ TEST_P(Saving1FTest, FindLocatesTheEmployeeChosenInTheLookup)
     EXPECT_EQ(form.grid()->currentIndex().row(), form.model().rowOfId(bina));
     lookupDialogs() = saved;
     ui.onModal([](QWidget&) { return int(QDialog::Rejected); });
+    QWidget* edit = form.findChild<QPushButton*>(QStringLiteral("Command2"));
+    ASSERT_TRUE(edit);
+    edit->setFocus();
     form.editEmployee();
     EXPECT_EQ(form.grid()->currentIndex().row(), form.model().rowOfId(bina));
+    EXPECT_EQ(form.focusWidget(), form.grid());   // the grid, not the button that opened the entry
 }
 
 // The previous year's declarations: asked for by the short name typed into the input box; a blank
