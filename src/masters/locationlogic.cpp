@@ -1,5 +1,4 @@
 #include "masters/locationlogic.h"
-#include "foundation/statutory/locationslabs.h"
 #include "foundation/context/settingvalues.h"
 #include "foundation/common/commonfunctions.h"
 #include "foundation/context/menurights.h"
@@ -8,12 +7,6 @@
 #include "platform/db/dberror.h"
 #include "foundation/entry/entryvalues.h"
 #include "platform/workbook/workbookreader.h"
-#include "foundation/money/money.h"
-#include "foundation/money/moneytext.h"
-#include "foundation/statutory/ptaxslabs.h"
-#include "foundation/statutory/statutorytables.h"
-
-#include <QLocale>
 
 #include <QSet>
 #include <algorithm>
@@ -45,35 +38,6 @@ PtaxSlab slabOf(const QSqlRecord& r)
     s.amount2 = r.value(QStringLiteral("PTAMOUNT2")).toDouble();
     s.byGender = r.value(QStringLiteral("PTAXYN")).toInt() != 0;
     return s;
-}
-
-QString longDate(const QDate& d)
-{
-    return QLocale(QLocale::English).toString(d, QStringLiteral("d MMMM yyyy"));
-}
-
-QString monthText(const QDate& d)
-{
-    return QLocale(QLocale::English).toString(d, QStringLiteral("MMMM yyyy"));
-}
-
-// The location's state (STATE.STATE), blank when it has none.
-QString stateOfLocation(const db::Database& db, qint64 locationId)
-{
-    return db.scalar(QStringLiteral("SELECT STATE.STATE FROM LOCATION INNER JOIN STATE ON STATE.ID = LOCATION.STATE WHERE LOCATION.ID = ?"),
-                     {locationId})
-        .toString()
-        .trimmed();
-}
-
-// The location's slabs as the law stands on `date`, with its state's name; nothing replaced for a
-// location without slabs.
-statutory::SlabsInForce locationSlabsOn(const db::Database& db, qint64 locationId, const QDate& date, QString* state = nullptr)
-{
-    const std::optional<statutory::LocationSlabs> held = statutory::locationSlabsOf(db, int(locationId), date);
-    if (state)
-        *state = held ? held->state : stateOfLocation(db, locationId);
-    return held ? held->inForce : statutory::SlabsInForce{};
 }
 
 } // namespace
@@ -289,56 +253,6 @@ int Update_Locations_From_States(const db::Database& db)
     }
     t.commit();
     return updated;
-}
-
-// ---- what the law has in force on a date -----------------------------------------------------
-
-ShownSlabs Location_Slabs_On(const db::Database& db, qint64 locationId, const QDate& date)
-{
-    ShownSlabs out;
-    out.slabs = Location_Slabs(db, locationId);
-    if (!date.isValid())
-        return out;
-    QString state;
-    const statutory::SlabsInForce law = locationSlabsOn(db, locationId, date, &state);
-    if (law.replaced())
-        out.note = QStringLiteral("Charged for %1: the professional-tax table of %2 in force from %3. The location holds the table of %4.")
-                       .arg(monthText(date), state, longDate(law.lawFrom), longDate(law.heldFrom));
-    return out;
-}
-
-QString Welfare_Charged_On(const db::Database& db, const LocationFields& f, const QDate& date)
-{
-    const QString state = stateOfLocation(db, qint64(payroll::leadingNumber(f.id)));
-    if (state.isEmpty() || f.wfType.trimmed().isEmpty() || !date.isValid())
-        return {};
-    const statutory::Table law = statutory::load(QStringLiteral("lwf")).table;
-    statutory::WelfareFund held;
-    held.type = f.wfType;
-    held.month1 = f.wfMonth1;
-    held.month2 = f.wfMonth2;
-    held.amount1 = payroll::leadingNumber(f.wfAmount1);
-    held.amount2 = payroll::leadingNumber(f.wfAmount2);
-    held.emplAmount1 = payroll::leadingNumber(f.wfEmplAmount1);
-    held.emplAmount2 = payroll::leadingNumber(f.wfEmplAmount2);
-    const auto figure = [](double v) { return money::indianFormat(v, money::twoDecimals(v) == money::rupees(v) ? 0 : 2); };
-    const auto shares = [&](const statutory::WelfareFund& w) {
-        const auto due = statutory::welfareSharesIn(w, date.month());
-        return QStringLiteral("employee %1, employer %2").arg(figure(due ? due->employee : w.amount1), figure(due ? due->employer : w.emplAmount1));
-    };
-    const statutory::WelfareInForce w = statutory::welfareInForce(law, state, held, date);
-    if (w.replaced())
-        return QStringLiteral("Charged for %1: the welfare fund of %2 in force from %3 (%4). The location holds the fund of %5 (%6).")
-            .arg(monthText(date), state, longDate(w.lawFrom), shares(w.fund), longDate(w.heldFrom), shares(held));
-    // A limit the law indexes: a lower one of the location's yields to the law's in the run.
-    const auto due = statutory::welfareSharesIn(held, date.month());
-    const double limit = due ? due->employee : held.amount1;
-    const auto percent = statutory::percentWelfareOn(law, state, date, limit);
-    if (!percent || !(limit < percent->lawLimit))
-        return {};
-    return QStringLiteral("Charged for %1: %2 per cent of the gross up to %3, the limit of %4 in force from %5. The location holds %6.")
-        .arg(monthText(date), QString::number(percent->percent), figure(percent->lawLimit), state, longDate(percent->lawFrom),
-             figure(limit));
 }
 
 // ---- welfare fund ----------------------------------------------------------------------------

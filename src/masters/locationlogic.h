@@ -1,7 +1,6 @@
 #pragma once
 #include "masters/masterusage.h"
 
-#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -124,24 +123,6 @@ void Delete_Slab(const db::Database& db, qint64 slabId);
 // columns become that row's. One transaction: a failure leaves every location as it was.
 // Returns the locations updated.
 int Update_Locations_From_States(const db::Database& db);
-
-// ---- what the law charges on a date ---------------------------------------------------------
-
-// The location's stored slabs in From order, as its page lists them; `note` is the line beside
-// them: where the location holds one of its state's published tables other than the one in force
-// on `date`, it names the dated table the run charges for the month of `date`. Blank otherwise.
-struct ShownSlabs {
-    std::vector<PtaxSlab> slabs;
-    QString note;
-};
-ShownSlabs Location_Slabs_On(const db::Database& db, qint64 locationId, const QDate& date);
-
-// The line beside the location's welfare fund on `date` (the page shows the fund as stored): where
-// the fund is a copy of another of its state's published funds than the one in force, the dated
-// fund the run charges for the month; where the law levies a per cent of the gross up to a limit
-// (Haryana) above the location's, the law's limit charged. Blank where the run charges the fund as
-// it stands.
-QString Welfare_Charged_On(const db::Database& db, const LocationFields& fields, const QDate& date);
 
 // ---- welfare fund ----------------------------------------------------------------------------
 

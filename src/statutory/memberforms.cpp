@@ -172,12 +172,15 @@ QStringList form10Lines(const payroll::PayrollContext& ctx, const MemberFormRequ
                                  "WHERE EMP.DOR >= ? AND EMP.DOR <= ?");
     db::Params params{leaving, monthLast(leaving)};
     // A PF line, the employee-month and its PF row in the month of leaving; in the first month
-    // of the year that month is read from the previous company-year.
-    try {
-        ReturnPFApplicableQueryPreviousMonth(ctx, QStringLiteral("EMP"), request.previous).appendTo(sql, params);
-    } catch (const ReturnsError&) {
-        throw ReturnsError(QStringLiteral("Please Define Previous Year Database Code In Controls Then Try To Print This Report..."));
+    // of the year that month is read from the previous company-year. Without one, the user is
+    // told and this year's database is read.
+    PreviousYear previous = request.previous;
+    if (ctx.fyStart.isValid() && leaving < ctx.fyStart && !previous.isOpen()) {
+        if (request.tell)
+            request.tell(QStringLiteral("Please Define Previous Year Database Code In Controls Then Try To Print This Report..."));
+        previous.db = ctx.db;
     }
+    ReturnPFApplicableQueryPreviousMonth(ctx, QStringLiteral("EMP"), previous).appendTo(sql, params);
     appendLocations(ctx, request.locations, sql, params);
     sql += QStringLiteral(" ORDER BY EMP.DOR, EMP.EMP_NAME");
     const std::vector<QSqlRecord> rows = ctx.db.rows(sql, params);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The PF member registration and exit files: Form 5 (the members whose PF starts in the salary
 // month) and Form 10 (the members who left in the month before it), one member a line.
@@ -17,6 +18,9 @@ struct MemberFormRequest {
     PreviousYear previous;        // Form 10 in the first month of the year: the previous company-year
     QDate returnMonth;            // the month written in the lines; invalid: the salary month
     QDate runDate;                // the day that names the file; invalid: today
+    // Form 10 in the first month of the year without a previous company-year: shown the
+    // information that one is to be named, before the file is written from this year's database.
+    std::function<void(const QString&)> tell;
 };
 
 // The one-letter code of a reason for leaving; blank for any other text.
@@ -29,6 +33,8 @@ QString form5Relation(const QString& gender, const QString& maritalStatus);
 
 // The lines of each file, one for every member selected. A member without a date of birth (or,
 // for Form 5, a PF joining date) refuses the whole file with a ReturnsError naming the members.
+// Form 10 in the first month of the year reads the month of leaving from the previous
+// company-year, or, when none is given, from this year's after telling `request.tell`.
 QStringList form5Lines(const payroll::PayrollContext& ctx, const MemberFormRequest& request);
 QStringList form10Lines(const payroll::PayrollContext& ctx, const MemberFormRequest& request);
 

@@ -174,12 +174,14 @@ ReturnFileResult PfReturnsModel::writeForm5(const QDate& runDate) const
     return FORM5(m_ctx, r);
 }
 
-ReturnFileResult PfReturnsModel::writeForm10(const QString& previousCode, const QDate& runDate) const
+ReturnFileResult PfReturnsModel::writeForm10(const QString& previousCode, const QDate& runDate,
+                                             const std::function<void(const QString&)>& tell) const
 {
     MemberFormRequest r;
     r.locations = pickedLocations();
     r.runDate = runDate;
     r.previous = previousYear(previousCode);
+    r.tell = tell;
     return FORM10(m_ctx, r);
 }
 

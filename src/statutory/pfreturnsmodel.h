@@ -52,9 +52,11 @@ public:
     // not among the choices is refused.
     ReturnFileResult writeForm3A(const QString& previousCode, const QDate& runDate = {}) const;
     // Form 5 of the month's joiners; Form 10 of last month's leavers (in April, last month is
-    // read from the company-year of `previousCode`).
+    // read from the company-year of `previousCode`; with none, `tell` is told so and this year's
+    // database is read).
     ReturnFileResult writeForm5(const QDate& runDate = {}) const;
-    ReturnFileResult writeForm10(const QString& previousCode, const QDate& runDate = {}) const;
+    ReturnFileResult writeForm10(const QString& previousCode, const QDate& runDate = {},
+                                 const std::function<void(const QString&)>& tell = {}) const;
     // Form 12A of the salary month.
     ReturnFileResult writeForm12A(const QDate& runDate = {}) const;
 

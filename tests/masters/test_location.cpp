@@ -425,11 +425,10 @@ TEST_P(ShippedSlabsTest, ANewLocationTakesTheStatesWelfareFund)
     EXPECT_EQ(l->wfEmplAmount2.toDouble(), 75);
 }
 
-// A Kolkata location holds West Bengal's table of 1 April 2016 as the state master gave it. Its
-// page lists the stored slabs on any log-on date; from October 2026 a line names the table of 1
-// October 2026 the month is charged by. A slab saved changes that slab alone, and a location saved
-// in December takes the master's table as it stands.
-TEST_P(ShippedSlabsTest, ALocationsPageListsItsStoredSlabsAndNamesTheTableCharged)
+// A Kolkata location holds West Bengal's table of 1 April 2016 as the state master gave it, and its
+// page lists those stored slabs. A slab saved changes that slab alone, and a location saved later
+// takes the master's table as it stands.
+TEST_P(ShippedSlabsTest, ALocationsPageListsItsStoredSlabs)
 {
     addListEntry(QStringLiteral("CITY"), QStringLiteral("Kolkata"));
     const auto save = [&](const char* name) {
@@ -451,45 +450,26 @@ TEST_P(ShippedSlabsTest, ALocationsPageListsItsStoredSlabsAndNamesTheTableCharge
 
     const qint64 kolkata = save("Kolkata Office");
     EXPECT_EQ(text(Location_Slabs(db(), kolkata)), of2016);
-    const struct {
-        QDate logOn;
-        const char* note;
-    } cases[] = {
-        {{2026, 9, 30}, ""},
-        {{2026, 10, 1}, "Charged for October 2026: the professional-tax table of WEST BENGAL in force from 1 October 2026. The location "
-                        "holds the table of 1 April 2016."},
-        {{2026, 12, 15}, "Charged for December 2026: the professional-tax table of WEST BENGAL in force from 1 October 2026. The "
-                         "location holds the table of 1 April 2016."},
-    };
-    for (const auto& c : cases) {
-        const ShownSlabs shown = Location_Slabs_On(db(), kolkata, c.logOn);
-        EXPECT_EQ(text(shown.slabs), of2016) << c.logOn.toString(Qt::ISODate).toStdString();
-        EXPECT_EQ(shown.note, QLatin1String(c.note)) << c.logOn.toString(Qt::ISODate).toStdString();
-    }
 
-    // The fund the location took is the master's; the run charges it as it stands.
+    // The fund the location took is the master's.
     const auto fields = Load_Location(db(), kolkata);
     ASSERT_TRUE(fields);
     EXPECT_EQ(fields->wfType, QStringLiteral("HALF YEARLY"));
     EXPECT_EQ(fields->wfMonth2, QStringLiteral("December"));
     EXPECT_EQ(fields->wfAmount2.toDouble(), 3);
     EXPECT_EQ(fields->wfEmplAmount2.toDouble(), 30);
-    EXPECT_TRUE(Welfare_Charged_On(db(), *fields, QDate(2026, 12, 15)).isEmpty());
 
-    // A slab saved in December changes that slab alone; the table is then the location's own.
+    // A slab saved changes that slab alone.
     ASSERT_EQ(Save_Slab(db(), kolkata, {0, 10001, 15000, 115, 0, false}), SlabCheck::Saved);
-    const ShownSlabs december = Location_Slabs_On(db(), kolkata, QDate(2026, 12, 15));
-    EXPECT_EQ(text(december.slabs), QStringLiteral("0-10000:0 10001-15000:115 15001-25000:130 25001-40000:150 40001-99999999:200"));
-    EXPECT_TRUE(december.note.isEmpty()) << december.note.toStdString();
+    EXPECT_EQ(text(Location_Slabs(db(), kolkata)),
+              QStringLiteral("0-10000:0 10001-15000:115 15001-25000:130 25001-40000:150 40001-99999999:200"));
 
     EXPECT_EQ(text(Location_Slabs(db(), save("Howrah Depot"))), of2016);
 }
 
 // A location saved without a fund takes the state master's as it stands (West Bengal's of 2013,
-// employer 15), and stays without one while the master holds none. Its page shows the stored
-// fund; from 1 January 2024 a line names the fund of that day the month is charged by. Haryana's
-// limit of 31 is charged at the law's 35 in January 2026; a limit of 40 stands.
-TEST_P(ShippedSlabsTest, ALocationTakesTheMastersFundAndNamesTheFundCharged)
+// employer 15), and stays without one while the master holds none.
+TEST_P(ShippedSlabsTest, ALocationTakesTheMastersFund)
 {
     addListEntry(QStringLiteral("CITY"), QStringLiteral("Durgapur"));
     const QString wbState = QStringLiteral("(SELECT ID FROM STATE WHERE STATE = 'WEST BENGAL')");
@@ -512,38 +492,6 @@ TEST_P(ShippedSlabsTest, ALocationTakesTheMastersFundAndNamesTheFundCharged)
     EXPECT_EQ(depot.wfMonth1, QStringLiteral("June"));
     EXPECT_EQ(depot.wfAmount1.toDouble(), 3);
     EXPECT_EQ(depot.wfEmplAmount2.toDouble(), 15);
-
-    const struct {
-        QDate logOn;
-        const char* line;
-    } cases[] = {
-        {{2023, 12, 31}, ""},
-        {{2024, 1, 1}, "Charged for January 2024: the welfare fund of WEST BENGAL in force from 1 January 2024 (employee 3, employer 30). "
-                       "The location holds the fund of 1 April 2013 (employee 3, employer 15)."},
-        {{2026, 12, 15}, "Charged for December 2026: the welfare fund of WEST BENGAL in force from 1 January 2024 (employee 3, employer "
-                         "30). The location holds the fund of 1 April 2013 (employee 3, employer 15)."},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Welfare_Charged_On(db(), depot, c.logOn), QLatin1String(c.line)) << c.logOn.toString(Qt::ISODate).toStdString();
-    EXPECT_EQ(Load_Location(db(), depot.id.toLongLong())->wfEmplAmount2.toDouble(), 15);
-
-    addListEntry(QStringLiteral("CITY"), QStringLiteral("Gurgaon"));
-    const auto haryana = [&](const char* name, double limit) {
-        LocationFields f;
-        f.name = QLatin1String(name);
-        f.city = QStringLiteral("Gurgaon");
-        f.state = QStringLiteral("HARYANA");
-        f.cityType = QStringLiteral("Metro");
-        f.wfType = QStringLiteral("MONTHLY");
-        f.wfAmount1 = QString::number(limit);
-        f.wfEmplAmount1 = QString::number(2 * limit);
-        EXPECT_TRUE(saveLocation(db(), f).saved);
-        return f;
-    };
-    EXPECT_EQ(Welfare_Charged_On(db(), haryana("Gurgaon Works", 31), QDate(2026, 1, 15)),
-              QStringLiteral("Charged for January 2026: 0.2 per cent of the gross up to 35, the limit of HARYANA in force from 1 January "
-                             "2026. The location holds 31."));
-    EXPECT_TRUE(Welfare_Charged_On(db(), haryana("Faridabad Plant", 40), QDate(2026, 1, 15)).isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(ShippedSlabsTest);

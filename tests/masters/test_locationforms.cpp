@@ -482,10 +482,10 @@ TEST_P(LocationFormsTest, TheFirstSlabOfANewLocationIsAddedBesideItsStatesSlabs)
 }
 
 // A Kolkata location holding West Bengal's table of 1 April 2016 and the fund of 2013 (employer
-// 15): its pages list the stored slabs and show the stored fund on any log-on date; on one in
-// December 2026 a line under each names the table of 1 October 2026 and the fund of 1 January
-// 2024 the month is charged by. A slab saved there changes that slab alone.
-TEST_P(LocationFormsTest, TheLocationsPagesShowTheStoredTablesAndNameWhatTheMonthIsChargedBy)
+// 15), both since replaced by the law: its pages list the stored slabs and show the stored fund on
+// any log-on date, with their own captions and no line of what the month is charged by. A slab
+// saved there changes that slab alone.
+TEST_P(LocationFormsTest, TheLocationsPagesShowTheStoredTablesAndNothingMore)
 {
     addListEntry(QStringLiteral("CITY"), QStringLiteral("Kolkata"));
     LocationFields f;
@@ -504,38 +504,42 @@ TEST_P(LocationFormsTest, TheLocationsPagesShowTheStoredTablesAndNameWhatTheMont
     for (const auto& [from, to, tax] : {std::tuple{0.0, 10000.0, 0.0}, std::tuple{10001.0, 15000.0, 110.0}, std::tuple{15001.0, 25000.0, 130.0},
                                         std::tuple{25001.0, 40000.0, 150.0}, std::tuple{40001.0, 99999999.0, 200.0}})
         db().insert(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT) VALUES (?, ?, ?, ?)"), {id, from, to, tax});
-    const struct {
-        const char* logOn;
-        const char* ptaxLine;   // blank: none
-        const char* welfareLine;
-    } cases[] = {
-        {"15/12/2026",
-         "Charged for December 2026: the professional-tax table of WEST BENGAL in force from 1 October 2026. The location holds the table "
-         "of 1 April 2016.",
-         "Charged for December 2026: the welfare fund of WEST BENGAL in force from 1 January 2024 (employee 3, employer 30). The location "
-         "holds the fund of 1 April 2013 (employee 3, employer 15)."},
-        {"15/09/2026", "",
-         "Charged for September 2026: the welfare fund of WEST BENGAL in force from 1 January 2024 (employee 3, employer 30). The "
-         "location holds the fund of 1 April 2013 (employee 3, employer 15)."},
-        {"15/12/2023", "", ""},
+    // The captions of the page of that tab.
+    const auto captions = [](const LOCF& form, const char* tab) {
+        QStringList out;
+        for (int t = 0; t < form.SSTab1->count(); ++t)
+            if (form.SSTab1->tabText(t) == QLatin1String(tab))
+                for (const QLabel* l : form.SSTab1->widget(t)->findChildren<QLabel*>())
+                    if (!l->isHidden())
+                        out << l->text();
+        out.sort();
+        return out;
     };
-    for (const auto& c : cases) {
-        ctx().gLoginDate = QLatin1String(c.logOn);
+    QStringList taxPage{QStringLiteral("Total Salary From"), QStringLiteral("Total Salary To"), QStringLiteral("P. Tax Amount"),
+                        QStringLiteral("P. Tax Amount2"), QStringLiteral("Extra Professional Tax in Feb"),
+                        QStringLiteral("Extra Professional Tax in March"), QStringLiteral("On Slab Amount"),
+                        QStringLiteral("On Slab Amount")};
+    QStringList welfarePage{QStringLiteral("Deduction Type"), QStringLiteral("Month"), QStringLiteral("Employee Share"),
+                            QStringLiteral("Employer Share")};
+    taxPage.sort();
+    welfarePage.sort();
+    for (const char* logOn : {"15/12/2026", "15/09/2026", "15/12/2023"}) {
+        ctx().gLoginDate = QLatin1String(logOn);
         publishLoginSession();
         LOCF form;
         form.setMode(QStringLiteral("M"));
         form.Form_Load_Event();
         form.keyBox()->setText(f.id);
         form.Validate_Event();
-        ASSERT_EQ(form.DataGrid1->rowCount(), 5) << c.logOn;
+        ASSERT_EQ(form.DataGrid1->rowCount(), 5) << logOn;
         EXPECT_EQ(QStringLiteral("%1 %2 %3").arg(form.DataGrid1->item(1, 0)->text(), form.DataGrid1->item(1, 1)->text(),
                                                 form.DataGrid1->item(1, 2)->text()),
                   QStringLiteral("10001 15000 110"))
-            << c.logOn;
-        EXPECT_EQ(form.lblPtaxLaw->isHidden() ? QString() : form.lblPtaxLaw->text(), QLatin1String(c.ptaxLine)) << c.logOn;
-        EXPECT_EQ(form.lblWelfareLaw->isHidden() ? QString() : form.lblWelfareLaw->text(), QLatin1String(c.welfareLine)) << c.logOn;
-        EXPECT_EQ(form.MWF_EMPL_AMOUNT2->text(), QStringLiteral("15")) << c.logOn;
-        EXPECT_EQ(form.MWF_AMOUNT2->text(), QStringLiteral("3")) << c.logOn;
+            << logOn;
+        EXPECT_EQ(captions(form, "Profession Tax"), taxPage) << logOn;
+        EXPECT_EQ(captions(form, "WelFare Fund"), welfarePage) << logOn;
+        EXPECT_EQ(form.MWF_EMPL_AMOUNT2->text(), QStringLiteral("15")) << logOn;
+        EXPECT_EQ(form.MWF_AMOUNT2->text(), QStringLiteral("3")) << logOn;
     }
     // Showing wrote nothing.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ? AND PTAMOUNT = 110"), {id}), 1);
@@ -559,7 +563,7 @@ TEST_P(LocationFormsTest, TheLocationsPagesShowTheStoredTablesAndNameWhatTheMont
     EXPECT_EQ(held.join(QLatin1Char(' ')), QStringLiteral("0-10000:0 10001-15000:105 15001-25000:130 25001-40000:150 40001-99999999:200"))
         << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(form.DataGrid1->item(1, 2)->text(), QStringLiteral("105"));
-    EXPECT_TRUE(form.lblPtaxLaw->isHidden());
+    EXPECT_EQ(captions(form, "Profession Tax"), taxPage);
 }
 
 TEST_P(LocationFormsTest, ListColumnsShowTheirWholeTextAndTheLastStretches)

@@ -182,6 +182,21 @@ TEST_P(FepfTest, Form5WritesEveryJoinerWithoutAQuestion)
     EXPECT_FALSE(messages.last().contains(QStringLiteral("Left out"))) << messages.last().toStdString();
 }
 
+// Form 10 in April with no previous year's database named in the settings: the operator is told to
+// name one, then the file is written from this year's database and its success told.
+TEST_P(FepfTest, Form10InAprilWithoutAPreviousYearTellsThenWrites)
+{
+    publish(coded(QDate(2024, 4, 1)));
+    open("EPFRETURNSM").FEPF->Command5->click();
+    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.entries()[0].text, QStringLiteral("Please Define Previous Year Database Code In Controls Then Try To Print This Report..."));
+    EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Information);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("/FORM10_"))) << messages.last().toStdString();
+    EXPECT_TRUE(QFile::exists(messages.last().mid(QStringLiteral("Successfully Generated File : ").size())));
+}
+
 // The PF trust's E-Return shows the exempted return beside the un-exempted workbook, titles the
 // form "E-PF Returns", and writes every location whatever is picked.
 TEST_P(FepfTest, TheTrustsEReturnOffersTheExemptedFileBesideTheWorkbook)

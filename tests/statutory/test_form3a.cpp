@@ -5,6 +5,7 @@
 #include "statutory/returnfiles.h"
 #include "platform/paths/paths.h"
 #include "tests/statutory/statutoryfixture.h"
+#include "tests/statutory/writtenfile.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -107,13 +108,7 @@ TEST_P(Form3ATest, NoMemberWritesTheHeaderAloneAndTheRightIsChecked)
 {
     auto c = ctx3a();
     c.userLocations = {location(QStringLiteral("Nagpur"))};
-    const ReturnFileResult none = FORM3A(c, request());
-    ASSERT_EQ(none.outcome, ReturnFileResult::Outcome::Written) << none.message.toStdString();
-    EXPECT_EQ(none.members, 0);
-    EXPECT_EQ(none.message, QStringLiteral("Successfully Generated File : ") + none.files.value(0));
-    QFile f(none.files.value(0));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromLatin1(f.readAll()),
+    EXPECT_EQ(test::writtenFileText(FORM3A(c, request()), 0),
               c.settings.text(Setting::PFCode).trimmed() + QStringLiteral("#~#0#~#042024#~##~##~##~##~#0#~#0#~#0\r\n"));
     auto clerk = ctx3a();
     clerk.userId = 77;

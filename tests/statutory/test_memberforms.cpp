@@ -6,6 +6,7 @@
 #include "statutory/memberforms.h"
 #include "statutory/returnfiles.h"
 #include "tests/statutory/statutoryfixture.h"
+#include "tests/statutory/writtenfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -119,13 +120,7 @@ TEST_P(MemberFormsTest, Form5ListsTheMonthsJoinersWithTheirParticulars)
     // Picked locations: Mumbai has no joiner, and the file is written empty.
     MemberFormRequest mumbaiOnly = request();
     mumbaiOnly.locations = {mumbai};
-    const ReturnFileResult none = FORM5(ctx(), mumbaiOnly);
-    ASSERT_EQ(none.outcome, ReturnFileResult::Outcome::Written) << none.message.toStdString();
-    EXPECT_EQ(none.members, 0);
-    EXPECT_EQ(none.message, QStringLiteral("Successfully Generated File : ") + none.files.value(0));
-    QFile empty(none.files.value(0));
-    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(empty.readAll().isEmpty());
+    EXPECT_TRUE(test::writtenFileText(FORM5(ctx(), mumbaiOnly), 0).isEmpty());
 }
 
 TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
@@ -158,19 +153,33 @@ TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
                              "MHBAN00123450000000077#~#LEELA#~#062024#~#01/01/1990#~#F#~#20/05/2024#~#20/05/2024#~#D#~#Father\r\n"));
     EXPECT_TRUE(res.files.value(0).endsWith(QStringLiteral("/FORM10_") + companyFileCode(company().code()) + QStringLiteral("_141226.txt")));
 
-    // Another user's locations hide them; April needs the previous company-year.
+    // Another user's locations hide them.
     auto mumbaiUser = ctx();
     mumbaiUser.userLocations = {mumbai};
-    const ReturnFileResult hidden = FORM10(mumbaiUser, request());
-    ASSERT_EQ(hidden.outcome, ReturnFileResult::Outcome::Written) << hidden.message.toStdString();
-    EXPECT_EQ(hidden.members, 0);
-    EXPECT_EQ(hidden.message, QStringLiteral("Successfully Generated File : ") + hidden.files.value(0));
-    QFile empty(hidden.files.value(0));
-    ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(empty.readAll().isEmpty());
-    const ReturnFileResult april = FORM10(ctx(QDate(2024, 4, 1)), request());
-    EXPECT_EQ(april.outcome, ReturnFileResult::Outcome::Refused);
-    EXPECT_EQ(april.message, QStringLiteral("Please Define Previous Year Database Code In Controls Then Try To Print This Report..."));
+    EXPECT_TRUE(test::writtenFileText(FORM10(mumbaiUser, request()), 0).isEmpty());
+
+    // April without a previous company-year: the user is told to name one, then March is read
+    // from this year's database, which lists a March leaver only where it holds his March month.
+    leaver("L6", "Esha", QDate(2024, 3, 15), "RETIREMENT", true, false);
+    member(leaver("L7", "Farid", QDate(2024, 3, 28), "RETIREMENT", true, false), QDate(2024, 3, 1), 9000, 9000, 0, 1080, 0,
+           {9000, 0, 749.7, 0, 330.3, 0});
+    QStringList told;
+    MemberFormRequest inApril = request();
+    const QString aprilPath = returnFilePath(ctx(QDate(2024, 4, 1)), QStringLiteral("FORM10_"), companyFileCode(company().code()),
+                                             inApril.runDate);
+    inApril.tell = [&](const QString& text) {
+        EXPECT_FALSE(QFile::exists(aprilPath)) << "told after the file was written";
+        told << text;
+    };
+    const ReturnFileResult april = FORM10(ctx(QDate(2024, 4, 1)), inApril);
+    EXPECT_EQ(april.files.value(0), aprilPath);
+    EXPECT_EQ(told, QStringList{QStringLiteral("Please Define Previous Year Database Code In Controls Then Try To Print This Report...")});
+    EXPECT_EQ(test::writtenFileText(april, 1),
+              QStringLiteral("MHBAN00123450000000077#~#FARID#~#042024#~#01/01/1990#~#F#~#28/03/2024#~#28/03/2024#~#R#~#Father\r\n"));
+    // In any other month nothing is told.
+    told.clear();
+    EXPECT_EQ(FORM10(ctx(), inApril).outcome, ReturnFileResult::Outcome::Written);
+    EXPECT_TRUE(told.isEmpty());
 }
 
 // Form 5 and Form 10 write every member selected and ask nothing, whatever his name or his

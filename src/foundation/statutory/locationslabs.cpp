@@ -1,29 +1,20 @@
 #include "foundation/statutory/locationslabs.h"
 #include "platform/db/database.h"
 
-#include <QLocale>
 #include <QSqlRecord>
 
 namespace zorv::statutory {
 
-namespace {
-
-// The locations' slabs, all of them or (locationId > 0) one location's.
-QHash<int, LocationSlabs> readLocationSlabs(const db::Database& db, const Table& ptax, const QDate& month, int locationId)
+QHash<int, LocationSlabs> locationSlabsIn(const db::Database& db, const Table& ptax, const QDate& month)
 {
     QHash<int, LocationSlabs> out;
-    QString sql = QStringLiteral(
+    const QString sql = QStringLiteral(
         "SELECT PTAX.LOCATION_ID, PTAX.FAMOUNT, PTAX.TAMOUNT, PTAX.PTAMOUNT, PTAX.PTAMOUNT2, PTAX.PTAXYN, PTAX.FEB_EXTRA, "
         "PTAX.FEB_EXTRA_ON, PTAX.MARCH_EXTRA, PTAX.MARCH_EXTRA_ON, LOCATION.LOCATION, STATE.STATE, LOCATION.FEB_EXTRA, "
         "LOCATION.FEB_EXTRA_ON, LOCATION.MARCH_EXTRA, LOCATION.MARCH_EXTRA_ON "
-        "FROM PTAX INNER JOIN LOCATION ON LOCATION.ID = PTAX.LOCATION_ID LEFT JOIN STATE ON STATE.ID = LOCATION.STATE");
-    QVariantList params;
-    if (locationId > 0) {
-        sql += QStringLiteral(" WHERE PTAX.LOCATION_ID = ?");
-        params << locationId;
-    }
-    sql += QStringLiteral(" ORDER BY PTAX.LOCATION_ID, PTAX.FAMOUNT, PTAX.ID");
-    for (const QSqlRecord& r : db.rows(sql, params)) {
+        "FROM PTAX INNER JOIN LOCATION ON LOCATION.ID = PTAX.LOCATION_ID LEFT JOIN STATE ON STATE.ID = LOCATION.STATE "
+        "ORDER BY PTAX.LOCATION_ID, PTAX.FAMOUNT, PTAX.ID");
+    for (const QSqlRecord& r : db.rows(sql)) {
         const int id = r.value(0).toInt();
         PtaxSlab s;
         s.from = r.value(1).toDouble();
@@ -50,46 +41,12 @@ QHash<int, LocationSlabs> readLocationSlabs(const db::Database& db, const Table&
     return out;
 }
 
-} // namespace
-
-QHash<int, LocationSlabs> locationSlabsIn(const db::Database& db, const Table& ptax, const QDate& month)
-{
-    return readLocationSlabs(db, ptax, month, 0);
-}
-
-std::optional<LocationSlabs> locationSlabsOf(const db::Database& db, int locationId, const QDate& date)
-{
-    const QHash<int, LocationSlabs> one = readLocationSlabs(db, load(QStringLiteral("ptax")).table, date, locationId);
-    if (one.isEmpty())
-        return std::nullopt;
-    return one.constBegin().value();
-}
-
 QHash<int, LocationSlabs> locationSlabsIn(const db::Database& db, const QDate& month, QStringList* notes)
 {
     const Loaded ptax = load(QStringLiteral("ptax"));
     if (notes && !ptax.message.isEmpty())
         *notes << ptax.message;
     return locationSlabsIn(db, ptax.table, month);
-}
-
-QString ownSlabsText(const LocationSlabs& location, const QDate& month)
-{
-    const QLocale english(QLocale::English);
-    return QStringLiteral("Location %1 holds professional-tax slabs that match none of the published tables of %2: they were applied "
-                          "as they stand for %3. Check them against the table in force from %4.")
-        .arg(location.location, location.state, english.toString(month, QStringLiteral("MMMM yyyy")),
-             english.toString(location.inForce.lawFrom, QStringLiteral("d MMMM yyyy")));
-}
-
-QString replacedSlabsText(const LocationSlabs& location, const QDate& month)
-{
-    const QLocale english(QLocale::English);
-    const QString day = QStringLiteral("d MMMM yyyy");
-    return QStringLiteral("Location %1 holds the professional-tax table of %2 in force from %3; for %4 the table in force from %5 was "
-                          "charged.")
-        .arg(location.location, location.state, english.toString(location.inForce.heldFrom, day),
-             english.toString(month, QStringLiteral("MMMM yyyy")), english.toString(location.inForce.lawFrom, day));
 }
 
 } // namespace zorv::statutory

@@ -34,14 +34,4 @@ QHash<int, LocationSlabs> locationSlabsIn(const db::Database& db, const Table& p
 // message goes to `notes` when given.
 QHash<int, LocationSlabs> locationSlabsIn(const db::Database& db, const QDate& month, QStringList* notes = nullptr);
 
-// One location's slabs as they stand on `date`; std::nullopt when it holds none.
-std::optional<LocationSlabs> locationSlabsOf(const db::Database& db, int locationId, const QDate& date);
-
-// The line that names a location whose slabs match none of its state's published tables, and so
-// were applied as they stand in the month.
-QString ownSlabsText(const LocationSlabs& location, const QDate& month);
-// The line that names a location holding a published table of its state other than the one in
-// force in the month, and the dated table the month charged in its place.
-QString replacedSlabsText(const LocationSlabs& location, const QDate& month);
-
 } // namespace zorv::statutory

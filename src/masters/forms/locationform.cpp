@@ -67,7 +67,6 @@ void LOCF::Clear_Item()
     for (QComboBox* c : {MSTATE, MCITY_TYPE, MWF_TYPE, MWF_MONTH1, MWF_MONTH2})
         c->setCurrentIndex(-1);
     CPTAXYN->setChecked(false);
-    lblWelfareLaw->hide();
     Refresh_Grid();
 }
 
@@ -158,11 +157,6 @@ void LOCF::setFields(const LocationFields& f)
 
 void LOCF::showWelfareFund(const LocationFields& f)
 {
-    const QString note = session().companyOpen() && !f.id.trimmed().isEmpty()
-                             ? Welfare_Charged_On(session().companyDb(), f, session().logonDate())
-                             : QString();
-    lblWelfareLaw->setText(note);
-    lblWelfareLaw->setVisible(!note.isEmpty());
     Select_Combo_Text(MWF_TYPE, f.wfType);
     Select_Combo_Text(MWF_MONTH1, f.wfMonth1);
     Select_Combo_Text(MWF_MONTH2, f.wfMonth2);
@@ -296,10 +290,7 @@ bool LOCF::eventFilter(QObject* watched, QEvent* event)
 void LOCF::Refresh_Grid()
 {
     const qint64 key = keyValue();
-    const ShownSlabs shown = key == 0 ? ShownSlabs{} : Location_Slabs_On(session().companyDb(), key, session().logonDate());
-    m_slabs = shown.slabs;
-    lblPtaxLaw->setText(shown.note);
-    lblPtaxLaw->setVisible(!shown.note.isEmpty());
+    m_slabs = key == 0 ? std::vector<PtaxSlab>{} : Location_Slabs(session().companyDb(), key);
     const QSignalBlocker block(DataGrid1);
     DataGrid1->setRowCount(int(m_slabs.size()));
     for (int r = 0; r < int(m_slabs.size()); ++r) {

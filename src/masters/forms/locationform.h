@@ -38,8 +38,7 @@ public:
     void Delete_Slab_Click();
     // Page 2: enables the welfare boxes by the deduction type.
     void Apply_Welfare_Type();
-    // The welfare-fund page's boxes from the location's fields as stored, with the line that names
-    // the fund the run charges for the log-on month where it is another.
+    // The welfare-fund page's boxes from the location's fields as stored.
     void showWelfareFund(const LocationFields& f);
     // Page 3: the default salary grid and its save.
     void REFRESH_LOC_GRID();
@@ -83,9 +82,7 @@ public:
     QLineEdit* MFEB_EXTRA_ON = nullptr;
     QLineEdit* MMARCH_EXTRA = nullptr;
     QLineEdit* MMARCH_EXTRA_ON = nullptr;
-    QLabel* lblPtaxLaw = nullptr;            // which dated table the run charges, beside the stored slabs
     // Page 2
-    QLabel* lblWelfareLaw = nullptr;         // which dated fund the run charges, beside the stored one
     QComboBox* MWF_TYPE = nullptr;
     QComboBox* MWF_MONTH1 = nullptr;
     QComboBox* MWF_MONTH2 = nullptr;

@@ -171,12 +171,6 @@ LOCF::LOCF(QWidget* parent)
     g1->addWidget(new QLabel(QStringLiteral("On Slab Amount"), frame1), 5, 2);
     g1->addWidget(MMARCH_EXTRA_ON, 5, 3);
     v1->addWidget(frame1);
-    // Which dated table the run charges for the month, where the location holds another.
-    lblPtaxLaw = new QLabel(page1);
-    lblPtaxLaw->setObjectName(QStringLiteral("lblPtaxLaw"));
-    lblPtaxLaw->setWordWrap(true);
-    lblPtaxLaw->hide();
-    v1->addWidget(lblPtaxLaw);
     SSTab1->addTab(page1, QStringLiteral("Profession Tax"));
 
     // ---- page 2: welfare fund ----
@@ -207,11 +201,6 @@ LOCF::LOCF(QWidget* parent)
     g2->addWidget(MWF_EMPL_AMOUNT2, 3, 3);
     g2->setRowStretch(4, 1);
     v2->addWidget(frame2);
-    lblWelfareLaw = new QLabel(page2);
-    lblWelfareLaw->setObjectName(QStringLiteral("lblWelfareLaw"));
-    lblWelfareLaw->setWordWrap(true);
-    lblWelfareLaw->hide();
-    v2->addWidget(lblWelfareLaw);
     v2->addStretch(1);
     SSTab1->addTab(page2, QStringLiteral("WelFare Fund"));
 

@@ -136,7 +136,14 @@ void PfReturnFrame::FORM5()
 
 void PfReturnFrame::FORM10()
 {
-    run("FORM10", [this](bool) { return m_model.writeForm10(m_model.defaultPreviousYear()); });
+    // Without a previous year's database named, April's file is written from this year's once
+    // the user has been told.
+    const auto tell = [](const QString& text) {
+        QApplication::restoreOverrideCursor();
+        Messages::info(text);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    run("FORM10", [this, tell](bool) { return m_model.writeForm10(m_model.defaultPreviousYear(), {}, tell); });
 }
 
 } // namespace zorv

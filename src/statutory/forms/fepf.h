@@ -16,7 +16,8 @@ class UiServices;
 // and the return of an exempted establishment. Each button writes its file of the salary month
 // for the locations picked on the form that holds the frame (the exempted return for every
 // location); Form 3A and April's Form 10 read the previous company-year that the setting
-// "Previous Year Database Short Name" names. The runs work in the current session of the desktop
+// "Previous Year Database Short Name" names (April's Form 10, with none named, tells so and reads
+// this year's). The runs work in the current session of the desktop
 // services the frame was made with.
 class PfReturnFrame : public QGroupBox {
     Q_OBJECT

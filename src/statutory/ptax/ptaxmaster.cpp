@@ -4,15 +4,11 @@
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookreader.h"
 #include "security/userrights.h"
-#include "foundation/statutory/statutorytables.h"
-#include "foundation/money/money.h"
 #include "foundation/entry/entryvalues.h"
-#include "foundation/money/moneytext.h"
 #include "statutory/ptax/ptaxmodels.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <algorithm>
@@ -99,49 +95,6 @@ void writeWelfare(const db::Database& db, qint64 stateId, const statutory::Welfa
         db.insert(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, "
                                  "WF_EMPL_AMOUNT1, WF_EMPL_AMOUNT2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), p);
     }
-}
-
-QString longDate(const QDate& d)
-{
-    return QLocale(QLocale::English).toString(d, QStringLiteral("d MMMM yyyy"));
-}
-
-QString monthText(const QDate& d)
-{
-    return QLocale(QLocale::English).toString(d, QStringLiteral("MMMM yyyy"));
-}
-
-// A share in whole rupees as "3", with its paise where it has any.
-QString shareText(double v)
-{
-    return money::indianFormat(v, money::twoDecimals(v) == money::rupees(v) ? 0 : 2);
-}
-
-// The shares a fund levies in the month of `date`, or its first shares where it levies none then.
-QString sharesText(const statutory::WelfareFund& f, const QDate& date)
-{
-    const auto due = statutory::welfareSharesIn(f, date.month());
-    return QStringLiteral("employee %1, employer %2").arg(shareText(due ? due->employee : f.amount1), shareText(due ? due->employer : f.emplAmount1));
-}
-
-QString stateName(const db::Database& db, qint64 stateId)
-{
-    return db.scalar(QStringLiteral("SELECT STATE FROM STATE WHERE ID = ?"), {stateId}).toString().trimmed();
-}
-
-std::vector<StateSlab> storedStateSlabs(const db::Database& db, qint64 stateId)
-{
-    std::vector<StateSlab> out;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT * FROM STATE_PTAX WHERE STATE_ID = ? ORDER BY FAMOUNT, ID"), {stateId}))
-        out.push_back(slabOf(r));
-    return out;
-}
-
-statutory::SlabsInForce stateLawOn(const db::Database& db, qint64 stateId, const QDate& date)
-{
-    const std::vector<StateSlab> stored = storedStateSlabs(db, stateId);
-    return statutory::slabsInForce(statutory::load(QStringLiteral("ptax")).table, stateName(db, stateId),
-                                   std::vector<statutory::PtaxSlab>(stored.begin(), stored.end()), date);
 }
 
 } // namespace
@@ -256,60 +209,6 @@ Outcome deleteStateSlab(const PayrollContext& ctx, qint64 stateId, double from, 
     ctx.db.execute(QStringLiteral("DELETE FROM STATE_PTAX WHERE ID = ?"), {*id});
     t.commit();
     return Outcome::Done;
-}
-
-ShownStateSlabs stateSlabsOn(const PayrollContext& ctx, qint64 stateId, const QDate& date)
-{
-    ShownStateSlabs out;
-    out.slabs = storedStateSlabs(ctx.db, stateId);
-    if (!date.isValid())
-        return out;
-    const statutory::SlabsInForce law = stateLawOn(ctx.db, stateId, date);
-    if (law.replaced())
-        out.note = QStringLiteral("Charged for %1: the table of %2 in force from %3. The master holds the table of %4.")
-                       .arg(monthText(date), stateName(ctx.db, stateId), longDate(law.lawFrom), longDate(law.heldFrom));
-    return out;
-}
-
-std::optional<ShownWelfare> stateWelfareOn(const PayrollContext& ctx, qint64 stateId, const QDate& date)
-{
-    const statutory::Table law = statutory::load(QStringLiteral("lwf")).table;
-    const QString state = stateName(ctx.db, stateId);
-    if (const auto stored = stateWelfare(ctx, stateId)) {
-        ShownWelfare out;
-        const statutory::WelfareInForce w = statutory::welfareInForce(law, state, *stored, date);
-        out.fund = w.fund;
-        if (w.replaced()) {
-            out.note = QStringLiteral("Charged for %1: the welfare fund of %2 in force from %3 (%4). The master holds the fund of %5 (%6).")
-                           .arg(monthText(date), state, longDate(w.lawFrom), sharesText(w.fund, date), longDate(w.heldFrom),
-                                sharesText(*stored, date));
-            return out;
-        }
-        // A limit the law indexes (Haryana): a lower one of the master's yields to the law's.
-        const auto due = statutory::welfareSharesIn(out.fund, date.month());
-        const double limit = due ? due->employee : out.fund.amount1;
-        const auto percent = statutory::percentWelfareOn(law, state, date, limit);
-        if (percent && limit < percent->lawLimit) {
-            const double times = statutory::employerWelfareShare(law, state, date, 1.0, 0.0);
-            out.fund.amount1 = percent->lawLimit;
-            if (times > 0)
-                out.fund.emplAmount1 = money::twoDecimals(percent->lawLimit * times);
-            out.note = QStringLiteral("Charged for %1: %2 per cent of the gross up to %3, the limit of %4 in force from %5. The master "
-                                      "holds %6.")
-                           .arg(monthText(date), QString::number(percent->percent), shareText(percent->lawLimit), state,
-                                longDate(percent->lawFrom), shareText(limit));
-        }
-        return out;
-    }
-    const auto published = statutory::welfareOfStateOn(law, state, date);
-    if (!published || !published->held)
-        return std::nullopt;
-    ShownWelfare out;
-    out.fund = published->fund;
-    out.note = QStringLiteral("The master holds no welfare fund of %1. The law's fund in force from %2 (%3) is not deducted at a "
-                              "location without a fund; the run names such a location.")
-                   .arg(state, longDate(published->from), sharesText(published->fund, date));
-    return out;
 }
 
 std::optional<statutory::WelfareFund> stateWelfare(const PayrollContext& ctx, qint64 stateId)

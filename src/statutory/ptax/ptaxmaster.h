@@ -60,33 +60,6 @@ Outcome saveStateSlab(const payroll::PayrollContext& ctx, qint64 stateId, const 
 // Deletes the slab of that From and To, and no other.
 Outcome deleteStateSlab(const payroll::PayrollContext& ctx, qint64 stateId, double from, double to);
 
-// ---- what the law charges on a date -----------------------------------------------------------
-
-// The state's stored slabs, as the window lists them, in From order; `note` is the line beside
-// them: where the master holds one of the state's published tables other than the one in force on
-// `date`, it names the dated table each location holding the master's copy is charged for the
-// month of `date`. Blank otherwise.
-struct ShownStateSlabs {
-    std::vector<StateSlab> slabs;
-    QString note;
-};
-ShownStateSlabs stateSlabsOn(const payroll::PayrollContext& ctx, qint64 stateId, const QDate& date);
-
-// The welfare fund the law has for a state on `date`, beside the fund its master holds: the
-// master's fund where the law charges it as it stands (a fund of the master's own, whatever its
-// shares, a first employee share of 0 included); the fund in force on `date` where the master holds
-// a copy of another of the state's published funds; where the law levies a per cent of the gross
-// up to a limit (Haryana) and the master holds a lower limit, the law's limit and the employer's
-// multiple of it; where the master holds none, the published fund in force (a held one), which a
-// location without a fund does not deduct. `note` is the line beside the stored fund that says
-// so, blank where the law charges the master's fund as it stands. None where the master holds no
-// fund and the law has no held fund of the state on `date`.
-struct ShownWelfare {
-    statutory::WelfareFund fund;
-    QString note;
-};
-std::optional<ShownWelfare> stateWelfareOn(const payroll::PayrollContext& ctx, qint64 stateId, const QDate& date);
-
 std::optional<statutory::WelfareFund> stateWelfare(const payroll::PayrollContext& ctx, qint64 stateId);
 // Keeps one row per state: rewrites it or adds it. A share that is not a finite amount from 0 to
 // the amount limit is refused (NotNumber) and nothing is written.

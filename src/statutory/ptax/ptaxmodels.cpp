@@ -70,16 +70,12 @@ QVariant PtaxStateListModel::headerData(int section, Qt::Orientation orientation
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(captions[section]) : QVariant();
 }
 
-void PtaxSlabModel::load(const payroll::PayrollContext& ctx, qint64 stateId, const QDate& date)
+void PtaxSlabModel::load(const payroll::PayrollContext& ctx, qint64 stateId)
 {
     beginResetModel();
     m_rows.clear();
-    m_note.clear();
-    if (stateId) {
-        ShownStateSlabs shown = stateSlabsOn(ctx, stateId, date);
-        m_rows = std::move(shown.slabs);
-        m_note = shown.note;
-    }
+    if (stateId)
+        m_rows = stateSlabs(ctx, stateId);
     endResetModel();
 }
 

@@ -34,11 +34,9 @@ public:
     enum Column { From, To, Ptax, Ptax2, ColumnCount };
     using QAbstractTableModel::QAbstractTableModel;
 
-    // The state's stored slabs; with a valid `date`, the line beside them (stateSlabsOn).
-    void load(const payroll::PayrollContext& ctx, qint64 stateId, const QDate& date = {});
+    // The state's stored slabs.
+    void load(const payroll::PayrollContext& ctx, qint64 stateId);
     const StateSlab* slabAt(int row) const;
-    // Which dated table the run charges for the month of the date, where the master holds another.
-    const QString& note() const { return m_note; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,7 +45,6 @@ public:
 
 private:
     std::vector<StateSlab> m_rows;
-    QString m_note;
 };
 
 // A number as the entry boxes show it: its shortest decimal text.

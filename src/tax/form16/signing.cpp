@@ -13,13 +13,15 @@ namespace {
 
 const QString kList = QStringLiteral("FORM16.TXT");
 
-// A name in the folder that no file holds yet.
-QString freeName(const QString& folder, const QString& fileName)
+// The name a copy takes in the folder: its own unless a file holds it that may not be replaced
+// (or another copy of the same hand-off took it), else the first free "-2", "-3"...
+QString copyName(const QString& folder, const QString& fileName, bool replaceEarlier, const QStringList& taken)
 {
+    const auto free = [&](const QString& n) { return !taken.contains(n) && (replaceEarlier || !QFile::exists(folder + n)); };
     QString base = fileName;
     base.chop(4);
     QString name = fileName;
-    for (int n = 2; QFile::exists(folder + name); ++n)
+    for (int n = 2; !free(name); ++n)
         name = base + QStringLiteral("-%1.pdf").arg(n);
     return name;
 }
@@ -71,12 +73,14 @@ SigningResult handOffForSigning(const SigningRequest& request)
     // Every copy first: the program sees the folder only once all of them are in place.
     QStringList copied;
     QStringList names;
-    for (const auto& [pdf, employee] : request.pdfs) {
-        const QString name = freeName(folder, signingFileName(employee));
+    for (const auto& [pdf, employee, replaceEarlier] : request.pdfs) {
+        const QString name = copyName(folder, signingFileName(employee), replaceEarlier, names);
         const QString target = folder + name;
         const QString partial = target + QStringLiteral(".part");
         QFile::remove(partial);
-        const bool ok = QFile::exists(pdf) && QFile::copy(pdf, partial) && QFile::rename(partial, target);
+        // A file the copy replaces goes only once the copy is whole.
+        const bool ok = QFile::exists(pdf) && QFile::copy(pdf, partial) && (!QFile::exists(target) || QFile::remove(target))
+            && QFile::rename(partial, target);
         if (!ok) {
             QFile::remove(partial);
             for (const QString& f : copied)

@@ -13,8 +13,17 @@ namespace zorv::tax::form16 {
 
 using ProgramStarter = std::function<process::RunResult(const QString& program, const QStringList& arguments)>;
 
+// A PDF made for signing, the name its copy takes (Form 16: PAN_name) and what happens to a file
+// of that name already in the folder: replaced (a rerun of the same certificate), or kept, the
+// copy then taking the name with "-2", "-3"... Two copies of one hand-off never replace each other.
+struct SigningPdf {
+    QString pdf;
+    QString name;
+    bool replaceEarlier = false;
+};
+
 struct SigningRequest {
-    QList<std::pair<QString, QString>> pdfs;   // a PDF made for signing, and the name its copy takes (Form 16: PAN_name)
+    QList<SigningPdf> pdfs;
     QString program;                           // inside the program folder; blank: DigitalSign/DigitalSign.exe
     bool clearFirst = false;                   // empty the folder of earlier PDFs and lists first
     bool startProgram = true;                  // false inside a batch, which starts the program once at its end

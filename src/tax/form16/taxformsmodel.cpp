@@ -238,8 +238,11 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
             made.add(file);
             render(job, file);
             paths::restrictToOwner(file);
-            // The copy is named by the PAN, an underscore and the name (a blank PAN leaves the underscore first).
-            hand.pdfs.append({file, e.pan.trimmed() + QLatin1Char('_') + e.name});
+            // The copy is named by the PAN, an underscore and the name (a blank PAN leaves the
+            // underscore first), and replaces an earlier certificate of that name: the PAN names
+            // the employee. Without one, the file may be another employee's of the same name, left
+            // by the same batch, and the copy takes a name of its own.
+            hand.pdfs.append({file, e.pan.trimmed() + QLatin1Char('_') + e.name, !e.pan.trimmed().isEmpty()});
             result.output.files << file;
             result.output.employees << e.id;
         }

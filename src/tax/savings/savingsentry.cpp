@@ -77,13 +77,6 @@ QStringList checkRent(const QList<RentEntry>& months, std::optional<double> panR
     for (const QString& pan : pans)
         if (!isValidPan(pan))
             problems << QStringLiteral("Landlord PAN No: \"%1\" is not a PAN (five letters, four digits, a letter)...").arg(pan);
-    for (int i = 0; i < months.size(); ++i) {
-        const RentEntry& m = months[i];
-        const QString city = m.cityType.trimmed().toUpper();
-        if (m.amount != 0 && city != QLatin1String("M") && city != QLatin1String("N"))
-            problems << QStringLiteral("City Type [M/N] on the \"Monthly Rent Paid\" tab: %1 has rent but no city type M or N...")
-                            .arg(monthName(m, i));
-    }
     if (panRentLimit && year > *panRentLimit) {
         for (int i = 0; i < months.size(); ++i) {
             if (months[i].amount != 0 && months[i].landlordPan.trimmed().isEmpty()) {

@@ -33,16 +33,17 @@ QString regimeWord(Regime regime);
 // One month of rent as typed.
 struct RentEntry {
     double amount = 0;
-    QString cityType;         // "M" or "N"
+    QString cityType;         // "M" metro, "N" or anything else non-metro
     QString landlordName;
     QString landlordPan;
     QDate month{};            // first day; names the month in the messages (else its row number)
 };
 
-// Checks the rent of a year: at most four landlords and four PANs, each PAN well formed, a city
-// type of M or N where rent is paid, and, where the year's rent exceeds `panRentLimit` (the law's
-// yearly rent above which the landlord's PAN is required; none when no limit applies), a PAN for
-// every month with rent. Returns the messages, empty when the rent may be saved.
+// Checks the rent of a year: at most four landlords and four PANs, each PAN well formed, and,
+// where the year's rent exceeds `panRentLimit` (the law's yearly rent above which the landlord's
+// PAN is required; none when no limit applies), a PAN for every month with rent. The city type is
+// not checked: any type but M counts as non-metro in the tax. Returns the messages, empty when the
+// rent may be saved.
 QStringList checkRent(const QList<RentEntry>& months, std::optional<double> panRentLimit);
 
 // Checks the lenders of house property: a PAN given must be well formed.

@@ -148,11 +148,10 @@ TEST_P(PtaxFormTest, SlabAndWelfareBoxesRefuseWhatIsNotAnAmount)
     }
 }
 
-// West Bengal's master holding the table of 1 April 2016 and the fund of 2013 (employer 15): the
-// state's window lists the stored slabs and shows the stored fund on any log-on date; on one in
-// December 2026 a line under each names the table of 1 October 2026 and the fund of 1 January 2024
-// that the month is charged by.
-TEST_P(PtaxFormTest, TheStatesWindowShowsTheStoredTablesAndNamesWhatTheMonthIsChargedBy)
+// West Bengal's master holding the table of 1 April 2016 and the fund of 2013 (employer 15), both
+// since replaced by the law: the state's window lists the stored slabs and shows the stored fund on
+// any log-on date, with its own captions and no line of what the month is charged by.
+TEST_P(PtaxFormTest, TheStatesWindowShowsTheStoredTablesAndNothingMore)
 {
     qint64 wb = db().scalar(QStringLiteral("SELECT MIN(ID) FROM STATE WHERE STATE = 'WEST BENGAL'")).toLongLong();
     if (wb == 0)
@@ -167,20 +166,23 @@ TEST_P(PtaxFormTest, TheStatesWindowShowsTheStoredTablesAndNamesWhatTheMonthIsCh
     db().insert(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, WF_EMPL_AMOUNT1, "
                                "WF_EMPL_AMOUNT2) VALUES (?, 'HALF YEARLY', 'June', 'December', 3, 3, 15, 15)"),
                 {wb});
-    const struct {
-        const char* logOn;
-        const char* ptaxLine;      // blank: no line
-        const char* welfareLine;
-    } cases[] = {
-        {"15/12/2026", "Charged for December 2026: the table of WEST BENGAL in force from 1 October 2026. The master holds the table of 1 April 2016.",
-         "Charged for December 2026: the welfare fund of WEST BENGAL in force from 1 January 2024 (employee 3, employer 30). The master "
-         "holds the fund of 1 April 2013 (employee 3, employer 15)."},
-        {"15/09/2026", "", "Charged for September 2026: the welfare fund of WEST BENGAL in force from 1 January 2024 (employee 3, employer "
-                           "30). The master holds the fund of 1 April 2013 (employee 3, employer 15)."},
-        {"15/12/2023", "", ""},
+    // The captions the window shows, the header's state and code aside.
+    const auto captions = [](const QWidget& w) {
+        QStringList out;
+        for (const QLabel* l : w.findChildren<QLabel*>())
+            if (!l->isHidden() && l->objectName() != QLatin1String("MSTATE") && l->objectName() != QLatin1String("MCODE"))
+                out << l->text();
+        out.sort();
+        return out;
     };
-    for (const auto& c : cases) {
-        ctx().gLoginDate = QLatin1String(c.logOn);
+    QStringList part{QStringLiteral("State"), QStringLiteral("Code"), QStringLiteral("Total Salary From"),
+                     QStringLiteral("Total Salary To"), QStringLiteral("P. Tax Amount"), QStringLiteral("P. Tax Amount2"),
+                     QStringLiteral("Extra Professional Tax in Feb"), QStringLiteral("Extra Professional Tax in March"),
+                     QStringLiteral("On Slab Amount"), QStringLiteral("On Slab Amount"), QStringLiteral("Deduction Type"),
+                     QStringLiteral("Month"), QStringLiteral("Employee Share"), QStringLiteral("Employer Share")};
+    part.sort();
+    for (const char* logOn : {"15/12/2026", "15/09/2026", "15/12/2023"}) {
+        ctx().gLoginDate = QLatin1String(logOn);
         publishLoginSession();
         list->Form_Load_Event();
         for (int r = 0; r < list->SSFLEXGRID1->model()->rowCount(); ++r)
@@ -191,17 +193,16 @@ TEST_P(PtaxFormTest, TheStatesWindowShowsTheStoredTablesAndNamesWhatTheMonthIsCh
             opened = true;
             EXPECT_EQ(f.MSTATE->text(), QStringLiteral("WEST BENGAL"));
             const QAbstractItemModel* m = f.DataGrid1->model();
-            ASSERT_EQ(m->rowCount(), 5) << c.logOn;
+            ASSERT_EQ(m->rowCount(), 5) << logOn;
             EXPECT_EQ(QStringLiteral("%1 %2 %3").arg(m->index(1, 0).data().toString(), m->index(1, 1).data().toString(),
                                                     m->index(1, 2).data().toString()),
                       QStringLiteral("10001 15000 110"))
-                << c.logOn;
-            EXPECT_EQ(f.lblPtaxLaw->isHidden() ? QString() : f.lblPtaxLaw->text(), QLatin1String(c.ptaxLine)) << c.logOn;
-            EXPECT_EQ(f.lblWelfareLaw->isHidden() ? QString() : f.lblWelfareLaw->text(), QLatin1String(c.welfareLine)) << c.logOn;
-            EXPECT_EQ(f.MWF_EMPL_AMOUNT2->text(), QStringLiteral("15")) << c.logOn;
+                << logOn;
+            EXPECT_EQ(captions(f), part) << logOn;
+            EXPECT_EQ(f.MWF_EMPL_AMOUNT2->text(), QStringLiteral("15")) << logOn;
         });
         list->Command2->click();
-        EXPECT_TRUE(opened) << c.logOn;
+        EXPECT_TRUE(opened) << logOn;
     }
     // Showing wrote nothing.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM STATE_PTAX WHERE STATE_ID = ? AND PTAMOUNT = 110"), {wb}), 1);

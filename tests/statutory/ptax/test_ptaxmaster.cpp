@@ -1,20 +1,12 @@
-#include "foundation/statutory/statutorytables.h"
 #include "platform/db/database.h"
-#include "platform/paths/paths.h"
 #include "platform/workbook/workbookreader.h"
 #include "schema/tables.h"
 #include "statutory/ptax/ptaxmaster.h"
 #include "statutory/ptax/ptaxmodels.h"
 #include "tests/support/testsupport.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlRecord>
 #include <cmath>
-#include <tuple>
 
 namespace zorv::test {
 namespace {
@@ -270,10 +262,10 @@ TEST_P(PtaxMasterTest, ImportSkipsUnknownStatesAndWritesAllRowsOrNone)
 }
 
 // West Bengal's master holding the table of 1 April 2016 (as a company made before October 2026
-// holds it): the window lists the stored slabs on any log-on date, and from October 2026 a line
-// names the table of 1 October 2026 that the month is charged by. A slab saved or deleted changes
-// that slab alone, and "Update all Locations" gives every location the table as stored.
-TEST_P(PtaxMasterTest, TheWindowListsTheStoredSlabsAndNamesTheTableCharged)
+// holds it): the window lists the stored slabs, a copy of a table the law has since replaced
+// included. A slab saved or deleted changes that slab alone, and "Update all Locations" gives every
+// location the table as stored.
+TEST_P(PtaxMasterTest, TheWindowListsTheStoredSlabs)
 {
     const qint64 wb = db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('WEST BENGAL', 19)"), {});
     addSlab(wb, 1, 10000, 0);
@@ -294,34 +286,16 @@ TEST_P(PtaxMasterTest, TheWindowListsTheStoredSlabsAndNamesTheTableCharged)
     };
     const QString of2016 = QStringLiteral("0-10000:0 10001-15000:110 15001-25000:130 25001-40000:150 40001-99999999:200");
     ptax::PtaxSlabModel model;
-    const struct {
-        QDate logOn;
-        const char* note;
-    } cases[] = {
-        {{2026, 9, 30}, ""},
-        {{2026, 10, 1}, "Charged for October 2026: the table of WEST BENGAL in force from 1 October 2026. The master holds the table of "
-                        "1 April 2016."},
-        {{2026, 12, 15}, "Charged for December 2026: the table of WEST BENGAL in force from 1 October 2026. The master holds the table "
-                         "of 1 April 2016."},
-        {{2023, 12, 15}, ""},
-        {{}, ""},
-    };
-    for (const auto& c : cases) {
-        const std::string at = c.logOn.toString(Qt::ISODate).toStdString();
-        model.load(ctx, wb, c.logOn);
-        EXPECT_EQ(rows(model), of2016) << at;
-        EXPECT_EQ(model.note(), QLatin1String(c.note)) << at;
-    }
+    model.load(ctx, wb);
+    EXPECT_EQ(rows(model), of2016);
 
-    // A slab saved in December changes that slab alone.
+    // A slab saved changes that slab alone.
     ptax::SlabEntry e{QStringLiteral("10001"), QStringLiteral("15000"), QStringLiteral("115"), {}, {}, {}, {}, {}};
     ASSERT_EQ(ptax::saveStateSlab(ctx, wb, e), Outcome::Done);
-    model.load(ctx, wb, QDate(2026, 12, 15));
+    model.load(ctx, wb);
     EXPECT_EQ(rows(model), QStringLiteral("0-10000:0 10001-15000:115 15001-25000:130 25001-40000:150 40001-99999999:200"));
-    // The master's own table now: no dated table to name.
-    EXPECT_TRUE(model.note().isEmpty()) << model.note().toStdString();
     ASSERT_EQ(ptax::deleteStateSlab(ctx, wb, 15001, 25000), Outcome::Done);
-    model.load(ctx, wb, QDate(2026, 12, 15));
+    model.load(ctx, wb);
     EXPECT_EQ(rows(model), QStringLiteral("0-10000:0 10001-15000:115 25001-40000:150 40001-99999999:200"));
 
     // Every location takes the table as the master holds it.
@@ -331,100 +305,6 @@ TEST_P(PtaxMasterTest, TheWindowListsTheStoredSlabsAndNamesTheTableCharged)
     ASSERT_EQ(held.size(), 4u);
     EXPECT_EQ(held[1].value(QStringLiteral("FAMOUNT")).toDouble(), 10001);
     EXPECT_EQ(held[1].value(QStringLiteral("PTAMOUNT")).toDouble(), 115);
-}
-
-// The line beside the state's welfare fund names the fund the law has for the log-on date, where
-// it is not the master's as it stands: the fund in force from its first day, a per cent's limit,
-// the published fund of a state the master holds none of. A fund of the master's own, a first
-// employee share of 0 included, is a fund.
-TEST_P(PtaxMasterTest, TheWelfareLineNamesTheFundTheLawHasForTheLogOnDate)
-{
-    // The built-in table, with a state whose published fund takes nothing from the employee.
-    {
-        (void)statutory::load(QStringLiteral("lwf"));
-        QFile builtIn(QStringLiteral(":/statutory/lwf.json"));
-        ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly));
-        QJsonObject root = QJsonDocument::fromJson(builtIn.readAll()).object();
-        QJsonObject values = root.value(QStringLiteral("values")).toObject();
-        values.insert(QStringLiteral("AAA TEST STATE"),
-                      QJsonArray{QJsonObject{{QStringLiteral("from"), QStringLiteral("2020-01-01")},
-                                             {QStringLiteral("source"), QStringLiteral("test fixture")},
-                                             {QStringLiteral("value"), QJsonObject{{QStringLiteral("type"), QStringLiteral("YEARLY")},
-                                                                                   {QStringLiteral("month1"), QStringLiteral("December")},
-                                                                                   {QStringLiteral("employee1"), 0},
-                                                                                   {QStringLiteral("employer1"), 20}}}}});
-        root.insert(QStringLiteral("values"), values);
-        ASSERT_TRUE(QDir().mkpath(paths::home() + QStringLiteral("STATUTORY")));
-        QFile out(paths::home() + QStringLiteral("STATUTORY/lwf.json"));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QJsonDocument(root).toJson());
-        out.close();
-        ASSERT_TRUE(statutory::load(QStringLiteral("lwf")).message.isEmpty());
-    }
-    const auto state = [&](const char* name) {
-        return db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES (?, 0)"), {QLatin1String(name)});
-    };
-    const qint64 wb = state("WEST BENGAL"), gj = state("GUJARAT"), hr = state("HARYANA"), test = state("AAA TEST STATE");
-    using statutory::WelfareFund;
-    const WelfareFund wb2013{QStringLiteral("HALF YEARLY"), QStringLiteral("June"), QStringLiteral("December"), 3, 3, 15, 15};
-    const WelfareFund gj2004{QStringLiteral("HALF YEARLY"), QStringLiteral("June"), QStringLiteral("December"), 3, 3, 6, 6};
-    const WelfareFund nothingFromTheEmployee{QStringLiteral("YEARLY"), QStringLiteral("December"), {}, 0, 0, 40, 0};
-    const WelfareFund hr31{QStringLiteral("MONTHLY"), {}, {}, 31, 0, 62, 0};
-    const WelfareFund hr25{QStringLiteral("MONTHLY"), {}, {}, 25, 0, 50, 0};
-    const struct {
-        const char* name;
-        qint64 state;
-        const WelfareFund* held;   // the master's fund; none: the master holds none
-        QDate logOn;
-        bool found;
-        double employee, employer;  // the shares of the fund the law has, in its month (first shares otherwise)
-        const char* note;
-    } cases[] = {
-        {"West Bengal, the day before the employer's 30", wb, &wb2013, {2023, 12, 31}, true, 3, 15, ""},
-        {"West Bengal, the first day of the employer's 30", wb, &wb2013, {2024, 1, 1}, true, 3, 30,
-         "Charged for January 2024: the welfare fund of WEST BENGAL in force from 1 January 2024 (employee 3, employer 30). The master "
-         "holds the fund of 1 April 2013 (employee 3, employer 15)."},
-        {"West Bengal in December 2026", wb, &wb2013, {2026, 12, 15}, true, 3, 30,
-         "Charged for December 2026: the welfare fund of WEST BENGAL in force from 1 January 2024 (employee 3, employer 30). The master "
-         "holds the fund of 1 April 2013 (employee 3, employer 15)."},
-        {"Gujarat, the June 2016 half-year", gj, &gj2004, {2016, 6, 30}, true, 3, 6, ""},
-        {"Gujarat, the December 2016 half-year", gj, &gj2004, {2016, 12, 1}, true, 6, 12,
-         "Charged for December 2016: the welfare fund of GUJARAT in force from 1 December 2016 (employee 6, employer 12). The master "
-         "holds the fund of 31 December 2004 (employee 3, employer 6)."},
-        {"a fund of the master's own with nothing from the employee", wb, &nothingFromTheEmployee, {2026, 12, 15}, true, 0, 40, ""},
-        {"Haryana's limit of 31 in 2026", hr, &hr31, {2026, 1, 15}, true, 35, 70,
-         "Charged for January 2026: 0.2 per cent of the gross up to 35, the limit of HARYANA in force from 1 January 2026. The master "
-         "holds 31."},
-        {"Haryana's limit of 25 in December 2022", hr, &hr25, {2022, 12, 15}, true, 25, 50, ""},
-        {"Haryana's limit of 25 in January 2023", hr, &hr25, {2023, 1, 15}, true, 31, 62,
-         "Charged for January 2023: 0.2 per cent of the gross up to 31, the limit of HARYANA in force from 1 January 2023. The master "
-         "holds 25."},
-        {"no fund held, the published one", ka, nullptr, {2026, 12, 15}, true, 50, 100,
-         "The master holds no welfare fund of KARNATAKA. The law's fund in force from 10 January 2025 (employee 50, employer 100) is not "
-         "deducted at a location without a fund; the run names such a location."},
-        {"no fund held, a published one with nothing from the employee", test, nullptr, {2026, 12, 15}, true, 0, 20,
-         "The master holds no welfare fund of AAA TEST STATE. The law's fund in force from 1 January 2020 (employee 0, employer 20) is "
-         "not deducted at a location without a fund; the run names such a location."},
-        {"no fund held, none published then", ka, nullptr, {2016, 12, 15}, false, 0, 0, ""},
-    };
-    for (const auto& c : cases) {
-        db().execute(QStringLiteral("DELETE FROM STATE_LWF"));
-        if (c.held) {
-            ASSERT_EQ(ptax::saveStateWelfare(ctx, c.state, *c.held), Outcome::Done) << c.name;
-        }
-        const auto shown = ptax::stateWelfareOn(ctx, c.state, c.logOn);
-        ASSERT_EQ(shown.has_value(), c.found) << c.name;
-        if (!shown)
-            continue;
-        const auto due = statutory::welfareSharesIn(shown->fund, c.logOn.month());
-        EXPECT_EQ(due ? due->employee : shown->fund.amount1, c.employee) << c.name;
-        EXPECT_EQ(due ? due->employer : shown->fund.emplAmount1, c.employer) << c.name;
-        EXPECT_EQ(shown->note, QLatin1String(c.note)) << c.name;
-        // Showing writes nothing.
-        if (c.held) {
-            EXPECT_EQ(ptax::stateWelfare(ctx, c.state)->emplAmount1, c.held->emplAmount1) << c.name;
-        }
-    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(PtaxMasterTest);

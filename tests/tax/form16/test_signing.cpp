@@ -72,6 +72,44 @@ TEST_F(SigningTest, EachCertificateIsCopiedUnderItsOwnNameAndTheProgramGetsThemA
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 }
 
+// A copy that replaces an earlier file of its name does so; one that does not, and a second copy
+// of one name in the same hand-off, take a name of their own.
+TEST_F(SigningTest, AnEarlierFileOfTheNameIsReplacedOrKeptAsTheCopySays)
+{
+    const struct {
+        bool replaceEarlier;
+        QStringList folder;          // after the hand-off
+        const char* underTheName;    // what the file of the name holds
+    } cases[] = {
+        {true, {QStringLiteral("ABCPA1234K_Asha Rao-2.pdf"), QStringLiteral("ABCPA1234K_Asha Rao.pdf"), QStringLiteral("FORM16.TXT")},
+         "new"},
+        {false,
+         {QStringLiteral("ABCPA1234K_Asha Rao-2.pdf"), QStringLiteral("ABCPA1234K_Asha Rao-3.pdf"), QStringLiteral("ABCPA1234K_Asha Rao.pdf"),
+          QStringLiteral("FORM16.TXT")},
+         "earlier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replaceEarlier);
+        clearUnsignedFolder();
+        QDir().mkpath(unsignedFolder());
+        QFile earlier(unsignedFolder() + QStringLiteral("ABCPA1234K_Asha Rao.pdf"));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        SigningRequest req;
+        req.startProgram = false;
+        req.pdfs = {{pdf("a.pdf", "new"), QStringLiteral("ABCPA1234K_Asha Rao"), c.replaceEarlier},
+                    {pdf("b.pdf", "second"), QStringLiteral("ABCPA1234K_Asha Rao"), c.replaceEarlier}};
+        const SigningResult r = handOffForSigning(req);
+        ASSERT_EQ(r.status, SigningStatus::Handed) << r.message.toStdString();
+        EXPECT_EQ(inFolder(), c.folder);
+        QFile named(unsignedFolder() + QStringLiteral("ABCPA1234K_Asha Rao.pdf"));
+        ASSERT_TRUE(named.open(QIODevice::ReadOnly));
+        EXPECT_EQ(named.readAll(), QByteArray(c.underTheName));
+        EXPECT_EQ(r.files.size(), 2);
+    }
+}
+
 TEST_F(SigningTest, TwoEmployeesOfOneNameKeepTheirOwnFiles)
 {
     installProgram();

@@ -450,6 +450,18 @@ TEST_P(TaxReportsFormTest, Form16ForSigningGoesToThePrivateFolderAndAMissingSign
     EXPECT_TRUE(pdfText(QDir(folder).filePath(pdfs.first())).contains(QStringLiteral("FORM NO. 16")));
     EXPECT_TRUE(messages.last().endsWith(QStringLiteral(" Not Found..."))) << messages.last().toStdString();
     EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther), QFile::Permissions());
+
+    // Printed again with "MULTIPLE" ticked, which keeps the folder: the certificate replaces its
+    // earlier file.
+    QFile mark(QDir(folder).filePath(pdfs.first()));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.write("earlier");
+    mark.close();
+    f.CMULT_DIGITAL->setChecked(true);
+    f.Print_Reports(reports::ReportMode::Print);
+    f.CMULT_DIGITAL->setChecked(false);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList{QStringLiteral("ABCPA1234K_Anil OBrien.pdf")});
+    EXPECT_TRUE(pdfText(QDir(folder).filePath(pdfs.first())).contains(QStringLiteral("FORM NO. 16")));
 }
 
 TEST_P(TaxReportsFormTest, AUserWithoutTheRightCannotRunIt)

@@ -188,38 +188,31 @@ TEST_P(DeclarationsTest, ARefusedSaveWritesNothing)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
 }
 
-// A refused rent names the tab and the month where the operator has to type, not a row number.
+// A refused rent names the tab and the month where the operator has to type, not a row number. A
+// city type other than M or N is no refusal: the month is saved with it.
 TEST_P(DeclarationsTest, ARefusedRentNamesTheTabAndTheMonth)
 {
-    const struct {
-        const char* name;
-        int month;          // index of the month at fault, April 0
-        bool panMissing;    // else the city type is wrong
-        const char* shown;  // the month as the tab shows it
-    } cases[] = {
-        {"PAN missing from April", 0, true, "April-26"},
-        {"city type wrong in January", 9, false, "January-27"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Declaration d = read();
-        for (int i = 0; i < 12; ++i) {
-            d.rent[i].amount = 20000;
-            d.rent[i].cityType = QStringLiteral("N");
-            d.rent[i].landlordName = QStringLiteral("Mr Joshi");
-            d.rent[i].landlordPan = QStringLiteral("ABCPE1234F");
-        }
-        if (c.panMissing)
-            d.rent[c.month].landlordPan.clear();
-        else
-            d.rent[c.month].cityType = QStringLiteral("X");
-        const DeclarationResult r = save(d);
-        EXPECT_EQ(r.status, DeclarationStatus::Refused);
-        ASSERT_EQ(r.messages.size(), 1);
-        EXPECT_TRUE(r.messages[0].contains(QStringLiteral("\"Monthly Rent Paid\""))) << r.messages[0].toStdString();
-        EXPECT_TRUE(r.messages[0].contains(QLatin1String(c.shown))) << r.messages[0].toStdString();
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT")), 0);
+    Declaration d = read();
+    for (int i = 0; i < 12; ++i) {
+        d.rent[i].amount = 20000;
+        d.rent[i].cityType = QStringLiteral("N");
+        d.rent[i].landlordName = QStringLiteral("Mr Joshi");
+        d.rent[i].landlordPan = QStringLiteral("ABCPE1234F");
     }
+    d.rent[9].cityType = QStringLiteral("X");
+    Declaration noPan = d;
+    noPan.rent[0].landlordPan.clear();
+    const DeclarationResult r = save(noPan);
+    EXPECT_EQ(r.status, DeclarationStatus::Refused);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].contains(QStringLiteral("\"Monthly Rent Paid\""))) << r.messages[0].toStdString();
+    EXPECT_TRUE(r.messages[0].contains(QLatin1String("April-26"))) << r.messages[0].toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT")), 0);
+
+    const DeclarationResult saved = save(d);
+    EXPECT_EQ(saved.status, DeclarationStatus::Done) << saved.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE AMOUNT = 20000")), 12);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE CITY_TYPE = 'X' AND MONTH = ?"), {d.rent[9].month}), 1);
 }
 
 TEST_P(DeclarationsTest, EmployeesOutsideTheUsersLocationsAreNeitherShownNorSaved)

@@ -100,13 +100,14 @@ TEST(SavingsRent, PanRequiredAboveTheYearlyRentAndWellFormed)
     EXPECT_EQ(checkRent(twelve(9000, QStringLiteral("ABC123")), 100000).size(), 1);
 }
 
-TEST(SavingsRent, CityTypeWhereRentIsPaid)
+// The save takes a month's city type as the grid shows it, whatever it holds.
+TEST(SavingsRent, AnyCityTypeIsSaved)
 {
-    QList<RentEntry> months = twelve(5000);
-    months[3].cityType = QStringLiteral("X");
-    EXPECT_EQ(checkRent(months, 100000).size(), 1);
-    months[3].amount = 0;   // no rent that month: the city type does not matter
-    EXPECT_TRUE(checkRent(months, 100000).isEmpty());
+    for (const char* type : {"X", "", " m", "metro", "n "}) {
+        QList<RentEntry> months = twelve(5000);
+        months[3].cityType = QString::fromLatin1(type);
+        EXPECT_TRUE(checkRent(months, 100000).isEmpty()) << '"' << type << '"';
+    }
 }
 
 TEST(SavingsLenders, LenderPansMustBePans)

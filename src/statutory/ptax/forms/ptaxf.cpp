@@ -66,8 +66,8 @@ std::optional<double> amountIn(QLineEdit* box, const QString& caption)
 
 // ---- PTAX2F ----------------------------------------------------------------------------------
 
-PTAX2F::PTAX2F(const payroll::PayrollContext& ctx, QWidget* parent, const QDate& lawDate)
-    : QDialog(parent), m_ctx(ctx), m_lawDate(lawDate)
+PTAX2F::PTAX2F(const payroll::PayrollContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("PTAX2F"));
     setWindowTitle(QStringLiteral("Professional Tax / LWF"));
@@ -114,11 +114,6 @@ PTAX2F::PTAX2F(const payroll::PayrollContext& ctx, QWidget* parent, const QDate&
     DataGrid1->verticalHeader()->hide();
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
     ptLayout->addWidget(DataGrid1, 1);
-    lblPtaxLaw = new QLabel(pt);
-    lblPtaxLaw->setObjectName(QStringLiteral("lblPtaxLaw"));
-    lblPtaxLaw->setWordWrap(true);
-    lblPtaxLaw->hide();
-    ptLayout->addWidget(lblPtaxLaw);
     auto* extras = new QFormLayout;
     MFEB_EXTRA = numberBox("MFEB_EXTRA", pt);
     MFEB_EXTRA_ON = numberBox("MFEB_EXTRA_ON", pt);
@@ -174,11 +169,6 @@ PTAX2F::PTAX2F(const payroll::PayrollContext& ctx, QWidget* parent, const QDate&
     lwfLayout->addWidget(MWF_MONTH2, 3, 0);
     lwfLayout->addWidget(MWF_AMOUNT2, 3, 1);
     lwfLayout->addWidget(MWF_EMPL_AMOUNT2, 3, 2);
-    lblWelfareLaw = new QLabel(lwf);
-    lblWelfareLaw->setObjectName(QStringLiteral("lblWelfareLaw"));
-    lblWelfareLaw->setWordWrap(true);
-    lblWelfareLaw->hide();
-    lwfLayout->addWidget(lblWelfareLaw, 4, 0, 1, 3, Qt::AlignTop);
     cmdSaveLwf = makeButton("cmdSaveLwf", "Save", lwf);
     cmdDeleteLwf = makeButton("cmdDeleteLwf", "Delete", lwf);
     cmdCloseLwf = makeButton("cmdCloseLwf", "&Close", lwf);
@@ -236,23 +226,9 @@ void PTAX2F::Clear_Item()
     Refresh_Grid();
 }
 
-void PTAX2F::loadSlabs()
-{
-    m_slabs.load(m_ctx, stateId(), m_lawDate);
-    lblPtaxLaw->setText(m_slabs.note());
-    lblPtaxLaw->setVisible(!m_slabs.note().isEmpty());
-}
-
 void PTAX2F::Refresh_Grid()
 {
-    loadSlabs();
-    // The boxes show the stored fund; the line beside names what the law charges on the log-on date.
-    QString note;
-    if (m_lawDate.isValid())
-        if (const auto charged = ptax::stateWelfareOn(m_ctx, stateId(), m_lawDate))
-            note = charged->note;
-    lblWelfareLaw->setText(note);
-    lblWelfareLaw->setVisible(!note.isEmpty());
+    m_slabs.load(m_ctx, stateId());
     const std::optional<statutory::WelfareFund> fund = ptax::stateWelfare(m_ctx, stateId());
     if (!fund)
         return;
@@ -310,7 +286,7 @@ void PTAX2F::Save_Slab()
     MTAMOUNT->clear();
     MPTAMOUNT->clear();
     MFAMOUNT->setFocus();
-    loadSlabs();
+    m_slabs.load(m_ctx, stateId());
 }
 
 void PTAX2F::Delete_Slab()
@@ -340,7 +316,7 @@ void PTAX2F::Delete_Slab()
     for (QLineEdit* b : {MFAMOUNT, MTAMOUNT, MPTAMOUNT, MPTAMOUNT2})
         b->clear();
     MFAMOUNT->setFocus();
-    loadSlabs();
+    m_slabs.load(m_ctx, stateId());
 }
 
 void PTAX2F::Save_Welfare()
@@ -472,7 +448,7 @@ void PTAXF::Edit_State()
     const qint64 id = m_states.stateIdAt(SSFLEXGRID1->currentIndex().row());
     if (id == 0)
         return;
-    PTAX2F form(session().payroll, this, session().logonDate());
+    PTAX2F form(session().payroll, this);
     form.Form_Load_Event();
     form.MLOCATION_ID->setText(QString::number(id));
     form.Validate_Event();

@@ -15,13 +15,11 @@ class QTableView;
 namespace zorv {
 
 // The entry form of one state: its professional-tax slabs and its welfare-fund settings. Every
-// Save and Delete writes at once. The pages show the stored slabs and fund; with a log-on date, a
-// line under each names the dated table or fund the law charges for that month where the master
-// holds another.
+// Save and Delete writes at once. The pages show the stored slabs and fund.
 class PTAX2F : public QDialog {
     Q_OBJECT
 public:
-    PTAX2F(const payroll::PayrollContext& ctx, QWidget* parent = nullptr, const QDate& lawDate = {});
+    PTAX2F(const payroll::PayrollContext& ctx, QWidget* parent = nullptr);
 
     void Form_Load_Event();
     // Loads the state whose id is in MLOCATION_ID.
@@ -47,20 +45,16 @@ public:
     QLineEdit *MWF_AMOUNT1 = nullptr, *MWF_AMOUNT2 = nullptr, *MWF_EMPL_AMOUNT1 = nullptr, *MWF_EMPL_AMOUNT2 = nullptr;
     QPushButton *cmdSave = nullptr, *cmdDelete = nullptr, *cmdClose = nullptr;
     QPushButton *cmdSaveLwf = nullptr, *cmdDeleteLwf = nullptr, *cmdCloseLwf = nullptr;
-    QLabel *lblPtaxLaw = nullptr, *lblWelfareLaw = nullptr;   // which dated table or fund the law charges
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     qint64 stateId() const;
-    // The stored slabs and the line beside them.
-    void loadSlabs();
     // Shows a refusal (a box's own words for NotNumber) and puts the focus on its box.
     void tell(ptax::Outcome outcome, const QString& refusal = {});
 
     payroll::PayrollContext m_ctx;
-    QDate m_lawDate;
     ptax::PtaxSlabModel m_slabs;
     bool m_saved = false;
 };
