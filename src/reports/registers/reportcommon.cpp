@@ -229,10 +229,8 @@ void HeadColumns::setCaptions(ReportJob& job, int earningSlots, int deductionSlo
 
 QDate monthPeriodEnd(const QDate& start)
 {
-    const QDate next = start.addMonths(1);
-    if (next.day() != start.day())
-        return next; // the next month is shorter: its last day
-    return next.addDays(-1);
+    // A month on from the start (clamped to a shorter month's last day), less one day.
+    return start.addMonths(1).addDays(-1);
 }
 
 QString completedYearsSql(const QString& from, const QString& to)

@@ -527,8 +527,8 @@ TEST_P(SalaryRegisterTest, PersonnelLists)
     EXPECT_TRUE(lr.contains(QStringLiteral("75,000.00"))) << lr.toStdString();
     EXPECT_TRUE(lr.contains(QStringLiteral("50,000.00")));
 
-    // Attendance for one employee's month from 31 January: to the end of February.
-    for (const QDate& day : {QDate(2024, 1, 31), QDate(2024, 2, 29), QDate(2024, 3, 1)})
+    // Attendance for one employee's month from 31 January: a month on, less a day (28 February).
+    for (const QDate& day : {QDate(2024, 1, 31), QDate(2024, 2, 28), QDate(2024, 2, 29), QDate(2024, 3, 1)})
         d.insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, IN_TIME, OUT_TIME, TOT_HOUR, APL) VALUES (?, ?, 9.3, 18, 8.3, 'P')"),
                  {asha, day});
     ReportRequest att = request(QStringLiteral("OATTENDANCE"));
@@ -539,8 +539,9 @@ TEST_P(SalaryRegisterTest, PersonnelLists)
     EXPECT_EQ(aj.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Attendance Report"));
     EXPECT_EQ(aj.formulas.value(QStringLiteral("MMONTHNAME")).toString(), QStringLiteral("February"));
     const QString a = render(aj);
-    EXPECT_TRUE(a.contains(QStringLiteral("29/02/2024"))) << a.toStdString();
+    EXPECT_TRUE(a.contains(QStringLiteral("28/02/2024"))) << a.toStdString();
     EXPECT_TRUE(a.contains(QStringLiteral("Attendance Report")) && a.contains(QStringLiteral("February"))) << a.toStdString();
+    EXPECT_FALSE(a.contains(QStringLiteral("29/02/2024")));
     EXPECT_FALSE(a.contains(QStringLiteral("01/03/2024")));
     EXPECT_TRUE(a.contains(QStringLiteral("9.30")));   // clock times as hours.minutes
 }
@@ -634,8 +635,9 @@ TEST(RegisterRules, MonthPeriodEndsAndEntitlementShares)
 {
     using detail::monthPeriodEnd;
     EXPECT_EQ(monthPeriodEnd(QDate(2024, 3, 26)), QDate(2024, 4, 25));
-    EXPECT_EQ(monthPeriodEnd(QDate(2024, 1, 31)), QDate(2024, 2, 29));
-    EXPECT_EQ(monthPeriodEnd(QDate(2023, 1, 31)), QDate(2023, 2, 28));
+    EXPECT_EQ(monthPeriodEnd(QDate(2024, 1, 31)), QDate(2024, 2, 28));
+    EXPECT_EQ(monthPeriodEnd(QDate(2023, 1, 31)), QDate(2023, 2, 27));
+    EXPECT_EQ(monthPeriodEnd(QDate(2024, 3, 31)), QDate(2024, 4, 29));
     EXPECT_EQ(monthPeriodEnd(QDate(2024, 1, 1)), QDate(2024, 1, 31));
     EXPECT_EQ(monthPeriodEnd(QDate(2024, 12, 1)), QDate(2024, 12, 31));
 
