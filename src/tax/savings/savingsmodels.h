@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 // The models behind the savings screens: the heads list, the savings employee list and the
@@ -124,6 +125,7 @@ private:
     Declaration& m_d;
     std::optional<SectionLimits> m_limits;
     std::vector<int> m_rows;   // index into the declaration's heads, months or perquisite lines
+    std::set<size_t> m_worked; // 80D lines worked out since the fill
     QString m_refusal;
 };
 
