@@ -425,7 +425,7 @@ bool DeclarationPageModel::setData(const QModelIndex& index, const QVariant& val
                 return refuse(QStringLiteral("Invalid Value....Only [M]----Metro,[N]----Non-Metro is allowed..."));
             m.cityType = city;
         } else if (c == 4) {
-            m.landlordName = text.trimmed();
+            m.landlordName = text;   // as typed: the landlords are counted by their text exactly
         } else {
             const QString pan = text.trimmed().toUpper();
             if (!pan.isEmpty() && !isValidPan(pan))

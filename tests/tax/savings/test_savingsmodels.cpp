@@ -82,6 +82,10 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_TRUE(rent->setData(rent->index(0, 5), QStringLiteral("abcpe1234f")));
     EXPECT_EQ(rent->data(rent->index(0, 5)).toString(), QStringLiteral("ABCPE1234F"));
     EXPECT_TRUE(rent->setData(rent->index(0, 2), QStringLiteral("12,000")));
+    // A landlord's name is kept as typed, blanks included.
+    EXPECT_TRUE(rent->setData(rent->index(0, 4), QStringLiteral("Ravi Kumar ")));
+    EXPECT_TRUE(rent->setData(rent->index(1, 4), QStringLiteral("   ")));
+    EXPECT_EQ(rent->data(rent->index(0, 4)).toString(), QStringLiteral("Ravi Kumar "));
 
     // A head without a limit deducts the lesser of the gross and the qualifying amount typed; with
     // nothing typed as qualifying, "0".
@@ -122,6 +126,10 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), -200000);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_TAXABLE FROM FORM16 WHERE EMP_ID = ?"), {emp}), 400000);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 4, 1)}), 12000);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LANDLORD_NAME FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 4, 1)}).toString(),
+              QStringLiteral("Ravi Kumar "));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LANDLORD_NAME FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 5, 1)}).toString(),
+              QStringLiteral("   "));
 }
 
 // The grids list their heads in the order the heads were made (not by sequence number) under the
