@@ -648,6 +648,11 @@ QString SavingsEntryModel::fieldText(Field f) const
     return {};
 }
 
+QString SavingsEntryModel::houseIncomeText() const
+{
+    return plainText(m_d.income.houseIncome);
+}
+
 void SavingsEntryModel::calculateExTaxable()
 {
     m_d.income.exTaxable = m_d.income.exIncome - m_d.income.exExemption;

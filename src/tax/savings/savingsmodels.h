@@ -145,6 +145,8 @@ public:
     // Loads the employee's declarations; false when the employee is not one the user may see.
     bool load(const payroll::PayrollContext& ctx, const SavingsRules& rules, int empId);
     const Declaration& declaration() const { return m_d; }
+    // The house-property total as plain decimal text ("0", "-150000").
+    QString houseIncomeText() const;
     const std::optional<SectionLimits>& limits() const { return m_limits; }
     Regime regime() const { return m_regime; }
     // The year lets the employee choose the regime (a year before the new regime has only the old).
