@@ -233,7 +233,7 @@ DeclarationResult saveDeclaration(const payroll::PayrollContext& ctx, const Decl
     for (const RentMonth& m : d.rent) {
         if (std::find(months.begin(), months.end(), m.month) == months.end())
             continue;
-        const db::Params values{m.amount, text(m.cityType.trimmed().toUpper()), text(m.landlordName.trimmed()), text(m.landlordPan.trimmed().toUpper())};
+        const db::Params values{m.amount, text(m.cityType.trimmed().toUpper()), text(m.landlordName), text(m.landlordPan.trimmed().toUpper())};
         if (const auto r = db.row(QStringLiteral("SELECT ID FROM RENT WHERE FY_ID = ? AND EMP_ID = ? AND MONTH = ? ORDER BY ID"),
                                   {ctx.fyId, d.empId, m.month}))
             db.exec(QStringLiteral("UPDATE RENT SET AMOUNT = ?, CITY_TYPE = ?, LANDLORD_NAME = ?, LANDLORD_PAN = ? WHERE ID = ?"),

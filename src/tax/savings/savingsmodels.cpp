@@ -15,9 +15,16 @@ namespace zorv::tax::savings {
 namespace {
 
 // An amount as a grid shows it: empty for 0, else its plain decimal text.
+// An amount as plain text: 1250.5, 0.
+QString plainText(double v)
+{
+    return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+// A stored amount; 0 shows as an empty cell.
 QString amountText(double v)
 {
-    return v == 0 ? QString() : QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    return v == 0 ? QString() : plainText(v);
 }
 
 } // namespace
@@ -218,6 +225,7 @@ void DeclarationPageModel::reset(const std::optional<SectionLimits>& limits)
     beginResetModel();
     m_limits = limits;
     m_rows.clear();
+    m_worked.clear();
     switch (m_page) {
     case DeclarationPage::Group80C:
     case DeclarationPage::Chapter80D:
@@ -360,8 +368,10 @@ QVariant DeclarationPageModel::data(const QModelIndex& index, int role) const
         switch (c) {
         case 1: return h.head.name;
         case 2: return amountText(h.gross);
-        case 3: return amountText(h.qualifying);
-        case 4: return amountText(h.amount);
+        // A line worked out since the fill shows what the working wrote: the deductible always,
+        // the qualifying amount where the head's limit gives it ("0" too); a stored line as stored.
+        case 3: return m_worked.count(i) && h.head.maxLimit > 0 ? plainText(h.qualifying) : amountText(h.qualifying);
+        case 4: return m_worked.count(i) ? plainText(h.amount) : amountText(h.amount);
         }
         return {};
     }
@@ -411,7 +421,7 @@ bool DeclarationPageModel::setData(const QModelIndex& index, const QVariant& val
         if (c == kCityTypeColumn) {
             m.cityType = text;   // as typed: Enter alone checks it
         } else if (c == 4) {
-            m.landlordName = text.trimmed();
+            m.landlordName = text;   // as typed: the landlords are counted by their text exactly
         } else {
             const QString pan = text.trimmed().toUpper();
             if (!pan.isEmpty() && !isValidPan(pan))
@@ -433,6 +443,7 @@ bool DeclarationPageModel::setData(const QModelIndex& index, const QVariant& val
         HeadAmount& h = m_d.heads[i];
         (c == 2 ? h.gross : h.qualifying) = a.value;
         derive80D(h);
+        m_worked.insert(i);
         Q_EMIT dataChanged(this->index(index.row(), 2), this->index(index.row(), 4));
         return true;
     }
@@ -648,6 +659,11 @@ QString SavingsEntryModel::fieldText(Field f) const
     if (double* a = self->amountField(f))
         return QString::number(*a, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
     return {};
+}
+
+QString SavingsEntryModel::houseIncomeText() const
+{
+    return plainText(m_d.income.houseIncome);
 }
 
 void SavingsEntryModel::calculateExTaxable()

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 // The models behind the savings screens: the heads list, the savings employee list and the
@@ -134,6 +135,7 @@ private:
     Declaration& m_d;
     std::optional<SectionLimits> m_limits;
     std::vector<int> m_rows;   // index into the declaration's heads, months or perquisite lines
+    std::set<size_t> m_worked; // 80D lines worked out since the fill
     QString m_refusal;
 };
 
@@ -153,6 +155,8 @@ public:
     // Loads the employee's declarations; false when the employee is not one the user may see.
     bool load(const payroll::PayrollContext& ctx, const SavingsRules& rules, int empId);
     const Declaration& declaration() const { return m_d; }
+    // The house-property total as plain decimal text ("0", "-150000").
+    QString houseIncomeText() const;
     const std::optional<SectionLimits>& limits() const { return m_limits; }
     Regime regime() const { return m_regime; }
     // The year lets the employee choose the regime (a year before the new regime has only the old).

@@ -47,9 +47,19 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
 
     DeclarationPageModel* p80d = m.page(DeclarationPage::Chapter80D);
     ASSERT_EQ(p80d->lineCount(), 1);
-    EXPECT_TRUE(p80d->setData(p80d->index(0, 2), QStringLiteral("30,000")));
-    EXPECT_EQ(p80d->data(p80d->index(0, 3)).toString(), QStringLiteral("25000"));
-    EXPECT_EQ(p80d->data(p80d->index(0, 4)).toString(), QStringLiteral("25000"));
+    // A gross amount worked out against the head's limit of 25,000: what the working writes shows,
+    // "0" included.
+    const struct {
+        const char* gross;
+        const char* qualifying;
+        const char* deductible;
+    } limited[] = {{"10000", "25000", "10000"}, {"0", "0", "0"}, {"", "0", "0"}, {"30,000", "25000", "25000"}};
+    for (const auto& k : limited) {
+        SCOPED_TRACE(k.gross);
+        EXPECT_TRUE(p80d->setData(p80d->index(0, 2), QLatin1String(k.gross)));
+        EXPECT_EQ(p80d->data(p80d->index(0, 3)).toString(), QLatin1String(k.qualifying));
+        EXPECT_EQ(p80d->data(p80d->index(0, 4)).toString(), QLatin1String(k.deductible));
+    }
 
     DeclarationPageModel* rent = m.page(DeclarationPage::Rent);
     ASSERT_EQ(rent->lineCount(), 12);
@@ -79,6 +89,27 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_TRUE(rent->setData(rent->index(0, 5), QStringLiteral("abcpe1234f")));
     EXPECT_EQ(rent->data(rent->index(0, 5)).toString(), QStringLiteral("ABCPE1234F"));
     EXPECT_TRUE(rent->setData(rent->index(0, 2), QStringLiteral("12,000")));
+    // A landlord's name is kept as typed, blanks included.
+    EXPECT_TRUE(rent->setData(rent->index(0, 4), QStringLiteral("Ravi Kumar ")));
+    EXPECT_TRUE(rent->setData(rent->index(1, 4), QStringLiteral("   ")));
+    EXPECT_EQ(rent->data(rent->index(0, 4)).toString(), QStringLiteral("Ravi Kumar "));
+
+    // A head without a limit deducts the lesser of the gross and the qualifying amount typed; with
+    // nothing typed as qualifying, "0".
+    investHead(kFy26, QStringLiteral("Donation"), QStringLiteral("80D To 80U"), 0, 2);
+    SavingsEntryModel unlimited;
+    ASSERT_TRUE(unlimited.load(context(2026), rules, emp));
+    DeclarationPageModel* d80 = unlimited.page(DeclarationPage::Chapter80D);
+    ASSERT_EQ(d80->lineCount(), 2);
+    ASSERT_EQ(d80->data(d80->index(1, 1)).toString(), QStringLiteral("Donation"));
+    EXPECT_TRUE(d80->data(d80->index(1, 4)).toString().isEmpty());   // nothing stored: empty
+    EXPECT_TRUE(d80->setData(d80->index(1, 2), QStringLiteral("8000")));
+    EXPECT_TRUE(d80->data(d80->index(1, 3)).toString().isEmpty());
+    EXPECT_EQ(d80->data(d80->index(1, 4)).toString(), QStringLiteral("0"));
+    for (const auto& [qualifying, deductible] : {std::pair{"6000", "6000"}, std::pair{"9000", "8000"}}) {
+        EXPECT_TRUE(d80->setData(d80->index(1, 3), QLatin1String(qualifying)));
+        EXPECT_EQ(d80->data(d80->index(1, 4)).toString(), QLatin1String(deductible)) << qualifying;
+    }
 
     DeclarationPageModel* perks = m.page(DeclarationPage::Form12BA);
     EXPECT_TRUE(perks->setData(perks->index(0, 2), QStringLiteral("5000")));
@@ -102,6 +133,10 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), -200000);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_TAXABLE FROM FORM16 WHERE EMP_ID = ?"), {emp}), 400000);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 4, 1)}), 12000);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LANDLORD_NAME FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 4, 1)}).toString(),
+              QStringLiteral("Ravi Kumar "));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LANDLORD_NAME FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 5, 1)}).toString(),
+              QStringLiteral("   "));
 }
 
 // The grids list their heads in the order the heads were made (not by sequence number) under the

@@ -281,11 +281,12 @@ bool SAVINGF::load(const payroll::PayrollContext& ctx, int empId, const QString&
     m_regime->setEnabled(m_model.offersRegimeChoice());
     showIgnored();
     m_total80C->setText(QString::number(m_model.page(DeclarationPage::Group80C)->total()));
+    // Without a tax record of the year the first tab's boxes open blank; the save then writes 0.
     for (auto it = m_boxes.begin(); it != m_boxes.end(); ++it)
-        it.value()->setText(m_model.fieldText(Field(it.key())));
-    findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->setText(QString::number(d.income.houseIncome, 'f', 2));
+        it.value()->setText(d.hasRecord ? m_model.fieldText(Field(it.key())) : QString());
+    findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->setText(d.hasRecord ? m_model.houseIncomeText() : QString());
     m_prvEmp->setChecked(d.income.prvEmpYN);
-    const bool taxEmplr = ctx.settings.text(60).trimmed().toUpper() == QLatin1String("OBRIN");
+    const bool taxEmplr = ctx.settings.text(60).toUpper() == QLatin1String("OBRIN");
     findChild<QLabel*>(QStringLiteral("LTAX_EMPLR"))->setVisible(taxEmplr);
     m_boxes[int(Field::TaxEmplr)]->setVisible(taxEmplr);
     m_tabs->setCurrentIndex(0);
@@ -307,7 +308,7 @@ QString SAVINGF::takeBoxes()
             return refusal;
         }
     }
-    findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->setText(QString::number(m_model.declaration().income.houseIncome, 'f', 2));
+    findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->setText(m_model.houseIncomeText());
     return {};
 }
 
@@ -326,7 +327,7 @@ void SAVINGF::houseAmountLeft(Field field)
     QLineEdit* box = m_boxes.value(int(field));
     const QString refusal = m_model.setField(field, box->text());
     if (refusal.isEmpty()) {
-        findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->setText(QString::number(m_model.declaration().income.houseIncome, 'f', 2));
+        findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->setText(m_model.houseIncomeText());
         const QString limit = m_model.houseLimitRefusal();
         if (limit.isEmpty())
             return;

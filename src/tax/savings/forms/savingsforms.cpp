@@ -89,6 +89,22 @@ void CommittingTableView::commitOpenEditor()
 
 // ---- INVESTH
 
+namespace {
+
+// An apostrophe typed into the box arrives as a back-quote, as the names are stored.
+void typeApostropheAsBackQuote(QLineEdit* box)
+{
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+        if (!text.contains(QLatin1Char('\'')))
+            return;
+        const int at = box->cursorPosition();
+        box->setText(QString(text).replace(QLatin1Char('\''), QLatin1Char('`')));
+        box->setCursorPosition(at);
+    });
+}
+
+} // namespace
+
 INVESTH::INVESTH(const payroll::PayrollContext& ctx, QWidget* parent)
     : QDialog(parent), m_ctx(ctx)
 {
@@ -122,6 +138,8 @@ INVESTH::INVESTH(const payroll::PayrollContext& ctx, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Save_Record(true); });
     connect(Command2, &QPushButton::clicked, this, [this] { Save_Record(false); });
     connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
+    for (QLineEdit* box : {MINVESTH, MMAX_LIMIT, MSRNO, MINVESTH_REMARK})
+        typeApostropheAsBackQuote(box);
     connect(MSECTION, &QComboBox::currentTextChanged, this, [this] {
         Change_Event_of_Section();
         Add_In_Combo();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace zorv;
@@ -67,6 +68,27 @@ TEST_P(Saving1FTest, ExportIsCheckedForTheRightWhereItRunsAndOpensAnOwnerOnlyFil
     ui.queueOpenFile(file);
     form.importWorkbook();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Uploaded"));
+}
+
+// An apostrophe typed anywhere on the head form arrives as a back-quote, and the head is stored so.
+TEST_P(Saving1FTest, AnApostropheTypedOnTheHeadFormIsABackQuote)
+{
+    MessageRecorder messages;
+    publishUser(schema::adminUserName(), 1);
+    INVESTH form(context(2026));
+    form.MMODE = QStringLiteral("A");
+    for (QLineEdit* box : {form.MINVESTH, form.MINVESTH_REMARK}) {
+        for (const QChar c : QStringLiteral("D'Souza")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+        }
+        EXPECT_EQ(box->text(), QStringLiteral("D`Souza"));
+        EXPECT_EQ(box->cursorPosition(), 7);
+    }
+    form.MSECTION->setCurrentIndex(form.MSECTION->findText(QStringLiteral("80C")));
+    ASSERT_TRUE(form.Save_Record(false)) << messages.last().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT INVESTH_REMARK FROM INVESTH WHERE INVESTH = ?"), {QStringLiteral("D`Souza")}).toString(),
+              QStringLiteral("D`Souza"));
 }
 
 TEST_P(Saving1FTest, HeadsListFindsAHeadByTheLookupAndOpensTheCurrentHeadOnDoubleClickOrEnter)

@@ -170,6 +170,44 @@ TEST_P(SavingsFormTest, AnAmountThatIsNotOneIsRefusedNamingTheBox)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_PF FROM FORM16 WHERE EMP_ID = ?"), {emp}), 21600);
 }
 
+// The first tab: an employee without a tax record of the year opens with its boxes blank and the
+// save writes 0; one with a record shows its figures as plain numbers. "Tax paid by employer" shows
+// for the client word OBRIN in any letter case, blanks not trimmed; hidden, its stored value is
+// written back unchanged.
+TEST_P(SavingsFormTest, TheFirstTabFollowsTheTaxRecordAndTheClientWord)
+{
+    MessageRecorder messages;
+    const int newcomer = employee(QStringLiteral("Bina Shah"), QDate(1985, 1, 1));
+    {
+        SAVINGF form;
+        ASSERT_TRUE(form.load(context(2026), newcomer, {}));
+        EXPECT_TRUE(form.box(SavingsEntryModel::Field::ExIncome)->text().isEmpty());
+        EXPECT_TRUE(form.box(SavingsEntryModel::Field::LenderAmount1)->text().isEmpty());
+        EXPECT_TRUE(form.findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->text().isEmpty());
+        ASSERT_TRUE(form.saveRecord(true)) << messages.last().toStdString();
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_INCOME FROM FORM16 WHERE EMP_ID = ?"), {newcomer}), 0);
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {newcomer}), 0);
+    }
+    db().exec(QStringLiteral("UPDATE FORM16 SET HOUSE_INCOME = -150000, HOUSE_INCOME1 = -150000, TAX_EMPLR = 1234 WHERE EMP_ID = ?"), {emp});
+    const struct {
+        const char* word;
+        bool shown;
+    } words[] = {{"obrin", true}, {"OBRIN", true}, {"OBRIN ", false}, {"", false}};
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.word);
+        payroll::PayrollContext ctx = context(2026);
+        ctx.settings.setText(Setting::ReportsFolderName, QLatin1String(w.word));
+        SAVINGF form;
+        ASSERT_TRUE(form.load(ctx, emp, {}));
+        EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->text(), QStringLiteral("-150000"));
+        EXPECT_EQ(form.box(SavingsEntryModel::Field::ExIncome)->text(), QStringLiteral("0"));
+        EXPECT_EQ(!form.box(SavingsEntryModel::Field::TaxEmplr)->isHidden(), w.shown);
+        EXPECT_EQ(!form.findChild<QLabel*>(QStringLiteral("LTAX_EMPLR"))->isHidden(), w.shown);
+        ASSERT_TRUE(form.saveRecord(true)) << messages.last().toStdString();
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT TAX_EMPLR FROM FORM16 WHERE EMP_ID = ?"), {emp}), 1234);
+    }
+}
+
 TEST_P(SavingsFormTest, LeavingALenderAmountBeyondTheLimitKeepsTheFocusAndSaveDoesNotStart)
 {
     MessageRecorder messages;
@@ -184,12 +222,12 @@ TEST_P(SavingsFormTest, LeavingALenderAmountBeyondTheLimitKeepsTheFocusAndSaveDo
     QLineEdit* total = form.findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"));
     first->setText(QStringLiteral("-150000"));
     Q_EMIT first->editingFinished();
-    EXPECT_EQ(total->text(), QStringLiteral("-150000.00"));
+    EXPECT_EQ(total->text(), QStringLiteral("-150000"));
     EXPECT_TRUE(messages.entries().empty());
     second->setText(QStringLiteral("-60000"));
     second->setFocus();
     Q_EMIT second->editingFinished();
-    EXPECT_EQ(total->text(), QStringLiteral("-210000.00"));
+    EXPECT_EQ(total->text(), QStringLiteral("-210000"));
     EXPECT_EQ(messages.last(), QStringLiteral("-200000/- is Limit..."));
     EXPECT_EQ(second->text(), QStringLiteral("-60000"));   // the box keeps its text
     EXPECT_FALSE(form.saveRecord(true));
@@ -198,7 +236,7 @@ TEST_P(SavingsFormTest, LeavingALenderAmountBeyondTheLimitKeepsTheFocusAndSaveDo
     // Within the limit the save goes through.
     second->setText(QStringLiteral("-50000"));
     Q_EMIT second->editingFinished();
-    EXPECT_EQ(total->text(), QStringLiteral("-200000.00"));
+    EXPECT_EQ(total->text(), QStringLiteral("-200000"));
     EXPECT_TRUE(form.saveRecord(true)) << messages.last().toStdString();
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), -200000);
 }
