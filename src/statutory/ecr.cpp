@@ -54,9 +54,9 @@ QStringList rebuildPfEsi(const payroll::PayrollContext& ctx, const QDate& month)
     return current.notes;
 }
 
-QString ecrNumber(double amount)
+QString ecrNumber(double amount, money::Rule rule)
 {
-    const double whole = money::rupees(amount);
+    const double whole = money::round(amount, 0, rule);
     return QString::number(qint64(whole));
 }
 
@@ -79,9 +79,9 @@ QStringList ECR_Arrear_Line::fields() const
 {
     return {uan,
             name,
-            ecrNumber(epfWages),
-            ecrNumber(epsWages),
-            ecrNumber(edliWages),
+            ecrNumber(epfWages, money::Rule::HalfEven),
+            ecrNumber(epsWages, money::Rule::HalfEven),
+            ecrNumber(edliWages, money::Rule::HalfEven),
             ecrNumber(epfContribution),
             ecrNumber(epfEpsDifference),
             ecrNumber(epsContribution)};
