@@ -212,17 +212,11 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         QString printName = r.value(3).toString().trimmed();
         if (printName.isEmpty())
             printName = r.value(4).toString();
-        const QString who = code + QLatin1Char(' ') + printName;
         if (exempted) {
             const QDate dob = db::toDate(r.value(6)), doj = db::toDate(r.value(7));
-            if (!dob.isValid() || !doj.isValid()) {
-                out.notes << QStringLiteral("Left out, no date of birth or joining: %1").arg(who);
+            // Members without both dates, or who joined at 58 or later, have no line.
+            if (!dob.isValid() || !doj.isValid() || monthsBetween(dob, doj) >= ageLimit)
                 continue;
-            }
-            if (monthsBetween(dob, doj) >= ageLimit) {
-                out.notes << QStringLiteral("Left out, joined at 58 or later: %1").arg(who);
-                continue;
-            }
         }
         // A member the portal would refuse, or take with a wrong UAN or name, is listed instead.
         const QString rawUan = r.value(2).toString();

@@ -286,7 +286,8 @@ TEST_P(EcrTest, ExemptedEstablishmentWritesOnlyThePensionShare)
     EXPECT_EQ(lines[2], QStringLiteral("100200300403#~#MEENA SHAH#~#10000#~#10000#~#0#~#10000#~#0#~#0#~#0#~#0#~#0"));
     EXPECT_EQ(lines[3], QStringLiteral("100200300404#~#JOHN#~#17501#~#15000#~#15000#~#15000#~#0#~#1250#~#0#~#0#~#0"));
     EXPECT_EQ(lines[5], QStringLiteral("100200300408#~#EARLY JOINER#~#9000#~#9000#~#0#~#9000#~#0#~#0#~#0#~#0#~#0"));
-    EXPECT_EQ(res.notes.filter(QStringLiteral("Left out")).size(), 2);
+    // They are left out without a word.
+    EXPECT_TRUE(res.notes.filter(QStringLiteral("Left out")).isEmpty());
     for (const QString& line : lines) {
         const QStringList f = line.split(QStringLiteral("#~#"));
         ASSERT_EQ(f.size(), 11);
