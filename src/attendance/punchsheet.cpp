@@ -128,7 +128,8 @@ PunchImportResult importPunchSheet(const PayrollContext& ctx, const workbook::Sh
     // others are named.
     result.problems = ps.problems;
     result.invalidCodes = ps.invalidCodes;
-    const WriteCheck check = checkMonth(ctx, ps.date);
+    // Only a month being processed or locked keeps the day off: later months processed do not.
+    const WriteCheck check = checkMonth(ctx, ps.date, true);
     if (!check.ok) {
         result.status = PunchImportResult::Status::MonthRefused;
         result.message = check.message;

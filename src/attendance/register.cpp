@@ -21,7 +21,6 @@ namespace {
 constexpr int kFirstSheetRow = 5;
 constexpr int kFirstDayColumn = 4;   // D
 constexpr int kLastSheetRow = 65534;
-constexpr double kDayHours = 24;   // the most overtime hours a day can hold
 
 // The code of the first head flagged so, blank when that head has none.
 QString firstCodeOf(const db::Database& db, const char* flag)
@@ -223,17 +222,11 @@ bool parseHours(const QString& text, double* hours, QString* fault, const QStrin
         *hours = 0;
         return true;
     }
-    const entry::Field field = entry::field(caption, entry::Kind::Amount, kDayHours);
-    static const QRegularExpression clock(QStringLiteral("^(\\d{1,3}):([0-5]\\d)$"));
+    const entry::Field field = entry::field(caption, entry::Kind::Amount);
+    // A time written as h:mm keeps the number it begins with: 2:30 is 2 hours.
+    static const QRegularExpression clock(QStringLiteral("^(\\d+):[0-5]\\d$"));
     const QRegularExpressionMatch m = clock.match(t);
-    entry::Value v;
-    if (m.hasMatch()) {
-        v = entry::read(m.captured(1).toDouble() + m.captured(2).toDouble() / 60.0, field);
-        if (!v.ok)
-            v.error = QStringLiteral("%1 must be between 0:00 and 24:00...").arg(caption);
-    } else {
-        v = entry::read(t, field);
-    }
+    const entry::Value v = m.hasMatch() ? entry::read(m.captured(1).toDouble(), field) : entry::read(t, field);
     if (!v.ok) {
         if (fault)
             *fault = v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error;
@@ -543,15 +536,15 @@ RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind,
             if (kind == RegisterSheet::DayCodes) {
                 values[size_t(k)] = cell.toString().trimmed().toUpper();
             } else {
-                // Hours are read as a number box reads them: "1,5", "1e3", "nan" and more than a
-                // day's hours are faults that name the day.
+                // Hours are read as a number box reads them: "1,5", "1e3" and "nan" are faults
+                // that name the day; a time keeps its whole hours.
                 double h = 0;
                 QString fault;
                 bool ok = true;
                 if (cell.kind == workbook::CellKind::Time)
-                    h = cell.value.toTime().msecsSinceStartOfDay() / 3600000.0;
+                    h = cell.value.toTime().hour();
                 else if (cell.kind == workbook::CellKind::Number) {
-                    const entry::Value v = entry::read(cell.value.toDouble(), entry::field(day, entry::Kind::Amount, kDayHours));
+                    const entry::Value v = entry::read(cell.value.toDouble(), entry::field(day, entry::Kind::Amount));
                     ok = v.ok;
                     h = v.number;
                     if (!ok)

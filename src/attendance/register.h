@@ -107,9 +107,9 @@ struct RegisterImportResult {
 // out, the other rows read.
 RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind, const workbook::Sheet& sheet);
 
-// Overtime hours of a day from a cell text: decimal hours read as a number box reads them, or
-// h:mm, from 0 to 24 hours; blank is 0. False for anything else ("two", "1e3", "nan", "25"),
-// with the reason, naming `caption`, in `fault`.
+// Overtime hours of a day from a cell text: decimal hours read as a number box reads them (a time
+// written h:mm keeps its whole hours); blank is 0. False for anything else ("two", "1e3", "nan",
+// "-1"), with the reason, naming `caption`, in `fault`.
 bool parseHours(const QString& text, double* hours, QString* fault = nullptr, const QString& caption = QStringLiteral("Hours"));
 
 } // namespace zorv::attendance

@@ -57,7 +57,8 @@ RollUpResult rollUpMonth(const PayrollContext& ctx)
     const db::Database& db = ctx.db;
     const QDate first = ctx.monthStart;
     const QDate last = ctx.monthEnd;
-    const WriteCheck check = checkMonth(ctx, first);
+    // Only a month being processed or locked keeps the roll-up off.
+    const WriteCheck check = checkMonth(ctx, first, true);
     if (!check.ok) {
         result.status = RollUpResult::Status::MonthRefused;
         result.message = check.message;

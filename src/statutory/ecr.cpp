@@ -54,9 +54,9 @@ QStringList rebuildPfEsi(const payroll::PayrollContext& ctx, const QDate& month)
     return current.notes;
 }
 
-QString ecrNumber(double amount)
+QString ecrNumber(double amount, money::Rule rule)
 {
-    const double whole = money::rupees(amount);
+    const double whole = money::round(amount, 0, rule);
     return QString::number(qint64(whole));
 }
 
@@ -79,9 +79,9 @@ QStringList ECR_Arrear_Line::fields() const
 {
     return {uan,
             name,
-            ecrNumber(epfWages),
-            ecrNumber(epsWages),
-            ecrNumber(edliWages),
+            ecrNumber(epfWages, money::Rule::HalfEven),
+            ecrNumber(epsWages, money::Rule::HalfEven),
+            ecrNumber(edliWages, money::Rule::HalfEven),
             ecrNumber(epfContribution),
             ecrNumber(epfEpsDifference),
             ecrNumber(epsContribution)};
@@ -212,17 +212,11 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         QString printName = r.value(3).toString().trimmed();
         if (printName.isEmpty())
             printName = r.value(4).toString();
-        const QString who = code + QLatin1Char(' ') + printName;
         if (exempted) {
             const QDate dob = db::toDate(r.value(6)), doj = db::toDate(r.value(7));
-            if (!dob.isValid() || !doj.isValid()) {
-                out.notes << QStringLiteral("Left out, no date of birth or joining: %1").arg(who);
+            // Members without both dates, or who joined at 58 or later, have no line.
+            if (!dob.isValid() || !doj.isValid() || monthsBetween(dob, doj) >= ageLimit)
                 continue;
-            }
-            if (monthsBetween(dob, doj) >= ageLimit) {
-                out.notes << QStringLiteral("Left out, joined at 58 or later: %1").arg(who);
-                continue;
-            }
         }
         // A member the portal would refuse, or take with a wrong UAN or name, is listed instead.
         const QString rawUan = r.value(2).toString();

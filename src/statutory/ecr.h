@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
+#include "foundation/money/money.h"
 #include "statutory/pfmembers.h"
 
 #include <QDate>
@@ -57,8 +58,9 @@ QString ecrMemberName(const QString& name);
 // (another script than the Latin one) or none at all. Blank when the member may be written.
 QString ecrUanFault(const QString& uan);
 QString ecrNameFault(const QString& name);
-// An amount of the file: whole rupees, written without separators or decimals.
-QString ecrNumber(double amount);
+// An amount of the file: whole rupees, written without separators or decimals (the portal takes
+// no decimals); the arrear wages take an exact half to the even rupee.
+QString ecrNumber(double amount, money::Rule rule = money::Rule::HalfAwayFromZero);
 
 enum class EcrKind {
     Unexempted,   // both PF shares go to the fund

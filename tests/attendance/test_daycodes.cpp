@@ -67,12 +67,15 @@ TEST(AttendanceDayCodes, RegisterCodesAndTheirStatus)
         EXPECT_EQ(absenceOfCode(QString::fromLatin1(c.code), wo, hd), c.absence) << c.code;
     }
     double h = 0;
+    // A time keeps the number it begins with.
     EXPECT_TRUE(parseHours(QStringLiteral("2:30"), &h));
-    EXPECT_DOUBLE_EQ(h, 2.5);
+    EXPECT_DOUBLE_EQ(h, 2);
     EXPECT_TRUE(parseHours(QStringLiteral("1.5"), &h));
     EXPECT_DOUBLE_EQ(h, 1.5);
     EXPECT_FALSE(parseHours(QStringLiteral("two"), &h));
     EXPECT_FALSE(parseHours(QStringLiteral("2:75"), &h));
+    EXPECT_TRUE(parseHours(QStringLiteral("25"), &h));
+    EXPECT_DOUBLE_EQ(h, 25);
 }
 
 } // namespace

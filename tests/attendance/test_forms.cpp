@@ -185,10 +185,13 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
 
     form.showOvertime(true);
     snapshot(form, "frmattend_overtime");
+    // Hours are kept as typed, without a word; the save names a cell that is no number.
+    const auto told = messages.texts().size();
     typeIntoCell(form.VSOVERTIME, row, frmAttend::kFirstDayColumn, QStringLiteral("two"));
     form.VSOVERTIME->setCurrentCell(row, frmAttend::kFirstDayColumn + 1);   // leaving the cell writes it
     QApplication::processEvents();
-    EXPECT_EQ(form.reg().rows[size_t(row)].hours[0], QString());
+    EXPECT_EQ(form.reg().rows[size_t(row)].hours[0], QStringLiteral("two"));
+    EXPECT_EQ(messages.texts().size(), told);
 }
 
 // Without a chosen month each action fails in the error box of its own handler, before writing.

@@ -290,6 +290,7 @@ TEST_P(PunchTest, RollUpPricesTheMonthAndBooksLossOfPayInDays)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID = ?"), {lwp}), 1);
 }
 
+// A locked month refuses the import and the roll-up; a later month processed does not.
 TEST_P(PunchTest, LockedMonthRefusesImportAndRollUp)
 {
     const qint64 a = addEmployee(QStringLiteral("E1"));
@@ -301,6 +302,12 @@ TEST_P(PunchTest, LockedMonthRefusesImportAndRollUp)
     EXPECT_FALSE(r.message.isEmpty());
     EXPECT_EQ(rollUpMonth(ctx).status, RollUpResult::Status::MonthRefused);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+
+    db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0"));
+    addMonth(a, QDate(2024, 7, 1));
+    EXPECT_EQ(importPunchSheet(ctx, punchSheet(QStringLiteral("05/06/2024"), {{QStringLiteral("E1"), 0.375, 0.75, 8, QStringLiteral("P")}})).status,
+              PunchImportResult::Status::Imported);
+    EXPECT_NE(rollUpMonth(ctx).status, RollUpResult::Status::MonthRefused);
 }
 
 ZORV_INSTANTIATE_BACKENDS(PunchTest);

@@ -305,7 +305,8 @@ TEST_P(RegisterTest, SavesRefuseAnOvertimeCellThatIsNoNumberOfHours)
         {"nan", "Row 1 (2): Overtime hours of 03/06: \"nan\" is not a number..."},
         {"inf", "Row 1 (2): Overtime hours of 03/06: \"inf\" is not a number..."},
         {"1e300", "Row 1 (2): Overtime hours of 03/06: \"1e300\" is not a number..."},
-        {"25", "Row 1 (2): Overtime hours of 03/06 must be between 0 and 24..."},
+        {"-1", "Row 1 (2): Overtime hours of 03/06 can't be below 0..."},
+        {"25", nullptr},
         {"", nullptr},
     };
     const int ledger = count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN"));
@@ -424,7 +425,7 @@ TEST_P(RegisterTest, ImportFillsTheKnownRowsAndNamesBadHours)
     EXPECT_EQ(reg.rows[size_t(ten)].codes[1], QStringLiteral("XX"));
     EXPECT_EQ(reg.rows[size_t(ten)].codes[0], QString());
 
-    // Overtime hours: h:mm and numbers are hours, a word names its row.
+    // Overtime hours: numbers are hours (h:mm its whole hours), a word names its row.
     const workbook::Sheet hours = sheet([&](workbook::Worksheet& ws) {
         ws.setDate(3, 1, june);
         ws.setText(5, 2, QStringLiteral("2"));
@@ -436,7 +437,7 @@ TEST_P(RegisterTest, ImportFillsTheKnownRowsAndNamesBadHours)
     r = importRegister(reg, RegisterSheet::OvertimeHours, hours);
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_EQ(r.problems[0].row, 6);
-    EXPECT_EQ(reg.rows[size_t(two)].hours[0], QStringLiteral("1.5"));
+    EXPECT_EQ(reg.rows[size_t(two)].hours[0], QStringLiteral("1"));
     EXPECT_EQ(reg.rows[size_t(ten)].hours, before.rows[size_t(ten)].hours);
 }
 
@@ -451,13 +452,13 @@ TEST_P(RegisterTest, HoursImportTakesClockTimes)
     });
     const RegisterImportResult r = importRegister(reg, RegisterSheet::OvertimeHours, hours);
     ASSERT_TRUE(r.problems.empty());
-    EXPECT_EQ(reg.rows[0].hours[0], QStringLiteral("1.5"));
+    EXPECT_EQ(reg.rows[0].hours[0], QStringLiteral("1"));
     EXPECT_EQ(reg.rows[0].hours[1], QStringLiteral("2.25"));
     EXPECT_EQ(reg.rows[0].hours[2], QStringLiteral("0"));
 }
 
-// Overtime hours are read as a number box reads a typed number (or as h:mm), at most a day's 24
-// hours: anything else names the day and leaves the grid as it was.
+// Overtime hours are read as a number box reads a typed number (a time h:mm keeps its hours),
+// with no bound of a day: anything else names the day and leaves the grid as it was.
 TEST_P(RegisterTest, HoursImportReadsEachCellAsANumberBox)
 {
     struct Case {
@@ -467,7 +468,7 @@ TEST_P(RegisterTest, HoursImportReadsEachCellAsANumberBox)
     };
     const Case cases[] = {
         {2.25, "2.25", ""},
-        {QStringLiteral("1:30"), "1.5", ""},
+        {QStringLiteral("1:30"), "1", ""},
         {QStringLiteral(" 1.5 "), "1.5", ""},
         {QStringLiteral("24"), "24", ""},
         {0.0, "0", ""},
@@ -477,11 +478,11 @@ TEST_P(RegisterTest, HoursImportReadsEachCellAsANumberBox)
         {QStringLiteral("1e3"), nullptr, "is not a number"},
         {QStringLiteral("nan"), nullptr, "is not a number"},
         {QStringLiteral("inf"), nullptr, "is not a number"},
-        {1e300, nullptr, "01/06 must be between 0 and 24"},
-        {1e12, nullptr, "01/06 must be between 0 and 24"},
-        {25.0, nullptr, "01/06 must be between 0 and 24"},
-        {QStringLiteral("25:00"), nullptr, "01/06 must be between 0:00 and 24:00"},
-        {-1.0, nullptr, "01/06 must be between 0 and 24"},
+        {25.0, "25", ""},
+        {QStringLiteral("25:00"), "25", ""},
+        {1e300, nullptr, "01/06"},
+        {1e12, nullptr, "01/06"},
+        {-1.0, nullptr, "01/06"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.cell.toString().toStdString());

@@ -69,6 +69,17 @@ TEST(EcrText, AmountsAreWholeRupees)
     } cases[] = {{2500.5, "2501"}, {2501.5, "2502"}, {2500.49, "2500"}, {15000, "15000"}, {0, "0"}, {-0.4, "0"}, {999.6, "1000"}};
     for (const auto& c : cases)
         EXPECT_EQ(ecrNumber(c.in), QLatin1String(c.out)) << c.in;
+    // The arrear line's wages take an exact half to the even rupee; its shares go half up.
+    ECR_Arrear_Line a;
+    a.uan = QStringLiteral("100200300401");
+    a.name = QStringLiteral("ASHA");
+    a.epfWages = 2500.5;
+    a.epsWages = 2501.5;
+    a.edliWages = 2500.5;
+    a.epfContribution = 300.5;
+    a.epfEpsDifference = 91.5;
+    a.epsContribution = 208.5;
+    EXPECT_EQ(a.text(), QStringLiteral("100200300401#~#ASHA#~#2500#~#2502#~#2500#~#301#~#92#~#209"));
 }
 
 class EcrTest : public test::StatutoryTest {
@@ -136,8 +147,9 @@ TEST_P(EcrTest, MonthFileAndArrearFileWorkedByHand)
     EXPECT_EQ(res.message, QStringLiteral("Successfully Generated File : ") + file("ECR_"));
     EXPECT_EQ(read(file("ECR_")), QStringList({ashaLine, raviLine, meenaLine, johnLine, sunilLine}).join(QStringLiteral("\r\n")) +
                                       QStringLiteral("\r\n"));
-    // John's own 15,000 fills the ceiling: his arrear has no pension or insurance wages.
-    EXPECT_EQ(read(file("ECR__ARR_")), QStringLiteral("100200300404#~#JOHN#~#2501#~#0#~#0#~#300#~#300#~#0\r\n"));
+    // John's own 15,000 fills the ceiling: his arrear has no pension or insurance wages; its
+    // 2,500.50 of wages goes to the even rupee.
+    EXPECT_EQ(read(file("ECR__ARR_")), QStringLiteral("100200300404#~#JOHN#~#2500#~#0#~#0#~#300#~#300#~#0\r\n"));
     // The files of a month hold names and wages: the month folder is its owner's alone.
     const QFileInfo dir(folder());
     EXPECT_EQ(dir.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther), QFile::Permissions());
@@ -274,7 +286,8 @@ TEST_P(EcrTest, ExemptedEstablishmentWritesOnlyThePensionShare)
     EXPECT_EQ(lines[2], QStringLiteral("100200300403#~#MEENA SHAH#~#10000#~#10000#~#0#~#10000#~#0#~#0#~#0#~#0#~#0"));
     EXPECT_EQ(lines[3], QStringLiteral("100200300404#~#JOHN#~#17501#~#15000#~#15000#~#15000#~#0#~#1250#~#0#~#0#~#0"));
     EXPECT_EQ(lines[5], QStringLiteral("100200300408#~#EARLY JOINER#~#9000#~#9000#~#0#~#9000#~#0#~#0#~#0#~#0#~#0"));
-    EXPECT_EQ(res.notes.filter(QStringLiteral("Left out")).size(), 2);
+    // They are left out without a word.
+    EXPECT_TRUE(res.notes.filter(QStringLiteral("Left out")).isEmpty());
     for (const QString& line : lines) {
         const QStringList f = line.split(QStringLiteral("#~#"));
         ASSERT_EQ(f.size(), 11);
@@ -445,7 +458,7 @@ TEST_P(EcrTest, WorkbooksHoldTheSameLinesAsTheFiles)
     QStringList cells;
     for (int c = 1; c <= 8; ++c)
         cells << a.text(2, c);
-    EXPECT_EQ(cells.join(QStringLiteral("#~#")), QStringLiteral("100200300404#~#JOHN#~#2501#~#0#~#0#~#300#~#300#~#0"));
+    EXPECT_EQ(cells.join(QStringLiteral("#~#")), QStringLiteral("100200300404#~#JOHN#~#2500#~#0#~#0#~#300#~#300#~#0"));
 }
 
 // The published layout of the ECR (version 2.0): eleven fields a member line, eight an arrear
@@ -505,7 +518,7 @@ TEST_P(EcrTest, VoluntaryPfIsPartOfTheEmployeesShare)
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("100200300404#~#JOHN#~#17501#~#15000#~#15000#~#15000#~#2200#~#1250#~#550#~#0#~#0\r\n")))
         << text.toStdString();
-    EXPECT_EQ(read(file("ECR__ARR_")), QStringLiteral("100200300404#~#JOHN#~#2501#~#0#~#0#~#400#~#300#~#0\r\n"));
+    EXPECT_EQ(read(file("ECR__ARR_")), QStringLiteral("100200300404#~#JOHN#~#2500#~#0#~#0#~#400#~#300#~#0\r\n"));
     crossCheck(db(), text, read(file("ECR__ARR_")), june);
 
     // The workbook holds the same share.

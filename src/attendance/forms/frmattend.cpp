@@ -276,14 +276,7 @@ void frmAttend::hoursEdited(QTableWidgetItem* item)
     int k = 0;
     if (!dayOf(item, &r, &k))
         return;
-    double h = 0;
-    if (!attendance::parseHours(item->text(), &h)) {
-        Messages::info(QStringLiteral("Enter the hours as a number (1.5) or as h:mm (1:30)."));
-        m_building = true;
-        item->setText(m_reg.rows[r].hours[size_t(k)]);
-        m_building = false;
-        return;
-    }
+    // Kept as typed; the saves refuse a cell that is no number of hours, naming it.
     m_reg.rows[r].hours[size_t(k)] = item->text().trimmed();
 }
 

@@ -2,6 +2,7 @@
 #include "payroll/leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
+#include "foundation/context/monthguard.h"
 #include "payroll/inputs/monthguard.h"
 #include "payroll/inputs/monthinputs.h"
 
@@ -78,10 +79,12 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
         result.status = S::NoLwpHead;
         return result;
     }
-    const WriteCheck check = checkMonthWritable(ctx);
-    if (!check.allowed) {
+    // Only a month being processed or locked keeps the import off: the month's place among the
+    // processed months does not.
+    const MonthGuard guard = guardMonthLock(ctx);
+    if (!guard.ok()) {
         result.status = S::MonthRefused;
-        result.refusal = check.message;
+        result.refusal = guard.message();
         return result;
     }
     // Only the employees of the user's allotted locations are read, written or counted: the

@@ -2,6 +2,7 @@
 #include "platform/workbook/workbookwriter.h"
 #include "payroll/leave/leaveledger.h"
 #include "foundation/entry/entryvalues.h"
+#include "foundation/context/monthguard.h"
 #include "payroll/inputs/monthguard.h"
 #include "payroll/inputs/monthinputs.h"
 #include "platform/workbook/workbookreader.h"
@@ -191,10 +192,12 @@ namespace {
 ImportResult importArrearDays(const PayrollContext& ctx, const workbook::Sheet& sheet)
 {
     ImportResult result;
-    const WriteCheck check = checkMonthWritable(ctx);
-    if (!check.allowed) {
+    // Only a month being processed or locked keeps the import off: the month's place among the
+    // processed months does not.
+    const MonthGuard guard = guardMonthLock(ctx);
+    if (!guard.ok()) {
         result.status = ImportResult::Status::MonthRefused;
-        result.refusal = check.message;
+        result.refusal = guard.message();
         return result;
     }
     const db::Database& db = ctx.db;

@@ -316,10 +316,11 @@ GridSaveResult saveMonthlyGrid(const payroll::PayrollContext& ctx, const Monthly
     const auto monthLock = payroll::lockMonthForWrite(ctx).required();
     GridSaveResult result;
     const db::Database& db = ctx.db;
-    const payroll::processing::MonthCheck month = payroll::processing::checkMonthWritable(ctx, ctx.monthStart);
+    // Only a month being processed or locked keeps the grid off: later months processed do not.
+    const payroll::MonthCheck month = payroll::monthRules(ctx, ctx.monthStart, payroll::MonthRules::LockOnly);
     if (!month.ok()) {
-        result.status = month.refusal == payroll::processing::MonthRefusal::MonthLocked ? GridSaveResult::Status::MonthLocked
-                                                                                        : GridSaveResult::Status::MonthRefused;
+        result.status = month.refusal == payroll::MonthRefusal::MonthLocked ? GridSaveResult::Status::MonthLocked
+                                                                            : GridSaveResult::Status::MonthRefused;
         result.message = month.message;
         return result;
     }

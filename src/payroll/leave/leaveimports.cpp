@@ -209,12 +209,13 @@ RegisterImportStatus applyRegisterLwp(const payroll::PayrollContext& ctx, const 
     const db::Database& db = ctx.db;
     if (plan.lwpHead == 0)
         return RegisterImportStatus::NoLwpHead;
-    payroll::MonthWrite lock;
-    if (const payroll::processing::MonthCheck month = payroll::processing::lockMonthWritable(ctx, lock); !month.ok()) {
+    // Only a month being processed or locked keeps the rows off: later months processed do not.
+    const payroll::MonthGuard guard = payroll::guardMonthLock(ctx);
+    if (!guard.ok()) {
         if (refusal)
-            *refusal = month.message;
-        return month.refusal == payroll::processing::MonthRefusal::MonthLocked ? RegisterImportStatus::MonthLocked
-                                                                               : RegisterImportStatus::MonthRefused;
+            *refusal = guard.message();
+        return guard.check.refusal == payroll::MonthRefusal::MonthLocked ? RegisterImportStatus::MonthLocked
+                                                                         : RegisterImportStatus::MonthRefused;
     }
     const QDate first = ctx.monthStart;
     const QDate last = first.addDays(first.daysInMonth() - 1);

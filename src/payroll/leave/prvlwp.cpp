@@ -147,12 +147,13 @@ PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, 
         r.limit = limit;
         return r;
     };
-    payroll::MonthWrite lock;
-    if (const payroll::processing::MonthCheck month = payroll::processing::lockMonthWritable(ctx, lock); !month.ok()) {
-        if (month.refusal == payroll::processing::MonthRefusal::MonthLocked)
+    // Only a month being processed or locked keeps the days off: later months processed do not.
+    const payroll::MonthGuard guard = payroll::guardMonthLock(ctx);
+    if (!guard.ok()) {
+        if (guard.check.refusal == payroll::MonthRefusal::MonthLocked)
             return refuse(S::MonthLocked);
         PrvSaveResult r = refuse(S::MonthRefused);
-        r.message = month.message;
+        r.message = guard.message();
         return r;
     }
     if (!employeeAllowed(ctx, empId))
@@ -301,9 +302,9 @@ PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind ki
     const int monthLimit = cycleDaysOf(ctx, PrvKind::CurrentYear, first);
     const std::vector<PrvMonth> months = monthsOf(ctx, kind);
 
-    payroll::MonthWrite lock;
-    if (const payroll::processing::MonthCheck month = payroll::processing::lockMonthWritable(ctx, lock); !month.ok()) {
-        result.refusal = month.message;
+    const payroll::MonthGuard guard = payroll::guardMonthLock(ctx);
+    if (!guard.ok()) {
+        result.refusal = guard.message();
         return result;
     }
     db::Transaction all(db);

@@ -183,7 +183,8 @@ DeclarationResult saveDeclaration(const payroll::PayrollContext& ctx, const Decl
 {
     if (!mayEdit)
         return {DeclarationStatus::NoRight, {QStringLiteral("You have no right to change the declarations...")}};
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // Only a month being processed or locked keeps the declarations off.
+    const payroll::MonthGuard month = payroll::guardMonthLock(ctx);
     if (!month.ok())
         return {DeclarationStatus::MonthClosed, {month.message()}};
     const db::Database& db = ctx.db;

@@ -422,7 +422,8 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
     }
     if (book.sheetCount() < 5)
         return stop(WorkbookStatus::Refused, QStringLiteral("The workbook does not have the five worksheets of the savings layout..."));
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // Only a month being processed or locked keeps the declarations off.
+    const payroll::MonthGuard month = payroll::guardMonthLock(ctx);
     if (!month.ok())
         return stop(WorkbookStatus::MonthClosed, month.message());
     const db::Database& db = ctx.db;

@@ -412,7 +412,8 @@ TEST_P(ImportTest, StrayCellAtTheFarCornerIsPassedOver)
     EXPECT_DOUBLE_EQ(att("AREAR", ravi), 1.5);
 }
 
-// A locked month, or one followed by a processed month, refuses every import.
+// A locked month, or one followed by a processed month, refuses every import but the arrear
+// days, which only a month being processed or locked keeps off.
 TEST_P(ImportTest, ClosedMonthRefusesEveryImport)
 {
     head(QStringLiteral("Bonus"), QStringLiteral("E"), 1);
@@ -428,10 +429,15 @@ TEST_P(ImportTest, ClosedMonthRefusesEveryImport)
         }
         for (ImportKind kind : {ImportKind::ArrearDays, ImportKind::LwpDays, ImportKind::HoldStopRemark, ImportKind::SalaryRegister}) {
             const ImportResult r = importWorkbook(context(), kind, file);
+            if (kind == ImportKind::ArrearDays && way == 1) {
+                EXPECT_NE(r.status, ImportResult::Status::MonthRefused);
+                continue;
+            }
             EXPECT_EQ(r.status, ImportResult::Status::MonthRefused) << importCaption(kind).toStdString();
             EXPECT_FALSE(importMessage(r).isEmpty());
         }
-        EXPECT_DOUBLE_EQ(att("AREAR", asha) + att("LOP", asha) + att("HOLDYN", asha), 0);
+        EXPECT_DOUBLE_EQ(att("LOP", asha) + att("HOLDYN", asha), 0);
+        EXPECT_DOUBLE_EQ(att("AREAR", asha), way == 0 ? 0 : 1);
     }
 }
 

@@ -173,7 +173,7 @@ TEST_P(PunchTest, NightShiftIsEightHours)
 }
 
 // Refusals before anything changes; a filled register is overwritten only when asked; a month
-// whose later month is processed, or that is locked, is refused.
+// that is locked is refused, and one whose later month is processed is not.
 TEST_P(PunchTest, RefusalsAndOverwrite)
 {
     workDay(QStringLiteral("E001"), 3, 9.00, 17.00);

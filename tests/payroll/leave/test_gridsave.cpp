@@ -126,10 +126,11 @@ TEST_P(LeaveGridSaveTest, MonthRulesRefuseTheSaveAndTheSaveRecomputesThePay)
     c.monthDays = 30;
     const int before = count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN"));
 
-    // Months that may no longer, or not yet, be changed: nothing of the grid is written.
+    // Neither a later month processed nor an earlier one left unprocessed keeps the grid off;
+    // a locked month does.
     struct Case {
         const char* what;
-        QDate otherMonth;   // an employee-month that makes June unwritable
+        QDate otherMonth;   // another employee's month
     } cases[] = {
         {"July processed", QDate(2024, 7, 1)},
         {"May not processed", QDate(2024, 4, 1)},
@@ -139,12 +140,13 @@ TEST_P(LeaveGridSaveTest, MonthRulesRefuseTheSaveAndTheSaveRecomputesThePay)
         MonthlyLeaveGrid g = loadMonthlyGrid(c);
         enterHeadValue(g, g.rowOf(a), g.headIndex(lwp), 2, false);
         const GridSaveResult r = saveMonthlyGrid(c, g);
-        EXPECT_EQ(r.status, GridSaveResult::Status::MonthRefused) << k.what;
-        EXPECT_FALSE(r.message.isEmpty()) << k.what;
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), before) << k.what;
-        EXPECT_EQ(lopOf(a, june), 0) << k.what;
+        EXPECT_EQ(r.status, GridSaveResult::Status::Saved) << k.what << r.message.toStdString();
+        EXPECT_EQ(lopOf(a, june), 2) << k.what;
         db().execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ?"), {other});
+        db().execute(QStringLiteral("DELETE FROM LEAVETRAN WHERE EMP_ID = ?"), {a});
+        db().execute(QStringLiteral("UPDATE ATT SET LOP = 0 WHERE EMP_ID = ?"), {a});
     }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN")), before);
 
     // A save the rules let through recomputes the saved employees in its own transaction: the
     // days paid follow the loss of pay at once.

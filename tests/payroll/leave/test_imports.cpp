@@ -195,14 +195,14 @@ TEST_P(LeaveImportTest, DailyRegisterLossOfPay)
     EXPECT_EQ(sumAqty(b, lwp, kTaken), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ?"), {a}), 1);
 
-    // A later month processed: June may no longer be changed, and nothing is written.
+    // A later month processed does not keep June's loss of pay off.
     addMonth(b, QDate(2024, 7, 1));
     RegisterLwp changed = plan;
     changed.days[a] = 5;
     QString why;
-    EXPECT_EQ(applyRegisterLwp(c, changed, true, &why), RegisterImportStatus::MonthRefused);
-    EXPECT_FALSE(why.isEmpty());
-    EXPECT_EQ(sumAqty(a, lwp, kTaken), -3.5);
+    EXPECT_EQ(applyRegisterLwp(c, changed, true, &why), RegisterImportStatus::Done);
+    EXPECT_TRUE(why.isEmpty());
+    EXPECT_EQ(sumAqty(a, lwp, kTaken), -5);
     db().execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ?"), {b});
 
     db().execute(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));

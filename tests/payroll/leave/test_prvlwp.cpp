@@ -160,13 +160,12 @@ TEST_P(PrvLwpTest, CurrentYearDaysLowerTheDayPaidLines)
     EXPECT_EQ(prvLop(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP")), 0);
 
-    // A later month processed: July may no longer be changed.
+    // A later month processed does not keep July's days off.
     addMonth(emp, QDate(2024, 8, 1));
     const PrvSaveResult later = savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 1}}), 1);
-    EXPECT_EQ(later.status, S::MonthRefused);
-    EXPECT_EQ(prvMessage(later), later.message);
-    EXPECT_FALSE(later.message.isEmpty());
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP")), 0);
+    EXPECT_NE(later.status, S::MonthRefused);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP")), 1);
+    EXPECT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {}), 1).status, S::Cleared);
     db().execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH > ?"), {emp, db::dateParam(july)});
 
     // An increment of the month, and a locked month, refuse.

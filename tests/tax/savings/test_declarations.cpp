@@ -188,6 +188,20 @@ TEST_P(DeclarationsTest, ARefusedSaveWritesNothing)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
 }
 
+// The declarations are the year's: a later month processed, or an earlier one not, does not
+// keep them off; only a locked salary month does.
+TEST_P(DeclarationsTest, OnlyALockedMonthKeepsTheDeclarationsOff)
+{
+    const QDate later = context(2026).monthStart.addMonths(2);
+    db().execute(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {emp, db::dateParam(later)});
+    Declaration d = read();
+    headNamed(d, QStringLiteral("PPF")).amount = 1000;
+    EXPECT_EQ(save(d).status, DeclarationStatus::Done);
+    db().execute(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (?, 'M', 1)"),
+                 {context(2026).monthStart.month()});
+    EXPECT_EQ(save(d).status, DeclarationStatus::MonthClosed);
+}
+
 // A refused rent names the tab and the month where the operator has to type, not a row number. A
 // city type other than M or N is no refusal: the month is saved with it.
 TEST_P(DeclarationsTest, ARefusedRentNamesTheTabAndTheMonth)
