@@ -300,7 +300,9 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
         r.message = QStringLiteral("You have no right to import increments...");
         return r;
     }
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // As the increment save: a month processed after this one, or locked, keeps the arrears its
+    // salary paid and its returns reported.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         r.status = ImportStatus::MonthClosed;
         r.message = month.message();
