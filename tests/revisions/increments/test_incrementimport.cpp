@@ -338,8 +338,8 @@ TEST_P(IncrementImportTest, HeadingsRightsLocationsAndReplacing)
                                      {QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000}},
                                     {QStringLiteral("Basic")})));
     EXPECT_EQ(bad.status, ImportStatus::BadHeadings);
-    EXPECT_TRUE(bad.message.contains(QStringLiteral("BB-Bonus"))) << bad.message.toStdString();
-    EXPECT_TRUE(bad.message.contains(QStringLiteral("BW-Basic(Tick in EDPS as Part of Reimbursment)")));
+    EXPECT_EQ(bad.message, QStringLiteral("Some Invalid Salary Head Found \n\nBB-Bonus\nBW-Basic(Tick in EDPS as Part of Reimbursment)\n"
+                                          " Please Update in Master  then try to import..."));
     EXPECT_FALSE(bad.message.contains(QStringLiteral("Z9"))) << bad.message.toStdString();
     EXPECT_TRUE(bad.lines.isEmpty() && bad.invalidCodes.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR")), 0);
