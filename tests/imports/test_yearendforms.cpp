@@ -308,6 +308,27 @@ TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
     EXPECT_TRUE(messages.entries().empty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBLEAVE WHERE BALANCE = 12")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBREMB WHERE BALANCE = 12")), 1);
+
+    // A code of no employee: the two-line box, then the marked copy of the workbook is shown.
+    workbook::WorkbookWriter bad;
+    for (const char* name : {"Leave", "Reimbursement"}) {
+        workbook::Worksheet& s = bad.addSheet(QLatin1String(name));
+        s.setValue(QStringLiteral("B1"), QStringLiteral("01/06/2024"));
+        s.setValue(QStringLiteral("D1"), QStringLiteral("ZX"));
+        s.setValue(QStringLiteral("C2"), QStringLiteral("EL"));
+        s.setValue(QStringLiteral("A4"), QStringLiteral("NOBODY"));
+        s.setValue(QStringLiteral("A5"), QStringLiteral("C1"));
+        s.setValue(QStringLiteral("F5"), 14);
+    }
+    const QString badFile = dir.filePath(QStringLiteral("unknown.XLS"));
+    bad.saveXls(badFile);
+    services.queueOpenFile(badFile);
+    f.Command1->click();
+    f.Command2->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Some Invalid Employee Code Found....\nEmployee Code Marked in Red Colour")});
+    ASSERT_EQ(services.openedFiles().size(), 1);
+    EXPECT_TRUE(services.openedFiles().front().endsWith(QLatin1String(".xlsx")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBLEAVE WHERE BALANCE = 14")), 1);
 }
 
 ZORV_INSTANTIATE_BACKENDS(YearEndFormsTest);
