@@ -138,10 +138,11 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
         out.message = QStringLiteral("You have no right to edit employees...");
         return out;
     }
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // Never beside a run of the month, which reads the employee record; no month rule besides.
+    const payroll::MonthWrite month = payroll::lockMonthForWrite(ctx);
     if (!month.ok()) {
         out.status = ImportStatus::MonthClosed;
-        out.message = month.message();
+        out.message = month.refusal;
         return out;
     }
     const db::Database& db = ctx.db;
