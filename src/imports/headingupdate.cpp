@@ -138,11 +138,12 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
         out.message = QStringLiteral("You have no right to edit employees...");
         return out;
     }
-    // Never beside a run of the month, which reads the employee record; no month rule besides.
-    const payroll::MonthWrite month = payroll::lockMonthForWrite(ctx);
+    // Never beside a run of the month, which reads the employee record, nor in a locked month,
+    // whose filed returns read it; no other month rule.
+    const payroll::MonthGuard month = payroll::guardMonthLock(ctx);
     if (!month.ok()) {
         out.status = ImportStatus::MonthClosed;
-        out.message = month.refusal;
+        out.message = month.message();
         return out;
     }
     const db::Database& db = ctx.db;
