@@ -217,12 +217,13 @@ Columns checkHeadings(const workbook::Sheet& sheet, const Masters& m, QString& m
         else
             out.udf.push_back({c, it->code});
     }
-    // The salary heads' box first; the user-defined fields' only when the heads pass.
+    // The salary heads' box first; the user-defined fields' only when the heads pass. Each line of
+    // the list begins with its own line break, so an empty line follows the box's first line.
     if (!salaryLines.isEmpty())
-        message = QStringLiteral("Some Invalid Salary Head Found \n") + salaryLines.join(QLatin1Char('\n'))
+        message = QStringLiteral("Some Invalid Salary Head Found \n\n") + salaryLines.join(QLatin1Char('\n'))
             + QStringLiteral("\n Please Update in Master  then try to import...");
     else if (!udfLines.isEmpty())
-        message = QStringLiteral("Some Invalid UDF Head Found \n") + udfLines.join(QLatin1Char('\n'))
+        message = QStringLiteral("Some Invalid UDF Head Found \n\n") + udfLines.join(QLatin1Char('\n'))
             + QStringLiteral("\n Please Update in Master  then try to import...");
     else
         message.clear();

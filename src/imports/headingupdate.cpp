@@ -138,7 +138,9 @@ HeadingUpdateResult updateEmployeesByHeading(const payroll::PayrollContext& ctx,
         out.message = QStringLiteral("You have no right to edit employees...");
         return out;
     }
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // Never beside a run of the month, which reads the employee record, nor in a locked month,
+    // whose filed returns read it; no other month rule.
+    const payroll::MonthGuard month = payroll::guardMonthLock(ctx);
     if (!month.ok()) {
         out.status = ImportStatus::MonthClosed;
         out.message = month.message();

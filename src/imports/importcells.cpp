@@ -39,11 +39,16 @@ QString invalidCodeList(const QList<RefusedCell>& rows, int limit)
 
 QString markedCodeCopy(const workbook::Sheet& sheet, const QList<RefusedCell>& rows, const QString& userName, const QString& stem)
 {
-    std::vector<int> marked;
+    workbook::MarkedSheet marked{&sheet, {}};
     for (const RefusedCell& r : rows)
-        marked.push_back(r.row);
+        marked.rows.push_back(r.row);
+    return markedCodeCopy(std::vector<workbook::MarkedSheet>{marked}, userName, stem);
+}
+
+QString markedCodeCopy(const std::vector<workbook::MarkedSheet>& sheets, const QString& userName, const QString& stem)
+{
     try {
-        return workbook::saveMarkedCopy(sheet, marked, {{1, 10}, {2, 0}}, userName, stem);
+        return workbook::saveMarkedCopy(sheets, {{1, 10}, {2, 0}}, userName, stem);
     } catch (const workbook::WorkbookError&) {
         return {};
     }

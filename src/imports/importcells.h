@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/workbook/markedcopy.h"
 #include "platform/workbook/workbookreader.h"
 
 #include <QDate>
@@ -33,6 +34,8 @@ QString invalidCodeList(const QList<RefusedCell>& rows, int limit = 30);
 // Written in the user's output folder under `stem`; gives the file, blank when it could not be
 // written (the import it follows stands all the same).
 QString markedCodeCopy(const workbook::Sheet& sheet, const QList<RefusedCell>& rows, const QString& userName, const QString& stem);
+// The same for a copy of every sheet of a workbook, each with its rows of codes of no employee.
+QString markedCodeCopy(const std::vector<workbook::MarkedSheet>& sheets, const QString& userName, const QString& stem);
 
 // A code or name as a key of a map: trimmed, in capitals.
 QString codeKey(const QString& text);

@@ -132,6 +132,10 @@ PortalBalanceResult importPortalBalances(const payroll::PayrollContext& ctx, con
     PortalBalanceResult out;
     db::Transaction tx(db);
     SheetPlan plans[] = {{QStringLiteral("WEBLEAVE"), {}, {}, {}, {}, {}}, {QStringLiteral("WEBREMB"), {}, {}, {}, {}, {}}};
+    // The workbook's sheets, each with the rows of its codes of no employee, for the marked copy.
+    std::vector<workbook::MarkedSheet> marked;
+    for (const workbook::Sheet& sheet : book.sheets())
+        marked.push_back({&sheet, {}});
     for (int i = 0; i < 2; ++i) {
         // A workbook without the second sheet ends the run there; the first sheet's rows stay.
         if (i >= book.sheetCount()) {
@@ -140,13 +144,19 @@ PortalBalanceResult importPortalBalances(const payroll::PayrollContext& ctx, con
             break;
         }
         const workbook::Sheet& sheet = book.sheets()[size_t(i)];
-        if (!readSheet(ctx, byCode, sheet, QStringLiteral("Sheet %1").arg(sheet.name()), plans[i], out.refused, out.invalidCodes)) {
+        const qsizetype before = out.invalidCodes.size();
+        const bool read = readSheet(ctx, byCode, sheet, QStringLiteral("Sheet %1").arg(sheet.name()), plans[i], out.refused, out.invalidCodes);
+        for (qsizetype k = before; k < out.invalidCodes.size(); ++k)
+            marked[size_t(i)].rows.push_back(out.invalidCodes.at(k).row);
+        if (!read) {
             out.message = kMonthFormat;
             break;
         }
         (i == 0 ? out.leaveRows : out.reimbursementRows) = writeSheet(db, plans[i]);
     }
     tx.commit();
+    if (!out.invalidCodes.isEmpty())
+        out.markedFile = markedCodeCopy(marked, ctx.userName, QStringLiteral("PORTAL-BALANCE-IMPORT-"));
     return out;
 }
 

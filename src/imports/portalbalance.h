@@ -27,6 +27,7 @@ struct PortalBalanceResult {
     QList<RefusedCell> refused;        // the sheet's name leads each reason
     QList<RefusedCell> invalidCodes;   // reason: the sheet's name and the code
     QString message;                   // the month refusal, else blank
+    QString markedFile;                // with invalid codes: a copy of the workbook with their rows marked
 };
 
 PortalBalanceResult importPortalBalances(const payroll::PayrollContext& ctx, const workbook::Workbook& book, bool mayRun);

@@ -210,7 +210,8 @@ TableImportResult importLeaveOpenings(const payroll::PayrollContext& ctx, const 
     }
     if (!invalid.isEmpty()) {
         out.status = ImportStatus::Refused;
-        out.message = QStringLiteral("Some Invalid Salary Head Found \n") + invalid.join(QLatin1Char('\n'))
+        // Each line of the list begins with its own line break: an empty line follows the first.
+        out.message = QStringLiteral("Some Invalid Salary Head Found \n\n") + invalid.join(QLatin1Char('\n'))
             + QStringLiteral("\n Please Update in Master  then try to import...");
         return out;
     }

@@ -200,7 +200,8 @@ QString deleteRefusal(const db::Database& db, qint64 id)
 
 LoanDeleteOutcome deleteLoan(const payroll::PayrollContext& ctx, qint64 id, QString* monthRefusal)
 {
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // A month processed after this one, or locked, keeps the recoveries its salary paid.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         if (monthRefusal)
             *monthRefusal = month.message();
@@ -337,7 +338,8 @@ LoanScheduleModel::Totals LoanScheduleModel::totals() const
 
 bool LoanScheduleModel::monthWritable(std::unique_ptr<payroll::MonthLock>& lock)
 {
-    payroll::MonthGuard month = payroll::guardMonthWrite(m_ctx);
+    // A month processed after this one, or locked, keeps the recoveries its salary paid.
+    payroll::MonthGuard month = payroll::guardMonthWrite(m_ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         m_refusal = month.message();
         return false;

@@ -63,6 +63,15 @@ void Color_Grid_Row(QTableWidget* grid, int row, int columns, bool highlight)
         Format_Grid_Cell(grid, row, c, highlight, false, 8, false, text, backText);
 }
 
+void Color_List_Rows(QAbstractItemView* list)
+{
+    list->setAlternatingRowColors(true);
+    QPalette rows = list->palette();
+    rows.setColor(QPalette::Base, Qt::white);
+    rows.setColor(QPalette::AlternateBase, QToolTip::palette().color(QPalette::ToolTipBase));
+    list->setPalette(rows);
+}
+
 void Fit_Grid_Columns(QTableView* grid)
 {
     QHeaderView* header = grid->horizontalHeader();

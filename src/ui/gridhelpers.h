@@ -22,6 +22,8 @@ void Format_Grid_Cell(QTableWidget* grid, int row, int column, bool bold, bool i
 // Paints columns 1..columns of one row: white and tooltip-yellow rows alternating, red bold text
 // when highlighted, else black plain text, size 8.
 void Color_Grid_Row(QTableWidget* grid, int row, int columns, bool highlight);
+// Paints a list's rows as Color_Grid_Row does: white and tooltip-yellow rows alternating.
+void Color_List_Rows(QAbstractItemView* list);
 // Puts the edit box over the current cell with the cell's text.
 // Widens each shown column to its texts and heading (never below its present width) and lets the
 // last shown column take the room that is left, so that no list cuts its text.

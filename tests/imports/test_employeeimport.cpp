@@ -368,10 +368,10 @@ TEST_P(EmployeeImportTest, BadHeadingsAndLeavingWithoutReasonRefuseTheWorkbook)
         QString message;
     } cases[] = {
         {"salary heads and a field", {{"BK1", QStringLiteral("Bonus")}, {"DA1", QStringLiteral("House Rent")}, {"EB1", QStringLiteral("NOPE")}},
-         QStringLiteral("Some Invalid Salary Head Found \nBK-Bonus\nDA-House Rent(Tick in EDPS as Part of Reimbursment)\n"
+         QStringLiteral("Some Invalid Salary Head Found \n\nBK-Bonus\nDA-House Rent(Tick in EDPS as Part of Reimbursment)\n"
                         " Please Update in Master  then try to import...")},
         {"a field alone", {{"EB1", QStringLiteral("NOPE")}},
-         QStringLiteral("Some Invalid UDF Head Found \nEB-NOPE\n Please Update in Master  then try to import...")},
+         QStringLiteral("Some Invalid UDF Head Found \n\nEB-NOPE\n Please Update in Master  then try to import...")},
         {"a date of leaving without reason", {{"W3", QDate(2024, 5, 1)}, {"AT3", QStringLiteral("  ")}},
          QStringLiteral("Reason for leaving has not been defined for some employees\nwhose DOR has been set.")},
     };

@@ -197,6 +197,22 @@ TEST_P(HeadingUpdateTest, AValueTheColumnRefusesEndsTheRunKeepingTheRowsBefore)
 // A code of no employee the update reaches (none has it, he was settled before the financial
 // year, or he is of a location not allotted to the user) is passed over silently; the other rows
 // are written.
+// The update waits for a run of the month and stops at a locked month (a test of its own, with
+// every writer); no earlier or later month stops it.
+TEST_P(HeadingUpdateTest, NoEarlierOrLaterMonthStopsTheUpdate)
+{
+    const qint64 emp = saveNew(validEntry(QStringLiteral("1")));
+    for (const QDate& m : {QDate(2024, 4, 1), QDate(2024, 7, 1)})
+        db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {emp, db::dateParam(m)});
+    Cells c;
+    c[QStringLiteral("C1")] = QStringLiteral("Phone No");
+    c[QStringLiteral("A2")] = QStringLiteral("C1");
+    c[QStringLiteral("C2")] = QStringLiteral("222");
+    const HeadingUpdateResult r = updateEmployeesByHeading(context(), sheetOf(c), true, false, {});
+    ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PHONE FROM EMP WHERE EMP_ID = ?"), {emp}).toString(), QStringLiteral("222"));
+}
+
 TEST_P(HeadingUpdateTest, CodesOutsideTheSetArePassedOverSilently)
 {
     employee::EmployeeEntry e = validEntry(QStringLiteral("2"));

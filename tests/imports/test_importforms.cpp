@@ -127,7 +127,12 @@ TEST_P(ImportFormsTest, EmployeeImportAsksForAMissingShortListNameAtEachRow)
     f.Command17->click();
     EXPECT_EQ(questions(), (QStringList{question("Designation", "Production Engineer"), question("Cost Center", "Night Cell"),
                                         question("Deptment", "Stores"), question("Designation", "production engineer")}));
-    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Uploaded"));
+    // Each refused row: the save's own message, in a box of its own, then the end of the run.
+    QStringList shown = messages.texts();
+    for (const QString& q : questions())
+        shown.removeOne(q);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Designation Can't Be Blank..."), QStringLiteral("Designation Can't Be Blank..."),
+                                  QStringLiteral("Successfully Uploaded")}));
     EXPECT_EQ(listed("DESIG"), desigs);
     EXPECT_EQ(listed("DEPT"), depts);
     EXPECT_EQ(listed("COST_CENTER"), centres);

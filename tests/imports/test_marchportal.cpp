@@ -329,6 +329,17 @@ TEST_P(MarchPortalTest, BadPortalRowsAreNamedAndTheGoodOnesWritten)
         EXPECT_EQ(rows("SELECT COUNT(*) FROM WEBLEAVE"), 1);
         EXPECT_EQ(rows("SELECT COUNT(*) FROM WEBREMB"), k.rembRows);
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM WEBREMB WHERE PER_MONTH = %1").arg(k.c3Balance).toUtf8().constData()), 1);
+        // A code of no employee: a copy of both sheets, the code's row as read, for the operator.
+        if (k.invalidCodes > 0) {
+            ASSERT_FALSE(r.markedFile.isEmpty());
+            const workbook::Workbook copy = workbook::Workbook::open(r.markedFile);
+            ASSERT_EQ(copy.sheetCount(), 2);
+            EXPECT_EQ(copy.sheets()[0].text(4, 1), QStringLiteral("C1"));
+            EXPECT_EQ(copy.sheets()[1].text(4, 1), k.value.toString());
+            EXPECT_EQ(copy.sheets()[1].text(5, 1), QStringLiteral("C3"));
+        } else {
+            EXPECT_TRUE(r.markedFile.isEmpty());
+        }
     }
     // A bad month on the second sheet: the first sheet's rows stay; on the first, nothing is written.
     db().exec(QStringLiteral("DELETE FROM WEBLEAVE"));

@@ -298,9 +298,9 @@ TEST_P(TableImportTest, LeaveOpeningsRefusals)
         QString refusedCell;
     } cases[] = {
         {"unknown heading", {{"C1", QStringLiteral("LEAVE_HEAD1")}, {"I1", QStringLiteral("Study Leave")}},
-         QStringLiteral("Some Invalid Salary Head Found \nI-Study Leave\n Please Update in Master  then try to import..."), {}},
+         QStringLiteral("Some Invalid Salary Head Found \n\nI-Study Leave\n Please Update in Master  then try to import..."), {}},
         {"two unknown headings", {{"F1", QStringLiteral("leave_head2")}, {"L1", QStringLiteral("Study Leave")}},
-         QStringLiteral("Some Invalid Salary Head Found \nF-leave_head2\nL-Study Leave\n Please Update in Master  then try to import..."), {}},
+         QStringLiteral("Some Invalid Salary Head Found \n\nF-leave_head2\nL-Study Leave\n Please Update in Master  then try to import..."), {}},
         {"quantity with letters", {{"C3", QStringLiteral("12 days")}}, {}, QStringLiteral("C3")},
     };
     for (const auto& k : cases) {

@@ -277,15 +277,20 @@ TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
     ctx().gFYEnd = QDate(2025, 3, 31);
     ctx().gFY_ID = 20242025;
     publishLoginSession();
-    workbook::WorkbookWriter w;
-    for (const char* name : {"Leave", "Reimbursement"}) {
-        workbook::Worksheet& s = w.addSheet(QLatin1String(name));
-        s.setValue(QStringLiteral("B1"), QStringLiteral("01/06/2024"));
-        s.setValue(QStringLiteral("D1"), QStringLiteral("ZX"));
-        s.setValue(QStringLiteral("C2"), QStringLiteral("EL"));
-        s.setValue(QStringLiteral("A4"), QStringLiteral("C1"));
-        s.setValue(QStringLiteral("F4"), 12);
-    }
+    // Both sheets of June with the head EL and the given cells.
+    const auto portalBook = [](const std::vector<std::pair<const char*, QVariant>>& cells) {
+        workbook::WorkbookWriter w;
+        for (const char* name : {"Leave", "Reimbursement"}) {
+            workbook::Worksheet& s = w.addSheet(QLatin1String(name));
+            s.setValue(QStringLiteral("B1"), QStringLiteral("01/06/2024"));
+            s.setValue(QStringLiteral("D1"), QStringLiteral("ZX"));
+            s.setValue(QStringLiteral("C2"), QStringLiteral("EL"));
+            for (const auto& [cell, value] : cells)
+                s.setValue(QLatin1String(cell), value);
+        }
+        return w;
+    };
+    const workbook::WorkbookWriter w = portalBook({{"A4", QStringLiteral("C1")}, {"F4", 12}});
     const QString xlsx = dir.filePath(QStringLiteral("portal.xlsx"));
     w.save(xlsx);
     IMPORTFRM f;
@@ -308,6 +313,17 @@ TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
     EXPECT_TRUE(messages.entries().empty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBLEAVE WHERE BALANCE = 12")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBREMB WHERE BALANCE = 12")), 1);
+
+    // A code of no employee: the two-line box, then the marked copy of the workbook is shown.
+    const QString badFile = dir.filePath(QStringLiteral("unknown.XLS"));
+    portalBook({{"A4", QStringLiteral("NOBODY")}, {"A5", QStringLiteral("C1")}, {"F5", 14}}).saveXls(badFile);
+    services.queueOpenFile(badFile);
+    f.Command1->click();
+    f.Command2->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Some Invalid Employee Code Found....\nEmployee Code Marked in Red Colour")});
+    ASSERT_EQ(services.openedFiles().size(), 1);
+    EXPECT_TRUE(services.openedFiles().front().endsWith(QLatin1String(".xlsx")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBLEAVE WHERE BALANCE = 14")), 1);
 }
 
 ZORV_INSTANTIATE_BACKENDS(YearEndFormsTest);

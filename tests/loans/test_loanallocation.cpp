@@ -171,6 +171,29 @@ TEST_P(AllocationTest, DeleteOnlyUnpaidLoans)
     EXPECT_EQ(loans::deleteLoan(context(), unpaid), loans::LoanDeleteOutcome::NotFound);
 }
 
+// The delete and the schedule's own rows wait for no earlier month; a later month's run keeps
+// the recoveries it paid.
+TEST_P(AllocationTest, DeleteAndScheduleRowsWaitForNoEarlierMonth)
+{
+    month(emp, 30000, QDate(2024, 4, 1));   // April processed, May not: June is not next
+    loans::LoanEntry e = entry();
+    const qint64 id = loans::saveLoan(context(), e).id;
+    ASSERT_GT(id, 0);
+    loans::Generate_Loan_Schedule(db(), id, false);
+    loans::LoanScheduleModel m;
+    m.load(context(), id);
+    EXPECT_TRUE(m.setData(m.index(1, loans::LoanScheduleModel::PaidExtra), QStringLiteral("500"))) << m.lastRefusal().toStdString();
+    EXPECT_TRUE(m.setManualInstalment(2, 3000)) << m.lastRefusal().toStdString();
+    EXPECT_TRUE(m.isManual(2));
+    const qint64 unpaid = loan(emp, advance, QDate(2024, 9, 1), {1000, 1000});
+    EXPECT_EQ(loans::deleteLoan(context(), unpaid), loans::LoanDeleteOutcome::Deleted);
+
+    const qint64 later = loan(emp, advance, QDate(2024, 10, 1), {1000});
+    month(emp, 30000, QDate(2024, 7, 1));
+    EXPECT_EQ(loans::deleteLoan(context(), later), loans::LoanDeleteOutcome::MonthClosed);
+    EXPECT_FALSE(m.setData(m.index(1, loans::LoanScheduleModel::PaidExtra), QStringLiteral("700")));
+}
+
 // A loan head with loans, and a deduction head that recovers a loan, are kept.
 TEST_P(AllocationTest, HeadsUsedByLoansAreKept)
 {

@@ -202,9 +202,9 @@ void frmEMPIMPORT::Command17_Click()
     }
     switch (r.status) {
     case imports::ImportStatus::Done:
-        // The rows refused are named, each with its reason, before the end of the run.
-        if (!r.refused.isEmpty())
-            Messages::info(imports::refusalList(r.refused));
+        // A row the save refused: the save's own message for that row, row by row.
+        for (const imports::RefusedCell& c : r.refused)
+            Messages::info(c.reason);
         Messages::info(QStringLiteral("Successfully Uploaded"));
         break;
     case imports::ImportStatus::Refused:

@@ -314,10 +314,13 @@ void IMPORTFRM::Command2_Click()
     }
     if (!r.message.isEmpty())
         Messages::info(r.message);
-    // The rows left out are named, the workbook not being shown in a spreadsheet program here; a
-    // run without them ends without a message.
-    if (!r.invalidCodes.isEmpty())
-        Messages::info(QStringLiteral("Some Invalid Employee Code Found....\n") + imports::invalidCodeList(r.invalidCodes));
+    // Codes of no employee are marked in a copy of the workbook, shown to the operator; a run
+    // without them ends without a message.
+    if (!r.invalidCodes.isEmpty()) {
+        Messages::info(QStringLiteral("Some Invalid Employee Code Found....\nEmployee Code Marked in Red Colour"));
+        if (!r.markedFile.isEmpty())
+            services().openFile(r.markedFile);
+    }
     if (!r.refused.isEmpty())
         Messages::info(imports::refusalList(r.refused));
 }

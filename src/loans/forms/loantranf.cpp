@@ -519,7 +519,7 @@ void LOANTRANF::Manual_Installment()
     const double amount = typed ? payroll::leadingNumber(*typed) : 0;
     if (!Messages::question(QStringLiteral("Are You Sure To Update With Installment Amount : ") + QString::number(amount)))
         return;
-    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         Messages::info(month.message());
         return;
@@ -534,7 +534,7 @@ void LOANTRANF::Automatic_Installment()
         return;
     if (!Messages::question(QStringLiteral("Are You Sure To Calculate Automatic Installment for This Record...")))
         return;
-    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         Messages::info(month.message());
         return;
@@ -568,7 +568,7 @@ void LOANTRANF::Top_Up()
     q.includeCurrentMonth = CCURRENT_MONTH_ALSO->isChecked();
     q.monthStart = session().payroll.monthStart;
     q.monthEnd = session().payroll.monthEnd;
-    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         Messages::info(month.message());
         return;

@@ -22,4 +22,13 @@ struct RowMark {
 QString saveMarkedCopy(const Sheet& sheet, const std::vector<int>& rows, const std::vector<RowMark>& marks, const QString& userName,
                        const QString& stem);
 
+// One sheet of a marked copy and the rows marked on it.
+struct MarkedSheet {
+    const Sheet* sheet = nullptr;
+    std::vector<int> rows;
+};
+// The same for a copy of several sheets of one workbook, in the order given.
+QString saveMarkedCopy(const std::vector<MarkedSheet>& sheets, const std::vector<RowMark>& marks, const QString& userName,
+                       const QString& stem);
+
 } // namespace zorv::workbook

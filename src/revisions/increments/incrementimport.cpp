@@ -300,7 +300,9 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
         r.message = QStringLiteral("You have no right to import increments...");
         return r;
     }
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // As the increment save: a month processed after this one, or locked, keeps the arrears its
+    // salary paid and its returns reported.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         r.status = ImportStatus::MonthClosed;
         r.message = month.message();
@@ -333,10 +335,11 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
         }
         columns.push_back({c, *h, remb});
     }
-    // Headings that name no head: no row is read.
+    // Headings that name no head: no row is read. Each line of the list begins with its own line
+    // break, so an empty line follows the box's first line.
     if (!badHeadings.isEmpty()) {
         r.status = ImportStatus::BadHeadings;
-        r.message = QStringLiteral("Some Invalid Salary Head Found \n%1\n Please Update in Master  then try to import...")
+        r.message = QStringLiteral("Some Invalid Salary Head Found \n\n%1\n Please Update in Master  then try to import...")
                         .arg(badHeadings.join(QLatin1Char('\n')));
         return r;
     }

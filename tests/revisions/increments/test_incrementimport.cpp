@@ -206,6 +206,23 @@ TEST_P(IncrementImportTest, NegativeAmountsAndUndatedDocumentsStillSave)
 }
 
 // The increments are read from the workbook's first sheet, whatever the others hold.
+// The import waits for no earlier month; a later month's run keeps the arrears it paid.
+TEST_P(IncrementImportTest, AnImportWaitsForNoEarlierMonth)
+{
+    addMonthRow(asha, QDate(2024, 4, 1));   // April processed, May not: June is not next
+    const QList<QVariantList> oneRow{{QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000}};
+    const ImportResult r = importIncrements(context(june), request(book({QStringLiteral("Basic")}, oneRow)));
+    ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.saved, 1);
+    EXPECT_DOUBLE_EQ(amount(asha, basic), 25000);
+
+    addMonthRow(asha, QDate(2024, 7, 1));
+    const QList<QVariantList> raise{{QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 30000}};
+    const ImportResult later = importIncrements(context(june), request(book({QStringLiteral("Basic")}, raise)));
+    EXPECT_EQ(later.status, ImportStatus::MonthClosed);
+    EXPECT_DOUBLE_EQ(amount(asha, basic), 25000);
+}
+
 TEST_P(IncrementImportTest, TheFirstSheetIsRead)
 {
     const QList<QVariantList> oneRow{{QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000}};
@@ -321,8 +338,8 @@ TEST_P(IncrementImportTest, HeadingsRightsLocationsAndReplacing)
                                      {QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000}},
                                     {QStringLiteral("Basic")})));
     EXPECT_EQ(bad.status, ImportStatus::BadHeadings);
-    EXPECT_TRUE(bad.message.contains(QStringLiteral("BB-Bonus"))) << bad.message.toStdString();
-    EXPECT_TRUE(bad.message.contains(QStringLiteral("BW-Basic(Tick in EDPS as Part of Reimbursment)")));
+    EXPECT_EQ(bad.message, QStringLiteral("Some Invalid Salary Head Found \n\nBB-Bonus\nBW-Basic(Tick in EDPS as Part of Reimbursment)\n"
+                                          " Please Update in Master  then try to import..."));
     EXPECT_FALSE(bad.message.contains(QStringLiteral("Z9"))) << bad.message.toStdString();
     EXPECT_TRUE(bad.lines.isEmpty() && bad.invalidCodes.isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR")), 0);

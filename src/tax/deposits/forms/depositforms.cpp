@@ -8,6 +8,7 @@
 #include "tax/taxrun.h"
 #include "ui/entryboxes.h"
 #include "ui/formregistry.h"
+#include "ui/gridhelpers.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 #include "ui/uiservices.h"
@@ -99,6 +100,7 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     DEP_GRID->setColumnHidden(ChallanEntryModel::Id, true);
     DEP_GRID->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DEP_GRID->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    Color_List_Rows(DEP_GRID);
     MBANK_NAME = new QComboBox(this);
     MBANK_NAME->setObjectName(QStringLiteral("MBANK_NAME"));
     MBSR = newBox(this, "MBSR");

@@ -96,21 +96,31 @@ QUORTERF::QUORTERF() : MenuForm(QStringLiteral("QUORTERF"))
         box->installEventFilter(this);
 }
 
+namespace {
+enum class FormKey { Other, Enter, Taken };
+// The keys of these forms' controls: Enter moves to the next control (the caller moves) and a
+// typed apostrophe is typed as a back-quote.
+FormKey formKey(QObject* watched, QEvent* event)
+{
+    if (!watched->isWidgetType() || event->type() != QEvent::KeyPress)
+        return FormKey::Other;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return FormKey::Enter;
+    if (key->text() != QLatin1String("'"))
+        return FormKey::Other;
+    if (auto* box = qobject_cast<QLineEdit*>(watched))
+        box->insert(QStringLiteral("`"));
+    return FormKey::Taken;
+}
+} // namespace
+
 bool QUORTERF::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (key->text() == QLatin1String("'")) {
-            box->insert(QStringLiteral("`"));
-            return true;
-        }
-    }
-    return MenuForm::eventFilter(watched, event);
+    const FormKey k = formKey(watched, event);
+    if (k == FormKey::Enter)
+        focusNextChild();
+    return k != FormKey::Other || MenuForm::eventFilter(watched, event);
 }
 
 void QUORTERF::Form_Load_Event()
@@ -226,6 +236,16 @@ ETDSF::ETDSF() : MenuForm(QStringLiteral("ETDSF"))
     connect(close, &QPushButton::clicked, this, [this] { unload(); });
     connect(cancel, &QPushButton::clicked, m_frame, &QWidget::hide);
     connect(m_quarter, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { quarterChosen(); });
+    for (QWidget* control : {static_cast<QWidget*>(m_quarter), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_employees)})
+        control->installEventFilter(this);
+}
+
+bool ETDSF::eventFilter(QObject* watched, QEvent* event)
+{
+    const FormKey k = formKey(watched, event);
+    if (k == FormKey::Enter)
+        focusNextChild();
+    return k != FormKey::Other || MenuForm::eventFilter(watched, event);
 }
 
 void ETDSF::Form_Load_Event()

@@ -95,6 +95,9 @@ public:
     QPushButton* annexureButton() const { return m_annexure; }
     QPushButton* allQuartersButton() const { return m_allQuarters; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void quarterChosen();
     std::optional<tax::etds::PrepareResult> prepareOnly();

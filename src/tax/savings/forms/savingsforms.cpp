@@ -7,6 +7,7 @@
 #include "security/forms/currentrights.h"
 #include "tax/savings/savingsworkbook.h"
 #include "ui/formregistry.h"
+#include "ui/gridhelpers.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 #include "ui/uiservices.h"
@@ -241,12 +242,7 @@ INVESTH1F::INVESTH1F()
     setWindowTitle(QStringLiteral("Investment Heads"));
     m_grid = listView(body(), &m_model);
     m_grid->setColumnHidden(tax::savings::InvestHeadListModel::Id, true);
-    // Odd rows white, even rows in the tooltip colour.
-    m_grid->setAlternatingRowColors(true);
-    QPalette rows = m_grid->palette();
-    rows.setColor(QPalette::Base, Qt::white);
-    rows.setColor(QPalette::AlternateBase, rows.color(QPalette::ToolTipBase));
-    m_grid->setPalette(rows);
+    Color_List_Rows(m_grid);
     m_count = new QLabel(body());
     m_count->setObjectName(QStringLiteral("LTOTAL_RECORDS"));
     auto* add = namedButton(body(), "Command1", QStringLiteral("&New"));

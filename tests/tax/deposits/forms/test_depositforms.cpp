@@ -9,6 +9,8 @@
 #include "ui/formregistry.h"
 #include "ui/masterhelpers.h"
 
+#include <QTableView>
+#include <QToolTip>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -65,6 +67,10 @@ TEST_P(DepositFormsTest, NewChallanIsEnteredSavedListedAndDeleted)
         entry.MMNTH_CLICK_EVENT();
         entry.Command3_Click();
         EXPECT_EQ(entry.model().rowCount(), 2) << messages.last().toStdString();
+        // Odd rows white, even rows in the tooltip colour.
+        EXPECT_TRUE(entry.DEP_GRID->alternatingRowColors());
+        EXPECT_EQ(entry.DEP_GRID->palette().color(QPalette::Base), QColor(Qt::white));
+        EXPECT_EQ(entry.DEP_GRID->palette().color(QPalette::AlternateBase), QToolTip::palette().color(QPalette::ToolTipBase));
         entry.MBANK_NAME->setCurrentIndex(entry.MBANK_NAME->findText(QStringLiteral("State Bank of India")));
         entry.MCHALLAN_NO->setText(QStringLiteral("00321"));
         entry.MDEPOSIT_DATE->setText(QStringLiteral("07/07/2024"));

@@ -122,6 +122,21 @@ TEST_P(EtdsFormsTest, ACreationDateThatHoldsNoDateIsAskedFor)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DEDUCTEE")), 0);
 }
 
+TEST_P(EtdsFormsTest, EnterMovesOnFromTheDateBox)
+{
+    ETDSF form;
+    form.Form_Load_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.creationDate()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form.creationDate());
+    form.creationDate()->setText(QStringLiteral("15/07/2025"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form.creationDate(), &enter);
+    EXPECT_NE(QApplication::focusWidget(), form.creationDate());
+    EXPECT_EQ(form.creationDate()->text(), QStringLiteral("15/07/2025"));
+}
+
 // In a year of the Income-tax Act, 2025 the statement is Form 138: its button says so, and the
 // message after the run names the layout and its version but not where the layout comes from.
 TEST_P(EtdsFormsTest, TheStatementIsNamedByTheTaxYearAndItsSourceStaysInTheData)
