@@ -581,7 +581,7 @@ void ATT1F::CMDSAVECHAGNES_Click()
         r = m_sheet.saveChanges();
     }
     if (!r.problems.isEmpty())
-        Messages::info(r.problems.join(QLatin1Char('\n')));
+        Messages::plain(r.problems.join(QLatin1Char('\n')));
     Refresh_All_Grid();
 }
 
