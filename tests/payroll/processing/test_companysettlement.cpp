@@ -549,7 +549,8 @@ TEST_P(CompanyLeaverTest, TransferredMonthsStayInTheStatutoryOutputsOfTheirWages
 // 24,000, EPF, pension and insurance wages 17,333. Under October's law (25,000 all month) the same
 // row would have PF wages 20,000, PF 2,400 and pension 1,666. September is run on the ordinary
 // sheet, October without him; his September moved into the October settlement keeps every
-// figure, and so does September's ECR; October's ECR has no line for him.
+// figure, also once its PF record is made again, and so does September's ECR; October's ECR has
+// no line for him.
 TEST_P(CompanyLeaverTest, AMovedRowIsWorkedUnderTheLawOfItsWagesMonth)
 {
     const int vikram = addEmployee(QStringLiteral("L3"), 30000, 6000, location);
@@ -605,6 +606,8 @@ TEST_P(CompanyLeaverTest, AMovedRowIsWorkedUnderTheLawOfItsWagesMonth)
     EXPECT_EQ(ecrFile(9), septemberFiled);
     const QString octoberFiled = ecrFile(10);
     EXPECT_FALSE(octoberFiled.contains(QStringLiteral("100000000024"))) << octoberFiled.toStdString();
+    // The ECRs make the months' PF records again: his is made under September's law.
+    EXPECT_EQ(his(october), expected);
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyLeaverTest);
