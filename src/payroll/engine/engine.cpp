@@ -57,13 +57,13 @@ int previousMonthJoiningDays(const PayrollContext& ctx, const QDate& doj, bool p
     return int(doj.daysTo(prev.end)) + 1;
 }
 
-PfCeiling pfCeiling(const RunConstants& run)
+PfCeiling pfCeiling(const RunConstants& run, const QDate& lawMonth)
 {
     const PayrollContext& ctx = run.ctx;
     PfCeiling c;
     const double before = ctx.settings.number(Setting::PFOnMaximumSalaryBeforeSEP2014);
     const double current = ctx.settings.number(Setting::PFOnMaximumSalary);
-    if (ctx.monthStart < QDate(2014, 9, 1) && before > 0) {
+    if (lawMonth < QDate(2014, 9, 1) && before > 0) {
         c.value = before;
         c.fromSetting30 = true;
     } else if (current > 0) {
@@ -332,7 +332,8 @@ public:
     Pass(const RunConstants& run, const EmployeeInputs& in, std::vector<Line> lines, std::vector<HistoryLine> history,
          EmployeeResult& out)
         : run(run), ctx(run.ctx), in(in), lines(std::move(lines)), history(std::move(history)), out(out),
-          pfKey(upper(ctx.headPF)), npsKey(upper(ctx.headEmployerNPS)), gsliKey(upper(ctx.headGSLI)), esicKey(upper(ctx.headESIC)),
+          lawStart(in.month.oldMonth.isValid() ? QDate(in.month.oldMonth.year(), in.month.oldMonth.month(), 1) : ctx.monthStart),
+          lawEnd(in.month.oldMonth.isValid() ? lawStart.addMonths(1).addDays(-1) : ctx.monthEnd), pfKey(upper(ctx.headPF)), npsKey(upper(ctx.headEmployerNPS)), gsliKey(upper(ctx.headGSLI)), esicKey(upper(ctx.headESIC)),
           ptaxKey(upper(ctx.headPTax)), elEncashKey(upper(ctx.headELEncash))
     {
     }
@@ -346,6 +347,10 @@ public:
     std::vector<HistoryLine> history;
     std::vector<bool> historyChanged;
     EmployeeResult& out;
+    // The month whose law (rates, ceilings, limits, tables) the pass works under, first and last
+    // day: the month of the wages, which for a settlement row moved into a later month is the
+    // month it was moved from.
+    const QDate lawStart, lawEnd;
 
 private:
     // The head's name trimmed and upper-cased.
@@ -930,7 +935,7 @@ void Pass::providentFund()
     const Head& h = run.heads.value(pfHead);
     const SettingValues& s = ctx.settings;
     const int m = ctx.monthStart.month();
-    const PfCeiling ceiling = pfCeiling(run);
+    const PfCeiling ceiling = pfCeiling(run, lawStart);
     const bool prop = s.text(Setting::PFContributionToBeProportionateBasedDaysWorked).trimmed().toUpper() == QLatin1String("Y");
     const QDate prevYearCut(ctx.fyStart.year() - 1, 11, 1);
     // The cycle of a month of this year or the last, else the calendar month.
@@ -941,7 +946,7 @@ void Pass::providentFund()
         const QDate first(month.year(), month.month(), 1);
         return {first, first.addMonths(1).addDays(-1)};
     };
-    const auto [cycleStart, cycleEnd] = cycleOf(ctx.monthStart, false);
+    const auto [cycleStart, cycleEnd] = cycleOf(lawStart, lawStart < ctx.fyStart);
 
     // Earlier months of which part of the pay is paid now, with their own PF wages.
     struct Group {
@@ -1026,7 +1031,7 @@ void Pass::providentFund()
 
     // Under the Code on Social Security, exclusions above the limit's share of the remuneration
     // count as wages; the limit in force by the end of the month applies.
-    if (const auto limit = run.pf.valueOn(QStringLiteral("code_wages_exclusion_limit"), ctx.monthEnd)) {
+    if (const auto limit = run.pf.valueOn(QStringLiteral("code_wages_exclusion_limit"), lawEnd)) {
         const double added = codeWagesExcess(codePaid, codeExcludedPaid, *limit);
         const double addedFull = codeWagesExcess(codeFull, codeExcludedFull, *limit);
         // Named when it can move the PF: not for wages already at the ceiling.
@@ -1112,7 +1117,7 @@ void Pass::esi()
     // Under the Code on Social Security the excess of the excluded allowances is ESI wages as it
     // is PF wages, for the coverage rule and the contributions alike; the limit in force by the
     // end of the month applies. Excluded allowances the ESI heads already carry count once.
-    if (const auto limit = run.esi.valueOn(QStringLiteral("code_wages_exclusion_limit"), ctx.monthEnd)) {
+    if (const auto limit = run.esi.valueOn(QStringLiteral("code_wages_exclusion_limit"), lawEnd)) {
         const auto beyond = [&](double remuneration, double excluded, double alreadyIn) {
             return money::twoDecimals(std::max(0.0, codeWagesExcess(remuneration, excluded, *limit) - alreadyIn));
         };
@@ -1130,10 +1135,10 @@ void Pass::esi()
         totalDeductions += l.pamount;
         return;
     }
-    const auto ceiling = run.esi.valueOn(QStringLiteral("wage_ceiling"), ctx.monthStart);
+    const auto ceiling = run.esi.valueOn(QStringLiteral("wage_ceiling"), lawStart);
     if (!ceiling)
-        refuse(QStringLiteral("no ESI wage ceiling is in force for %1").arg(ctx.monthStart.toString(QStringLiteral("MMMM yyyy"))));
-    const EsiCoverage coverage = esiCoverage(ctx.monthStart, esiCoverageWages, *ceiling, in.esiEarlierMonthInPeriod, in.esiRemovals);
+        refuse(QStringLiteral("no ESI wage ceiling is in force for %1").arg(lawStart.toString(QStringLiteral("MMMM yyyy"))));
+    const EsiCoverage coverage = esiCoverage(lawStart, esiCoverageWages, *ceiling, in.esiEarlierMonthInPeriod, in.esiRemovals);
     out.esiCovered = coverage.covered;
     out.esiMark = coverage.mark;
     out.esiHeadId = esiHead;
@@ -1143,14 +1148,14 @@ void Pass::esi()
     }
     // A low-paid employee, his average daily wage over the whole month within the limit, pays no
     // share, on the month's wages or its arrears; the employer pays his all the same.
-    if (statutory::esiEmployeeShareWaived(run.esi, ctx.monthStart, esiCoverageWages))
+    if (statutory::esiEmployeeShareWaived(run.esi, lawStart, esiCoverageWages))
         amount = full = 0;
-    const auto employerRate = run.esi.valueOn(QStringLiteral("employer_rate"), ctx.monthStart);
+    const auto employerRate = run.esi.valueOn(QStringLiteral("employer_rate"), lawStart);
     if (!employerRate)
-        refuse(QStringLiteral("no ESI employer rate is in force for %1").arg(ctx.monthStart.toString(QStringLiteral("MMMM yyyy"))));
+        refuse(QStringLiteral("no ESI employer rate is in force for %1").arg(lawStart.toString(QStringLiteral("MMMM yyyy"))));
     // The employer's contribution is on the wages paid for the month, the same wages as the
     // employee's, rounded by the rule in force (the PF and ESI record keeps the same figure).
-    l.esiBaseEmplr = employerEsi(run.esi, ctx.monthStart, esiWages, *employerRate);
+    l.esiBaseEmplr = employerEsi(run.esi, lawStart, esiWages, *employerRate);
     writeBack(index, h, full, amount, esiWages, false, 0, 0);
 }
 
@@ -1180,7 +1185,7 @@ void Pass::employerNps()
 
 void Pass::professionalTax()
 {
-    const auto slabs = run.ptSlabs.value(in.employee.location);
+    const auto slabs = run.ptSlabsIn(lawStart).value(in.employee.location);
     if (slabs.empty())
         return;
     const Head& h = run.heads.value(ptHead);

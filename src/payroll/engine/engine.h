@@ -3,6 +3,7 @@
 #include "payroll/engine/engineinputs.h"
 #include "foundation/statutory/statutorytables.h"
 
+#include <QMap>
 #include <QStringList>
 #include <functional>
 
@@ -38,6 +39,15 @@ struct RunConstants {
     QHash<int, QString> headKeys;            // head names trimmed and upper-cased (prepareRun)
     QSet<QDate> holidays;                    // holidays of the calendar month (and of the year before it)
     QHash<int, std::vector<PtSlab>> ptSlabs; // by location, ascending FAMOUNT
+    // The slabs in force in each other month whose law a row of the run is worked under (a
+    // settlement row moved in from its month of relieving), by the month's first day.
+    QMap<QDate, QHash<int, std::vector<PtSlab>>> ptSlabsOfMonth;
+    // The slabs in force in `month`: the run month's, or those of a month a moved row is worked under.
+    const QHash<int, std::vector<PtSlab>>& ptSlabsIn(const QDate& month) const
+    {
+        const auto it = ptSlabsOfMonth.constFind(month);
+        return it != ptSlabsOfMonth.constEnd() ? *it : ptSlabs;
+    }
     statutory::Table pf;
     statutory::Table esi;
     bool previousYearCopies = false;         // ATTS_PRV and ATT_PRV may be read for this month
@@ -129,7 +139,8 @@ struct PfCeiling {
     // The ceiling over first..last weighted by days (the setting alone without a dated table).
     double over(const QDate& first, const QDate& last) const;
 };
-PfCeiling pfCeiling(const RunConstants& run);
+// The PF ceiling of the settings for a month whose law a pass works under.
+PfCeiling pfCeiling(const RunConstants& run, const QDate& lawMonth);
 
 // What the Code on Social Security adds to wages: the part of the excluded allowances
 // (`excluded`) above `limit` percent ("code_wages_exclusion_limit") of the remuneration, to two

@@ -123,9 +123,23 @@ RunConstants EngineStore::loadRun(QStringList* notes) const
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT HOLLYDAY_DATE FROM HOLLYDAY WHERE HOLLYDAY_DATE >= ? AND HOLLYDAY_DATE <= ?"),
                                        {db::dateParam(m_ctx.monthStart.addYears(-1)), db::dateParam(m_ctx.monthEnd)}))
         run.holidays.insert(db::toDate(r.value(0)));
-    // Each location's slabs as the month applies them: a table copied from the law follows it.
-    for (const statutory::LocationSlabs& l : statutory::locationSlabsIn(db, m_ctx.monthStart, notes))
-        run.ptSlabs.insert(l.locationId, l.inForce.slabs);
+    // Each location's slabs as the month applies them: a table copied from the law follows it;
+    // and as each month applies them that a settlement row of the month was moved in from, the
+    // row being worked under the law of its wages' month.
+    const auto slabsOf = [&](const QDate& month, QStringList* into) {
+        QHash<int, std::vector<PtSlab>> slabs;
+        for (const statutory::LocationSlabs& l : statutory::locationSlabsIn(db, month, into))
+            slabs.insert(l.locationId, l.inForce.slabs);
+        return slabs;
+    };
+    run.ptSlabs = slabsOf(m_ctx.monthStart, notes);
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT OLD_MONTH FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND OLD_MONTH IS NOT NULL"),
+                                       {db::dateParam(m_ctx.monthStart), db::dateParam(m_ctx.monthEnd)})) {
+        const QDate d = db::toDate(r.value(0));
+        const QDate first = d.isValid() ? QDate(d.year(), d.month(), 1) : QDate();
+        if (first.isValid() && first != m_ctx.monthStart && !run.ptSlabsOfMonth.contains(first))
+            run.ptSlabsOfMonth.insert(first, slabsOf(first, nullptr));
+    }
     const int m = m_ctx.monthStart.month();
     run.previousYearCopies = !m_ctx.settings.isBlank(Setting::PreviousYearDatabaseShortName) && m > 3 && m < 11
                              && db.tableExists(QStringLiteral("ATTS_PRV")) && db.tableExists(QStringLiteral("ATT_PRV"));
@@ -234,14 +248,22 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
               ids, {from, to}, [&](const db::RowReader& r) { out[at.value(r.value(1).toInt())].lines.push_back(lineOf(r)); });
     forIdRows(db, QStringLiteral("SELECT EMP_ID,ESI_END_DATE FROM EMPS WHERE ESIYN = 1 AND EMP_ID IN (%1)"), ids, {},
               [&](const db::RowReader& r) { ofRow(r).esiRemovals.push_back(db::toDate(r.value(1))); });
-    // Who has an employee-month earlier in the salary month's ESI contribution period.
+    // Who has an employee-month earlier in the ESI contribution period of the month his row is
+    // worked under: the salary month, or for a settlement row moved in, the month of its wages.
     {
-        const QDate first(ms.year(), ms.month(), 1);
-        const QDate periodStart = esiContributionPeriodStart(first);
-        if (periodStart < first)
-            forIdRows(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH < ? AND EMP_ID IN (%1)"), ids,
-                      {db::dateParam(periodStart), db::dateParam(first)},
-                      [&](const db::RowReader& r) { ofRow(r).esiEarlierMonthInPeriod = true; });
+        QMap<QDate, QList<int>> byLawMonth;
+        for (const int id : std::as_const(ids)) {
+            const QDate old = out[at.value(id)].month.oldMonth;
+            byLawMonth[old.isValid() ? QDate(old.year(), old.month(), 1) : QDate(ms.year(), ms.month(), 1)] << id;
+        }
+        for (auto it = byLawMonth.cbegin(); it != byLawMonth.cend(); ++it) {
+            const QDate& first = it.key();
+            const QDate periodStart = esiContributionPeriodStart(first);
+            if (periodStart < first)
+                forIdRows(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATT WHERE MONTH >= ? AND MONTH < ? AND EMP_ID IN (%1)"), it.value(),
+                          {db::dateParam(periodStart), db::dateParam(first)},
+                          [&](const db::RowReader& r) { ofRow(r).esiEarlierMonthInPeriod = true; });
+        }
     }
     // This year's and the previous year's records of the month together.
     forIdRows(db, QStringLiteral("SELECT EMP_ID,SUM(MONTH1),SUM(MONTH2),SUM(MONTH3),SUM(MONTH4),SUM(MONTH5),SUM(MONTH6),SUM(MONTH7),"

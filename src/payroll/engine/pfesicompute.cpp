@@ -26,6 +26,12 @@ bool sameValues(const PfEsiValues& stored, const PfEsiValues& now)
 
 } // namespace
 
+QDate lawMonthOf(const QDate& month, const QDate& oldMonth)
+{
+    const QDate& of = oldMonth.isValid() ? oldMonth : month;
+    return of.isValid() ? QDate(of.year(), of.month(), 1) : QDate();
+}
+
 PensionCeiling pensionCeiling(const PfEsiRules& rules, const QDate& month)
 {
     PensionCeiling c;
@@ -156,7 +162,8 @@ PfEsiValues PfEsiRow::values() const
 
 std::optional<PfEsiRow> pfEsiRow(const PfEsiRules& rules, const PfEsiInputs& in, const PfEsiSource& s)
 {
-    const QDate& month = s.month;
+    // The law of the month of the wages; the row's own pay is kept under the month it lies in.
+    const QDate month = s.lawMonth.isValid() ? s.lawMonth : s.month;
     const StoredPfEsi st = in.stored.value(s.attId);
     // The arrears of earlier months are capped at the dated ceiling weighted over the cycle;
     // the month's own wage is capped part by part (cappedOver) where the ceiling changes.
@@ -186,7 +193,7 @@ std::optional<PfEsiRow> pfEsiRow(const PfEsiRules& rules, const PfEsiInputs& in,
         pensionWagePrv = arrearPension;
         // The month's PF wages may already be capped by the PF line across a change of ceiling:
         // the pension wage is capped from the PF heads' own pay of the month.
-        const auto own = in.parts.find({s.emp, month});
+        const auto own = in.parts.find({s.emp, s.month});
         pensionWage = rules.pf
                           .recappedOver(QStringLiteral("eps_wage_ceiling"), ceiling.cycleStart, ceiling.cycleEnd, r.pfWage,
                                         own == in.parts.end() ? 0 : own->second.own)

@@ -27,7 +27,12 @@ struct PfEsiSource {
     bool fixPf = false;
     double pfBasic = 0, pfBasicPrv = 0, pf = 0, pfPrv = 0, esi = 0, esiBasic = 0;
     double arrearDays = 0;         // ATT.AREAR: the days of earlier months paid with this one
+    QDate lawMonth;                // the month whose law the row is worked under (lawMonthOf)
 };
+
+// The month whose law a row is worked under, its first day: the month of its wages, which for a
+// settlement row moved into a later month (OLD_MONTH) is the month it was moved from.
+QDate lawMonthOf(const QDate& month, const QDate& oldMonth);
 
 // The pay of PF heads of an employee-month, with the parts of it paid later as arrears
 // (PAMOUNT_NEXT1..12, index by calendar month).

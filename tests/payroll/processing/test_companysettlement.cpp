@@ -539,6 +539,77 @@ TEST_P(CompanyLeaverTest, TransferredMonthsStayInTheStatutoryOutputsOfTheirWages
     check("transferred", after);
 }
 
+// A settlement row moved into a later month is worked under the law of the month of its wages.
+// Vikram Rao (Basic 30,000, HRA 6,000) is relieved on 20 September 2026, the month the EPF, EPS
+// and insurance ceilings rise from 15,000 to 25,000 (on the 17th). September, worked by hand: 20
+// of 30 days = Basic 20,000 + HRA 4,000 = 24,000; the PF wages spread evenly over the month's
+// days, 16 days under 15,000 and 14 under 25,000: 15,000 x 16/30 + 20,000 x 14/30 = 8,000 +
+// 9,333.33 = 17,333.33; PF 12% = 2,080; pension 8.33% = 1,443.87 -> 1,444; the employer's
+// difference 636; professional tax 200 (a man above 10,000). His ECR line of September: gross
+// 24,000, EPF, pension and insurance wages 17,333. Under October's law (25,000 all month) the same
+// row would have PF wages 20,000, PF 2,400 and pension 1,666. September is run on the ordinary
+// sheet, October without him; his September moved into the October settlement keeps every
+// figure, also once its PF record is made again, and so does September's ECR; October's ECR has
+// no line for him.
+TEST_P(CompanyLeaverTest, AMovedRowIsWorkedUnderTheLawOfItsWagesMonth)
+{
+    const int vikram = addEmployee(QStringLiteral("L3"), 30000, 6000, location);
+    db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Vikram Rao', EMP_NAMEP = 'Vikram Rao', GENDER = 'M', UAN_NO = '100000000024', "
+                             "DOB = ?, PF_START_DATE = ?, DOR = ? WHERE EMP_ID = ?"),
+              {db::dateParam(QDate(1990, 1, 1)), db::dateParam(QDate(2020, 1, 1)), db::dateParam(QDate(2026, 9, 20)), vikram});
+    for (int m = 4; m <= 10; ++m)
+        runRoad(monthContext(m));
+    const QDate september(2026, 9, 1), october(2026, 10, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {vikram, db::dateParam(october)}), 0);
+
+    // His September wherever it lies: the row, its lines and its PF record.
+    const auto his = [&](const QDate& lies) {
+        QStringList out;
+        const auto row = db().row(QStringLiteral("SELECT ID, WORK_DAYS, TOT_EARNING, TOT_DEDUCTION, NET_EARNING FROM ATT "
+                                                 "WHERE EMP_ID = ? AND MONTH = ?"),
+                                  {vikram, db::dateParam(lies)});
+        if (!row)
+            return out;
+        for (int c = 1; c <= 4; ++c)
+            out << numberText(row->value(c));
+        for (const int head : {basic, hra, pf, ptax})
+            out << numberText(paid(QStringLiteral("L3"), lies, head));
+        out << numberText(number(QStringLiteral("SELECT ON_AMT FROM ATTS WHERE EMP_ID = ? AND MONTH = ? AND EDPS_ID = ?"),
+                                 {vikram, db::dateParam(lies), pf}));
+        const auto record = db().row(QStringLiteral("SELECT PF_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER, FPF_AMT, EPF_AMT FROM PF_ESI WHERE ATT_ID = ?"),
+                                     {row->value(0)});
+        if (record)
+            for (int c = 0; c <= 3; ++c)
+                out << numberText(record->value(c));
+        return out;
+    };
+    // Days, earnings, deductions, net; Basic, HRA, PF, professional tax; the PF line's wages; the
+    // record's EPF and pension wages, pension and the employer's difference.
+    const QStringList expected{QStringLiteral("20.00"), QStringLiteral("24000.00"), QStringLiteral("2280.00"), QStringLiteral("21720.00"),
+                               QStringLiteral("20000.00"), QStringLiteral("4000.00"), QStringLiteral("2080.00"), QStringLiteral("200.00"),
+                               QStringLiteral("17333.33"), QStringLiteral("17333.33"), QStringLiteral("17333.33"), QStringLiteral("1444.00"),
+                               QStringLiteral("636.00")};
+    EXPECT_EQ(his(september), expected);
+    const QString line = QStringLiteral("100000000024#~#VIKRAM RAO#~#24000#~#17333#~#17333#~#17333#~#2080#~#1444#~#636#~#0#~#0\r\n");
+    const QString septemberFiled = ecrFile(9);
+    EXPECT_TRUE(septemberFiled.contains(line)) << septemberFiled.toStdString();
+
+    const PayrollContext settling = monthContext(10);
+    const processing::SettlementResult made = processing::createSettlementMonth(settling, vikram, true);
+    ASSERT_EQ(made.outcome, processing::SettlementOutcome::Created) << made.message.toStdString();
+    ASSERT_TRUE(made.moved);
+    runSettlement(settling, vikram);
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH = ? AND OLD_MONTH = ?"),
+                    {vikram, db::dateParam(october), db::dateParam(september)}),
+              1);
+    EXPECT_EQ(his(october), expected);
+    EXPECT_EQ(ecrFile(9), septemberFiled);
+    const QString octoberFiled = ecrFile(10);
+    EXPECT_FALSE(octoberFiled.contains(QStringLiteral("100000000024"))) << octoberFiled.toStdString();
+    // The ECRs make the months' PF records again: his is made under September's law.
+    EXPECT_EQ(his(october), expected);
+}
+
 ZORV_INSTANTIATE_BACKENDS(CompanyLeaverTest);
 
 } // namespace
