@@ -1,4 +1,5 @@
 #include "payroll/engine/engine.h"
+#include "payroll/engine/pfesicompute.h"
 #include "foundation/statutory/esishares.h"
 #include "foundation/statutory/pfceilings.h"
 #include "foundation/context/settingnumbers.h"
@@ -332,8 +333,7 @@ public:
     Pass(const RunConstants& run, const EmployeeInputs& in, std::vector<Line> lines, std::vector<HistoryLine> history,
          EmployeeResult& out)
         : run(run), ctx(run.ctx), in(in), lines(std::move(lines)), history(std::move(history)), out(out),
-          lawStart(in.month.oldMonth.isValid() ? QDate(in.month.oldMonth.year(), in.month.oldMonth.month(), 1) : ctx.monthStart),
-          lawEnd(in.month.oldMonth.isValid() ? lawStart.addMonths(1).addDays(-1) : ctx.monthEnd), pfKey(upper(ctx.headPF)), npsKey(upper(ctx.headEmployerNPS)), gsliKey(upper(ctx.headGSLI)), esicKey(upper(ctx.headESIC)),
+          lawStart(lawMonthOf(ctx.monthStart, in.month.oldMonth)), lawEnd(lawStart.addMonths(1).addDays(-1)), pfKey(upper(ctx.headPF)), npsKey(upper(ctx.headEmployerNPS)), gsliKey(upper(ctx.headGSLI)), esicKey(upper(ctx.headESIC)),
           ptaxKey(upper(ctx.headPTax)), elEncashKey(upper(ctx.headELEncash))
     {
     }

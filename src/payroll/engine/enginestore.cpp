@@ -1,4 +1,5 @@
 #include "payroll/engine/enginestore.h"
+#include "payroll/engine/pfesicompute.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/statutory/locationslabs.h"
@@ -135,9 +136,8 @@ RunConstants EngineStore::loadRun(QStringList* notes) const
     run.ptSlabs = slabsOf(m_ctx.monthStart, notes);
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT OLD_MONTH FROM ATT WHERE MONTH >= ? AND MONTH <= ? AND OLD_MONTH IS NOT NULL"),
                                        {db::dateParam(m_ctx.monthStart), db::dateParam(m_ctx.monthEnd)})) {
-        const QDate d = db::toDate(r.value(0));
-        const QDate first = d.isValid() ? QDate(d.year(), d.month(), 1) : QDate();
-        if (first.isValid() && first != m_ctx.monthStart && !run.ptSlabsOfMonth.contains(first))
+        const QDate first = lawMonthOf(m_ctx.monthStart, db::toDate(r.value(0)));
+        if (first != m_ctx.monthStart && !run.ptSlabsOfMonth.contains(first))
             run.ptSlabsOfMonth.insert(first, slabsOf(first, nullptr));
     }
     const int m = m_ctx.monthStart.month();
@@ -253,8 +253,7 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
     {
         QMap<QDate, QList<int>> byLawMonth;
         for (const int id : std::as_const(ids)) {
-            const QDate old = out[at.value(id)].month.oldMonth;
-            byLawMonth[old.isValid() ? QDate(old.year(), old.month(), 1) : QDate(ms.year(), ms.month(), 1)] << id;
+            byLawMonth[lawMonthOf(ms, out[at.value(id)].month.oldMonth)] << id;
         }
         for (auto it = byLawMonth.cbegin(); it != byLawMonth.cend(); ++it) {
             const QDate& first = it.key();
