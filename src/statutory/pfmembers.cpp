@@ -56,8 +56,7 @@ QString monthMembersCount(const db::Database& source, const QString& headPf, con
 {
     QString sql = QStringLiteral("SELECT COUNT(PF_ESI.ID) FROM VPF_ESI, PF_ESI, ATT WHERE VPF_ESI.EMP_ID > 0 "
                                  "AND VPF_ESI.ATT_ID = PF_ESI.ATT_ID AND ATT.ID = VPF_ESI.ATT_ID");
-    sql += payroll::wagesMonthBounds(source, QStringLiteral("VPF_ESI"), day, day, params);
-    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), day, day, params);
+    sql += payroll::wagesMonthRows(source, QStringLiteral("VPF_ESI"), QStringLiteral("ATT"), day, day, params);
     params << headId(source, headPf);
     sql += QStringLiteral(" AND VPF_ESI.EMP_ID IN (SELECT DISTINCT ATTS.EMP_ID FROM ATTS WHERE ATTS.EDPS_ID = ?%1)")
                .arg(payroll::wagesMonthFilter(QStringLiteral("ATTS"), day, day, params));
@@ -300,11 +299,10 @@ SqlFragment Return_PF_Eligible_Query(const payroll::PayrollContext& ctx, const Q
     if (!reportMonth.isValid())
         throw ReturnsError(QStringLiteral("Not a report month."));
     SqlFragment f;
-    const QString bounds = payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), reportMonth, reportMonth, f.params);
-    const QString ofMonth = payroll::wagesMonthFilter(QStringLiteral("W"), reportMonth, reportMonth, f.params);
+    const QString ofMonth = payroll::wagesMonthRows(ctx.db, QStringLiteral("VPF_ESI"), QStringLiteral("W"), reportMonth, reportMonth, f.params);
     f.sql = QStringLiteral(" AND EMP.EMP_ID IN (SELECT VPF_ESI.EMP_ID FROM VPF_ESI INNER JOIN ATT W ON W.ID = VPF_ESI.ATT_ID "
-                           "WHERE VPF_ESI.PF > 0%1%2)")
-                .arg(bounds, ofMonth);
+                           "WHERE VPF_ESI.PF > 0%1)")
+                .arg(ofMonth);
     return f;
 }
 

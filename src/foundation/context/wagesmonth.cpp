@@ -26,6 +26,14 @@ QString wagesMonthBounds(const db::Database& db, const QString& alias, const QDa
     return QStringLiteral(" AND %1.MONTH >= ? AND %1.MONTH <= ?").arg(alias);
 }
 
+QString wagesMonthRows(const db::Database& db, const QString& linesAlias, const QString& rowAlias, const QDate& first,
+                       const QDate& last, db::Params& params)
+{
+    QString sql = wagesMonthBounds(db, linesAlias, first, last, params);
+    sql += wagesMonthFilter(rowAlias, first, last, params);
+    return sql;
+}
+
 QString wagesMonthColumn(const QString& alias)
 {
     return QStringLiteral("COALESCE(%1.OLD_MONTH, %1.MONTH)").arg(alias);

@@ -18,6 +18,12 @@ QString wagesMonthFilter(const QString& alias, const QDate& first, const QDate& 
 // still selects the rows. Its values appended to `params`.
 QString wagesMonthBounds(const db::Database& db, const QString& alias, const QDate& first, const QDate& last, db::Params& params);
 
+// wagesMonthBounds on `linesAlias` followed by wagesMonthFilter on `rowAlias`, for the same months:
+// the employee-months whose wages are for `first` to `last`, the lines' view narrowed before it is
+// joined. Its values appended to `params` in that order.
+QString wagesMonthRows(const db::Database& db, const QString& linesAlias, const QString& rowAlias, const QDate& first,
+                       const QDate& last, db::Params& params);
+
 // The first day of the month whose wages the row of `alias` (an ATT or ATTS row) holds, by the
 // same rule: what a statutory output prints and groups as the row's month.
 QString wagesMonthColumn(const QString& alias);

@@ -70,8 +70,7 @@ SqlFragment monthRows(const payroll::PayrollContext& ctx, const ReportRequest& r
                       EsiOutput output)
 {
     SqlFragment f{kMonthRows, {}};
-    f.sql += payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), firstMonthFrom(first), last, f.params);
-    f.sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), firstMonthFrom(first), last, f.params);
+    f.sql += payroll::wagesMonthRows(ctx.db, QStringLiteral("VPF_ESI"), QStringLiteral("ATT"), firstMonthFrom(first), last, f.params);
     r.criteria.appendTo(f.sql, f.params);
     reports::userLocationFilter(ctx).appendTo(f.sql, f.params);
     ReturnESIApplicableQuery(ctx, {output, first, r.fromDate, r.toDate}).appendTo(f.sql, f.params);

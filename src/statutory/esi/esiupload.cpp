@@ -275,8 +275,7 @@ EsiUploadRun esiUploadRows(const payroll::PayrollContext& ctx, const reports::Re
 
     db::Params params;
     QString sql = kUploadColumns + kUploadFrom;
-    sql += payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), firstMonthFrom(from), to, params);
-    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), firstMonthFrom(from), to, params);
+    sql += payroll::wagesMonthRows(ctx.db, QStringLiteral("VPF_ESI"), QStringLiteral("ATT"), firstMonthFrom(from), to, params);
     request.criteria.appendTo(sql, params);
     users.appendTo(sql, params);
     ReturnESIApplicableQuery(ctx, period).appendTo(sql, params);
@@ -309,8 +308,7 @@ EsiUploadRun esiUploadRows(const payroll::PayrollContext& ctx, const reports::Re
     // Members of the month before the period who left in it.
     params.clear();
     sql = kUploadColumns + kUploadFrom;
-    sql += payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), firstMonthFrom(before), from.addDays(-1), params);
-    sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), firstMonthFrom(before), from.addDays(-1), params);
+    sql += payroll::wagesMonthRows(ctx.db, QStringLiteral("VPF_ESI"), QStringLiteral("ATT"), firstMonthFrom(before), from.addDays(-1), params);
     request.criteria.appendTo(sql, params);
     users.appendTo(sql, params);
     ReturnESIPrevMonthApplicableQuery(ctx, period).appendTo(sql, params);

@@ -90,8 +90,7 @@ payroll::PayrollContext atMonth(const payroll::PayrollContext& ctx, const QDate&
 SqlFragment monthRows(const payroll::PayrollContext& ctx, const ReportRequest& r, const QDate& first, const QDate& last)
 {
     SqlFragment f{kMonthRows, {}};
-    f.sql += payroll::wagesMonthBounds(ctx.db, QStringLiteral("VPF_ESI"), first, last, f.params);
-    f.sql += payroll::wagesMonthFilter(QStringLiteral("ATT"), first, last, f.params);
+    f.sql += payroll::wagesMonthRows(ctx.db, QStringLiteral("VPF_ESI"), QStringLiteral("ATT"), first, last, f.params);
     r.criteria.appendTo(f.sql, f.params);
     reports::userLocationFilter(ctx).appendTo(f.sql, f.params);
     return f;
