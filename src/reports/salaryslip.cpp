@@ -283,6 +283,31 @@ SlipRun fillSlipRows(const payroll::PayrollContext& ctx, const ReportRequest& re
     return run;
 }
 
+namespace {
+
+// The days of each employee-month of `month` as a column: the month's cycle, or for a row moved in
+// from an earlier month (ATT.OLD_MONTH) that month's.
+SqlFragment monthDaysColumn(const payroll::PayrollContext& ctx, const QDate& month)
+{
+    const QDate first(month.year(), month.month(), 1);
+    SqlFragment f;
+    SqlFragment moved = Make_Month_Query(QStringLiteral("ATT.MONTH"), first);
+    QString text;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT ATT.OLD_MONTH FROM ATT WHERE ATT.OLD_MONTH IS NOT NULL") + moved.sql,
+                                           moved.params)) {
+        const QDate old = db::toDate(r.value(0));
+        if (!old.isValid() || QDate(old.year(), old.month(), 1) == first)
+            continue;
+        text += QStringLiteral(" WHEN ATT.OLD_MONTH = ? THEN %1").arg(slipMonthDays(ctx, old));
+        f.params << db::dateParam(old);
+    }
+    const QString own = QString::number(slipMonthDays(ctx, first));
+    f.sql = text.isEmpty() ? own : QStringLiteral("CASE%1 ELSE %2 END").arg(text, own);
+    return f;
+}
+
+} // namespace
+
 ReportJob slipJob(const payroll::PayrollContext& ctx, const ReportRequest& request, SlipKind kind, const SlipRun& run,
                   const QList<int>& onlyEmployees)
 {
@@ -296,7 +321,7 @@ ReportJob slipJob(const payroll::PayrollContext& ctx, const ReportRequest& reque
     job.sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PAN_NO, EMP.UAN_NO, EMP.PF_NO, EMP.ESI_NO, EMP.BANK_AC_NO, "
         "EMP.DOJ, EMP.ACSET_DATE, EMP.DOR, VEMP.DEPT_NAME, VEMP.DESIG_NAME, VEMP.LOCATION_NAME, VEMP.GRADE_NAME, "
-        "VEMP.BANK_NAME_NAME, ATT.WORK_DAYS, ATT.PRINT_DAYS, ATT.LOP, ATT.AREAR, WKSLIP.ID AS ROW_ID, WKSLIP.AHEAD, "
+        "VEMP.BANK_NAME_NAME, ATT.WORK_DAYS, ATT.PRINT_DAYS, ATT.LOP, ATT.AREAR, %2 AS MONTH_DAYS, WKSLIP.ID AS ROW_ID, WKSLIP.AHEAD, "
         "WKSLIP.AHEAD || CASE WHEN WKSLIP.NOTIONALYN = 1 THEN ' *' ELSE '' END AS AHEAD_TEXT, "
         // A head prints its amount, a nil one as 0.00; a side without a head prints nothing.
         "CASE WHEN TRIM(COALESCE(WKSLIP.AHEAD, '')) IN ('', 'NA') THEN NULL ELSE COALESCE(WKSLIP.AMOUNT, 0) END AS AMOUNT, "
@@ -311,9 +336,14 @@ ReportJob slipJob(const payroll::PayrollContext& ctx, const ReportRequest& reque
         "MAX(CASE WHEN W.NOTIONALYN = 1 THEN '* Shown for information; not part of the net pay.' ELSE '' END) AS NOTIONAL_NOTE "
         "FROM WKSLIP W WHERE W.RUN_ID = ?%1 GROUP BY W.EMP_ID) N ON N.EMP_ID = EMP.EMP_ID "
         "WHERE EMP.EMP_ID > 0 AND WKSLIP.RUN_ID = ? AND WKSLIP.UPDATEYN = 1");
+    // Days in Month: the days of the cycle of the month whose wages the row pays, which for a
+    // settlement row moved in from an earlier month is that month's.
+    const QDate first(request.month.year(), request.month.month(), 1);
+    const SqlFragment days = monthDaysColumn(ctx, request.month);
     // Some employees of a batch: only their rows are summed.
     const SqlFragment summed = idList(QStringLiteral("W.EMP_ID"), onlyEmployees);
-    job.sql = job.sql.arg(summed.sql);
+    job.sql = job.sql.arg(summed.sql, days.sql);
+    job.params += days.params;
     job.params << run.runId;
     job.params += summed.params;
     job.params << run.runId;
@@ -329,7 +359,6 @@ ReportJob slipJob(const payroll::PayrollContext& ctx, const ReportRequest& reque
     // the balance as on the month's last day (the sum of the ledger's signed quantities dated up
     // to it, the month's own leave among them). Loss of pay and the other heads that keep no
     // balance show what was taken only.
-    const QDate first(request.month.year(), request.month.month(), 1);
     const QDate last = first.addMonths(1).addDays(-1);
     const QString keepsBalance = QStringLiteral("(UPPER(TRIM(LEAVEMST.LEAVE_TYPE)) NOT IN ('NOT PAID', 'NA') "
                                                 "AND UPPER(TRIM(LEAVEMST.LEAVE_HEAD)) <> UPPER(?))");

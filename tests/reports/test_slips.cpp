@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <map>
 
 using namespace zorv;
 using namespace zorv::reports;
@@ -286,6 +287,33 @@ TEST_P(SlipTest, SlipShowsHeadRemarksWithheldAmountsAndLeave)
     EXPECT_FALSE(text.contains(QLatin1String("On Duty")));
     // Ravi has nothing withheld: no such line on his slip.
     EXPECT_EQ(text.count(QStringLiteral("Withheld for loss of pay")), 1);
+}
+
+// A settlement row moved into July from June (OLD_MONTH) is a June month: its slip's Days in Month
+// are June's 30, while a July row beside it shows July's 31.
+TEST_P(SlipTest, DaysInMonthOfAMovedRowAreThoseOfItsWagesMonth)
+{
+    registerSlipReports();
+    const QDate july(2024, 7, 1);
+    for (const char* table : {"ATT", "ATTS"})
+        db().execute(QStringLiteral("UPDATE %1 SET MONTH = ? WHERE EMP_ID IN (?, ?)").arg(QLatin1String(table)), {july, asha, ravi});
+    db().execute(QStringLiteral("UPDATE ATT SET OLD_MONTH = ? WHERE EMP_ID = ?"), {june, asha});
+    payroll::PayrollContext x = context();
+    x.monthStart = july;
+    x.monthEnd = QDate(2024, 7, 31);
+    ReportCriteria c;
+    c.employeeIds = {asha, ravi};
+    ReportRequest r = request(QStringLiteral("OSALARY_SLIP"), c, &x);
+    r.month = july;
+    const ReportJob job = reportBuilder(QStringLiteral("OSALARY_SLIP"))(x, r);
+    std::map<int, int> days;
+    QSqlQuery q = db().exec(job.sql, job.params);
+    while (q.next())
+        days[q.value(QStringLiteral("EMP_ID")).toInt()] = q.value(QStringLiteral("MONTH_DAYS")).toInt();
+    EXPECT_EQ(days, (std::map<int, int>{{asha, 30}, {ravi, 31}}));
+    const QString text = pdf(job, x).simplified();
+    for (const char* shown : {"Days in Month 30 Days Paid 30", "Days in Month 31 Days Paid"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
 }
 
 TEST_P(SlipTest, ApostropheInTheCompanyNamePrints)

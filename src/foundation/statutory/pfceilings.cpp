@@ -126,6 +126,15 @@ double PfWageCap::uncapped(double stored) const
     return parts.back().ceiling;
 }
 
+std::pair<QDate, QDate> daysServed(const QDate& first, const QDate& last, const QDate& joined, const QDate& relieved)
+{
+    const QDate from = joined.isValid() && joined > first ? joined : first;
+    const QDate to = relieved.isValid() && relieved < last ? relieved : last;
+    if (!from.isValid() || !to.isValid() || to < from)
+        return {first, last};
+    return {from, to};
+}
+
 std::optional<PfMonthCeilings> PfMonthCeilings::of(const Table& pf, const CompanyPfCeilings& company, const QDate& month,
                                                    const QDate& first, const QDate& last)
 {

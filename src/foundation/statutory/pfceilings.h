@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zorv::payroll {
@@ -71,6 +72,14 @@ private:
     std::vector<Part> m_parts;   // in date order; empty: no cap
     double m_days = 0;
 };
+
+// The days of the period first..last that an employee served: from the day he joined (`joined`)
+// to the day he was relieved (`relieved`), either invalid for none. A month's wage is spread over
+// these days alone, so that each part of a month whose ceiling changes takes the wages of the days
+// served in it, capped at its ceiling shared by the same days: relieved on 20 September 2026 with
+// 20,000 for 20 days, 16 days under 15,000 and 4 under 25,000 give 12,000 + 4,000. The whole
+// period when he served no day of it.
+std::pair<QDate, QDate> daysServed(const QDate& first, const QDate& last, const QDate& joined, const QDate& relieved);
 
 // The three caps of a salary month.
 struct PfMonthCeilings {

@@ -43,9 +43,11 @@ public:
     // force, to two decimals; none when any day of the period has no value. A day's value below
     // `floor` counts as `floor` (a company's own higher ceiling).
     std::optional<double> weightedOver(const QString& key, const QDate& first, const QDate& last, double floor = 0) const;
-    // A monthly wage spread evenly over the days first..last, each part capped at the ceiling in
-    // force on its days, to two decimals: a wage of 20,000 over a month whose ceiling moves from
-    // 15,000 to 25,000 on the 17th of 30 days is 8,000 + 9,333.33. None when any day has no value.
+    // A monthly wage spread evenly over the days first..last (the days of the month an employee
+    // served), each part capped at the ceiling in force on its days shared by the same days, to two
+    // decimals: a wage of 20,000 over a month whose ceiling moves from 15,000 to 25,000 on the 17th
+    // of 30 days is 8,000 + 9,333.33; the same wage for 1-20 September alone is 12,000 + 4,000.
+    // None when any day has no value.
     // A day's ceiling below `floor` counts as `floor` (a company's own higher ceiling).
     std::optional<double> cappedOver(const QString& key, const QDate& first, const QDate& last, double wage, double floor = 0) const;
     // The same for a wage that may already have been capped so (`wage`), whose amount before any

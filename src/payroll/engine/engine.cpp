@@ -284,6 +284,8 @@ DayCounts dayCounts(const RunConstants& run, const EmployeeInputs& in)
             firstDay = start;
     }
     const QDate monthEnd = month.addMonths(1).addDays(-1);
+    dc.month = month;
+    dc.cycle = cycle;
     dc.monthDivisor = divisor;
     dc.serviceDays = divisor;
     dc.periodDays = double(cycle.start.daysTo(cycle.end) + 1);
@@ -450,7 +452,16 @@ std::optional<double> Pass::formulaValue(const Head& h)
 // The days the pass writes to the employee-month: PRINT_DAYS less the row's own loss of pay.
 FormulaDays Pass::monthDays() const
 {
-    return FormulaDays{in.month.lop, dc.serviceDays, dc.periodDays - in.month.lop};
+    FormulaDays d{in.month.lop, dc.serviceDays, dc.periodDays - in.month.lop};
+    // A settlement row moved in from the month of its wages reads that month's variables, as its
+    // days and its law are that month's.
+    if (in.month.oldMonth.isValid() && lawStart != QDate(ctx.monthStart.year(), ctx.monthStart.month(), 1) && dc.month == lawStart
+        && dc.cycle.start.isValid() && dc.cycle.end.isValid()) {
+        d.month = lawStart;
+        d.monthDays = int(dc.cycle.start.daysTo(dc.cycle.end)) + 1;
+        d.monthEnd = dc.cycle.end;
+    }
+    return d;
 }
 
 // An earned month's days as its employee-month holds them (the whole cycle without one), and its
@@ -947,6 +958,9 @@ void Pass::providentFund()
         return {first, first.addMonths(1).addDays(-1)};
     };
     const auto [cycleStart, cycleEnd] = cycleOf(lawStart, lawStart < ctx.fyStart);
+    // A month's wages are spread over the days the employee served in it, each part of a month
+    // whose ceiling changes capped at its ceiling shared by the same days.
+    const auto [servedStart, servedEnd] = statutory::daysServed(cycleStart, cycleEnd, in.employee.doj, in.employee.dor);
 
     // Earlier months of which part of the pay is paid now, with their own PF wages.
     struct Group {
@@ -988,7 +1002,8 @@ void Pass::providentFund()
             arrearBase += g.part;
             continue;
         }
-        const auto [first, last] = cycleOf(key.second, key.first);
+        const auto [cycleFirst, cycleLast] = cycleOf(key.second, key.first);
+        const auto [first, last] = statutory::daysServed(cycleFirst, cycleLast, in.employee.doj, in.employee.dor);
         const double with = ceiling.capped(g.own + g.part, first, last);
         if (g.part >= 0)
             arrearBase += std::max(0.0, with - ceiling.capped(g.own, first, last));
@@ -1035,7 +1050,7 @@ void Pass::providentFund()
         const double added = codeWagesExcess(codePaid, codeExcludedPaid, *limit);
         const double addedFull = codeWagesExcess(codeFull, codeExcludedFull, *limit);
         // Named when it can move the PF: not for wages already at the ceiling.
-        if (added > 0 && (!ceiling.value || pfWages < ceiling.over(cycleStart, cycleEnd))) {
+        if (added > 0 && (!ceiling.value || pfWages < ceiling.over(servedStart, servedEnd))) {
             out.codeWagesAdded = added;
             out.codeWagesNote = QStringLiteral("%1 %2: PF wages raised by %3, the allowances excluded from wages being above %4% "
                                                "of the remuneration (Code on Social Security, 2020).")
@@ -1050,7 +1065,7 @@ void Pass::providentFund()
     // Ceilings on the month; with no ceiling the wages stand as they are, unprorated.
     const double paid = paidDays();
     if (ceiling.value) {
-        pfWages = ceiling.capped(pfWages, cycleStart, cycleEnd);
+        pfWages = ceiling.capped(pfWages, servedStart, servedEnd);
         if (ceiling.fromSetting30) {
             arrearBase = std::min(arrearBase, ceiling.over(cycleStart, cycleEnd));
         } else {
@@ -1062,7 +1077,7 @@ void Pass::providentFund()
             if (arrearBase > C && arrearDays > 0 && arrearDays < prevDays)
                 arrearBase = C;
         }
-        pfFullWages = ceiling.capped(pfFullWages, cycleStart, cycleEnd);
+        pfFullWages = ceiling.capped(pfFullWages, servedStart, servedEnd);
         const double prorationBase = pfFullWages;
         if (prop && money::twoDecimals(dc.monthDivisor) != money::twoDecimals(paid))
             pfWages = money::rupees(divide(prorationBase, dc.monthDivisor, "The month divisor") * paid);

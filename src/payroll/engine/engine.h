@@ -111,6 +111,8 @@ struct DayCounts {
     double periodDays = 0, monthDivisor = 0, serviceDays = 0;
     int arrearDivisor = 0;
     int previousJoiningDays = 0;
+    QDate month;          // the first day of the month whose days are counted
+    CycleRow cycle;       // its salary cycle
 };
 
 // The first day of the month whose days a settlement row pays: the month a moved row came from,

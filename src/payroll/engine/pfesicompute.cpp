@@ -1,5 +1,6 @@
 #include "payroll/engine/pfesicompute.h"
 #include "foundation/money/money.h"
+#include "foundation/statutory/pfceilings.h"
 #include "payroll/engine/engine.h"
 
 #include <algorithm>
@@ -53,12 +54,14 @@ double cappedPart(double own, double part, double ceiling)
     return part;
 }
 
-double pensionArrearPart(const PfEsiRules& rules, const QDate& month, double own, double part, double fallback)
+double pensionArrearPart(const PfEsiRules& rules, const QDate& month, double own, double part, double fallback, const QDate& joined,
+                         const QDate& relieved)
 {
     const PensionCeiling c = pensionCeiling(rules, month);
     const double C = c.value.value_or(fallback);
-    const auto capped = [&](double wage) {
-        return rules.pf.cappedOver(QStringLiteral("eps_wage_ceiling"), c.cycleStart, c.cycleEnd, wage).value_or(std::min(wage, C));
+    const auto [first, last] = statutory::daysServed(c.cycleStart, c.cycleEnd, joined, relieved);
+    const auto capped = [&, first = first, last = last](double wage) {
+        return rules.pf.cappedOver(QStringLiteral("eps_wage_ceiling"), first, last, wage).value_or(std::min(wage, C));
     };
     const double with = capped(own + part);
     if (part >= 0)
@@ -79,7 +82,7 @@ std::optional<double> arrearPensionWage(const PfEsiRules& rules, const PfEsiInpu
         anyPart = true;
         // Under the ceiling of the month the part was earned in (6,500 before September 2014),
         // day by day where the law changed within that month.
-        arrears += pensionArrearPart(rules, it->first.second, mp.own, mp.next[size_t(m)], ceiling);
+        arrears += pensionArrearPart(rules, it->first.second, mp.own, mp.next[size_t(m)], ceiling, s.doj, s.dor);
     }
     if (anyPart)
         return arrears;
@@ -99,7 +102,7 @@ std::optional<double> arrearPensionWage(const PfEsiRules& rules, const PfEsiInpu
             const double share = i + 1 == months.size() ? s.pfBasicPrv - given : money::twoDecimals(s.pfBasicPrv * d / days);
             given += share;
             const auto own = in.parts.find({s.emp, key});
-            sum += pensionArrearPart(rules, key, own == in.parts.end() ? 0 : own->second.own, share, ceiling);
+            sum += pensionArrearPart(rules, key, own == in.parts.end() ? 0 : own->second.own, share, ceiling, s.doj, s.dor);
         }
         return sum;
     }
@@ -166,8 +169,10 @@ std::optional<PfEsiRow> pfEsiRow(const PfEsiRules& rules, const PfEsiInputs& in,
     const QDate month = s.lawMonth.isValid() ? s.lawMonth : s.month;
     const StoredPfEsi st = in.stored.value(s.attId);
     // The arrears of earlier months are capped at the dated ceiling weighted over the cycle;
-    // the month's own wage is capped part by part (cappedOver) where the ceiling changes.
+    // the month's own wage, spread over the days served, is capped part by part (cappedOver)
+    // where the ceiling changes.
     const PensionCeiling ceiling = pensionCeiling(rules, month);
+    const auto [servedStart, servedEnd] = statutory::daysServed(ceiling.cycleStart, ceiling.cycleEnd, s.doj, s.dor);
     const auto epsRate = rules.pf.valueOn(QStringLiteral("eps_rate"), month);
     const auto ageLimit = rules.pf.valueOn(QStringLiteral("eps_age_limit_months"), month);
     const auto esiRate = rules.esi.valueOn(QStringLiteral("employer_rate"), month);
@@ -194,9 +199,9 @@ std::optional<PfEsiRow> pfEsiRow(const PfEsiRules& rules, const PfEsiInputs& in,
         // The month's PF wages may already be capped by the PF line across a change of ceiling:
         // the pension wage is capped from the PF heads' own pay of the month.
         const auto own = in.parts.find({s.emp, s.month});
+        const double ownPay = own == in.parts.end() ? 0 : own->second.own;
         pensionWage = rules.pf
-                          .recappedOver(QStringLiteral("eps_wage_ceiling"), ceiling.cycleStart, ceiling.cycleEnd, r.pfWage,
-                                        own == in.parts.end() ? 0 : own->second.own)
+                          .recappedOver(QStringLiteral("eps_wage_ceiling"), servedStart, servedEnd, r.pfWage, ownPay)
                           .value_or(std::min(r.pfWage, C));
         r.pfWage = pensionWage;
         if (rules.employerUncapped) {
@@ -225,15 +230,23 @@ std::optional<PfEsiRow> pfEsiRow(const PfEsiRules& rules, const PfEsiInputs& in,
             share = money::rupees(rules.pfRate * r.pfWage / 100);
             sharePrv = money::rupees(rules.pfRate * r.pfWagePrv / 100);
         }
-        // The month in which the member reaches the pension age: pension wages for the days of
-        // the cycle before that birthday; the rest of the employer's share goes to his PF account.
-        // From the next cycle on there is no pension contribution.
+        // The month in which the member reaches the pension age: pension wages for the days he
+        // served before that birthday, those days' share of the month's wage capped at their
+        // ceilings shared by the same days; the rest of the employer's share goes to his PF
+        // account. From the next cycle on there is no pension contribution.
         const QDate pensionAge = s.dob.isValid() ? s.dob.addMonths(int(*ageLimit)) : QDate();
         const bool reachesAgeNow = pensionAge.isValid() && pensionAge >= ceiling.cycleStart && pensionAge <= ceiling.cycleEnd;
         if (reachesAgeNow && !st.manual) {
-            const double before = double(ceiling.cycleStart.daysTo(pensionAge));
-            const double cycle = double(ceiling.cycleStart.daysTo(ceiling.cycleEnd) + 1);
-            pensionWage = money::rupees(pensionWage * before / cycle);
+            const QDate lastBefore = std::min(servedEnd, pensionAge.addDays(-1));
+            double before = 0;
+            if (lastBefore >= servedStart) {
+                const double days = double(servedStart.daysTo(lastBefore) + 1);
+                const double served = double(servedStart.daysTo(servedEnd) + 1);
+                const double wage = std::max(s.pfBasic - s.pfBasicPrv, ownPay);
+                before = rules.pf.cappedOver(QStringLiteral("eps_wage_ceiling"), servedStart, lastBefore, wage).value_or(std::min(wage, C))
+                         * days / served;
+            }
+            pensionWage = money::rupees(std::min(pensionWage, before));
         }
         if (r.fpf == 0)
             r.fpf = money::rupees(*epsRate * pensionWage / 100);

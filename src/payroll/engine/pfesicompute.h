@@ -28,6 +28,7 @@ struct PfEsiSource {
     double pfBasic = 0, pfBasicPrv = 0, pf = 0, pfPrv = 0, esi = 0, esiBasic = 0;
     double arrearDays = 0;         // ATT.AREAR: the days of earlier months paid with this one
     QDate lawMonth;                // the month whose law the row is worked under (lawMonthOf)
+    QDate doj, dor;                // joined and relieved: the days of a month he served
 };
 
 // The month whose law a row is worked under, its first day: the month of its wages, which for a
@@ -89,9 +90,10 @@ PensionCeiling pensionCeiling(const PfEsiRules& rules, const QDate& month);
 
 // The part of `part` that fits under the ceiling after `own`.
 double cappedPart(double own, double part, double ceiling);
-// The same under the pension ceiling of each day of the earned month `month` (`fallback` where no
-// ceiling is in force for it).
-double pensionArrearPart(const PfEsiRules& rules, const QDate& month, double own, double part, double fallback);
+// The same under the pension ceiling of each day of the earned month `month` that the employee
+// served, from `joined` to `relieved` (`fallback` where no ceiling is in force for it).
+double pensionArrearPart(const PfEsiRules& rules, const QDate& month, double own, double part, double fallback,
+                         const QDate& joined = {}, const QDate& relieved = {});
 
 // The pension wage of earlier months paid with this month: the arrears traced to the months they
 // were for, each capped with its month's own wage under that month's ceiling; else the loss of

@@ -35,7 +35,7 @@ PfEsiInputs readPfEsiInputs(const PayrollContext& ctx, const PfEsiSelection& sel
         "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.PAMOUNT ELSE 0 END) AS PF, "
         "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.PAMOUNT_PRV ELSE 0 END) AS PF_PRV, "
         "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.PAMOUNT ELSE 0 END) AS ESI, "
-        "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.ON_AMT ELSE 0 END) AS ESI_BASIC, ATT.AREAR, ATT.OLD_MONTH "
+        "SUM(CASE WHEN EDPS.EDPS = ? THEN ATTS.ON_AMT ELSE 0 END) AS ESI_BASIC, ATT.AREAR, ATT.OLD_MONTH, EMP.DOJ, EMP.DOR "
         "FROM ATT INNER JOIN EMP ON ATT.EMP_ID = EMP.EMP_ID %1"
         "WHERE ATT.ID > 0 AND EXISTS (SELECT 1 FROM ATTS L INNER JOIN EDPS H ON L.EDPS_ID = H.ID "
         "WHERE L.EMP_ID = ATT.EMP_ID AND L.MONTH = ATT.MONTH)").arg(pfEsiLines);
@@ -56,7 +56,7 @@ PfEsiInputs readPfEsiInputs(const PayrollContext& ctx, const PfEsiSelection& sel
         params << sel.employeeId;
     }
     const QString grouping =
-        QStringLiteral(" GROUP BY ATT.ID, ATT.MONTH, ATT.EMP_ID, EMP.PENSION_SCHEME, EMP.DOB, EMP.FIX_PF, ATT.AREAR, ATT.OLD_MONTH "
+        QStringLiteral(" GROUP BY ATT.ID, ATT.MONTH, ATT.EMP_ID, EMP.PENSION_SCHEME, EMP.DOB, EMP.FIX_PF, ATT.AREAR, ATT.OLD_MONTH, EMP.DOJ, EMP.DOR "
                        "ORDER BY ATT.EMP_ID, ATT.MONTH");
     // The employees the selection names, when it names any: what the rows of the selection are
     // made from is read for them alone, so that a rebuild of a few employees costs no read of
@@ -85,7 +85,8 @@ PfEsiInputs readPfEsiInputs(const PayrollContext& ctx, const PfEsiSelection& sel
             source.push_back({r.value(0).toLongLong(), db::toDate(r.value(1)), r.value(2).toInt(), r.value(3).toInt() == 1,
                               db::toDate(r.value(4)), r.value(5).toInt() == 1, r.value(6).toDouble(), r.value(7).toDouble(),
                               r.value(8).toDouble(), r.value(9).toDouble(), r.value(10).toDouble(), r.value(11).toDouble(),
-                              r.value(12).toDouble(), lawMonthOf(db::toDate(r.value(1)), db::toDate(r.value(13)))});
+                              r.value(12).toDouble(), lawMonthOf(db::toDate(r.value(1)), db::toDate(r.value(13))), db::toDate(r.value(14)),
+                              db::toDate(r.value(15))});
     };
     if (sel.employees.isEmpty()) {
         readSource(sql + grouping, params);

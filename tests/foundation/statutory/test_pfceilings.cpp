@@ -155,6 +155,38 @@ TEST(PfCeilings, AWageStoredAfterTheCapIsTakenBackBeforeAnotherCap)
     }
 }
 
+// The days of September 2026 an employee served, and the month's wage capped over them: each part
+// takes the wage of its days served, capped at its ceiling shared by the same days. A member who
+// served no day of the period keeps the whole period.
+TEST(PfCeilings, AMonthsWageIsCappedOverTheDaysServed)
+{
+    const QDate first(2026, 9, 1), last(2026, 9, 30);
+    const struct {
+        const char* name;
+        QDate joined, relieved, from, to;
+        double wage, capped;
+    } cases[] = {
+        {"the whole month", {2020, 1, 1}, {}, first, last, 30000, 19666.67},
+        {"relieved on the 16th", {2020, 1, 1}, {2026, 9, 16}, first, {2026, 9, 16}, 16000, 15000},
+        {"joined on the 17th", {2026, 9, 17}, {}, {2026, 9, 17}, last, 14000, 14000},
+        {"relieved on the 20th", {2020, 1, 1}, {2026, 9, 20}, first, {2026, 9, 20}, 20000, 16000},
+        // 11 days: 7/11 x 15,000 (9,545.45 of 14,000) + 4/11 x 22,000 (8,000)
+        {"joined on the 10th, relieved on the 20th", {2026, 9, 10}, {2026, 9, 20}, {2026, 9, 10}, {2026, 9, 20}, 22000, 17545.45},
+        {"relieved before the month", {2020, 1, 1}, {2026, 8, 31}, first, last, 20000, 17333.33},
+        {"joined after the month", {2026, 10, 1}, {}, first, last, 20000, 17333.33},
+        {"no dates", {}, {}, first, last, 20000, 17333.33},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [from, to] = daysServed(first, last, c.joined, c.relieved);
+        EXPECT_EQ(from, c.from);
+        EXPECT_EQ(to, c.to);
+        const std::optional<PfWageCap> cap = PfWageCap::over(pfTable(), CompanyPfCeilings(), PfWage::Eps, september, from, to);
+        ASSERT_TRUE(cap.has_value());
+        EXPECT_DOUBLE_EQ(cap->capped(c.wage), c.capped);
+    }
+}
+
 TEST(PfCeilings, AFlatCapAndNoCap)
 {
     const PfWageCap flat = PfWageCap::flat(15000);

@@ -2,7 +2,9 @@
 // pension wage under its ceiling and the shares, the arrears traced to their months, rows set by
 // hand, the pension age, employer ESI and the charges of the challan.
 #include "payroll/engine/pfesicompute.h"
+#include "foundation/money/money.h"
 #include "testsupport.h"
+#include "tests/support/statutoryoverride.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +253,74 @@ TEST(PfEsiRow, ArrearsOfArrearDaysCarryThePensionUpToTheirMonthsCeiling)
     traced.parts[{kEmp, QDate(2014, 8, 1)}] = augustLine;
     traced.parts[{kEmp, QDate(2014, 9, 1)}] = septemberLine;
     EXPECT_EQ(arrearPensionWage(old, traced, october, 15000), std::optional<double>(200 + 1000));
+}
+
+// September 2026, whose ceiling rises from 15,000 to 25,000 on the 17th, PF on a Basic of 30,000
+// (20,000 for the last case): the month's wage is spread over the days served, each part capped at
+// its ceiling shared by the same days. The PF line hands the record its wages capped so (ON_AMT);
+// the PF heads' own pay is the month's earned Basic. Worked by hand:
+//   whole month          16/30 x 15,000 + 14/30 x 25,000 = 19,666.67; pension 1,638.23 -> 1,638
+//   relieved 16/09       16 days, 16,000, all under 15,000: 15,000; 1,249.50 -> 1,250
+//   joined 17/09         14 days, 14,000, all under 25,000: 14,000; 1,166.20 -> 1,166
+//   relieved 20/09       20,000 over 20 days: 16/20 x 15,000 + 4/20 x 20,000 = 16,000; 1,332.80 -> 1,333
+//   whole month, 20,000  8,000 + 9,333.33 = 17,333.33; 1,443.87 -> 1,444
+//   relieved 20/09 and 58 on 10/09, the row moved into October: the pension wages of the 9 days
+//   served before the birthday, 9/20 of 20,000 capped at 9/20 of 15,000 = 6,750; 562.28 -> 562;
+//   the employer's PF and insurance wages stay 16,000 under September's law.
+TEST(PfEsiRow, APartMonthOfSeptember2026IsCappedOverTheDaysServed)
+{
+    TempHome home;
+    test::overridePfCeilingChangeInSeptember2026();
+    PfEsiRules rules = rules2024();
+    rules.pf = statutory::load(QStringLiteral("pf")).table;
+    rules.fyStart = QDate(2026, 4, 1);
+    rules.fyEnd = QDate(2027, 3, 31);
+    rules.cycles = payroll::salaryCycleTable(2026, {});
+    rules.chargesMonth = QDate(2026, 9, 1);
+    const QDate september(2026, 9, 1), october(2026, 10, 1);
+    const struct {
+        const char* name;
+        QDate doj, dor, dob;
+        bool moved;
+        double own, line;             // the month's earned Basic; the PF line's wages
+        double pension, fpf, epf;     // the record's pension wages and the employer's shares
+        double pfWage;                // the employer's PF and insurance wages
+    } cases[] = {
+        {"whole month", {2020, 1, 1}, {}, {1990, 1, 1}, false, 30000, 19666.67, 19666.67, 1638, 722, 19666.67},
+        {"relieved 16/09", {2020, 1, 1}, {2026, 9, 16}, {1990, 1, 1}, false, 16000, 15000, 15000, 1250, 550, 15000},
+        {"joined 17/09", {2026, 9, 17}, {}, {1990, 1, 1}, false, 14000, 14000, 14000, 1166, 514, 14000},
+        {"relieved 20/09", {2020, 1, 1}, {2026, 9, 20}, {1990, 1, 1}, false, 20000, 16000, 16000, 1333, 587, 16000},
+        {"relieved 20/09, moved into October", {2020, 1, 1}, {2026, 9, 20}, {1990, 1, 1}, true, 20000, 16000, 16000, 1333, 587, 16000},
+        {"whole month on 20,000", {2020, 1, 1}, {}, {1990, 1, 1}, false, 20000, 17333.33, 17333.33, 1444, 636, 17333.33},
+        {"58 on 10/09, relieved 20/09, moved into October", {2020, 1, 1}, {2026, 9, 20}, {1968, 9, 10}, true, 20000, 16000, 6750, 562,
+         1358, 16000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PfEsiSource s;
+        s.attId = 31;
+        s.emp = kEmp;
+        s.month = c.moved ? october : september;
+        s.lawMonth = lawMonthOf(s.month, c.moved ? september : QDate());
+        s.doj = c.doj;
+        s.dor = c.dor;
+        s.dob = c.dob;
+        s.pfBasic = c.line;
+        s.pf = money::rupees(c.line * 12 / 100);
+        PfEsiInputs in = covered();
+        PfMonthPart own;
+        own.own = own.paid = c.own;
+        in.parts[{kEmp, s.month}] = own;
+        const std::optional<PfEsiRow> r = pfEsiRow(rules, in, s);
+        ASSERT_TRUE(r);
+        EXPECT_DOUBLE_EQ(r->pension, c.pension);
+        EXPECT_DOUBLE_EQ(r->fpf, c.fpf);
+        EXPECT_DOUBLE_EQ(r->epf, c.epf);
+        EXPECT_DOUBLE_EQ(r->pfWage, c.pfWage);
+        EXPECT_DOUBLE_EQ(r->edliWage, c.pfWage);
+        EXPECT_DOUBLE_EQ(r->pension1, c.pfWage);
+        EXPECT_EQ(r->left, c.dob.year() == 1968 ? 1 : 0);
+    }
 }
 
 // A row set by hand keeps its pension wages and pension shares; a stored row that holds the

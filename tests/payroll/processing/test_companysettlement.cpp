@@ -1,3 +1,4 @@
+#include "payroll/heads/formulatext.h"
 #include "payroll/inputs/monthrecord.h"
 #include "payroll/processing/monthstates.h"
 #include "payroll/processing/settlement.h"
@@ -21,6 +22,12 @@ using namespace zorv;
 using namespace zorv::payroll;
 
 namespace {
+
+// A number as the tests compare it: two decimals.
+QString numberText(const QVariant& v)
+{
+    return QString::number(v.toDouble(), 'f', 2);
+}
 
 class CompanySettlementTest : public test::CompanyMonthsTest {
 protected:
@@ -209,6 +216,32 @@ protected:
         return kiran;
     }
 
+    // An employee's month of wages `wages` wherever it now lies (its own month, or a later one it
+    // was moved into): days paid, earnings, deductions and net; what `heads` paid; the PF line's
+    // wages; the PF record's EPF and pension wages, pension and the employer's difference.
+    QStringList wagesMonthFigures(int emp, const QString& code, const QDate& wages, std::initializer_list<int> heads) const
+    {
+        QStringList out;
+        const auto row = db().row(QStringLiteral("SELECT ID, WORK_DAYS, TOT_EARNING, TOT_DEDUCTION, NET_EARNING, MONTH FROM ATT "
+                                                 "WHERE EMP_ID = ? AND (MONTH = ? OR OLD_MONTH = ?)"),
+                                  {emp, db::dateParam(wages), db::dateParam(wages)});
+        if (!row)
+            return out;
+        for (int c = 1; c <= 4; ++c)
+            out << numberText(row->value(c));
+        const QDate lies = db::toDate(row->value(5));
+        for (int head : heads)
+            out << numberText(paid(code, lies, head));
+        out << numberText(number(QStringLiteral("SELECT ON_AMT FROM ATTS WHERE EMP_ID = ? AND MONTH = ? AND EDPS_ID = ?"),
+                                 {emp, db::dateParam(lies), pf}));
+        const auto record = db().row(QStringLiteral("SELECT PF_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER, FPF_AMT, EPF_AMT FROM PF_ESI WHERE ATT_ID = ?"),
+                                     {row->value(0)});
+        if (record)
+            for (int c = 0; c <= 3; ++c)
+                out << numberText(record->value(c));
+        return out;
+    }
+
     const QString herLine = QStringLiteral("100000000021#~#ASHA KULKARNI#~#12000#~#9000#~#9000#~#9000#~#1080#~#750#~#330#~#0#~#0\r\n");
     int special = 0, welfare = 0, asha = 0, ravi = 0;
 };
@@ -315,11 +348,6 @@ TEST_P(CompanyLeaverTest, ATransferWithoutHerProcessedNovemberPaysNovembersDaysO
 // What a statutory output of a month says of each employee, by code ("*": the establishment's
 // totals), as text.
 using OutputLines = std::map<QString, QString>;
-
-QString numberText(const QVariant& v)
-{
-    return QString::number(v.toDouble(), 'f', 2);
-}
 
 // Her November and Kiran's run on the ordinary sheet and December without them; then both are
 // transferred into the December settlement. Every statutory output of November and of December
@@ -539,75 +567,190 @@ TEST_P(CompanyLeaverTest, TransferredMonthsStayInTheStatutoryOutputsOfTheirWages
     check("transferred", after);
 }
 
+// Her November moved into the December settlement is worked with November's calendar in every
+// month value its formulas read. HRA is ROUND([Basic_BAMOUNT]*40/100*({WORK_DAYS}-{ATT_LOP})/
+// @MONTH_DAYS,0) and a Night Allowance, not paid by the days, is @MONTH_DAYS*20. November, worked
+// by hand: 15 of 30 days: Basic 7,500, HRA 15,000 x 40% x 15/30 = 3,000, Special 1,500, Night
+// Allowance 30 x 20 = 600: 12,600; PF 1,080 on 9,000; pension 750, 330. Under December's 31 days
+// the HRA would be 2,903 and the Night Allowance 620. After the move her November pays the same
+// and November's ECR made again is the one filed.
+TEST_P(CompanyLeaverTest, HerNovemberMovedIntoDecemberKeepsNovembersCalendar)
+{
+    const auto tokens = [](std::initializer_list<const char*> t) {
+        QStringList out;
+        for (const char* x : t)
+            out << QString::fromLatin1(x);
+        return heads::joinFormula(out);
+    };
+    db().exec(QStringLiteral("UPDATE EDPS SET FORMULA1 = ?, FPRIORITY = 1 WHERE ID = ?"),
+              {tokens({"ROUND(", "[Basic_BAMOUNT]", "*40/100*(", "{WORK_DAYS}", "-", "{ATT_LOP}", ")/", "@MONTH_DAYS", ",0)"}), hra});
+    const int night = addHead(QStringLiteral("Night Allowance"), QStringLiteral("E"), false, false, false, false, QStringLiteral("MONTHLY"),
+                              tokens({"@MONTH_DAYS", "*20"}));
+    for (int emp : {asha, ravi})
+        structure(emp, night, 0);
+    for (int m = 4; m <= 12; ++m)
+        runRoad(monthContext(m));
+
+    // Her November wherever it lies.
+    const auto herNovember = [&]() { return wagesMonthFigures(asha, QStringLiteral("L1"), QDate(2026, 11, 1), {basic, hra, special, night, pf, ptax}); };
+    const QStringList november{QStringLiteral("15.00"),   QStringLiteral("12600.00"), QStringLiteral("1080.00"), QStringLiteral("11520.00"),
+                               QStringLiteral("7500.00"), QStringLiteral("3000.00"),  QStringLiteral("1500.00"), QStringLiteral("600.00"),
+                               QStringLiteral("1080.00"), QStringLiteral("0.00"),     QStringLiteral("9000.00"), QStringLiteral("9000.00"),
+                               QStringLiteral("9000.00"), QStringLiteral("750.00"),   QStringLiteral("330.00")};
+    EXPECT_EQ(herNovember(), november);
+    const QString novemberFiled = ecrFile(11);
+    const QString line = QStringLiteral("100000000021#~#ASHA KULKARNI#~#12600#~#9000#~#9000#~#9000#~#1080#~#750#~#330#~#0#~#0\r\n");
+    EXPECT_TRUE(novemberFiled.contains(line)) << novemberFiled.toStdString();
+    // December's own rows read December's 31 days: Ravi's Night Allowance is 620.
+    EXPECT_DOUBLE_EQ(paid(QStringLiteral("S1"), QDate(2026, 12, 1), night), 620);
+
+    const PayrollContext december = monthContext(12);
+    const processing::SettlementResult made = processing::createSettlementMonth(december, asha, true);
+    ASSERT_EQ(made.outcome, processing::SettlementOutcome::Created) << made.message.toStdString();
+    ASSERT_TRUE(made.moved);
+    runSettlement(december, asha);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH = ? AND OLD_MONTH = ?"),
+                    {asha, db::dateParam(QDate(2026, 12, 1)), db::dateParam(QDate(2026, 11, 1))}),
+              1);
+    EXPECT_EQ(herNovember(), november);
+    EXPECT_EQ(ecrFile(11), novemberFiled);
+}
+
+// September 2026, whose EPF, EPS and insurance ceilings rise from 15,000 to 25,000 on the 17th,
+// for members who served part of it: each part of the month takes the month's earned Basic shared
+// by the days served in it, capped at its ceiling shared by the same days, as a whole month is
+// capped at its ceiling and a part of any other month at the month's ceiling. PF on Basic; HRA
+// 20% of Basic; worked by hand (PF 12%, pension 8.33%, each to the rupee):
+//   M1 Basic 30,000, relieved 16/09: 16,000, all under 15,000: 15,000; PF 1,800, pension 1,250, 550
+//   M2 Basic 30,000, joined 17/09: 14,000, all under 25,000: 14,000; 1,680, 1,166, 514
+//   M3 Basic 30,000, relieved 20/09: 20,000; 16/20 x 15,000 + 4/20 x 20,000 = 12,000 + 4,000 =
+//      16,000; 1,920, 1,333, 587
+//   M4 Basic 30,000, the whole month: 8,000 + 11,666.67 = 19,666.67; 2,360, 1,638, 722
+//   M5 Basic 20,000, the whole month: 8,000 + 9,333.33 = 17,333.33; 2,080, 1,444, 636
+// The ECR line of each: gross (Basic and HRA paid), EPF, pension and insurance wages in rupees,
+// the shares, no day unpaid.
+TEST_P(CompanyLeaverTest, EachPartOfSeptember2026TakesTheWagesOfTheDaysServedInIt)
+{
+    const struct {
+        const char* code;
+        const char* name;
+        double basic;
+        QDate doj, dor;
+        double onAmt, pfShare, pension, difference;
+        const char* ecr;
+    } members[] = {
+        {"M1", "Meera Nair", 30000, {2020, 1, 1}, {2026, 9, 16}, 15000, 1800, 1250, 550, "19200#~#15000#~#15000#~#15000#~#1800#~#1250#~#550"},
+        {"M2", "Arjun Das", 30000, {2026, 9, 17}, {}, 14000, 1680, 1166, 514, "16800#~#14000#~#14000#~#14000#~#1680#~#1166#~#514"},
+        {"M3", "Kavya Iyer", 30000, {2020, 1, 1}, {2026, 9, 20}, 16000, 1920, 1333, 587, "24000#~#16000#~#16000#~#16000#~#1920#~#1333#~#587"},
+        {"M4", "Rohan Sen", 30000, {2020, 1, 1}, {}, 19666.67, 2360, 1638, 722, "36000#~#19667#~#19667#~#19667#~#2360#~#1638#~#722"},
+        {"M5", "Nisha Pal", 20000, {2020, 1, 1}, {}, 17333.33, 2080, 1444, 636, "24000#~#17333#~#17333#~#17333#~#2080#~#1444#~#636"},
+    };
+    std::map<QString, int> ids;
+    int uan = 31;
+    for (const auto& m : members) {
+        const int id = addEmployee(QString::fromLatin1(m.code), m.basic, m.basic / 5, location, m.doj);
+        db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ?, EMP_NAMEP = ?, UAN_NO = ?, DOB = ?, PF_START_DATE = ?, DOR = ? WHERE EMP_ID = ?"),
+                  {QLatin1String(m.name), QLatin1String(m.name), QStringLiteral("1000000000%1").arg(uan++), db::dateParam(QDate(1990, 1, 1)),
+                   db::dateParam(m.doj), m.dor.isValid() ? db::dateParam(m.dor) : QVariant(), id});
+        ids[QString::fromLatin1(m.code)] = id;
+    }
+    for (int m = 4; m <= 9; ++m)
+        runRoad(monthContext(m));
+    const QDate september(2026, 9, 1);
+    const QString filed = ecrFile(9);
+    uan = 31;
+    for (const auto& m : members) {
+        SCOPED_TRACE(m.code);
+        const int id = ids[QString::fromLatin1(m.code)];
+        const db::Params line{id, db::dateParam(september), pf};
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT ON_AMT FROM ATTS WHERE EMP_ID = ? AND MONTH = ? AND EDPS_ID = ?"), line), m.onAmt);
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EMP_ID = ? AND MONTH = ? AND EDPS_ID = ?"), line), m.pfShare);
+        const auto record = db().row(QStringLiteral("SELECT PF_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER, FPF_AMT, EPF_AMT FROM PF_ESI "
+                                                    "INNER JOIN ATT ON ATT.ID = PF_ESI.ATT_ID WHERE ATT.EMP_ID = ? AND ATT.MONTH = ?"),
+                                     {id, db::dateParam(september)});
+        ASSERT_TRUE(record.has_value());
+        EXPECT_DOUBLE_EQ(record->value(0).toDouble(), m.onAmt);
+        EXPECT_DOUBLE_EQ(record->value(1).toDouble(), m.onAmt);
+        EXPECT_DOUBLE_EQ(record->value(2).toDouble(), m.pension);
+        EXPECT_DOUBLE_EQ(record->value(3).toDouble(), m.difference);
+        const QString ecr = QStringLiteral("1000000000%1#~#%2#~#%3#~#0#~#0\r\n").arg(uan++).arg(QString::fromLatin1(m.name).toUpper(), QLatin1String(m.ecr));
+        EXPECT_TRUE(filed.contains(ecr)) << ecr.toStdString() << "\n" << filed.toStdString();
+    }
+}
+
 // A settlement row moved into a later month is worked under the law of the month of its wages.
 // Vikram Rao (Basic 30,000, HRA 6,000) is relieved on 20 September 2026, the month the EPF, EPS
 // and insurance ceilings rise from 15,000 to 25,000 (on the 17th). September, worked by hand: 20
-// of 30 days = Basic 20,000 + HRA 4,000 = 24,000; the PF wages spread evenly over the month's
-// days, 16 days under 15,000 and 14 under 25,000: 15,000 x 16/30 + 20,000 x 14/30 = 8,000 +
-// 9,333.33 = 17,333.33; PF 12% = 2,080; pension 8.33% = 1,443.87 -> 1,444; the employer's
-// difference 636; professional tax 200 (a man above 10,000). His ECR line of September: gross
-// 24,000, EPF, pension and insurance wages 17,333. Under October's law (25,000 all month) the same
-// row would have PF wages 20,000, PF 2,400 and pension 1,666. September is run on the ordinary
-// sheet, October without him; his September moved into the October settlement keeps every
-// figure, also once its PF record is made again, and so does September's ECR; October's ECR has
-// no line for him.
+// of 30 days = Basic 20,000 + HRA 4,000 = 24,000; the PF wages are the month's Basic shared by
+// the 20 days he served, each part capped at its ceiling shared by the same days: 16 days under
+// 15,000 (16/20 x 15,000 = 12,000 of 16,000) and 4 under 25,000 (4,000): 16,000; PF 12% = 1,920;
+// pension 8.33% = 1,332.80 -> 1,333; the employer's difference 587; professional tax 200 (a man
+// above 10,000). His ECR line of September: gross 24,000, EPF, pension and insurance wages
+// 16,000. Under October's law (25,000 all month) the same row would have PF wages 20,000, PF 2,400
+// and pension 1,666. Sunil Mehta, paid and relieved alike, turns 58 on 10 September: his pension
+// wages are those of the 9 days he served before it, 9/20 of 20,000 capped at 9/20 of 15,000 =
+// 6,750, pension 562.28 -> 562, the rest of the employer's 1,920 (1,358) to his PF account;
+// under October's law he would be past 58 and have none. September is run on the ordinary
+// sheet, October without them; their Septembers moved into the October settlement keep every
+// figure, also once their PF records are made again, and so does September's ECR; October's ECR
+// has no line for them.
 TEST_P(CompanyLeaverTest, AMovedRowIsWorkedUnderTheLawOfItsWagesMonth)
 {
-    const int vikram = addEmployee(QStringLiteral("L3"), 30000, 6000, location);
-    db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Vikram Rao', EMP_NAMEP = 'Vikram Rao', GENDER = 'M', UAN_NO = '100000000024', "
-                             "DOB = ?, PF_START_DATE = ?, DOR = ? WHERE EMP_ID = ?"),
-              {db::dateParam(QDate(1990, 1, 1)), db::dateParam(QDate(2020, 1, 1)), db::dateParam(QDate(2026, 9, 20)), vikram});
+    const auto leaver = [&](const char* code, const char* name, const char* uan, const QDate& dob) {
+        const int id = addEmployee(QString::fromLatin1(code), 30000, 6000, location);
+        db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ?, EMP_NAMEP = ?, GENDER = 'M', UAN_NO = ?, DOB = ?, PF_START_DATE = ?, "
+                                 "DOR = ? WHERE EMP_ID = ?"),
+                  {QLatin1String(name), QLatin1String(name), QLatin1String(uan), db::dateParam(dob), db::dateParam(QDate(2020, 1, 1)),
+                   db::dateParam(QDate(2026, 9, 20)), id});
+        return id;
+    };
+    const int vikram = leaver("L3", "Vikram Rao", "100000000024", QDate(1990, 1, 1));
+    const int sunil = leaver("L4", "Sunil Mehta", "100000000025", QDate(1968, 9, 10));
     for (int m = 4; m <= 10; ++m)
         runRoad(monthContext(m));
     const QDate september(2026, 9, 1), october(2026, 10, 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {vikram, db::dateParam(october)}), 0);
+    for (int emp : {vikram, sunil})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(october)}), 0);
 
-    // His September wherever it lies: the row, its lines and its PF record.
-    const auto his = [&](const QDate& lies) {
-        QStringList out;
-        const auto row = db().row(QStringLiteral("SELECT ID, WORK_DAYS, TOT_EARNING, TOT_DEDUCTION, NET_EARNING FROM ATT "
-                                                 "WHERE EMP_ID = ? AND MONTH = ?"),
-                                  {vikram, db::dateParam(lies)});
-        if (!row)
-            return out;
-        for (int c = 1; c <= 4; ++c)
-            out << numberText(row->value(c));
-        for (const int head : {basic, hra, pf, ptax})
-            out << numberText(paid(QStringLiteral("L3"), lies, head));
-        out << numberText(number(QStringLiteral("SELECT ON_AMT FROM ATTS WHERE EMP_ID = ? AND MONTH = ? AND EDPS_ID = ?"),
-                                 {vikram, db::dateParam(lies), pf}));
-        const auto record = db().row(QStringLiteral("SELECT PF_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER, FPF_AMT, EPF_AMT FROM PF_ESI WHERE ATT_ID = ?"),
-                                     {row->value(0)});
-        if (record)
-            for (int c = 0; c <= 3; ++c)
-                out << numberText(record->value(c));
-        return out;
+    // His September wherever it lies.
+    const auto his = [&](int emp) {
+        return wagesMonthFigures(emp, emp == vikram ? QStringLiteral("L3") : QStringLiteral("L4"), september, {basic, hra, pf, ptax});
     };
     // Days, earnings, deductions, net; Basic, HRA, PF, professional tax; the PF line's wages; the
     // record's EPF and pension wages, pension and the employer's difference.
-    const QStringList expected{QStringLiteral("20.00"), QStringLiteral("24000.00"), QStringLiteral("2280.00"), QStringLiteral("21720.00"),
-                               QStringLiteral("20000.00"), QStringLiteral("4000.00"), QStringLiteral("2080.00"), QStringLiteral("200.00"),
-                               QStringLiteral("17333.33"), QStringLiteral("17333.33"), QStringLiteral("17333.33"), QStringLiteral("1444.00"),
-                               QStringLiteral("636.00")};
-    EXPECT_EQ(his(september), expected);
-    const QString line = QStringLiteral("100000000024#~#VIKRAM RAO#~#24000#~#17333#~#17333#~#17333#~#2080#~#1444#~#636#~#0#~#0\r\n");
+    const QStringList paidSo{QStringLiteral("20.00"), QStringLiteral("24000.00"), QStringLiteral("2120.00"), QStringLiteral("21880.00"),
+                             QStringLiteral("20000.00"), QStringLiteral("4000.00"), QStringLiteral("1920.00"), QStringLiteral("200.00"),
+                             QStringLiteral("16000.00")};
+    const std::map<int, QStringList> expected{
+        {vikram, paidSo + QStringList{QStringLiteral("16000.00"), QStringLiteral("16000.00"), QStringLiteral("1333.00"), QStringLiteral("587.00")}},
+        {sunil, paidSo + QStringList{QStringLiteral("16000.00"), QStringLiteral("6750.00"), QStringLiteral("562.00"), QStringLiteral("1358.00")}}};
+    for (const auto& [emp, figures] : expected)
+        EXPECT_EQ(his(emp), figures) << emp;
+    const QStringList lines{QStringLiteral("100000000024#~#VIKRAM RAO#~#24000#~#16000#~#16000#~#16000#~#1920#~#1333#~#587#~#0#~#0\r\n"),
+                            QStringLiteral("100000000025#~#SUNIL MEHTA#~#24000#~#16000#~#6750#~#16000#~#1920#~#562#~#1358#~#0#~#0\r\n")};
     const QString septemberFiled = ecrFile(9);
-    EXPECT_TRUE(septemberFiled.contains(line)) << septemberFiled.toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(septemberFiled.contains(line)) << septemberFiled.toStdString();
 
     const PayrollContext settling = monthContext(10);
-    const processing::SettlementResult made = processing::createSettlementMonth(settling, vikram, true);
-    ASSERT_EQ(made.outcome, processing::SettlementOutcome::Created) << made.message.toStdString();
-    ASSERT_TRUE(made.moved);
-    runSettlement(settling, vikram);
-    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH = ? AND OLD_MONTH = ?"),
-                    {vikram, db::dateParam(october), db::dateParam(september)}),
-              1);
-    EXPECT_EQ(his(october), expected);
+    for (int emp : {vikram, sunil}) {
+        const processing::SettlementResult made = processing::createSettlementMonth(settling, emp, true);
+        ASSERT_EQ(made.outcome, processing::SettlementOutcome::Created) << made.message.toStdString();
+        ASSERT_TRUE(made.moved);
+        runSettlement(settling, emp);
+        ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH = ? AND OLD_MONTH = ?"),
+                        {emp, db::dateParam(october), db::dateParam(september)}),
+                  1);
+    }
+    for (const auto& [emp, figures] : expected)
+        EXPECT_EQ(his(emp), figures) << emp;
     EXPECT_EQ(ecrFile(9), septemberFiled);
     const QString octoberFiled = ecrFile(10);
-    EXPECT_FALSE(octoberFiled.contains(QStringLiteral("100000000024"))) << octoberFiled.toStdString();
-    // The ECRs make the months' PF records again: his is made under September's law.
-    EXPECT_EQ(his(october), expected);
+    for (const char* uan : {"100000000024", "100000000025"})
+        EXPECT_FALSE(octoberFiled.contains(QLatin1String(uan))) << octoberFiled.toStdString();
+    // The ECRs make the months' PF records again: theirs are made under September's law.
+    for (const auto& [emp, figures] : expected)
+        EXPECT_EQ(his(emp), figures) << emp;
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyLeaverTest);
