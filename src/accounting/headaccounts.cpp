@@ -127,6 +127,18 @@ std::vector<HeadAccount> mappedHeads(const db::Database& db)
     return out;
 }
 
+QString mappingBoxRefusal(const db::Database& db, const QString& field, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    if (field == QLatin1String("MEDPSNAME"))
+        return db.row(QStringLiteral("SELECT ID FROM EDPS WHERE EDPS = ?"), {text.trimmed()}) ? QString() : QStringLiteral("Invalid EDPS Name");
+    if (field == QLatin1String("MACCOUNTNAME"))
+        return db.row(QStringLiteral("SELECT PA_ID FROM PARTY WHERE PA_NAME = ?"), {text.trimmed()}) ? QString()
+                                                                                                  : QStringLiteral("Invalid Party Name");
+    return {};
+}
+
 MappingOutcome mapHeadToAccount(const payroll::PayrollContext& ctx, const QString& headName, const QString& accountName)
 {
     if (!mayEditTalvin(ctx))

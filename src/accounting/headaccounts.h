@@ -50,6 +50,11 @@ struct MappingOutcome {
     QString field;                // "MEDPSNAME" or "MACCOUNTNAME" for a refused box
 };
 
+// The check of one box as the focus leaves it: "Invalid EDPS Name" for a head box
+// ("MEDPSNAME") naming no head, "Invalid Party Name" for an account box ("MACCOUNTNAME") naming
+// no account of any category; blank when the name is known or the box is blank.
+QString mappingBoxRefusal(const db::Database& db, const QString& field, const QString& text);
+
 // Gives the head of that name the account of that name, of any category. Refuses a blank or
 // unknown head or account; needs the edit right.
 MappingOutcome mapHeadToAccount(const payroll::PayrollContext& ctx, const QString& headName, const QString& accountName);

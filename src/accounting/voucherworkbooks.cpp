@@ -254,9 +254,9 @@ VoucherWorkbookResult writeVoucherWorkbook(const payroll::PayrollContext& ctx, V
         }
         if (r.empId <= 0 || containsName(settings.excludedCodes, r.empCode) || !r.chosen || !r.netPositive || r.amount == 0)
             continue;
-        if (!c.employees.isEmpty() && !containsName(c.employees, r.empName))
+        if ((c.employeesNamed || !c.employees.isEmpty()) && !containsName(c.employees, r.empName))
             continue;
-        if (!c.banks.isEmpty() && !containsName(c.banks, r.bank))
+        if ((c.banksNamed || !c.banks.isEmpty()) && !containsName(c.banks, r.bank))
             continue;
         if (kind == VoucherSheet::Salary && !r.earning)
             continue;

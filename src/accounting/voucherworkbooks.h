@@ -20,8 +20,11 @@ enum class VoucherSheet {
 struct WorkbookCriteria {
     QString payableHead;          // MSALARY_PAYABLE_HEAD
     QString deductionHead;        // MEDPS_ID
-    QStringList employees;        // MALL_EMP_NAME; empty: every employee
-    QStringList banks;            // MBANK_NAME_ACCOUNT; empty: every bank
+    QStringList employees;        // MALL_EMP_NAME; empty: every employee, unless employeesNamed
+    QStringList banks;            // MBANK_NAME_ACCOUNT; empty: every bank, unless banksNamed
+    // The box was not empty: only the names in the list pass, so a box of blanks passes nobody.
+    bool employeesNamed = false;
+    bool banksNamed = false;
 };
 
 enum class WorkbookStatus { Written, Refused, NoData, NoRight, Failed };

@@ -350,7 +350,7 @@ ViewOutcome ReportBuilderModel::view()
     }
 }
 
-ExportOutcome ReportBuilderModel::exportResult() const
+ExportOutcome ReportBuilderModel::exportResult(const QString& title) const
 {
     const BuilderRights rights = builderRights(m_ctx, m_detailsBarred);
     if (!rights.view)
@@ -363,8 +363,8 @@ ExportOutcome ReportBuilderModel::exportResult() const
     const QStringList headers = m_result.headers();
     const int n = int(headers.size());
     int row = 1;
-    if (!m_def.name.trimmed().isEmpty()) {
-        sheet.setText(row, 1, m_def.name.trimmed());
+    if (!title.isEmpty()) {
+        sheet.setText(row, 1, title);
         sheet.setBold({row, 1, row, n});
         if (n > 1)
             sheet.merge({row, 1, row, n});
@@ -432,7 +432,7 @@ LoadOutcome ReportBuilderModel::loadSaved(qint64 id)
 {
     std::optional<Definition> d = loadDefinition(m_ctx.db, id);
     if (!d)
-        return {LoadStatus::Missing, QStringLiteral("Record not found.")};
+        return {LoadStatus::Missing, {}}; // gone meanwhile: the form stays as it is
     // Heads and user-defined fields as the company holds them now.
     m_catalogue = reportBuilderCatalogue(m_ctx.db, m_catalogueOptions);
     try {
@@ -451,11 +451,28 @@ LoadOutcome ReportBuilderModel::loadSaved(qint64 id)
             }
     d->userFields = kept;
     d->userFieldFilterOn = !kept.isEmpty();
-    // The conditions a saved report does not keep stay as the form has them.
+    // The conditions a saved report does not keep stay as the form has them. The saved entries
+    // of the employee, location and head lists are added to those selected already; a saved entry
+    // the list no longer offers selects nothing.
     const QStringList stored = storedConditionKeys();
     for (auto it = m_def.conditions.cbegin(); it != m_def.conditions.cend(); ++it)
         if (!stored.contains(it.key()))
             d->conditions.insert(it.key(), it.value());
+    for (const QString& key : {QStringLiteral("EMP_NAME"), QStringLiteral("LOCATION"), QStringLiteral("EDPS")}) {
+        const QStringList before = m_def.conditions.value(key).values;
+        const QStringList saved = d->conditions.value(key).values;
+        QStringList merged;
+        for (const QString& entry : m_choices.value(key))
+            if ((before.contains(entry) || saved.contains(entry)) && !merged.contains(entry))
+                merged << entry;
+        if (merged.isEmpty())
+            d->conditions.remove(key);
+        else
+            d->conditions[key].values = merged;
+    }
+    // A report stored with no sort extent leaves the extent as it is.
+    if (d->extent == SortExtent::None)
+        d->extent = m_def.extent;
     m_def = *d;
     m_loadedId = id;
     // The saved fields switch their conditions on; those on already stay on.

@@ -131,16 +131,18 @@ public:
     ViewOutcome view();
     ResultModel& result() { return m_result; }
     const ResultModel& result() const { return m_result; }
-    // Writes the result list to a new owner-only workbook in the user's folder; nothing for an
-    // empty list.
-    ExportOutcome exportResult() const;
+    // Writes the result list to a new owner-only workbook in the user's folder, under the title
+    // row `title` when it is not empty (the name box's text as it stands); nothing for an empty
+    // list.
+    ExportOutcome exportResult(const QString& title) const;
 
     // ---- Saved reports ----
     const QList<SavedReport>& savedReports() const { return m_saved; }
     void refreshSaved();
     // The first saved report whose code (or name) contains `text` (case-sensitive); -1 for none.
     int findSaved(const QString& text, bool byCode) const;
-    // Replaces the picked fields, sort and conditions by the saved report's.
+    // Replaces the picked fields, sort and condition boxes by the saved report's; the saved
+    // entries of the three lists are added to those selected, conditions switched on stay on.
     LoadOutcome loadSaved(qint64 id);
     SaveResult save(const QString& code, const QString& name);
     // Deletes the reports saved under `code` (trimmed), whether or not one is loaded; says

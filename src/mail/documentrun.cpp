@@ -176,8 +176,6 @@ QString saveIntoFolder(const QString& from, const QString& folder, const QString
 QString copyToFtp(const ftp::FtpAccount& account, const QString& saved, const QString& empCode,
                   const std::function<void(const ftp::StateReport&)>& onState)
 {
-    if (account.user.isEmpty() || account.password.isEmpty())
-        return QStringLiteral("Saved, not copied: FTP details not filled...");
     // The folder the "Create Folder" run makes for the code; a code that cannot name one is not
     // copied anywhere else.
     const QString remoteFolder = employeeFolderName(empCode);
@@ -742,7 +740,10 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                     result.cancelled = true;
                     break;
                 }
-                if (!sent) {
+                if (!sent && request.tellSendFailure) {
+                    ++result.failed;
+                    request.tellSendFailure(sent.error);
+                } else if (!sent) {
                     fail(r, sent.error);
                 } else {
                     setSentFlag(ctx, request.document, r.empId);

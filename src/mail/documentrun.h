@@ -99,6 +99,10 @@ struct RunRequest {
     std::function<void(const ftp::StateReport&)> ftpState;
     // Save mode: told the plain-FTP warning (ftpNotice) before anything is sent to the server.
     std::function<void(const QString&)> warnPlainFtp;
+    // Mail by SMTP: a mail that did not go, told as it happens with the sender's own text
+    // (kSendErrorMessage when it could not be attempted, else the server's reply); counted as
+    // failed, not listed in `failures`. Blank: listed in `failures`.
+    std::function<void(const QString& text)> tellSendFailure;
     // The clock of the pauses of the run (after each delivery file, deliveryPauseSeconds, and
     // after each mail sent by SMTP, pauseAfterSmtpMail); blank: the default clock. A pause asks
     // stopRequested all the while: true ends it and the run.

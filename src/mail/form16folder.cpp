@@ -105,7 +105,8 @@ Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& f
 }
 
 Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QString& folder, const std::function<void(int, int)>& progress,
-                                    const std::function<bool()>& stopRequested, const MailSender& send)
+                                    const std::function<bool()>& stopRequested, const MailSender& send,
+                                    const std::function<void(const QString&)>& tellSendFailure)
 {
     Form16FolderResult result;
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, QStringLiteral("MailSalarySlipm"), security::Right::Print)) {
@@ -119,11 +120,7 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
     // Without the SMTP option each mail is opened in the desktop's mail program.
     const bool desktop = !mailsThroughSmtp(ctx);
     RunSender sender;
-    if (!desktop) {
-        sender = runSender(ctx.db, ctx.settings.text(Setting::SMTPServerName), result.refusal);
-        if (!result.refusal.isEmpty())
-            return result;
-    }
+    bool senderRead = false;
     // The mail names the certificate and the year as the law of the year does.
     QString noNames;
     const std::optional<tax::TaxFormNames> names = tax::taxFormNames(ctx.fyStart, &noNames);
@@ -152,12 +149,21 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
                 break;
             }
             if (!opened) {
+                // The mail program failing ends the run; the mails handed over before stay so.
                 ++result.failed;
                 result.failures.push_back({r.empId, r.code, r.name, opened.error});
-                continue;
+                result.endedBy = opened.error;
+                break;
             }
             ++result.sent;
             continue;
+        }
+        // The account is looked at when the first file is to go.
+        if (!senderRead) {
+            senderRead = true;
+            sender = runSender(ctx.db, ctx.settings.text(Setting::SMTPServerName), result.refusal);
+            if (!result.refusal.isEmpty())
+                return result;
         }
         mail::MailMessage msg;
         msg.to = r.email;
@@ -171,7 +177,10 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
         }
         if (!sent) {
             ++result.failed;
-            result.failures.push_back({r.empId, r.code, r.name, sent.error});
+            if (tellSendFailure)
+                tellSendFailure(sent.error);
+            else
+                result.failures.push_back({r.empId, r.code, r.name, sent.error});
             continue;
         }
         ++result.sent;

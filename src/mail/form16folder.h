@@ -42,17 +42,20 @@ QString form16Subject(const tax::TaxFormNames& names, const QDate& fyStart, cons
 QString form16Body(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd);
 
 // A folder run's result.
-struct Form16FolderResult : RunResult {};
+struct Form16FolderResult : RunResult {
+    QString endedBy; // the failure that ended the run (the desktop's mail program failed); blank when none
+};
 
 // Mails each matched file as it lies in the folder, by SMTP; without the SMTP option (see
-// mailsThroughSmtp) each is opened in the desktop's mail program instead. Nothing is recorded in
-// the database. The same refusals as the slip run (no account, an account no mail can go with,
-// the right), and a year whose certificate the table of tax form names does not name.
+// mailsThroughSmtp) each is opened in the desktop's mail program instead, and a file the program
+// does not take ends the run (endedBy). Nothing is recorded in the database. Refused for the
+// right and a year whose certificate the table of tax form names does not name; the mail account
+// (none, or one no mail can go with) is looked at when the first matched file is reached.
 // `stopRequested` and `send` as in RunRequest: asked before each file and while the desktop's
 // mail program is waited for, and sending each message (a send or a wait stopped at the
-// operator's request ends the run, cancelled).
+// operator's request ends the run, cancelled). `tellSendFailure` as in RunRequest.
 Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QString& folder,
                            const std::function<void(int, int)>& progress = {}, const std::function<bool()>& stopRequested = {},
-                           const MailSender& send = {});
+                           const MailSender& send = {}, const std::function<void(const QString&)>& tellSendFailure = {});
 
 } // namespace zorv::mailing

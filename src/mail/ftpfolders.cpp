@@ -87,7 +87,7 @@ FolderRunResult createEmployeeFolders(const payroll::PayrollContext& ctx, const 
         result.refusal = e.text();
         return result;
     }
-    if (!account || account->user.isEmpty() || account->password.isEmpty()) {
+    if (!account) {
         result.refusal = QStringLiteral("FTP details not filled...");
         return result;
     }
@@ -115,8 +115,11 @@ FolderRunResult createEmployeeFolders(const payroll::PayrollContext& ctx, const 
             progress(++done, result.total);
         const QString folder = employeeFolderName(e.code);
         if (folder.isEmpty()) {
-            result.failures.push_back({e.empId, e.code, e.name,
-                                       QStringLiteral("The employee code cannot name a folder: it is blank or holds \"/\", \"\\\" or a control character")});
+            const QString why = QStringLiteral("The employee code cannot name a folder: it is blank or holds \"/\", \"\\\" or a control character");
+            result.failures.push_back({e.empId, e.code, e.name, why});
+            // Told in the state line, as the server's refusals are.
+            if (request.onState)
+                request.onState({ftp::SessionState::Error, 0, e.code + QStringLiteral(" : ") + why});
             continue;
         }
         const ftp::FolderResult r = make(*account, folder, request.onState);

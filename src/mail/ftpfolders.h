@@ -48,10 +48,10 @@ struct FolderRunResult {
 
 // The "Create Folder" run: every employee with a salary month (ATT row) in the company, or the
 // picked ones, within the user's allotted locations, by code; one folder each on the FTP server.
-// Refused with "FTP details not filled..." when the server, user or password is blank, and with
-// "Source Record Not Found..." when nobody is taken; an SFTP server is refused (its copies make
-// their folders). A code that cannot name a folder, or a
-// folder the server would not make, is listed with the reason and the run goes on. `progress`
+// Refused with "FTP details not filled..." when the server is blank, and with "Source Record Not
+// Found..." when nobody is taken; an SFTP server is refused (its copies make their folders). A
+// code that cannot name a folder, or a folder the server would not make, is told to `onState`
+// as an error report, listed with the reason, and the run goes on. `progress`
 // is called with the position and the count before each employee. Throws only db::DbError.
 FolderRunResult createEmployeeFolders(const payroll::PayrollContext& ctx, const FolderRunRequest& request,
                                       const std::function<void(int, int)>& progress = {});

@@ -133,7 +133,7 @@ void MailFormModel::load(const payroll::PayrollContext& ctx, Document listed)
     m_sent.setRows(listOf(ctx, listed, 1));
 }
 
-MailFormModel::ResetOutcome MailFormModel::resetSent(int row)
+MailFormModel::ResetOutcome MailFormModel::resetSent(int row, std::optional<Document> selected)
 {
     if (row < 0 || row >= m_sent.rowCount())
         return ResetOutcome::NoRow;
@@ -142,9 +142,12 @@ MailFormModel::ResetOutcome MailFormModel::resetSent(int row)
     const int empId = m_sent.row(row).empId;
     if (!payroll::employeeOfUserLocations(m_ctx, empId))
         return ResetOutcome::NoRight;
-    m_ctx.db.execute(QStringLiteral("UPDATE ATT SET %1 = 0 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?").arg(listedFlag(m_listed)),
+    // The flag of the option selected now, whichever flag the lists were filled by; with neither
+    // slip option selected, the flag the lists show for that choice.
+    const Document document = selected.value_or(Document::SalarySlipWithComputation);
+    m_ctx.db.execute(QStringLiteral("UPDATE ATT SET %1 = 0 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?").arg(listedFlag(document)),
                      {empId, m_ctx.monthStart, m_ctx.monthEnd});
-    load(m_ctx, m_listed);
+    load(m_ctx, document);
     return ResetOutcome::Done;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "foundation/context/payrollcontext.h"
 #include "mail/documentrun.h"
 
@@ -46,8 +47,10 @@ public:
     MailListModel& sent() { return m_sent; }
 
     enum class ResetOutcome { Done, NoRow, NoRight };
-    // Sets the sent flag of the sent list's row back to 0 for the month and reloads both lists.
-    ResetOutcome resetSent(int row);
+    // Sets the sent flag of the sent list's row (as last filled) back to 0 for the month: the flag
+    // of `selected` (MAILYN_SLIP for the salary slip, MAILYN_COMP otherwise, none selected
+    // included); then refills both lists by `selected`.
+    ResetOutcome resetSent(int row, std::optional<Document> selected);
 
     // The run of the request's document; both lists are reloaded afterwards, by its flag.
     RunResult mailDocuments(const RunRequest& request, const DocumentWriter& writer, const std::function<void(int, int)>& progress = {});

@@ -1,6 +1,7 @@
 #include "older/earliersheetmodel.h"
 
 #include "foundation/context/sqllists.h"
+#include "loans/loanschedule.h"
 #include "payroll/processing/monthrules.h"
 #include "payroll/processing/runlock.h"
 #include "platform/db/dberror.h"
@@ -176,8 +177,8 @@ EarlierRunResult EarlierSheetModel::Calculate_Salary(const payroll::engine::Prog
     EarlierRunResult out;
     const payroll::PayrollContext& ctx = m_sheet.context();
     {
-        // One run of the month at a time, and none of a locked month (the sheet offers the run
-        // only while no later month is processed).
+        // One run of the month at a time, and none of a month the salary engine would refuse (a
+        // locked month, or one with a later month processed): its month rows are not written bare.
         const std::unique_ptr<payroll::MonthLock> lock = MonthRunLock::tryAcquire(ctx);
         if (!lock) {
             out.refusal = MonthRunLock::busyMessage(ctx.monthStart);
@@ -282,9 +283,58 @@ bool EarlierSheetModel::tdsDepositHolds(int employeeId) const
         > 0;
 }
 
+namespace {
+
+// The employee-month and every salary line of the month, whatever its group, in one transaction,
+// beside no run of the month (a TDS deposit share is checked by the caller). What the lines
+// recovered of a loan goes back to the loan, and the month's PF and ESI row goes with its
+// employee-month so that no later one inherits it under a reused id; nothing else of the month
+// is touched.
+DeleteResult deleteEarlierMonth(const payroll::PayrollContext& ctx, int employeeId)
+{
+    DeleteResult out;
+    const std::unique_ptr<payroll::MonthLock> lock = MonthRunLock::tryAcquire(ctx);
+    if (!lock) {
+        out.outcome = DeleteOutcome::Refused;
+        out.message = MonthRunLock::busyMessage(ctx.monthStart);
+        return out;
+    }
+    const db::Database& db = ctx.db;
+    const db::Params empRange{employeeId, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)};
+    const bool monthRow =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange).toInt() > 0;
+    db::Transaction tx(db);
+    for (const QSqlRecord& line : db.rows(QStringLiteral("SELECT EDPS_ID, PAMOUNT FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ? "
+                                                         "ORDER BY ID"),
+                                          empRange))
+        out.notes << loans::Update_Loan_Paid_Amount(ctx, employeeId, line.value(0).toLongLong(), line.value(1).toDouble(), 0);
+    db.execute(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?)"),
+               empRange);
+    db.execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
+    db.execute(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), empRange);
+    tx.commit();
+    out.outcome = monthRow ? DeleteOutcome::Deleted : DeleteOutcome::NoMonth;
+    return out;
+}
+
+} // namespace
+
 DeleteResult EarlierSheetModel::deleteMonth(int employeeId)
 {
-    DeleteResult r = Delete_Employee_Month(m_sheet.context(), employeeId, false);
+    DeleteResult r;
+    try {
+        if (employeeId <= 0) {
+            // No employee of that name: nothing to delete.
+        } else if (tdsDepositHolds(employeeId)) {
+            r.outcome = DeleteOutcome::TdsDeposit;
+            r.message = QStringLiteral("can't Delete While TDS Deposits Entry Found....");
+        } else {
+            r = deleteEarlierMonth(m_sheet.context(), employeeId);
+        }
+    } catch (const db::DbError& e) {
+        r.outcome = DeleteOutcome::Failed;
+        r.message = e.dbText();
+    }
     refresh();
     return r;
 }

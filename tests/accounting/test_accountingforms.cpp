@@ -9,6 +9,7 @@
 #include "ui/lookups.h"
 #include "tests/support/entermoves.h"
 
+#include <QFocusEvent>
 #include <QApplication>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -92,6 +93,40 @@ TEST_P(AccountingFormsTest, EnterMovesToTheNextBoxInBothWindows)
     showPageOf(f.SSTab1, f.MCOMPANY_CODE);
     expectEnterMovesOnAsTab(&f, f.MCOMPANY_CODE);
     f.hide();
+}
+
+// A head or account name is checked as the focus leaves its box: an unknown one is told in a
+// box without icon; a blank box, a known name or a lookup list taking the focus say nothing.
+TEST_P(AccountingFormsTest, HeadAndAccountBoxesAreCheckedOnLeaving)
+{
+    EXPORTF f;
+    f.Form_Load_Event();
+    struct Case {
+        QLineEdit* box;
+        const char* text;
+        Qt::FocusReason reason;
+        const char* said; // "" for nothing
+    } const cases[] = {
+        {f.MEDPSNAME, "Bonus", Qt::TabFocusReason, "Invalid EDPS Name"},
+        {f.MEDPSNAME, "Wage", Qt::TabFocusReason, ""},
+        {f.MEDPSNAME, "", Qt::MouseFocusReason, ""},
+        {f.MEDPSNAME, "Bonus", Qt::PopupFocusReason, ""},
+        {f.MACCOUNTNAME, "No Such Account", Qt::MouseFocusReason, "Invalid Party Name"},
+        {f.MACCOUNTNAME, "  ", Qt::TabFocusReason, ""},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        c.box->setText(QLatin1String(c.text));
+        QFocusEvent out(QEvent::FocusOut, c.reason);
+        QCoreApplication::sendEvent(c.box, &out);
+        if (*c.said) {
+            ASSERT_EQ(messages.entries().size(), 1u) << c.text;
+            EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
+            EXPECT_EQ(messages.last(), QLatin1String(c.said));
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << c.text << ": " << messages.texts().join(QLatin1Char('|')).toStdString();
+        }
+    }
 }
 
 TEST_P(AccountingFormsTest, MappingWindowSavesLedgerHeadsAndOpensTheWorkbook)

@@ -167,6 +167,18 @@ TEST_P(VoucherWorkbookTest, SheetsKeepToTheUsersLocationsAndTheFilters)
     criteria.employees.clear();
     criteria.banks = parseNameList(QStringLiteral("'SBI' , 'Nowhere'"));
     EXPECT_EQ(write(VoucherSheet::Salary, context()).sheets().front().lastRow(), 4);   // Bina's bank alone
+
+    // A filter box of blanks alone names nobody: no sheet, never everybody's.
+    criteria.banks.clear();
+    for (bool employeesBox : {true, false}) {
+        WorkbookCriteria blanks = criteria;
+        (employeesBox ? blanks.employees : blanks.banks) = parseNameList(QStringLiteral("   "));
+        (employeesBox ? blanks.employeesNamed : blanks.banksNamed) = true;
+        const VoucherWorkbookResult r =
+            writeVoucherWorkbook(context(), VoucherSheet::Salary, blanks, readWorkbookSettings(db()), dir.filePath(QStringLiteral("blank.xls")));
+        EXPECT_EQ(r.status, WorkbookStatus::NoData) << employeesBox;
+        EXPECT_EQ(r.message, QStringLiteral("Data not found.")) << employeesBox;
+    }
 }
 
 TEST_P(VoucherWorkbookTest, DeductionSheetDebitsPayablePerEmployeeAndCreditsEachLine)

@@ -438,6 +438,37 @@ TEST_P(BuilderModel, SaveLoadAndDeleteThroughTheScreen)
     EXPECT_EQ(again.message, QStringLiteral("Record deleted."));
 }
 
+// The saved entries of the three lists are added to those selected; an entry the list no longer
+// offers selects nothing; a report stored without a sort extent leaves the extent as it is.
+TEST_P(BuilderModel, LoadingAddsTheSavedListEntriesToTheSelection)
+{
+    Definition saved = definition({"EMP_CODE"});
+    saved.code = QStringLiteral("S1");
+    saved.name = QStringLiteral("Selections");
+    saved.extent = SortExtent::None;
+    saved.conditions.insert(QStringLiteral("EMP_NAME"), {{}, {}, {QStringLiteral("Bina, R."), QStringLiteral("Gone")}});
+    saved.conditions.insert(QStringLiteral("LOCATION"), {{}, {}, {QStringLiteral("Pune")}});
+    const qint64 id = saveDefinition(db(), saved).id;
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    m.setSort(true, SortExtent::FirstTwoFields);
+    m.setCondition(QStringLiteral("EMP_NAME"), {{}, {}, {QStringLiteral("Dev"), QStringLiteral("Bina, R.")}});
+    m.setCondition(QStringLiteral("EDPS"), {{}, {}, {QStringLiteral("Basic")}});
+    ASSERT_EQ(m.loadSaved(id).status, LoadStatus::Loaded);
+    // In the lists' own order, each entry once.
+    EXPECT_EQ(m.condition(QStringLiteral("EMP_NAME")).values, (QStringList{QStringLiteral("Bina, R."), QStringLiteral("Dev")}));
+    EXPECT_EQ(m.condition(QStringLiteral("LOCATION")).values, QStringList{QStringLiteral("Pune")});
+    EXPECT_EQ(m.condition(QStringLiteral("EDPS")).values, QStringList{QStringLiteral("Basic")});
+    EXPECT_EQ(m.sortExtent(), SortExtent::FirstTwoFields);
+    // A report deleted since the list was read: nothing to say, nothing changes.
+    db().execute(QStringLiteral("DELETE FROM REP_MST"));
+    m.setCondition(QStringLiteral("EMP_NAME"), {});
+    const LoadOutcome gone = m.loadSaved(id);
+    EXPECT_EQ(gone.status, LoadStatus::Missing);
+    EXPECT_TRUE(gone.message.isEmpty()) << gone.message.toStdString();
+    EXPECT_TRUE(m.condition(QStringLiteral("EMP_NAME")).values.isEmpty());
+}
+
 TEST_P(BuilderModel, ASavedReportNamingAnUnknownFieldIsRefusedByName)
 {
     const qint64 id = db().insert(QStringLiteral("INSERT INTO REP_MST (REP_CODE, REP_NAME, REP_TYPE, REP_VALUE, REP_FIELD, REP_TABLE) "
@@ -457,7 +488,7 @@ TEST_P(BuilderModel, TheExportReadsBackAsTheListShowsIt)
     ReportBuilderModel m;
     m.load(admin(), false);
     // Nothing shown: nothing written and nothing said.
-    const ExportOutcome none = m.exportResult();
+    const ExportOutcome none = m.exportResult(m.name());
     EXPECT_FALSE(none.written);
     EXPECT_TRUE(none.message.isEmpty()) << none.message.toStdString();
     ASSERT_EQ(m.loadSaved(saveDefinition(db(), [&] {
@@ -470,7 +501,7 @@ TEST_P(BuilderModel, TheExportReadsBackAsTheListShowsIt)
                   .status,
               LoadStatus::Loaded);
     ASSERT_EQ(m.view().status, ViewStatus::Shown);
-    const ExportOutcome e = m.exportResult();
+    const ExportOutcome e = m.exportResult(m.name());
     ASSERT_TRUE(e.written) << e.message.toStdString();
     EXPECT_TRUE(e.file.contains(QLatin1String("/PrintReport/"))) << e.file.toStdString();
     EXPECT_EQ(QFile::permissions(e.file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
@@ -492,7 +523,7 @@ TEST_P(BuilderModel, TheExportReadsBackAsTheListShowsIt)
         return QStringLiteral("REP_BUILD_") + QDateTime::currentDateTime().toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".XLS");
     };
     const QString before = stamped();
-    const ExportOutcome again = m.exportResult();
+    const ExportOutcome again = m.exportResult(m.name());
     const QString after = stamped();
     ASSERT_TRUE(again.written);
     const QString name = QFileInfo(again.file).fileName();

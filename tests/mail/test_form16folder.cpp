@@ -215,9 +215,52 @@ TEST_P(Form16FolderTest, WithoutTheSmtpOptionEachFileOpensInTheDesktopMailProgra
     }
 }
 
+// The failures of the SMTP way are told as they happen through the sender's box; nothing is
+// listed after the run.
+TEST_P(Form16FolderTest, ARefusedMailIsToldAsItHappensAndTheRunGoesOn)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword, QStringLiteral("--reject"),
+                   QStringLiteral("asha@example.in")});
+    ASSERT_GT(sink.port, 0);
+    storeAccount(sink.port);
+    QStringList told;
+    int sinkAtTelling = -1;
+    const RunResult r = mailForm16Folder(mailContext(), folder.path(), {}, {}, {}, [&](const QString& text) {
+        told << text;
+        sinkAtTelling = sink.count();
+    });
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_TRUE(r.failures.empty());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith(QStringLiteral("550"))) << told.first().toStdString();
+    EXPECT_EQ(sinkAtTelling, 0) << "told before the next employee's mail went";
+    EXPECT_EQ(sink.count(), 1);
+}
+
+// The desktop's mail program failing ends the run: the employees after it are not tried.
+TEST_P(Form16FolderTest, ADesktopMailProgramThatFailsEndsTheRun)
+{
+    XdgEmailStandIn xdg(3);
+    payroll::PayrollContext desktop = mailContext();
+    desktop.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("NO"));
+    const Form16FolderResult r = mailForm16Folder(desktop, folder.path());
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(xdg.calls(1).size(), 1);
+    EXPECT_FALSE(r.endedBy.isEmpty());
+    EXPECT_EQ(r.total, 2);
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_EQ(r.failed, 1);
+}
+
 TEST_P(Form16FolderTest, RefusedWithoutAccountOrFolder)
 {
     EXPECT_EQ(mailForm16Folder(mailContext(), folder.path()).refusal, QStringLiteral("First Enter Account Setting"));
+    // The account is looked at only when a file is to go: with no file matched, no refusal.
+    QTemporaryDir empty;
+    const RunResult none = mailForm16Folder(mailContext(), empty.path());
+    EXPECT_TRUE(none.refusal.isEmpty()) << none.refusal.toStdString();
+    EXPECT_EQ(none.total, 0);
     storeAccount(25);
     EXPECT_FALSE(mailForm16Folder(mailContext(), folder.filePath(QStringLiteral("missing"))).refusal.isEmpty());
     payroll::PayrollContext clerk = mailContext();

@@ -100,10 +100,13 @@ TEST_P(FtpFoldersTest, ARunIsRefusedWithoutTheServersDetailsOrAnyoneToTake)
 {
     FtpServerProcess server;
     ASSERT_GT(server.port, 0);
+    // Only the server is required: a blank user or password goes to the server as it is, and
+    // the server's answer is the run's.
     struct Case {
         int setting;
         const char* value;
-    } blanks[] = {{Setting::FTPIP, "  "}, {Setting::FTPUserName, ""}, {Setting::FTPPassword, ""}};
+        bool refused;
+    } blanks[] = {{Setting::FTPIP, "  ", true}, {Setting::FTPUserName, "", false}, {Setting::FTPPassword, "", false}};
     for (const Case& c : blanks) {
         payroll::PayrollContext x = ftpContext(server.port);
         x.settings.setText(c.setting, QString::fromLatin1(c.value));
@@ -114,8 +117,8 @@ TEST_P(FtpFoldersTest, ARunIsRefusedWithoutTheServersDetailsOrAnyoneToTake)
             return ftp::FolderResult{};
         };
         const FolderRunResult r = createEmployeeFolders(x, request);
-        EXPECT_EQ(r.refusal, QStringLiteral("FTP details not filled...")) << int(c.setting);
-        EXPECT_FALSE(asked);
+        EXPECT_EQ(r.refusal, c.refused ? QStringLiteral("FTP details not filled...") : QString()) << int(c.setting);
+        EXPECT_EQ(asked, !c.refused) << int(c.setting);
     }
     // An SFTP server: its copies make their folders; nothing is made ahead.
     {

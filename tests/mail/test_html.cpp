@@ -183,6 +183,26 @@ TEST_P(HtmlSlipTest, ComputationSalaryTableShowsWholeRupeesAndPlainTotals)
     EXPECT_FALSE(page.contains(QStringLiteral("Washing")));
 }
 
+// The city of the rent: "M" alone is a metro; the value is compared as stored.
+TEST_P(HtmlSlipTest, OnlyTheCityTypeMIsAMetro)
+{
+    workRows(meena, QStringLiteral("WS1"));
+    struct Case {
+        const char* stored;
+        const char* shown;
+        bool sqliteOnly; // wider than the column PostgreSQL holds
+    } const cases[] = {{"M", "Metro", false}, {"m", "Non-Metro", false}, {"N", "Non-Metro", false}, {"", "Non-Metro", false},
+                       {" M", "Non-Metro", true}, {"M ", "Non-Metro", true}};
+    for (const Case& c : cases) {
+        if (c.sqliteOnly && backend() != db::Backend::SQLite)
+            continue;
+        db().execute(QStringLiteral("UPDATE EMP SET CITY_TYPE = ? WHERE EMP_ID = ?"), {QString::fromLatin1(c.stored), meena});
+        const QString page = GenerateComputationHTML(context(), firm, meena, QStringLiteral("WS1"));
+        ASSERT_FALSE(page.isEmpty()) << c.stored;
+        EXPECT_EQ(cellAfter(page, QStringLiteral("City")), QString::fromLatin1(c.shown)) << "'" << c.stored << "'";
+    }
+}
+
 TEST_P(HtmlSlipTest, AYearBeforeTheCessWasRenamedHasNoneOfTodaysLines)
 {
     payroll::PayrollContext old = context();

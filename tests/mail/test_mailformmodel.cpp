@@ -32,8 +32,8 @@ TEST_P(MailFormModelTest, ListsPendingAndSentOfTheMonthAndSetsAFlagBack)
                                                QStringLiteral("Ravi Kumar/E002")}));
     EXPECT_EQ(names(m.sent()), (QStringList{QStringLiteral("Asha Rao/E001"), QStringLiteral("Meena Shah/E003")}));
 
-    EXPECT_EQ(m.resetSent(5), MailFormModel::ResetOutcome::NoRow);
-    EXPECT_EQ(m.resetSent(0), MailFormModel::ResetOutcome::Done);
+    EXPECT_EQ(m.resetSent(5, Document::SalarySlip), MailFormModel::ResetOutcome::NoRow);
+    EXPECT_EQ(m.resetSent(0, Document::SalarySlip), MailFormModel::ResetOutcome::Done);
     EXPECT_EQ(names(m.sent()), QStringList{QStringLiteral("Meena Shah/E003")});
     EXPECT_TRUE(names(m.pending()).contains(QStringLiteral("Asha Rao/E001")));
     // Only June's flag of that employee went back.
@@ -56,7 +56,7 @@ TEST_P(MailFormModelTest, AUserSeesAndResetsOnlyHisLocationsAndNeedsTheRight)
     clerk.userId = 77;
     clerk.userName = QStringLiteral("CLERK");
     m.load(clerk);
-    EXPECT_EQ(m.resetSent(0), MailFormModel::ResetOutcome::NoRight);
+    EXPECT_EQ(m.resetSent(0, Document::SalarySlip), MailFormModel::ResetOutcome::NoRight);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP = 0")).toInt(), 0);
 }
 
@@ -84,13 +84,29 @@ TEST_P(MailFormModelTest, TheListsShowTheSlipsFlagForTheSlipAndTheSlipWithComput
         EXPECT_EQ(names(m.sent()), c.sent) << int(c.listed);
         EXPECT_EQ(m.pending().rowCount() + m.sent().rowCount(), 5) << int(c.listed);
     }
-    // With Form 16 chosen a reset sets back the flag shown, the slip with computation's.
+    // With Form 16 chosen a reset sets back the slip with computation's flag.
     m.load(context(), Document::Form16);
-    EXPECT_EQ(m.resetSent(1), MailFormModel::ResetOutcome::Done);
+    EXPECT_EQ(m.resetSent(1, Document::Form16), MailFormModel::ResetOutcome::Done);
     EXPECT_EQ(names(m.sent()), QStringList{QStringLiteral("Meena Shah/E003")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_COMP FROM ATT WHERE EMP_ID = ?"), {ravi}).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_FORM16 = 1")).toInt(), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP = 1")).toInt(), 1);
+
+    // The lists were last filled by the slip with computation's flag; "Salary Slip" is selected
+    // since: the reset clears the row's MAILYN_SLIP, not the flag the lists show, and the lists
+    // are refilled by "Salary Slip".
+    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 1 WHERE EMP_ID = ?"), {meena});
+    m.load(context(), Document::SalarySlipWithComputation);
+    ASSERT_EQ(names(m.sent()), QStringList{QStringLiteral("Meena Shah/E003")});
+    EXPECT_EQ(m.resetSent(0, Document::SalarySlip), MailFormModel::ResetOutcome::Done);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_SLIP FROM ATT WHERE EMP_ID = ?"), {meena}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_COMP FROM ATT WHERE EMP_ID = ?"), {meena}).toInt(), 1);
+    EXPECT_EQ(names(m.sent()), QStringList{QStringLiteral("Asha Rao/E001")});
+    // And the other way: the slip's lists, "Salary Slip With Computation" selected.
+    EXPECT_EQ(m.resetSent(0, Document::SalarySlipWithComputation), MailFormModel::ResetOutcome::Done);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_SLIP FROM ATT WHERE EMP_ID = ?"), {asha}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAILYN_COMP FROM ATT WHERE EMP_ID = ?"), {asha}).toInt(), 0);
+    EXPECT_EQ(names(m.sent()), QStringList{QStringLiteral("Meena Shah/E003")});
 }
 
 ZORV_INSTANTIATE_BACKENDS(MailFormModelTest);

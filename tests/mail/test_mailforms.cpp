@@ -212,10 +212,12 @@ TEST_P(MailFormsTest, APortThatDoesNotFitFailsEachMailAndTheRunGoesOn)
     messages.answer(true);
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 0);
-    ASSERT_EQ(messages.texts().size(), 3);
-    const QStringList failed = messages.texts()[1].split(QLatin1Char('\n'));
-    EXPECT_EQ(failed.first(), QStringLiteral("Sorry an error occurred while sending the mail! (2) :")) << messages.texts()[1].toStdString();
-    EXPECT_EQ(failed.size(), 3);
+    // Each mail's own box without an icon, as it fails, then the closing words.
+    ASSERT_EQ(messages.texts().size(), 4) << messages.texts().join(QLatin1Char('|')).toStdString();
+    for (size_t i : {size_t(1), size_t(2)}) {
+        EXPECT_EQ(messages.entries()[i].kind, MessageSink::Kind::Plain);
+        EXPECT_EQ(messages.entries()[i].text, QStringLiteral("Sorry an error occurred while sending the mail!"));
+    }
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 
@@ -273,7 +275,7 @@ TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsTellsAFailureAndSetsAFlagB
     ASSERT_GE(messages.entries().size(), 2u);
     const MessageRecorder::Entry& failed = messages.entries()[messages.entries().size() - 2];
     EXPECT_EQ(failed.kind, MessageSink::Kind::Critical);
-    EXPECT_TRUE(failed.text.startsWith(QStringLiteral("E002 Ravi Kumar : "))) << failed.text.toStdString();
+    EXPECT_TRUE(failed.text.startsWith(QStringLiteral("550 "))) << failed.text.toStdString();
     EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
     EXPECT_EQ(f.DGSENT->model()->rowCount(), 1);
@@ -315,16 +317,32 @@ TEST_P(MailFormsTest, ARefusedMailIsToldWithItsReasonBeforeTheClosingWords)
     f.Command1_Click();
     EXPECT_EQ(sink.count(), 0);
     ASSERT_EQ(messages.entries().size(), 3u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    // The server's own reply, as the sender shows it when the mail is refused.
     const MessageRecorder::Entry& said = messages.entries()[1];
     EXPECT_EQ(said.kind, MessageSink::Kind::Critical);
-    EXPECT_TRUE(said.text.startsWith(QStringLiteral("E002 Ravi Kumar : "))) << said.text.toStdString();
-    EXPECT_TRUE(said.text.contains(QStringLiteral("550"))) << said.text.toStdString();
+    EXPECT_TRUE(said.text.startsWith(QStringLiteral("550"))) << said.text.toStdString();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), ravi), 0);
-    // The buttons come back after the run; Cancel is only live during one.
+    // The buttons come back after the run; the window has no Cancel.
     EXPECT_TRUE(f.Command1->isEnabled());
     EXPECT_TRUE(f.Command2->isEnabled());
-    EXPECT_FALSE(f.cmdCANCEL->isEnabled());
+    EXPECT_EQ(f.findChild<QPushButton*>(QStringLiteral("cmdCANCEL")), nullptr);
+    for (QPushButton* b : f.findChildren<QPushButton*>())
+        EXPECT_NE(b->text(), QStringLiteral("Cancel"));
+
+    // Two refused in one run: each box as its mail is refused, in the run's order, then the
+    // closing words.
+    f.MEMP_ID->setText(QStringLiteral("'Ravi Kumar','Asha Rao'"));
+    db().execute(QStringLiteral("UPDATE EMP SET EMAIL = 'ravi@refused.example' WHERE EMP_ID = ?"), {asha});
+    messages.clear();
+    messages.answer(true);
+    f.Command1_Click();
+    ASSERT_EQ(messages.entries().size(), 4u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    for (size_t i : {size_t(1), size_t(2)}) {
+        EXPECT_EQ(messages.entries()[i].kind, MessageSink::Kind::Critical);
+        EXPECT_TRUE(messages.entries()[i].text.startsWith(QStringLiteral("550"))) << messages.entries()[i].text.toStdString();
+    }
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
 }
 
 TEST_P(MailFormsTest, CreateFolderMakesThePickedEmployeesFoldersShowingProgressAndTheSessionsStates)
@@ -383,15 +401,20 @@ TEST_P(MailFormsTest, CreateFolderMakesThePickedEmployeesFoldersShowingProgressA
         << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Created..."));
 
-    // A code that cannot name a folder is told by name with the stop icon before the closing words.
+    // A code that cannot name a folder is told in the state line as the server's refusals are;
+    // no box but the run's own words.
     db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = '../E002' WHERE EMP_ID = ?"), {ravi});
     f.MEMP_ID->clear();
     messages.clear();
+    lines.clear();
+    watch.start(0);
     f.Command3_Click();
-    ASSERT_GE(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('|')).toStdString();
-    const MessageRecorder::Entry& said = messages.entries()[messages.entries().size() - 2];
-    EXPECT_EQ(said.kind, MessageSink::Kind::Critical);
-    EXPECT_TRUE(said.text.startsWith(QStringLiteral("../E002 Ravi Kumar : The employee code cannot name a folder"))) << said.text.toStdString();
+    watch.stop();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const QString& l) { return l.contains(QStringLiteral("../E002 : The employee code cannot name a folder")); }))
+        << lines.join(QLatin1Char('|')).toStdString();
+    for (const MessageRecorder::Entry& e : messages.entries())
+        EXPECT_NE(e.kind, MessageSink::Kind::Critical) << e.text.toStdString();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Created..."));
     EXPECT_FALSE(QFileInfo::exists(server.outside() + QStringLiteral("/E002")));
     for (const QString& t : messages.texts())
@@ -720,36 +743,6 @@ TEST_P(MailFormsTest, HandOffsTheDesktopRefusesAreFailuresNamedOnce)
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), meena), 0);
 }
 
-// A mail server that takes the connection and never says a word: Cancel ends the exchange within
-// two seconds, and the employee whose message was cut stays unflagged.
-TEST_P(MailFormsTest, CancelCutsTheExchangeWithASilentServerWithinTwoSeconds)
-{
-    SilentListener silent;
-    ASSERT_GT(silent.port, 0);
-    storeAccount(silent.port);
-
-    MAILF f;
-    f.OSALARY_SLIP->setChecked(true);
-    f.OMailSent->setChecked(true);
-    f.MEMP_ID->setText(QStringLiteral("'Asha Rao','Meena Shah'"));
-    messages.answer(true);
-    QElapsedTimer sincePress;
-    QTimer::singleShot(1000, &f, [&] {
-        EXPECT_TRUE(f.cmdCANCEL->isEnabled());
-        sincePress.start();
-        f.cmdCANCEL->click();
-    });
-    f.Command1_Click();
-    const qint64 ms = sincePress.isValid() ? sincePress.elapsed() : -1;
-    EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, 2000);
-    // The closing words follow a run however it ended; the cut message is no failure of its own.
-    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
-    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
-    EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), asha), 0);
-    EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), meena), 0);
-}
-
 // "Send PDF": the files of the program's PDF folder, each mailed to the employee whose PAN begins
 // its name; the employees without a file and the files of nobody pass without a word, and the run
 // ends with its closing words, also when nothing matched.
@@ -782,6 +775,50 @@ TEST_P(MailFormsTest, SendPdfMailsTheFilesOfThePdfFolderAndEndsWithItsClosingWor
     f.cmdSEND_PDF_Click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Files Mailed Successfully.")});
     EXPECT_EQ(sink.count(), 1);
+
+    // Without the company's mail account: nothing to mail is no refusal; a file to mail stops
+    // the run at it.
+    db().execute(QStringLiteral("DELETE FROM WEB_COMPANY"));
+    messages.clear();
+    f.cmdSEND_PDF_Click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Files Mailed Successfully.")});
+    {
+        QPdfWriter w(written.first());
+        QPainter p(&w);
+        p.drawText(QPointF(200, 400), QStringLiteral("Form 16"));
+    }
+    messages.clear();
+    f.cmdSEND_PDF_Click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("First Enter Account Setting")});
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Warning);
+    EXPECT_EQ(sink.count(), 1);
+    QFile::remove(written.first());
+}
+
+// "Send PDF" through the desktop's mail program: a hand-off that fails ends the run with the
+// error's number and description in a box without icon, and no closing words.
+TEST_P(MailFormsTest, SendPdfEndsAtADesktopMailProgramThatFails)
+{
+    XdgEmailStandIn xdg(3);
+    payroll::PayrollContext ctx = mailContext();
+    ctx.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("N"));
+    publish(ctx);
+    const QString folder = MAILF::form16Folder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("ABCPR1234K.pdf"));
+    {
+        QPdfWriter w(file);
+        QPainter p(&w);
+        p.drawText(QPointF(200, 400), QStringLiteral("Form 16"));
+    }
+    MAILF f;
+    messages.clear();
+    f.cmdSEND_PDF_Click();
+    QFile::remove(file);
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+    EXPECT_GT(messages.last().size(), 2);
 }
 
 // "Save as PDF" (or "Send Mail") with every document of the month already out finds nobody:
@@ -899,7 +936,8 @@ TEST_P(MailFormsTest, MailGoesThroughTheSettingsServerNotTheAccounts)
     // The question, the mail's failure and the closing words.
     ASSERT_EQ(messages.texts().size(), 3);
     EXPECT_EQ(messages.texts().front(), QStringLiteral("Are You Sure To Mail...."));
-    EXPECT_TRUE(messages.texts()[1].endsWith(QStringLiteral(" : Invalid or Missing SMTP Host Name"))) << messages.texts()[1].toStdString();
+    EXPECT_EQ(messages.texts()[1], QStringLiteral("Invalid or Missing SMTP Host Name"));
+    EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Critical);
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
 }
 

@@ -204,7 +204,7 @@ TEST_P(EarlierSheetTest, TheMonthsNotReachedAreNamedAndTheChosenDeleted)
     EXPECT_EQ(att("UPDATEYN", asha), 1);
 }
 
-// A month the rules keep shut is not run: nothing is marked or written.
+// A month the salary engine refuses is not run: nothing is marked or written.
 TEST_P(EarlierSheetTest, ALockedMonthIsNotRun)
 {
     db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
@@ -216,6 +216,30 @@ TEST_P(EarlierSheetTest, ALockedMonthIsNotRun)
     EXPECT_EQ(att("UPDATEYN", ravi), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS")), 0);
+}
+
+// Delete takes the employee-month and every salary line of the month, whatever its group, in a
+// locked month too; the month's other records stay.
+TEST_P(EarlierSheetTest, DeleteTakesTheMonthRowAndItsLinesOnly)
+{
+    EarlierSheetModel sheet;
+    sheet.load(context(june));
+    ASSERT_TRUE(sheet.Calculate_Salary().refusal.isEmpty());
+    const qint64 cl = db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, DUE_TYPE, NO_LEAVE) VALUES ('CL', 'Monthly', 1)"), {});
+    db().exec(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, LEAVE_HEAD_ID, DOC_DATE, DOC_TYPE, QTY, AQTY) VALUES (?, ?, ?, 'TAKEN', 1, -1)"),
+              {asha, cl, june});
+    db().exec(QStringLiteral("INSERT INTO PRV_LWP (EMP_ID, MONTH) VALUES (?, ?)"), {asha, june});
+    db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
+    addMonthRow(asha, QDate(2024, 7, 1));   // a later month processed does not stop it either
+    const DeleteResult r = sheet.deleteMonth(asha);
+    EXPECT_EQ(r.outcome, DeleteOutcome::Deleted) << r.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {asha, june}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND MONTH = ?"), {asha, june}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {asha}), 1);   // July's stays
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ?"), {asha}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {asha}), 1);
+    // No employee of that name: nothing to delete.
+    EXPECT_EQ(sheet.deleteMonth(0).outcome, DeleteOutcome::NoMonth);
 }
 
 TEST_P(EarlierSheetTest, FormatsOfTheGridAndTheLeaversMark)

@@ -12,6 +12,7 @@
 #include "ui/uiservices.h"
 #include "masters/forms/masterkeys.h"
 
+#include <QFocusEvent>
 #include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -294,6 +295,18 @@ bool EXPORTF::eventFilter(QObject* watched, QEvent* event)
     if (box && (box == MSPAN || box == MEDPSNAME || box == MACCOUNTNAME)) {
         if (event->type() == QEvent::FocusIn)
             setLookupsActive(true);
+        // A head or account name is checked as the focus leaves its box (not for a lookup list
+        // or another window taking it); an unknown one keeps the focus there.
+        if (event->type() == QEvent::FocusOut && (box == MEDPSNAME || box == MACCOUNTNAME)) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                const QString refusal = accounting::mappingBoxRefusal(session().companyDb(), box->objectName(), box->text());
+                if (!refusal.isEmpty()) {
+                    Messages::plain(refusal);
+                    box->setFocus();
+                }
+            }
+        }
         if (isF2(event)) {
             if (box == MEDPSNAME)
                 Func_Help(QStringLiteral("EDPS"), QStringLiteral("EDPS"), box->text(), {}, box, QStringLiteral("Select EDPS"));

@@ -320,6 +320,9 @@ void frmMAP_EDPS::exportWorkbook(accounting::VoucherSheet kind, const char* proc
     c.deductionHead = MEDPS_ID->text();
     c.employees = accounting::parseNameList(MALL_EMP_NAME->text());
     c.banks = accounting::parseNameList(MBANK_NAME_ACCOUNT->text());
+    // A box that is not empty filters, even one of blanks alone: it names nobody.
+    c.employeesNamed = !MALL_EMP_NAME->text().isEmpty();
+    c.banksNamed = !MBANK_NAME_ACCOUNT->text().isEmpty();
     accounting::VoucherWorkbookResult r;
     {
         BusyPointer wait;

@@ -372,20 +372,15 @@ void frmRep_Build2::lvUDF_Click()
     QTreeWidgetItem* item = lvUDF->currentItem();
     if (!item)
         return;
-    // The conditions a saved report does not keep stay as the form shows them.
+    // Loading adds to the form as it stands: what is selected or switched on stays so.
     takeBoxes();
-    const QMap<QString, ConditionValue> shown = m_model.definition().conditions;
     const LoadOutcome o = m_model.loadSaved(item->data(0, Qt::UserRole).toLongLong());
     if (o.status != LoadStatus::Loaded) {
-        Messages::info(o.message);
+        // A report deleted meanwhile changes nothing and says nothing.
+        if (!o.message.isEmpty())
+            Messages::info(o.message);
         return;
     }
-    cmdRefresh_Condition_Click(); // fresh choices; the loaded values are put back below
-    const QStringList stored = storedConditionKeys();
-    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
-        if (!stored.contains(it.key()))
-            m_model.setCondition(it.key(), it.value());
-    m_model.loadSaved(item->data(0, Qt::UserRole).toLongLong());
     showDefinition();
     if (m_model.userFieldFilterAvailable())
         cmdUDFView->setEnabled(true);
@@ -417,7 +412,6 @@ void frmRep_Build2::chooseUserFieldValues(int row)
         auto* list = multiList(&dialog, "lstValues");
         list->setMaximumHeight(QWIDGETSIZE_MAX);
         list->addItems(values);
-        select(list, m_model.userFieldRows().at(row).values);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
         connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -456,7 +450,7 @@ void frmRep_Build2::cmdExportExcel_Click()
 {
     if (!Messages::question(QStringLiteral("Do You Really Want To Export The Data.?")))
         return;
-    const ExportOutcome e = m_model.exportResult();
+    const ExportOutcome e = m_model.exportResult(MNAME->text());
     if (!e.written) {
         if (!e.message.isEmpty())
             Messages::info(e.message);
@@ -507,6 +501,10 @@ bool frmRep_Build2::eventFilter(QObject* watched, QEvent* event)
             movePicked(key->key() == Qt::Key_Up ? -1 : 1);
             return true;
         }
+    }
+    if (watched == lvUDF && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        guarded("lvUDF_KeyDown", [this] { lvUDF_Click(); });
+        return true;
     }
     if (watched == vsUDF && key->key() == Qt::Key_F2 && vsUDF->currentColumn() == 3) {
         guarded("vsUDF_KeyDown", [this] { chooseUserFieldValues(vsUDF->currentRow()); });

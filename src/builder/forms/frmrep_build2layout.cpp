@@ -149,6 +149,7 @@ frmRep_Build2::frmRep_Build2()
     lvUDF->setHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name")});
     lvUDF->setRootIsDecorated(false);
     savedLayout->addWidget(lvUDF);
+    lvUDF->installEventFilter(this);
     auto* searchRow = new QHBoxLayout;
     MSEARCH = named(new QLineEdit(savedBox), "MSEARCH");
     OCODE = named(new QRadioButton(QStringLiteral("Code"), savedBox), "OCODE");

@@ -240,8 +240,10 @@ Catalogue earlierBuilderCatalogue(const db::Database& db, const EarlierCatalogue
     c.addTable(table("ALLMST CITY", "ALLMST", "CITY", false, "CITY.TABLE_NAME = 'CITY'"));
     c.addTable(table("HOLLYDAY", "HOLLYDAY", "HOLLYDAY"));
 
-    // Join rules: the only ways two tables come together. The holidays join nothing.
+    // Join rules: the only ways two tables come together. The holidays share no column with the
+    // employees: each employee is listed with every holiday.
     c.addJoin(join("EMP", "ATT", "EMP.EMP_ID = ATT.EMP_ID"));
+    c.addJoin(join("EMP", "HOLLYDAY", "1 = 1"));
     c.addJoin(join("EMP", "ATTS", "EMP.EMP_ID = ATTS.EMP_ID"));
     c.addJoin(join("ATT", "ATTS", "ATT.MONTH = ATTS.MONTH AND ATT.EMP_ID = ATTS.EMP_ID", JoinKind::Inner, true));
     c.addJoin(join("EMP", "EMPS", "EMP.EMP_ID = EMPS.EMP_ID"));

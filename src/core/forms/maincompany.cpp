@@ -221,6 +221,11 @@ void MAINF::createdataforwebsite_Click()
         throw;
     }
     QApplication::restoreOverrideCursor();
+    // The company's own responsible person stands for the log-on's until the company is next opened.
+    if (result.companyPerson) {
+        ctx().gPersonName = *result.companyPerson;
+        publishSession();
+    }
     for (const QString& note : result.notes)
         Messages::info(note);
     if (result.status == portal::DataFileStatus::Failed)

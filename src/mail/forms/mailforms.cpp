@@ -85,8 +85,18 @@ QString failureLines(const std::vector<mailing::Failure>& failures)
 }
 
 // The exchange with the mail server runs off the window's thread; the window keeps answering
-// (Cancel among others) until the server has replied or timed out. Once `stopPressed` says so,
+// until the server has replied or timed out. Once `stopPressed` says so,
 // the exchange is cut within a second or two, whatever the server does.
+// A mail that did not go, in the sender's own box: the server's reply with the stop icon, a mail
+// that could not be attempted in a box without one.
+void tellSendFailure(const QString& text)
+{
+    if (text == mailing::kSendErrorMessage)
+        Messages::plain(text);
+    else
+        Messages::critical(text);
+}
+
 mailing::MailSender offThreadSender(const std::function<bool()>& stopPressed)
 {
     return [stopPressed](const mail::SmtpAccount& companyAccount, const mail::MailMessage& message) {
@@ -282,8 +292,6 @@ MAILF::MAILF()
     Command2 = named(body(), "Command2", new QPushButton(QStringLiteral("Close")));
     Command3 = named(body(), "Command3", new QPushButton(QStringLiteral("Create Folder")));
     lblRESPONSE = named(body(), "lblRESPONSE", new QLabel);
-    cmdCANCEL = named(body(), "cmdCANCEL", new QPushButton(QStringLiteral("Cancel")));
-    cmdCANCEL->setEnabled(false);
     Frame1 = named(body(), "Frame1", new QLabel);
     ProgressBar1 = named(body(), "ProgressBar1", new QProgressBar);
 
@@ -321,7 +329,6 @@ MAILF::MAILF()
     buttons->addWidget(Command1);
     buttons->addWidget(Command3);
     buttons->addWidget(cmdSEND_PDF);
-    buttons->addWidget(cmdCANCEL);
     buttons->addStretch();
     buttons->addWidget(Command2);
     auto* layout = new QVBoxLayout(body());
@@ -337,11 +344,6 @@ MAILF::MAILF()
     connect(cmdSEND_PDF, &QPushButton::clicked, this, [this] { cmdSEND_PDF_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { unload(); });
-    connect(cmdCANCEL, &QPushButton::clicked, this, [this] {
-        m_stop = true;
-        cmdCANCEL->setEnabled(false);
-        Frame1->setText(QStringLiteral("Stopping..."));
-    });
     connect(CALL_EMP_NAME, &QCheckBox::clicked, this, [this] { pickEmployees(); });
     connect(CLOCATION, &QCheckBox::clicked, this, [this] { pickLocations(); });
     connect(DGSENT, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { resetSentRow(i.row()); });
@@ -380,7 +382,7 @@ bool MAILF::eventFilter(QObject* watched, QEvent* event)
 void MAILF::resetSentRow(int row)
 {
     try {
-        if (m_model.resetSent(row) == mailing::MailFormModel::ResetOutcome::NoRight)
+        if (m_model.resetSent(row, chosenDocument()) == mailing::MailFormModel::ResetOutcome::NoRight)
             Messages::info(security::rightRefusedText());
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("DGSENT_KeyPress"));
@@ -451,9 +453,6 @@ void MAILF::setRunning(bool running)
     Command3->setEnabled(!running);
     cmdSEND_PDF->setEnabled(!running);
     Command2->setEnabled(!running);
-    cmdCANCEL->setEnabled(running);
-    if (running)
-        m_stop = false;
 }
 
 std::optional<mailing::Document> MAILF::chosenDocument() const
@@ -504,11 +503,9 @@ void MAILF::Command1_Click()
             Frame1->setText(QStringLiteral("%1 of %2").arg(i).arg(n));
             QCoreApplication::processEvents();
         };
-        request.stopRequested = [this] {
-            QCoreApplication::processEvents();
-            return m_stop;
-        };
-        request.send = offThreadSender([this] { return m_stop; });
+        request.send = offThreadSender({});
+        // A mail that did not go is told as it happens, in the sender's own box.
+        request.tellSendFailure = tellSendFailure;
         request.clock = pauseClock;
         request.askNewHostKey = [](const QString& type, const QString& fingerprint) {
             return Messages::question(ftp::newHostKeyQuestion(type, fingerprint), QString(), false);
@@ -549,10 +546,6 @@ void MAILF::Command3_Click()
         request.make = offThreadFolderMaker();
         request.onState = [this](const ftp::StateReport& r) { showFtpState(r); };
         request.warnPlainFtp = [](const QString& text) { Messages::warning(text); };
-        request.stopRequested = [this] {
-            QCoreApplication::processEvents();
-            return m_stop;
-        };
         setRunning(true);
         const auto progress = [this](int i, int n) {
             Command3->setText(QStringLiteral("%1 of %2").arg(i).arg(n));
@@ -566,9 +559,7 @@ void MAILF::Command3_Click()
             Messages::info(r.refusal);
             return;
         }
-        // A folder the server refused is told with its reason, then the run's closing words.
-        if (!r.failures.empty())
-            Messages::critical(failureLines(r.failures).mid(1));
+        // A folder the server refused was told in the state line as it happened.
         Messages::info(QStringLiteral("Successfully Created..."));
     } catch (const std::exception& e) {
         setRunning(false);
@@ -587,13 +578,14 @@ void MAILF::cmdSEND_PDF_Click()
             Frame1->setText(QStringLiteral("%1 of %2").arg(i).arg(n));
             QCoreApplication::processEvents();
         };
-        const auto stop = [this] {
-            QCoreApplication::processEvents();
-            return m_stop;
-        };
         const mailing::Form16FolderResult r =
-            mailing::mailForm16Folder(session().payroll, form16Folder(), progress, stop, offThreadSender([this] { return m_stop; }));
+            mailing::mailForm16Folder(session().payroll, form16Folder(), progress, {}, offThreadSender({}), tellSendFailure);
         setRunning(false);
+        // The desktop's mail program failing ends the run with the error's number and description.
+        if (!r.endedBy.isEmpty()) {
+            Messages::plain(QStringLiteral("0\n") + r.endedBy);
+            return;
+        }
         report(r, QStringLiteral("Files Mailed Successfully."), false);
     } catch (const std::exception& e) {
         setRunning(false);

@@ -65,7 +65,6 @@ public:
     QLineEdit *MEMP_ID = nullptr, *MALL_LOCATION = nullptr;
     QPushButton *Command1 = nullptr, *cmdSEND_PDF = nullptr, *Command2 = nullptr, *Command3 = nullptr;
     QLabel* lblRESPONSE = nullptr;   // the state line of the FTP transfers
-    QPushButton* cmdCANCEL = nullptr;   // "Cancel": stops a run after the message under way
     QTableView *DGPEND = nullptr, *DGSENT = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* Frame1 = nullptr;
@@ -87,7 +86,6 @@ private:
     void report(const mailing::RunResult& result, const QString& done, bool doneAfterRefusal = true);
     // The buttons while a run goes on: Mail, Send PDF and Close off, Cancel on.
     void setRunning(bool running);
-    bool m_stop = false;
     // The document of the option chosen; none while no option is.
     std::optional<mailing::Document> chosenDocument() const;
     mailing::MailFormModel m_model;

@@ -278,7 +278,7 @@ QString GenerateComputationHTML(const payroll::PayrollContext& ctx, const HtmlCo
         + c("left", "30%", QStringLiteral("Net Payable")) + c("left", "70%", money0(net)) + QStringLiteral("</tr></table>");
     h += QStringLiteral("<table border=\"0\" width=\"100%\" height=\"20\" cellspacing=\"0\" cellpadding=\"0\"><tr>")
         + c("", "100%", escape(money::inWords(net))) + QStringLiteral("</tr>");
-    taxSection(h, ctx, empId, e->value(QStringLiteral("CITY_TYPE")).toString().trimmed(), workstation);
+    taxSection(h, ctx, empId, e->value(QStringLiteral("CITY_TYPE")).toString(), workstation);
     h += QStringLiteral("</body></html>");
     return h;
 }

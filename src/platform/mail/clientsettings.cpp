@@ -209,8 +209,9 @@ void SmtpClientSettings::setUsePopAuthentication(bool on)
 void SmtpClientSettings::applyTo(SmtpAccount& account) const
 {
     account.connectRetry = m_values.connectRetry;
-    // The account's time-out bounds the whole exchange: the longer of the two waits.
-    account.timeoutSeconds = std::max(std::max(m_values.connectTimeout, m_values.messageTimeout), 1);
+    // The connection wait and each reply wait, each by its own setting.
+    account.connectTimeoutSeconds = std::max(m_values.connectTimeout, 1);
+    account.timeoutSeconds = std::max(m_values.messageTimeout, 1);
 }
 
 } // namespace zorv::mail

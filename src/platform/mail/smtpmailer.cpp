@@ -224,13 +224,15 @@ void cutOnTimeout(CURL* c, CURLcode rc)
         ::shutdown(socket, SHUT_RDWR);
 }
 
+// Each wait is bounded on its own: the connection by its time-out, every reply of the server (the
+// one to the message's final dot included) by the reply time-out. No bound is set on the whole
+// exchange, so a slow server that keeps answering is waited for.
 void setTimeouts(CURL* c, const SmtpAccount& account)
 {
-    const long timeout = account.timeoutSeconds > 0 ? account.timeoutSeconds : 30;
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-    // The whole exchange, the wait for the reply to the message's final dot included.
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout);
+    const long reply = account.timeoutSeconds > 0 ? account.timeoutSeconds : 30;
+    const long connect = account.connectTimeoutSeconds > 0 ? account.connectTimeoutSeconds : reply;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, reply);
 }
 
 SendResult stoppedResult()

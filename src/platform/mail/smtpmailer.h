@@ -26,7 +26,9 @@ struct SmtpAccount {
     Security security = Security::StartTls; // TLS unless an account says otherwise
     QString user;            // blank: no log-in
     QString password;        // never logged or put into an error text
-    int timeoutSeconds = 30; // for the whole exchange with the server, from connecting to the last reply
+    int timeoutSeconds = 30; // for each wait for a reply of the server (the one after the message's
+                             // final dot included); a long transfer is fine while the server answers
+    int connectTimeoutSeconds = 0; // for each wait for the connection; 0 or less: timeoutSeconds
     int connectRetry = 4;    // attempts at a server that does not answer (refused, cut or silent
                              // before its greeting); 1 to 20, anything else counts as 4
     // POP3 log-in before sending, for servers that take mail only from a client that has just

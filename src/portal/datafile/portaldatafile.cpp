@@ -474,7 +474,7 @@ DataFileResult writePortalDataFile(const payroll::PayrollContext& ctx, const QSt
 
     // The company's responsible person: the first COMPANY row, else the log-on's.
     result.personName = personName;
-    QString designation;
+    QString designation = QStringLiteral(""); // empty text, not null, when COMPANY has no row
     if (const auto c = ctx.db.row(QStringLiteral("SELECT PERSON, DESIG FROM COMPANY ORDER BY 1"))) {
         result.personName = c->value(0).toString();
         designation = c->value(1).toString();
@@ -735,6 +735,9 @@ DataFileResult buildPortalDataFile(const payroll::PayrollContext& ctx, const Dat
     QDir().mkpath(folder);
     // The one portal data file of the user's private folder (the program folder is not writable).
     const QString target = QDir(folder).filePath(kDataFileName);
+    std::optional<QString> companyPerson;
+    if (const auto c = ctx.db.row(QStringLiteral("SELECT PERSON FROM COMPANY ORDER BY 1")))
+        companyPerson = c->value(0).toString();
     try {
         result = writePortalDataFile(ctx, computed.runKey, slipRun.runId, request.personName, target, request.ctcLineFailed);
         if (result.status == DataFileStatus::Created)
@@ -746,6 +749,7 @@ DataFileResult buildPortalDataFile(const payroll::PayrollContext& ctx, const Dat
     }
     result.notes = computationNotes + result.notes;
     result.taxRunKey = computed.runKey;
+    result.companyPerson = companyPerson;
     if (!slipRun.runId.isEmpty())
         reports::releaseRun(ctx.db, QStringLiteral("WKSLIP"), slipRun.runId);
     return result;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 // The portal data file: an SQLite file that carries, for each company (by its portal company code,
 // setting 12) and salary month, the company row, the employees, their salary slip lines with a
@@ -78,6 +79,10 @@ struct DataFileResult {
     QString message;              // what the form shows
     QString file;                 // the data file written (Created and NoEmployees)
     QString personName;           // the responsible person written into COMPANY
+    // PERSON of the company database's first COMPANY row, read before the file is written (also
+    // when the write then fails); empty when the table has no row. The session takes it as its
+    // responsible person.
+    std::optional<QString> companyPerson;
     int employees = 0;            // EMP rows
     int slipRows = 0;             // SLIP rows
     int summaryRows = 0;          // COMPUTE rows

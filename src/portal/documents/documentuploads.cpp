@@ -286,9 +286,13 @@ UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
                 continue;
             }
             const QString name = randomDocumentName(doc.kind);
-            const QString sent = putPortalDocument(ctx, w.path, target, name);
-            if (!sent.isEmpty()) {
-                failures.passOver(p, sent);
+            const PutOutcome sent = putPortalDocument(ctx, w.path, target, name);
+            if (sent.told) {
+                ++out.toldFailures;
+                continue;
+            }
+            if (!sent.ok()) {
+                failures.passOver(p, sent.why);
                 continue;
             }
             try {
@@ -528,9 +532,13 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
             skip();
         const QString match = mine.first();
         const QString name = randomDocumentName(QStringLiteral("F16"));
-        const QString sent = putPortalDocument(ctx, dir.filePath(match), target, name);
-        if (!sent.isEmpty()) {
-            failures.passOver(p, sent);
+        const PutOutcome sent = putPortalDocument(ctx, dir.filePath(match), target, name);
+        if (sent.told) {
+            ++out.toldFailures;
+            continue;
+        }
+        if (!sent.ok()) {
+            failures.passOver(p, sent.why);
             continue;
         }
         try {

@@ -121,8 +121,11 @@ UploadOutcome mailPortalLogins(UploadContext& ctx)
         }
         psql += QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID");
         const std::vector<QSqlRecord> found = ctx.portal.rows(psql, pp);
-        if (found.empty())
-            return refuse(QStringLiteral("Source Record Not Found..."));
+        if (found.empty()) {
+            // Nobody to mail: told, and the run closes as after any other.
+            out.message = QStringLiteral("Source Record Not Found...");
+            return out;
+        }
 
         // The link, saved trimmed for the next run of the form.
         QString link = ctx.essLink.trimmed();

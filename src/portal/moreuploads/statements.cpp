@@ -117,13 +117,18 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
         return refuse(QStringLiteral("The portal database is not open."));
     if (!writer)
         return refuse(QStringLiteral("No report writer is available for the statements."));
+    // Told, nothing written; the run still closes with its own closing words.
+    const auto tell = [&out](const QString& message) {
+        out.message = message;
+        return out;
+    };
     if (kind == StatementKind::Attendance) {
         // The start date is asked now, once the portal holds the company and the month.
         if (ctx.askAttendanceStart)
             ctx.attendanceStart = ctx.askAttendanceStart();
         const QString why = attendanceStartRefusal(ctx.attendanceStart, ctx.payroll.monthStart);
         if (!why.isEmpty())
-            return refuse(why);
+            return tell(why);
     }
     const bool morva = isMorva(ctx);
     const StatementRule rule = ruleFor(kind, morva);
@@ -135,7 +140,7 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
     try {
         const std::vector<StatementEmployee> employees = statementEmployees(ctx, rule);
         if (employees.empty())
-            return refuse(QStringLiteral("Record Not Found in Transaction File..."));
+            return tell(QStringLiteral("Record Not Found in Transaction File..."));
 
         const QString table = rule.table;  // one of three constant names
         QHash<int, qint64> existing;
@@ -185,8 +190,16 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
                     stops = true;
                 }
             }
-            if (why.isEmpty())
-                why = putPortalDocument(ctx, file, target, name);
+            if (why.isEmpty()) {
+                const PutOutcome put = putPortalDocument(ctx, file, target, name);
+                if (put.told) {
+                    // Told as it happened: the employee gets no row and the run goes on.
+                    QFile::remove(file);
+                    ++out.toldFailures;
+                    continue;
+                }
+                why = put.why;
+            }
             QFile::remove(file);
             if (!why.isEmpty()) {
                 out.failures << QStringLiteral("%1 %2: %3").arg(e.code, e.name, why);

@@ -555,12 +555,20 @@ UploadOutcome MAP_HOLIDAY_LOCATION(UploadContext& ctx)
             qint64 id = 0;
             qint64 location = 0;
         };
+        // The first row of a pair (lowest ID) is the one written; any other row of the pair goes
+        // with the rows no source link writes.
         QHash<QPair<qint64, qint64>, Link> present;
+        QList<Link> all;
         {
-            QSqlQuery q = portal.exec(QStringLiteral("SELECT ID, HOLIDAY_ID, LOCATION_ID FROM MAP_HOLIDAY_LOC WHERE COMPANY_CODE = ?"),
+            QSqlQuery q = portal.exec(QStringLiteral("SELECT ID, HOLIDAY_ID, LOCATION_ID FROM MAP_HOLIDAY_LOC WHERE COMPANY_CODE = ? ORDER BY ID"),
                                       {ctx.portalCode});
-            while (q.next())
-                present.insert({q.value(1).toLongLong(), q.value(2).toLongLong()}, {q.value(0).toLongLong(), q.value(2).toLongLong()});
+            while (q.next()) {
+                const Link l{q.value(0).toLongLong(), q.value(2).toLongLong()};
+                all << l;
+                const QPair<qint64, qint64> key{q.value(1).toLongLong(), q.value(2).toLongLong()};
+                if (!present.contains(key))
+                    present.insert(key, l);
+            }
         }
         db::Params params;
         const QString sql = QStringLiteral("SELECT DISTINCT HOLLYDAY.HOLLYDAY_ID, LOCATION.ID, LOCATION.LOCATION FROM HOLIDAY_LOCATION "
@@ -586,13 +594,14 @@ UploadOutcome MAP_HOLIDAY_LOCATION(UploadContext& ctx)
                                                                "LOCATION_NAME, ISDELETED) VALUES (?, ?, ?, ?, 0)"),
                                                 {ctx.portalCode, key.first, key.second, name});
                 present.insert(key, {id, key.second});
+                all << Link{id, key.second};
                 written.insert(id);
             }
             ctx.step(i + 1, total);
         }
         out.written = written.size();
         QSqlQuery remove = portal.prepare(QStringLiteral("DELETE FROM MAP_HOLIDAY_LOC WHERE COMPANY_CODE = ? AND ID = ?"));
-        for (const Link& l : std::as_const(present)) {
+        for (const Link& l : std::as_const(all)) {
             if (written.contains(l.id) || !locationAllotted(ctx, l.location))
                 continue;
             portal.run(remove, {ctx.portalCode, l.id});
@@ -663,11 +672,16 @@ UploadOutcome InvestHead(UploadContext& ctx)
 {
     return inPortalTransaction(ctx, [&](UploadOutcome& out) {
         const db::Database& portal = ctx.portal;
-        QHash<qint64, qint64> present;   // HEAD_ID -> portal ID
+        // HEAD_ID -> the first portal row of the head (lowest ID); the others are removed below.
+        QHash<qint64, qint64> present;
+        QList<qint64> all;
         {
-            QSqlQuery q = portal.exec(QStringLiteral("SELECT ID, HEAD_ID FROM DECLHEAD WHERE COMPANY_CODE = ?"), {ctx.portalCode});
-            while (q.next())
-                present.insert(q.value(1).toLongLong(), q.value(0).toLongLong());
+            QSqlQuery q = portal.exec(QStringLiteral("SELECT ID, HEAD_ID FROM DECLHEAD WHERE COMPANY_CODE = ? ORDER BY ID"), {ctx.portalCode});
+            while (q.next()) {
+                all << q.value(0).toLongLong();
+                if (!present.contains(q.value(1).toLongLong()))
+                    present.insert(q.value(1).toLongLong(), q.value(0).toLongLong());
+            }
         }
         const std::vector<QSqlRecord> heads = ctx.payroll.db.rows(
             QStringLiteral("SELECT ID, INVESTH_REMARK, SECTION FROM INVESTH WHERE SECTION IN (?, ?, ?, ?, ?, ?, ?) "
@@ -688,13 +702,14 @@ UploadOutcome InvestHead(UploadContext& ctx)
                 const qint64 id = portal.insert(QStringLiteral("INSERT INTO DECLHEAD (COMPANY_CODE, HEAD_ID, HEAD_NAME, SECTION) VALUES (?, ?, ?, ?)"),
                                                 {ctx.portalCode, headId, r.value(1).toString(), r.value(2).toString()});
                 present.insert(headId, id);
+                all << id;
                 written.insert(id);
             }
             ctx.step(i + 1, total);
         }
         out.written = written.size();
         QSqlQuery remove = portal.prepare(QStringLiteral("DELETE FROM DECLHEAD WHERE COMPANY_CODE = ? AND ID = ?"));
-        for (qint64 id : std::as_const(present)) {
+        for (qint64 id : std::as_const(all)) {
             if (written.contains(id))
                 continue;
             portal.run(remove, {ctx.portalCode, id});

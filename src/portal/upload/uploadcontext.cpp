@@ -102,29 +102,29 @@ std::optional<ftp::FtpAccount> portalFtpAccount(const payroll::SettingValues& se
                                     settings.text(Setting::FTPUserName), settings.text(Setting::FTPPassword));
 }
 
-QString putPortalDocument(const UploadContext& ctx, const QString& localPath, const PortalDocumentTarget& target,
-                          const QString& remoteName)
+PutOutcome putPortalDocument(const UploadContext& ctx, const QString& localPath, const PortalDocumentTarget& target,
+                             const QString& remoteName)
 {
     const QFileInfo local(localPath);
     if (!local.isFile())
-        return QStringLiteral("The document %1 was not written").arg(local.fileName());
+        return {QStringLiteral("The document %1 was not written").arg(local.fileName())};
     const QString name = remoteName.isEmpty() ? local.fileName() : remoteName;
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.startsWith(QLatin1Char('.')))
-        return QStringLiteral("The document name %1 is not a plain file name").arg(name);
+        return {QStringLiteral("The document name %1 is not a plain file name").arg(name)};
 
     if (!target.ftpOnly && ctx.portalCode == QLatin1String("MORVA")) {
         // This client keeps its portal documents in a folder of its own network, named by "FTP IP"
         // (a path of this computer, or a Windows path taken inside the program folder).
         const QString folder = ctx.payroll.settings.text(Setting::FTPIP).trimmed();
         if (folder.isEmpty())
-            return QStringLiteral("Please Configure FTP IP in Controls...");
+            return {QStringLiteral("Please Configure FTP IP in Controls...")};
         const QString dir = folder.startsWith(QLatin1Char('/')) ? folder : paths::fromWindows(folder);
         if (!QDir().mkpath(dir))
-            return QStringLiteral("Cannot make the folder %1").arg(dir);
+            return {QStringLiteral("Cannot make the folder %1").arg(dir)};
         const QString to = QDir(dir).filePath(name);
         QFile::remove(to);
         if (!QFile::copy(localPath, to))
-            return QStringLiteral("Cannot copy %1 into %2").arg(local.fileName(), dir);
+            return {QStringLiteral("Cannot copy %1 into %2").arg(local.fileName(), dir)};
         return {};
     }
 
@@ -132,10 +132,10 @@ QString putPortalDocument(const UploadContext& ctx, const QString& localPath, co
     try {
         account = portalFtpAccount(ctx.payroll.settings);
     } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
+        return {QString::fromStdString(e.what())};
     }
     if (!account)
-        return QStringLiteral("Please Configure FTP IP in Controls...");
+        return {QStringLiteral("Please Configure FTP IP in Controls...")};
     account->askNewHostKey = ctx.askNewHostKey;
     if (ctx.ftpNotice.isEmpty())
         ctx.ftpNotice = ftp::plainFtpWarning(*account);
@@ -143,7 +143,18 @@ QString putPortalDocument(const UploadContext& ctx, const QString& localPath, co
                                              ftp::FolderUse::CreateAndRequire);
     if (r.ok)
         return {};
-    return ftp::failureText(r);
+    const QString why = ftp::failureText(r);
+    if (!ctx.tellTransferFailure)
+        return {why, false};
+    // Box by box: what failed, then the server's last reply with the stop icon.
+    const qsizetype reply = why.indexOf(QLatin1String("\nLast Server Response : "));
+    if (reply < 0) {
+        ctx.tellTransferFailure(why, false);
+    } else {
+        ctx.tellTransferFailure(why.left(reply), false);
+        ctx.tellTransferFailure(why.mid(reply + 1), true);
+    }
+    return {why, true};
 }
 
 void recordPortalDocument(const UploadContext& ctx, const QString& table, qint64 rowId, const QDate& month, qint64 empId,

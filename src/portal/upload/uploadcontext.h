@@ -63,6 +63,10 @@ struct UploadContext {
     std::function<bool()> cancelled;                    // true once the operator stops the run; may be empty
     ftp::HostKeyQuestion askNewHostKey;                 // SFTP: a server key not seen before; may be empty (refused)
     mutable QString ftpNotice;                          // the run's one warning about plain FTP, once a document went that way
+    // A transfer to the portal folder that failed, told as it happens, one box at a time (the
+    // server's last reply with the stop icon, the others without one); may be empty (the failure
+    // is then listed with the run's failures).
+    std::function<void(const QString& text, bool stopIcon)> tellTransferFailure;
 
     void step(int done, int total) const
     {
@@ -82,6 +86,7 @@ struct UploadOutcome {
     int removed = 0;          // portal rows deleted or marked deleted
     int skipped = 0;          // rows passed over on purpose (already there, nothing to send)
     QStringList failures;     // one line per failed employee or row: who, and why
+    int toldFailures = 0;     // transfers that failed and were told as they happened (not in `failures`)
     QStringList notices;      // what the operator must see however the run ended (names to fill
                               // in, files passed over, a log-in made)
     QStringList files;        // documents sent (or written locally with "Save Local")
@@ -133,12 +138,20 @@ struct PortalDocumentTarget {
 // is no built-in account).
 std::optional<ftp::FtpAccount> portalFtpAccount(const payroll::SettingValues& settings);
 
+// What became of one document put into the portal document folder.
+struct PutOutcome {
+    QString why;        // blank on success, otherwise why it failed
+    bool told = false;  // a failed transfer already told to the operator as it happened
+    bool ok() const { return why.isEmpty(); }
+};
+
 // Puts one local document into the portal document folder under `remoteName` (blank: the local
-// file's own name). Returns the blank text on success, otherwise why it failed (a blank FTP
-// setting, a missing file, the server's refusal). For the portal company code "MORVA" the file is
-// copied into the local folder named by setting 53 instead of being sent.
-QString putPortalDocument(const UploadContext& ctx, const QString& localPath, const PortalDocumentTarget& target,
-                          const QString& remoteName = {});
+// file's own name). Fails with why (a blank FTP setting, a missing file, the server's refusal); a
+// refused transfer is told through `tellTransferFailure` when the context has it. For the portal
+// company code "MORVA" the file is copied into the local folder named by setting 53 instead of
+// being sent.
+PutOutcome putPortalDocument(const UploadContext& ctx, const QString& localPath, const PortalDocumentTarget& target,
+                             const QString& remoteName = {});
 
 // Points the employee's document row of the month in `table` (a portal table of COMPANY_CODE,
 // MONTH, EMP_ID, FILE_PATH) at `pagePath`: the row `rowId` when it is not 0, otherwise a new row.

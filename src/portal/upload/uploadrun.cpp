@@ -35,6 +35,7 @@ UploadContext contextFor(const UploadSessionFacts& facts, const UploadRequest& r
     ctx.mailJoinersOnly = request.mailJoinersOnly;
     ctx.progress = progress;
     ctx.askNewHostKey = request.askNewHostKey;
+    ctx.tellTransferFailure = request.tellTransferFailure;
     return ctx;
 }
 

@@ -52,6 +52,7 @@ struct UploadRequest {
     QString essLink;                // the "ESS Link" box (log-in mail only)
     bool mailJoinersOnly = false;   // log-in mail: only those who joined in the salary month
     ftp::HostKeyQuestion askNewHostKey; // SFTP: asked about a server key not seen before
+    std::function<void(const QString& text, bool stopIcon)> tellTransferFailure; // a failed transfer, box by box, as it happens
 };
 
 // What the run needs of the session.

@@ -1,4 +1,5 @@
 #include "builder/forms/frmrep_build2.h"
+#include "platform/workbook/workbookreader.h"
 #include "core/forms/formopenings.h"
 #include "foundation/common/messages.h"
 #include "schema/seeds.h"
@@ -153,6 +154,18 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     // REP_BUILD_ with minutes, hour, day, month and year.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("REP_BUILD_\\d{12}\\.XLS$")).match(ui.openedFiles().first()).hasMatch())
         << ui.openedFiles().first().toStdString();
+    // No name typed: the headings are the first row.
+    EXPECT_EQ(workbook::Workbook::open(ui.openedFiles().first()).sheets().front().text(1, 1), QStringLiteral("S.No"));
+
+    // A name typed and never saved titles the workbook, as the box holds it.
+    f.MNAME->setText(QStringLiteral(" Codes, unsaved"));
+    f.cmdExportExcel->click();
+    ASSERT_EQ(ui.openedFiles().size(), 2) << messages.last().toStdString();
+    const workbook::Workbook book = workbook::Workbook::open(ui.openedFiles().last());
+    const workbook::Sheet& sheet = book.sheets().front();
+    EXPECT_EQ(sheet.text(1, 1), QStringLiteral(" Codes, unsaved"));
+    EXPECT_EQ(sheet.text(2, 1), QStringLiteral("S.No"));
+    EXPECT_EQ(sheet.text(2, 2), QStringLiteral("EMP_CODE"));
 }
 
 // The main window opens a form in a frame no larger than its room (a main window of 1024 by
@@ -266,6 +279,61 @@ TEST_P(ReportBuilderForm, SaveLoadAndDeleteByTheCodeBox)
     EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 0);
 }
 
+// A load adds the saved entries of the three lists to those already selected, refreshes no
+// condition and keeps the frames switched on; Enter in the saved-report list loads as a click does.
+TEST_P(ReportBuilderForm, LoadingAddsToTheFormAsItStands)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    pickField(f, "EMP MASTER", "EMP_CODE");
+    f.lstEmp->findItems(QStringLiteral("Bina, R."), Qt::MatchExactly).first()->setSelected(true);
+    f.lstLocation->findItems(QStringLiteral("Pune"), Qt::MatchExactly).first()->setSelected(true);
+    f.MCODE->setText(QStringLiteral("L1"));
+    f.MNAME->setText(QStringLiteral("Bina in Pune"));
+    f.cmdSave->click();
+    ASSERT_EQ(messages.last(), QStringLiteral("Record Saved."));
+
+    // Another report in the making: other entries selected, the bank frame switched on.
+    db().exec(QStringLiteral("INSERT INTO BANK (BANK_NAME) VALUES ('Canara Bank')"));
+    pickField(f, "BANK MASTER", "BANK_NAME");
+    f.lstEmp->findItems(QStringLiteral("Dev"), Qt::MatchExactly).first()->setSelected(true);
+    f.lstLocation->findItems(QStringLiteral("Mumbai, West"), Qt::MatchExactly).first()->setSelected(true);
+    f.cmbGrade->setEditText(QStringLiteral("G9"));
+    // A master row added since the form filled its boxes: a load does not refill them.
+    db().exec(QStringLiteral("INSERT INTO LOCATION (LOCATION) VALUES ('Nagpur')"));
+    const int locations = f.lstLocation->count();
+    messages.clear();
+    ASSERT_EQ(f.lvUDF->topLevelItemCount(), 1);
+    f.lvUDF->setCurrentItem(f.lvUDF->topLevelItem(0));
+    f.lvUDF->setFocus();
+    press(f.lvUDF, Qt::Key_Return);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.MCODE->text(), QStringLiteral("L1"));
+    EXPECT_FALSE(f.MCODE->isEnabled());
+    ASSERT_EQ(f.lvValue->count(), 1); // the picked fields are the saved report's
+    const auto selectedIn = [](QListWidget* list) {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->isSelected())
+                out << list->item(i)->text();
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(selectedIn(f.lstEmp), (QStringList{QStringLiteral("Bina, R."), QStringLiteral("Dev")}));
+    EXPECT_EQ(selectedIn(f.lstLocation), (QStringList{QStringLiteral("Mumbai, West"), QStringLiteral("Pune")}));
+    EXPECT_EQ(f.lstLocation->count(), locations);
+    EXPECT_TRUE(f.findChild<QGroupBox*>(QStringLiteral("frameBank"))->isEnabled());
+    EXPECT_NE(f.cmbGrade->currentText(), QStringLiteral("G9")); // a box the report keeps takes its saved text
+
+    // A report deleted by another hand since the list was filled: no box, nothing changes.
+    f.MNAME->setText(QStringLiteral("typed"));
+    db().exec(QStringLiteral("DELETE FROM REP_MST"));
+    Q_EMIT f.lvUDF->itemClicked(f.lvUDF->topLevelItem(0), 0);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.MNAME->text(), QStringLiteral("typed"));
+    EXPECT_EQ(f.lvValue->count(), 1);
+}
+
 TEST_P(ReportBuilderForm, SavedReportLeavesBankLeaveMonthAndJoiningDatesAsTheFormHasThem)
 {
     db().exec(QStringLiteral("INSERT INTO BANK (BANK_NAME) VALUES ('Canara Bank')"));
@@ -372,6 +440,13 @@ TEST_P(ReportBuilderForm, EnterMovesToTheNextBox)
 
 TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
 {
+    // The picker's answer: the value O+ chosen.
+    const auto chooseOPositive = [](QWidget& dialog) {
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstValues"));
+        for (QListWidgetItem* i : list->findItems(QStringLiteral("O+"), Qt::MatchExactly))
+            i->setSelected(true);
+        return int(QDialog::Accepted);
+    };
     frmRep_Build2 f;
     f.Form_Load_Event();
     EXPECT_FALSE(f.cmdUDFView->isEnabled());
@@ -381,18 +456,29 @@ TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
     f.CUDF_VALUE->click();
     EXPECT_TRUE(f.frameUDF->isVisibleTo(&f));
     ASSERT_EQ(f.vsUDF->rowCount(), 2);
-    ui.onModal([](QWidget& dialog) {
-        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstValues"));
-        for (QListWidgetItem* i : list->findItems(QStringLiteral("O+"), Qt::MatchExactly))
-            i->setSelected(true);
-        return int(QDialog::Accepted);
-    });
+    ui.onModal(chooseOPositive);
     f.vsUDF->setCurrentCell(0, 3);
     press(f.vsUDF, Qt::Key_F2);
     EXPECT_EQ(f.vsUDF->item(0, 3)->text(), QStringLiteral("'O+'"));
     EXPECT_TRUE(f.CUDF_VALUE->isChecked());
     f.cmdView->click();
     EXPECT_EQ(f.lvReport->model()->rowCount(), 2);
+    // The picker opens afresh, the row's values not selected; confirming nothing is a cancel.
+    int shownSelected = -1;
+    ui.onModal([&](QWidget& dialog) {
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstValues"));
+        shownSelected = int(list->selectedItems().size());
+        return int(QDialog::Accepted);
+    });
+    press(f.vsUDF, Qt::Key_F2);
+    EXPECT_EQ(shownSelected, 0);
+    EXPECT_TRUE(f.vsUDF->item(0, 3)->text().isEmpty());
+    EXPECT_FALSE(f.CUDF_VALUE->isChecked());
+    f.CUDF_VALUE->click();
+    ui.onModal(chooseOPositive);
+    f.vsUDF->setCurrentCell(0, 3);
+    press(f.vsUDF, Qt::Key_F2);
+    ASSERT_EQ(f.vsUDF->item(0, 3)->text(), QStringLiteral("'O+'"));
     // A cancelled choice empties the row and switches the filter off.
     press(f.vsUDF, Qt::Key_F2);
     EXPECT_TRUE(f.vsUDF->item(0, 3)->text().isEmpty());

@@ -6,6 +6,7 @@
 #include "tests/masters/mastersfixture.h"
 #include "ui/lookups.h"
 
+#include <QRadioButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -184,25 +185,21 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
 
 TEST_P(EarlierBuilderFormTest, ARefusedViewAndAnEmptyOneSayRecordNotFound)
 {
+    db().execute(QStringLiteral("INSERT INTO HOLLYDAY (HOLLYDAY_NAME, HOLLYDAY_DATE) VALUES ('Diwali', ?)"), {db::dateParam(QDate(2024, 11, 1))});
     frmRep_Build f;
     f.Form_Load_Event();
     pickEmpCode(f);
-    auto* areas = child<QListWidget>(f, "lvTable");
-    areas->setCurrentRow(4); // "HOLIDAY MASTER": no rule joins it to the employees
-    Q_EMIT areas->itemClicked(areas->item(4));
-    auto* fields = child<QTreeWidget>(f, "lvField");
-    fields->setCurrentItem(fields->topLevelItem(0));
-    f.lvField_DblClick();
+    // A sort on the first two fields with one field picked makes no statement.
+    child<QCheckBox>(f, "CSORT")->setChecked(true);
+    child<QRadioButton>(f, "OTwoField")->setChecked(true);
     f.cmdView_Click();
     ASSERT_FALSE(messages.entries().empty());
     EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
     EXPECT_EQ(messages.last(), QStringLiteral("Record not found.\nPlease check the selection."));
     EXPECT_FALSE(f.resultShown());
 
-    // Without the holidays, and with a code no employee has: "Record not found."
-    auto* picked = child<QTreeWidget>(f, "lvValue");
-    picked->setCurrentItem(picked->topLevelItem(1));
-    f.lvValue_DblClick();
+    // A code no employee has: "Record not found."
+    child<QRadioButton>(f, "OAll")->setChecked(true);
     auto* from = child<QComboBox>(f, "cmbEmp_Code1");
     from->setEditText(QStringLiteral("500"));
     child<QComboBox>(f, "cmbEmp_Code2")->setEditText(QStringLiteral("600"));
@@ -210,6 +207,20 @@ TEST_P(EarlierBuilderFormTest, ARefusedViewAndAnEmptyOneSayRecordNotFound)
     EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
     EXPECT_EQ(messages.last(), QStringLiteral("Record not found."));
     EXPECT_FALSE(f.resultShown());
+
+    // The holidays with the employees: every employee with every holiday.
+    from->setEditText(QString());
+    child<QComboBox>(f, "cmbEmp_Code2")->setEditText(QString());
+    auto* areas = child<QListWidget>(f, "lvTable");
+    areas->setCurrentRow(4); // "HOLIDAY MASTER"
+    Q_EMIT areas->itemClicked(areas->item(4));
+    auto* fields = child<QTreeWidget>(f, "lvField");
+    fields->setCurrentItem(fields->topLevelItem(0));
+    f.lvField_DblClick();
+    messages.clear();
+    f.cmdView_Click();
+    EXPECT_TRUE(messages.entries().empty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(f.resultShown());
 }
 
 TEST_P(EarlierBuilderFormTest, ViewingNeedsTheViewRight)

@@ -78,7 +78,9 @@ TEST_F(ClientSettingsTest, PersistentValuesAreRecordedAsGivenAndLoadedUnchecked)
     SmtpAccount a;
     again.applyTo(a);
     EXPECT_EQ(a.connectRetry, 50);
-    EXPECT_EQ(a.timeoutSeconds, 200);
+    // Each wait by its own setting: the connection by ConnectTimeout, each reply by MessageTimeout.
+    EXPECT_EQ(a.connectTimeoutSeconds, 200);
+    EXPECT_EQ(a.timeoutSeconds, 1);
 }
 
 TEST_F(ClientSettingsTest, SwitchingPersistenceOffRecordsItAndTheNextStartHasTheDefaults)
@@ -145,7 +147,8 @@ TEST_F(ClientSettingsTest, NoPasswordIsEverWritten)
     a.password = QStringLiteral("s3cr3t-Pa55");
     c.applyTo(a);
     EXPECT_EQ(a.password, QStringLiteral("s3cr3t-Pa55"));
-    EXPECT_EQ(a.timeoutSeconds, 60);   // the longer of 30 and 60
+    EXPECT_EQ(a.connectTimeoutSeconds, 30);
+    EXPECT_EQ(a.timeoutSeconds, 60);
     EXPECT_FALSE(fileText().contains("s3cr3t"));
     EXPECT_FALSE(fileText().toLower().contains("password"));
 }

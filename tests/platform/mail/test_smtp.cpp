@@ -42,6 +42,16 @@ SmtpAccount account(int port)
     return a;
 }
 
+// Starts the loopback server of smtp_stall.py with `arguments`; its port, or 0.
+int startStallServer(QProcess& server, const QStringList& arguments)
+{
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(ZORV_SOURCE_DIR "/tests/platform/mail/smtp_stall.py")} + arguments);
+    while (!server.canReadLine() && (server.waitForReadyRead(1000) || server.state() == QProcess::Running)) {
+    }
+    return server.readLine().trimmed().toInt();
+}
+
 QStringList headerNames(const QJsonObject& msg)
 {
     QStringList names;
@@ -334,14 +344,10 @@ TEST(Smtp, AStopEndsTheSendWithASilentServerAtOnce)
 
 TEST(Smtp, AServerSilentAfterTheMessageIsGivenUpOnTheAccountsTimeOut)
 {
-    // The server takes the whole message and never answers its final dot: the account's
-    // time-out bounds the whole exchange, not only each step before it.
+    // The server takes the whole message and never answers its final dot: the reply time-out
+    // bounds that wait too.
     QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZORV_SOURCE_DIR "/tests/platform/mail/smtp_stall.py")});
-    while (!server.canReadLine() && (server.waitForReadyRead(1000) || server.state() == QProcess::Running)) {
-    }
-    const int port = server.readLine().trimmed().toInt();
+    const int port = startStallServer(server, {});
     ASSERT_GT(port, 0);
 
     SmtpAccount acc = account(port);
@@ -359,10 +365,39 @@ TEST(Smtp, AServerSilentAfterTheMessageIsGivenUpOnTheAccountsTimeOut)
     server.waitForFinished(5000);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request"));
-    // Given up at its own 3 s for the whole exchange: not once for the final dot's reply and again
-    // for the reply to the closing QUIT, which doubles the wait.
+    // Given up at its own 3 s for the final dot's reply: not again for the reply to the closing
+    // QUIT, which doubles the wait.
     EXPECT_GE(ms, 2500);
     EXPECT_LT(ms, 5500) << ms;
+}
+
+TEST(Smtp, AServerThatAnswersEveryCommandLateWithinTheReplyTimeOutIsWaitedFor)
+{
+    // Each reply comes a second late; the reply time-out of 3 s bounds each wait, not the whole
+    // exchange, which takes longer than 3 s.
+    QProcess server;
+    const int port = startStallServer(server, {QStringLiteral("--late"), QStringLiteral("1.0")});
+    ASSERT_GT(port, 0);
+
+    SmtpAccount acc = account(port);
+    acc.security = Security::None;
+    acc.user.clear();
+    acc.password.clear();
+    acc.timeoutSeconds = 3;
+    acc.connectTimeoutSeconds = 3;
+    MailMessage m;
+    m.to = QStringLiteral("a@example.in");
+    m.from = kUser;
+    m.subject = QStringLiteral("Slip");
+    m.body = QStringLiteral("Body");
+    QElapsedTimer t;
+    t.start();
+    const SendResult r = sendMail(acc, m);
+    const qint64 ms = t.elapsed();
+    server.kill();
+    server.waitForFinished(5000);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_GT(ms, 3000) << "the exchange outlasted the reply time-out";
 }
 
 TEST(Smtp, TlsServersAreVerified)

@@ -146,6 +146,7 @@ TEST_P(PortalDataFileTest, SmallCompanyReadBackTableByTable)
     EXPECT_EQ(read(r.file, QStringLiteral("SELECT COMPANY_CODE, COMPANY_NAME, COMP_RESP_PERSON, COMP_RESP_DESIG FROM COMPANY")),
               QStringList{QStringLiteral("AB|Test Company|Kiran Mehta|Director")});
     EXPECT_EQ(r.personName, QStringLiteral("Kiran Mehta"));
+    EXPECT_EQ(r.companyPerson, std::optional<QString>(QStringLiteral("Kiran Mehta")));
 
     // Every employee the tax run computed gets one row; empty text becomes "-".
     const QStringList emp = read(r.file, QStringLiteral("SELECT COMPANY_CODE, EMP_CODE, EMP_NAME, SEX, UAN_NO, PAN, PAY_MODE, PF_NO, "
@@ -372,6 +373,26 @@ TEST_P(PortalDataFileTest, FailedWriteLeavesTheFileAsItWas)
     EXPECT_THROW(writePortalDataFile(c, runKey, slipRun, QString(), fresh), db::DbError);
     EXPECT_FALSE(QFileInfo::exists(fresh));
     EXPECT_EQ(filesInOut(), QStringList{kDataFileName});
+}
+
+// The company's responsible person is read before the file is written: a build that then fails
+// still hands it on; with no COMPANY row there is none and the log-on's goes into the file.
+TEST_P(PortalDataFileTest, TheCompanysResponsiblePersonIsHandedOnWhateverTheWriteDoes)
+{
+    DataFileRequest blocked = request();
+    blocked.outputFolder = out + QStringLiteral("not-a-folder");
+    QFile plain(blocked.outputFolder);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const DataFileResult failed = buildPortalDataFile(portalContext(), blocked);
+    EXPECT_EQ(failed.status, DataFileStatus::Failed);
+    EXPECT_EQ(failed.companyPerson, std::optional<QString>(QStringLiteral("Kiran Mehta")));
+
+    db().execute(QStringLiteral("DELETE FROM COMPANY"));
+    const DataFileResult r = buildPortalDataFile(portalContext(), request());
+    ASSERT_EQ(r.status, DataFileStatus::Created) << r.message.toStdString();
+    EXPECT_FALSE(r.companyPerson.has_value());
+    EXPECT_EQ(read(r.file, QStringLiteral("SELECT COMP_RESP_PERSON, COMP_RESP_DESIG FROM COMPANY")), QStringList{QStringLiteral("Log-on Person|")});
 }
 
 TEST_P(PortalDataFileTest, TaxSummaryFromTheYearsRecordAndTheNamed80CItems)

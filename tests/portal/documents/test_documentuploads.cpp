@@ -97,6 +97,22 @@ TEST_P(DocumentUploadTest, AFailedDocumentIsNeitherSentNorRecorded)
         EXPECT_TRUE(f.contains(QLatin1String(": Internet - Failed!"))) << f.toStdString();
     EXPECT_EQ(refused.written, 0);
     EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 0);
+
+    // Told as it happens, box by box: what failed without an icon, then the server's last reply
+    // with the stop icon; nothing is left to list after the run.
+    QList<std::pair<QString, bool>> boxes;
+    u.tellTransferFailure = [&boxes](const QString& text, bool stopIcon) { boxes.append({text, stopIcon}); };
+    const UploadOutcome told = portal::uploadSalarySlipPdfs(u, {fake.writer(), {}, {}});
+    EXPECT_TRUE(told.ok) << said(told);
+    EXPECT_TRUE(told.failures.isEmpty()) << said(told);
+    EXPECT_EQ(told.toldFailures, 4);
+    ASSERT_EQ(boxes.size(), 8);
+    for (int i = 0; i < boxes.size(); i += 2) {
+        EXPECT_EQ(boxes.at(i), (std::pair<QString, bool>{QStringLiteral("Internet - Failed!"), false}));
+        EXPECT_TRUE(boxes.at(i + 1).first.startsWith(QLatin1String("Last Server Response : 530"))) << boxes.at(i + 1).first.toStdString();
+        EXPECT_TRUE(boxes.at(i + 1).second);
+    }
+    EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 0);
 }
 
 TEST_P(DocumentUploadTest, ARerunPassesOverUploadedSlipsUnlessOverwriteIsTicked)

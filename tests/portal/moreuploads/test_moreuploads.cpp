@@ -332,7 +332,9 @@ TEST_P(LoginMailTest, JoinersOnlyNoAccountAndNoLogins)
     // A portal code without log-ins.
     UploadContext none = upload(QStringLiteral("NONE"));
     none.payroll = mailContext();
-    EXPECT_EQ(portal::mailPortalLogins(none).message, QStringLiteral("Source Record Not Found..."));
+    const UploadOutcome nobody = portal::mailPortalLogins(none);
+    EXPECT_EQ(nobody.message, QStringLiteral("Source Record Not Found..."));
+    EXPECT_TRUE(nobody.ok) << "nobody to mail is told, then the run closes as after any other";
 }
 
 // TOVEK and MORVA keep their log-ins in USER_MAN: the letters carry those names and the set-up

@@ -346,8 +346,11 @@ TEST_P(StatementTest, AttendanceStartDateAndTheFilter)
     FtpServer server;
     UploadContext u = ftpUpload(server);
     u.attendanceStart = QDate(2024, 4, 30);
-    EXPECT_EQ(portal::uploadStatements(u, portal::StatementKind::Attendance, renderPdf).message,
-              QStringLiteral("Date can't be earlier than the previous month."));
+    // A refused date is told and nothing is written; the run closes as after any other.
+    const UploadOutcome early = portal::uploadStatements(u, portal::StatementKind::Attendance, renderPdf);
+    EXPECT_EQ(early.message, QStringLiteral("Date can't be earlier than the previous month."));
+    EXPECT_TRUE(early.ok);
+    EXPECT_TRUE(early.failures.isEmpty());
     // Asked as the routine starts, the answer is checked the same way.
     int asked = 0;
     u.askAttendanceStart = [&asked] {
@@ -359,6 +362,13 @@ TEST_P(StatementTest, AttendanceStartDateAndTheFilter)
     EXPECT_EQ(rows(QStringLiteral("ATTENDANCE")).size(), 0u);
     u.askAttendanceStart = {};
     u.attendanceStart = june;
+    // Nobody in the filter: told, nothing written, no failure.
+    UploadContext nobody = u;
+    nobody.filter.locations = {QStringLiteral("Nagpur")};
+    const UploadOutcome none = portal::uploadStatements(nobody, portal::StatementKind::Attendance, renderPdf);
+    EXPECT_EQ(none.message, QStringLiteral("Record Not Found in Transaction File..."));
+    EXPECT_TRUE(none.ok);
+    EXPECT_EQ(rows(QStringLiteral("ATTENDANCE")).size(), 0u);
     u.filter.locations = {QStringLiteral("Mumbai")};
     ASSERT_TRUE(portal::uploadStatements(u, portal::StatementKind::Attendance, renderPdf).ok);
     ASSERT_TRUE(portal::uploadStatements(u, portal::StatementKind::Ctc, renderPdf).ok);

@@ -298,6 +298,46 @@ TEST_P(TableUploadTest, MastersAreMirroredAndRerunIsIdempotent)
               QStringList{QStringLiteral("HRA")});
 }
 
+// Two portal rows of one holiday and location, or of one declaration head: the first (lowest
+// ID) is written, the other removed; another company's like rows stay.
+TEST_P(TableUploadTest, APairOrHeadHeldTwiceOnThePortalKeepsItsFirstRow)
+{
+    const int diwali = int(db().insert(QStringLiteral("INSERT INTO HOLLYDAY (HOLLYDAY_NAME, DOC_ID, HOLLYDAY_DATE, REMARK) VALUES (?, ?, ?, ?)"),
+                                       {QStringLiteral("Diwali"), QStringLiteral("HOL"), QDate(2024, 11, 1), QStringLiteral("festival")},
+                                       QStringLiteral("HOLLYDAY_ID")));
+    db().insert(QStringLiteral("INSERT INTO HOLIDAY_LOCATION (HOLIDAY_ID, LOCATION_ID) VALUES (?, ?)"), {diwali, pune});
+    db().execute(QStringLiteral("DELETE FROM INVESTH"));
+    const int lic = int(db().insert(QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, INVESTH_REMARK) VALUES (20242025, 'LIC', '80C', 'Life insurance premium')"), {}));
+    struct Case {
+        const char* option;
+        QString insert;      // a portal row of the pair or head, for a company code and a name
+        QString readBack;    // ID and name of the company's rows
+    };
+    const Case cases[] = {
+        {"OMAP_HOLIDAY_LOCATION",
+         QStringLiteral("INSERT INTO MAP_HOLIDAY_LOC (COMPANY_CODE, HOLIDAY_ID, LOCATION_ID, LOCATION_NAME, ISDELETED) VALUES (?, %1, %2, ?, 0)")
+             .arg(diwali)
+             .arg(pune),
+         QStringLiteral("SELECT ID, LOCATION_NAME FROM MAP_HOLIDAY_LOC WHERE COMPANY_CODE = ? ORDER BY ID")},
+        {"OINVEST_HEAD", QStringLiteral("INSERT INTO DECLHEAD (COMPANY_CODE, HEAD_ID, HEAD_NAME, SECTION) VALUES (?, %1, ?, '80C')").arg(lic),
+         QStringLiteral("SELECT ID, HEAD_NAME FROM DECLHEAD WHERE COMPANY_CODE = ? ORDER BY ID")},
+    };
+    for (const Case& c : cases) {
+        const qint64 first = portalDb.insert(c.insert, {QStringLiteral("AB"), QStringLiteral("old one")});
+        const qint64 second = portalDb.insert(c.insert, {QStringLiteral("AB"), QStringLiteral("old two")});
+        portalDb.insert(c.insert, {QStringLiteral("ZZ"), QStringLiteral("other company")});
+        ASSERT_LT(first, second);
+        const UploadOutcome o = run(QString::fromLatin1(c.option), upload());
+        ASSERT_TRUE(o.ok) << c.option;
+        const std::vector<QSqlRecord> rows = portalDb.rows(c.readBack, {QStringLiteral("AB")});
+        ASSERT_EQ(rows.size(), 1u) << c.option;
+        EXPECT_EQ(rows.front().value(0).toLongLong(), first) << c.option;
+        EXPECT_NE(rows.front().value(1).toString(), QStringLiteral("old one")) << c.option << ": the first row is written";
+        EXPECT_EQ(o.removed, 1) << c.option;
+        EXPECT_EQ(column(c.readBack, {QStringLiteral("ZZ")}).size(), 1) << c.option;
+    }
+}
+
 // Every upload writes the audit columns, on rows that existed before too: the latest uploader
 // and his log-on date. The portal's own mark of a deleted row is left as the portal set it.
 TEST_P(TableUploadTest, AuditColumnsCarryTheLatestUpload)

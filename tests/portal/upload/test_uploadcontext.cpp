@@ -66,13 +66,13 @@ TEST_P(UploadContextTest, DocumentIsRefusedWithoutAnAccountOrAFile)
     UploadContext u = upload();
     const QString file = home().path() + QStringLiteral("slip.pdf");
     const portal::PortalDocumentTarget target{QStringLiteral("myzorv/zorv/"), QStringLiteral("../zorv/")};
-    EXPECT_FALSE(portal::putPortalDocument(u, file, target).isEmpty()) << "a missing file is not sent";
+    EXPECT_FALSE(portal::putPortalDocument(u, file, target).ok()) << "a missing file is not sent";
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("%PDF-1.4\n");
     f.close();
-    EXPECT_EQ(portal::putPortalDocument(u, file, target), QStringLiteral("Please Configure FTP IP in Controls..."));
-    EXPECT_FALSE(portal::putPortalDocument(u, file, target, QStringLiteral("../x.pdf")).isEmpty());
+    EXPECT_EQ(portal::putPortalDocument(u, file, target).why, QStringLiteral("Please Configure FTP IP in Controls..."));
+    EXPECT_FALSE(portal::putPortalDocument(u, file, target, QStringLiteral("../x.pdf")).ok());
 }
 
 TEST_P(UploadContextTest, ADocumentReachesANestedFolderOfAFreshFtpServerAndPlainFtpIsWarnedOnce)
@@ -99,12 +99,12 @@ TEST_P(UploadContextTest, ADocumentReachesANestedFolderOfAFreshFtpServerAndPlain
     f.write("%PDF-1.4\n");
     f.close();
     // No folder exists yet on the server: each level is made in turn.
-    EXPECT_EQ(portal::putPortalDocument(u, file, {QStringLiteral("myzorv/zorv/slips/"), QStringLiteral("../zorv/slips/")}, QStringLiteral("S_1.PDF")),
+    EXPECT_EQ(portal::putPortalDocument(u, file, {QStringLiteral("myzorv/zorv/slips/"), QStringLiteral("../zorv/slips/")}, QStringLiteral("S_1.PDF")).why,
               QString());
     EXPECT_TRUE(QFile::exists(server.filePath(QStringLiteral("root/myzorv/zorv/slips/S_1.PDF"))));
     EXPECT_TRUE(u.ftpNotice.contains(QStringLiteral("plain FTP"))) << u.ftpNotice.toStdString();
     const QString first = u.ftpNotice;
-    EXPECT_EQ(portal::putPortalDocument(u, file, {QStringLiteral("myzorv/zorv/slips/"), QStringLiteral("../zorv/slips/")}, QStringLiteral("S_2.PDF")),
+    EXPECT_EQ(portal::putPortalDocument(u, file, {QStringLiteral("myzorv/zorv/slips/"), QStringLiteral("../zorv/slips/")}, QStringLiteral("S_2.PDF")).why,
               QString());
     EXPECT_EQ(u.ftpNotice, first);
     ftpd.kill();
@@ -132,7 +132,7 @@ TEST_P(UploadContextTest, MorvaCopiesIntoTheFolderOfItsSetting)
         f.write("%PDF-1.4\n");
         f.close();
         const QString name = QStringLiteral("S_%1.PDF").arg(++n);
-        const QString error = portal::putPortalDocument(u, file, {QStringLiteral("myzorv/zorv/"), QStringLiteral("../zorv/")}, name);
+        const QString error = portal::putPortalDocument(u, file, {QStringLiteral("myzorv/zorv/"), QStringLiteral("../zorv/")}, name).why;
         EXPECT_EQ(error.isEmpty(), c.intoFolder) << error.toStdString();
         EXPECT_EQ(QFile::exists(folder + name), c.intoFolder);
     }

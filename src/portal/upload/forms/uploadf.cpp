@@ -251,6 +251,12 @@ portal::UploadRequest UPLOADF::request() const
     r.askNewHostKey = [](const QString& type, const QString& fingerprint) {
         return Messages::question(ftp::newHostKeyQuestion(type, fingerprint), QString(), false);
     };
+    r.tellTransferFailure = [](const QString& text, bool stopIcon) {
+        if (stopIcon)
+            Messages::critical(text);
+        else
+            Messages::plain(text);
+    };
     r.filter.employees = portal::pickedNames(MALL_EMP_NAME->text());
     r.filter.departments = portal::pickedNames(MALL_DEPT->text());
     r.filter.locations = portal::pickedNames(MALL_LOCATION->text());
@@ -315,7 +321,9 @@ void UPLOADF::showOutcome(const portal::UploadOutcome& o)
     if (o.ok && o.failures.isEmpty()) {
         if (!o.notices.isEmpty())
             Messages::info(o.notices.join(QLatin1Char('\n')));
-        Messages::info(QStringLiteral("Successfully Uploaded...."));
+        // Transfers that failed were told as they happened; the run then claims no success.
+        if (o.toldFailures == 0)
+            Messages::info(QStringLiteral("Successfully Uploaded...."));
         return;
     }
     // A run that did not succeed says why and who was not uploaded; never "Successfully ...".
