@@ -3,6 +3,7 @@
 #include "attendance/punchsheet.h"
 #include "payroll/leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
+#include "foundation/context/sqllists.h"
 #include "foundation/money/money.h"
 
 #include <QHash>
@@ -127,17 +128,27 @@ RollUpResult rollUpMonth(const PayrollContext& ctx)
         t.late += late;
     }
 
-    QList<qint64> recompute;
     for (const auto& [emp, t] : totals) {
         const double lop = std::max(0.0, t.absent - otherLeave.value(emp));
         // The roll-up books the loss-of-pay head of the month by the rule every leave screen
         // follows: it takes over the head's row whoever booked it; other heads stay as booked.
         leave::bookMonthTaken(db, emp, first, lwp, lop, leave::TakenBy::DailyRegister);
-        if (leave::setMonthLossOfPay(db, emp, first))
-            recompute << emp;
+        leave::setMonthLossOfPay(db, emp, first);
         writeLine(db, first, emp, otHead, t.overtime);
         writeLine(db, first, emp, lateHead, t.late);
         ++result.employees;
+    }
+    // Then the whole month is computed again: every employee-month of it within the user's
+    // locations, whether or not the register reached him.
+    QList<qint64> recompute;
+    {
+        db::Params m{db::dateParam(first), db::dateParam(last)};
+        const QString mine = payroll::userEmployeeFilter(ctx, QStringLiteral("ATT.EMP_ID"), m);
+        for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT ATT.EMP_ID FROM ATT WHERE ATT.EMP_ID > 0 AND ATT.MONTH >= ? "
+                                                          "AND ATT.MONTH <= ?")
+                                               + mine + QStringLiteral(" ORDER BY ATT.EMP_ID"),
+                                           m))
+            recompute << r.value(0).toLongLong();
     }
     result.problems = recomputeEmployees(ctx, recompute);
     tx.commit();

@@ -23,7 +23,8 @@ struct RollUpResult {
     QStringList problems;          // from the recompute
 };
 // The whole roll-up of ctx's salary month in one transaction, for the employees of the user's
-// locations that have register rows in the month.
+// locations that have register rows in the month; then every employee-month of the month within
+// the user's locations is computed again.
 RollUpResult rollUpMonth(const PayrollContext& ctx);
 
 } // namespace zorv::attendance

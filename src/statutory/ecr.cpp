@@ -42,6 +42,16 @@ bool mayPrint(const payroll::PayrollContext& ctx, const QString& item)
 
 } // namespace
 
+MemberEdliWages memberEdliWages(const statutory::PfMonthCeilings& ceilings, double epfWages, double pensionWages1,
+                                double arrearPensionWages1, double arrearEpfWages, double arrearPfWages)
+{
+    MemberEdliWages w;
+    w.month = std::max(0.0, std::min(epfWages, ceilings.edliWagesOf(pensionWages1 - arrearPensionWages1)));
+    if (arrearPfWages > 0 && arrearEpfWages > 0)
+        w.arrears = std::min(ceilings.edli.capped(arrearEpfWages), std::max(arrearPensionWages1, 0.0));
+    return w;
+}
+
 QStringList rebuildPfEsi(const payroll::PayrollContext& ctx, const QDate& month)
 {
     // The rebuild keeps to the employees of the user's allotted locations, and rebuilds a month
@@ -235,14 +245,14 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         const bool edliExempt = !exempted && r.value(5).toInt() != 0;
         const double pfBasicPrv = num(10);
         m.gross = gross.value(emp, 0);
-        // The wage of the employer's share: the whole wage, or the ceiling when the employer keeps
-        // his share there while the employee pays on more.
+        // The wages the administration charges are due on (see EcrLines).
         m.epfWages = num(21);
         m.epsWages = num(13) - num(14);
         // The insurance wages: the month's own pension wages as the month was charged (before the
         // pension-age and pension-scheme rules), under each day's insurance ceiling, and never
         // above the EPF wages; whatever the PF ceiling setting holds today.
-        m.edliWages = edliExempt ? 0 : std::max(0.0, std::min(m.epfWages, ceilings->edliWagesOf(num(24) - num(23))));
+        const MemberEdliWages edli = memberEdliWages(*ceilings, m.epfWages, num(24), num(23), num(22), pfBasicPrv);
+        m.edliWages = edliExempt ? 0 : edli.month;
         // The employee's whole contribution: PF and voluntary PF.
         m.epfContribution = exempted ? 0 : (num(11) - num(12)) + (num(19) - num(20));
         m.epsContribution = num(15) - num(16);
@@ -252,15 +262,14 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
             ECR_Arrear_Line a;
             a.uan = m.uan;
             a.name = m.name;
-            // The arrear wages of the employer's share, as on the member's line: what fits under
-            // the ceiling beside the wages of the months the arrears belong to when the employee
-            // alone pays on more, the whole arrear wage when both pay on it; the administration
-            // charges are due on them. The pension and insurance wages only what fits under the
-            // ceiling (the pension wage before the pension-age and pension-scheme rules serves
-            // the insurance).
+            // The arrear wages the administration charges are due on, as on the member's line:
+            // what fits under the ceiling beside the wages of the months the arrears belong to
+            // when the employee alone pays on more (the whole arrear wage on the days the law
+            // charges the employer on it), the whole arrear wage when both pay on it. The pension
+            // and insurance wages only what fits under the ceiling (memberEdliWages).
             a.epfWages = num(22);
             a.epsWages = num(14);
-            a.edliWages = edliExempt || a.epfWages <= 0 ? 0 : std::min(ceilings->edli.capped(a.epfWages), std::max(num(23), 0.0));
+            a.edliWages = edliExempt ? 0 : edli.arrears;
             a.epfContribution = num(12) + num(20);
             a.epfEpsDifference = num(18);
             a.epsContribution = num(16);

@@ -10,6 +10,10 @@
 #include <functional>
 #include <vector>
 
+namespace zorv::statutory {
+struct PfMonthCeilings;
+}
+
 // The PF electronic challan-cum-return (ECR): the month's member lines and arrear lines as the
 // EPFO's UAN-based ECR file takes them (fields joined by "#~#", one member a line, no header,
 // every amount in whole rupees, names of letters, spaces and dots), written as text files and as
@@ -48,6 +52,21 @@ struct ECR_Arrear_Line {
     QStringList fields() const;
     QString text() const { return fields().join(QStringLiteral("#~#")); }
 };
+
+// The insurance wages of one member's month, as his member line and his arrear line file them:
+// the EDLI contribution and its charges are due on both. The month's are its own pension wages as
+// the month was charged (PENSION_BASIC_EMPLOYER1 less its arrear part, before the pension-age and
+// pension-scheme rules) under each day's insurance ceiling, never above the month's EPF wages;
+// the arrears' are the arrear pension wages so charged (PENSION_BASIC_EMPLOYER_PRV1), within the
+// insurance ceiling of the arrear EPF wages, and only where the member was paid arrear PF wages
+// (`arrearPfWages`, the PF head's arrear wage base) that the arrear line files.
+struct MemberEdliWages {
+    double month = 0;
+    double arrears = 0;
+    double total() const { return month + arrears; }
+};
+MemberEdliWages memberEdliWages(const statutory::PfMonthCeilings& ceilings, double epfWages, double pensionWages1,
+                                double arrearPensionWages1, double arrearEpfWages, double arrearPfWages);
 
 // A member name as the portal accepts it: upper case, accents dropped, letters, single spaces
 // and dots only, at most 85 characters.
@@ -90,9 +109,10 @@ struct EcrMemberFault {
 // A member with a fault has no line (nor arrear line): he is listed in `faults`.
 //
 // The member line carries the employee's whole contribution (the PF head and the voluntary PF
-// head) as the EPF contribution remitted, and as EPF wages the wages on which the employer's PF
-// share was computed (PF_BASIC_EMPLOYER): the wage the employer's share and the pension share
-// are checked against, whether the employer pays on the whole wage or only on the ceiling. Its
+// head) as the EPF contribution remitted, and as EPF wages the wages the administration charges
+// are due on (PF_BASIC_EMPLOYER): those on which the employer's PF share was computed, whether he
+// pays on the whole wage or only on the ceiling, or on the days the law charges the employer on
+// the member's whole PF wages, those (payroll/engine/pfesicompute.h). Its
 // insurance wages are the month's own PF wages under the insurance ceiling of each day of the
 // month (foundation/statutory/pfceilings.h), at most the EPF wages. The gross wages of a member
 // settled in the month are what the settlement pays: the earnings of the pay slip's heads and of

@@ -48,11 +48,13 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
 
     QString sql = QStringLiteral(
         "SELECT COALESCE(P.PF_BASIC, 0), COALESCE(P.PF, 0), PF_ESI.PENSION_BASIC_EMPLOYER, PF_ESI.EPF_AMT, PF_ESI.FPF_AMT, EMP.EDLIYN, "
-        "COALESCE(P.VPF, 0), COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER1, 0) - COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER_PRV1, 0), ")
-        + adminWagesSql() + QStringLiteral(" "
+        "COALESCE(P.VPF, 0), COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER1, 0), COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER_PRV1, 0), ")
+        + adminWagesSql() + QStringLiteral(", COALESCE(PF_ESI.PF_BASIC_EMPLOYER, 0), COALESCE(PF_ESI.PF_BASIC_EMPLOYER_PRV, 0), "
+        "COALESCE(P.PF_BASIC_PRV, 0) "
         "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
         "LEFT JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
+        "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT_PRV ELSE 0 END) AS PF_BASIC_PRV, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF, "
         "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS VPF "
         "FROM ATTS WHERE ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ? OR EDPS = ?)%1 "
@@ -63,7 +65,7 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
         " AND EXISTS (SELECT 1 FROM ATTS L WHERE L.EMP_ID = ATT.EMP_ID AND L.MONTH = ATT.MONTH)");
     // The wages of the month: a row moved into a later month with a settlement row is of the
     // month it came from.
-    db::Params params{ctx.headPF, ctx.headPF, ctx.headVPF, ctx.headPF, ctx.headVPF};
+    db::Params params{ctx.headPF, ctx.headPF, ctx.headPF, ctx.headVPF, ctx.headPF, ctx.headVPF};
     const QString linesOfMonth = payroll::wagesMonthFilter(QStringLiteral("ATTS"), month, last, params);
     sql = sql.arg(linesOfMonth, payroll::wagesMonthFilter(QStringLiteral("ATT"), month, last, params));
     ReturnPFApplicableQuery(ctx, QStringLiteral("EMP")).appendTo(sql, params);
@@ -87,14 +89,15 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
         a.pension += r.value(4).toDouble();
         if (share > 0) {
             ++a.contributing;
-            a.adminWages += r.value(8).toDouble();
+            a.adminWages += r.value(9).toDouble();
         }
         // Every member's wages are insured, whether or not he contributed this month; a member
-        // marked "Exempt EDLI" is insured elsewhere. The insurance takes the month's pension
-        // wages as charged (before the pension-age and pension-scheme rules) under each day's
-        // insurance ceiling.
+        // marked "Exempt EDLI" is insured elsewhere. The insurance takes the wages of the month
+        // and of its arrears as the ECR and its arrear file give them.
         if (r.value(5).toInt() == 0)
-            a.edliWages += wage <= 0 ? 0 : ceilings->edliWagesOf(r.value(7).toDouble());
+            a.edliWages += memberEdliWages(*ceilings, r.value(10).toDouble(), r.value(7).toDouble(), r.value(8).toDouble(),
+                                           r.value(11).toDouble(), r.value(12).toDouble())
+                               .total();
     }
     // Contributions are whole rupees raised to the next; the charges go to the nearest rupee by the
     // dated rule of the month.

@@ -20,8 +20,9 @@ struct Form12ARequest {
 
 // The wages a member's administration charges are worked on, as an SQL sum over his PF record
 // row `PF_ESI`: the employer's PF wages of the month and of its arrears, which the ECR files as
-// his EPF wages. They stay within the statutory ceiling when the employee alone pays on more, and
-// are the whole wage when employer and employee both pay on it.
+// his EPF wages. They are the whole wage when employer and employee both pay on it; when the
+// employee alone pays on more they stay within the statutory ceiling, except on the days the law
+// charges the employer on the member's whole PF wages.
 QString adminWagesSql();
 
 // The month's accounts.

@@ -290,6 +290,39 @@ TEST_P(PunchTest, RollUpPricesTheMonthAndBooksLossOfPayInDays)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID = ?"), {lwp}), 1);
 }
 
+// The roll-up ends by computing the whole month again: every employee-month of the month within
+// the user's locations, not only those whose loss of pay it set. E1 (location 1) is present all
+// June; E2, of the same location, has had his Basic line of the month raised since the month was
+// computed; E3 is of a location the user does not have: his month stays as it was.
+TEST_P(PunchTest, RollUpComputesEveryEmployeeMonthOfTheUsersLocations)
+{
+    const qint64 basic = addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true);
+    addSalaryHead(QStringLiteral("OVERTIME"));
+    addSalaryHead(QStringLiteral("LATE"), QStringLiteral("D"));
+    const qint64 e1 = addEmployee(QStringLiteral("E1"), QDate(2020, 1, 1), {}, 1);
+    const qint64 e2 = addEmployee(QStringLiteral("E2"), QDate(2020, 1, 1), {}, 1);
+    const qint64 e3 = addEmployee(QStringLiteral("E3"), QDate(2020, 1, 1), {}, 2);
+    for (qint64 e : {e1, e2, e3}) {
+        structure(e, basic, 30000);
+        addMonth(e, june);
+        const double amount = e == e2 ? 36000 : 30000;
+        db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, AMOUNT, BASE_AMOUNT, PAMOUNT) VALUES (?, ?, ?, 1, ?, ?, 0)"),
+                    {e, db::dateParam(june), basic, amount, amount});
+        for (int d = 1; d <= 30; ++d)
+            db().insert(QStringLiteral("INSERT INTO ATTOT (EMP_ID, MONTH, APL) VALUES (?, ?, 'P')"), {e, db::dateParam(QDate(2024, 6, d))});
+    }
+    db().execute(QStringLiteral("UPDATE ATT SET TOT_EARNING = 12345"));
+    auto ctx = june2024({{Setting::OverTimePayableHead, QStringLiteral("OVERTIME")}, {Setting::LateDeductionHead, QStringLiteral("LATE")}});
+    ctx.userLocations = {1};
+    const RollUpResult r = rollUpMonth(ctx);
+    ASSERT_EQ(r.status, RollUpResult::Status::Updated) << r.message.toStdString();
+    EXPECT_TRUE(r.problems.isEmpty()) << r.problems.join(QLatin1Char('\n')).toStdString();
+    const auto earned = [&](qint64 e) { return value(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ?"), {e}); };
+    EXPECT_DOUBLE_EQ(earned(e1), 30000);
+    EXPECT_DOUBLE_EQ(earned(e2), 36000);
+    EXPECT_DOUBLE_EQ(earned(e3), 12345);
+}
+
 // A locked month refuses the import and the roll-up; a later month processed does not.
 TEST_P(PunchTest, LockedMonthRefusesImportAndRollUp)
 {

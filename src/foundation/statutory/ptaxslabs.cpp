@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace zorv::statutory {
@@ -153,13 +154,27 @@ SlabsInForce slabsInForce(const Table& ptax, const QString& state, const std::ve
         return out;
     out.lawFrom = law->from;
     out.origin = SlabOrigin::Own;
+    // A published slab that runs up to the paisa below the next slab's first rupee ("less than
+    // 8,001") is typed in a master as its whole rupee (8,000): a copy all the same.
+    const auto copyOf = [&stored](const QJsonObject& detail) {
+        std::vector<PtaxSlab> published = slabsOf(detail);
+        if (sameSlabs(stored, published))
+            return true;
+        bool paise = false;
+        for (PtaxSlab& s : published)
+            if (const double whole = std::floor(s.to); whole != s.to) {
+                s.to = whole;
+                paise = true;
+            }
+        return paise && sameSlabs(stored, published);
+    };
     // The table held is the one in force when it matches it, else the latest that it matches.
-    if (sameSlabs(stored, slabsOf(law->detail))) {
+    if (copyOf(law->detail)) {
         out.origin = SlabOrigin::Published;
         out.heldFrom = law->from;
     } else {
         for (const DatedValue& e : ptax.series(key))
-            if (sameSlabs(stored, slabsOf(e.detail))) {
+            if (copyOf(e.detail)) {
                 out.origin = SlabOrigin::Published;
                 out.heldFrom = e.from;
             }

@@ -93,7 +93,8 @@ struct SlabsInForce {
 // surrounding blanks) that holds `stored` applies in the salary month beginning `month`. Slabs
 // copied from a published table of the state, of whatever date, follow the law: the state's table
 // in force in the month takes their place, so a change of law reaches a location saved before it.
-// Slabs that match none of the state's tables are the location's own and stand as they are, as
+// A published slab that ends a paisa below the next slab's first rupee (8,000.99 for "less than
+// 8,001") matches a stored one ending at the whole rupee (8,000). Slabs that match none of the state's tables are the location's own and stand as they are, as
 // do those of a state without a table in force in the month. A location without slabs has none.
 SlabsInForce slabsInForce(const Table& ptax, const QString& state, const std::vector<PtaxSlab>& stored, const QDate& month);
 

@@ -85,8 +85,9 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
     }
 
     // The establishment's charges of the month and each member's part of the wages they are
-    // worked on: Form 12A's administration wages of a contributing member, for EDLI under each day's EDLI ceiling as
-    // Form 12A takes it, unless he is insured elsewhere. The members are those with a PF line in this month, not
+    // worked on: Form 12A's administration wages of a contributing member, and for EDLI his
+    // insurance wages of the month and of its arrears as Form 12A takes them, unless he is insured
+    // elsewhere. The members are those with a PF line in this month, not
     // in the month the user logged on to.
     payroll::PayrollContext monthCtx = ctx;
     monthCtx.monthStart = month;
@@ -101,30 +102,34 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
     {
         QString sql = QStringLiteral(
             "SELECT EMP.EMP_ID, P.PF_BASIC, P.PF, EMP.EDLIYN, "
-            "COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER1, 0) - COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER_PRV1, 0), ")
-            + returns::adminWagesSql() + QStringLiteral(" "
+            "COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER1, 0), COALESCE(PF_ESI.PENSION_BASIC_EMPLOYER_PRV1, 0), ")
+            + returns::adminWagesSql() + QStringLiteral(", COALESCE(PF_ESI.PF_BASIC_EMPLOYER, 0), COALESCE(PF_ESI.PF_BASIC_EMPLOYER_PRV, 0), "
+            "P.PF_BASIC_PRV "
             "FROM EMP INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID INNER JOIN PF_ESI ON PF_ESI.ATT_ID = ATT.ID "
             "INNER JOIN (SELECT ATTS.EMP_ID, ATTS.MONTH, "
             "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT ELSE 0 END) AS PF_BASIC, "
+            "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.ON_AMT_PRV ELSE 0 END) AS PF_BASIC_PRV, "
             "SUM(CASE WHEN ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) THEN ATTS.PAMOUNT ELSE 0 END) AS PF "
             "FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND ATTS.EDPS_ID IN (SELECT ID FROM EDPS WHERE EDPS = ?) "
             "GROUP BY ATTS.EMP_ID, ATTS.MONTH) P "
             "ON P.EMP_ID = ATT.EMP_ID AND P.MONTH = ATT.MONTH WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
         // Only the PF lines are read: a member without a PF share takes no part of the charges.
-        db::Params params{ctx.headPF, ctx.headPF, month, last, ctx.headPF, month, last};
+        db::Params params{ctx.headPF, ctx.headPF, ctx.headPF, month, last, ctx.headPF, month, last};
         returns::ReturnPFApplicableQuery(monthCtx, QStringLiteral("EMP")).appendTo(sql, params);
         sql += payroll::userLocationFilter(ctx, params);
         sql += QStringLiteral(" ORDER BY EMP.EMP_ID");
         db::RowReader r(ctx.db, sql, params);
         while (r.next()) {
-            const double wage = r.value(1).toDouble(), share = r.value(2).toDouble();
+            const double share = r.value(2).toDouble();
             if (share <= 0)
                 continue;
             Member m;
             m.emp = r.value(0).toInt();
-            m.adminWage = r.value(5).toDouble();
-            if (r.value(3).toInt() == 0 && wage > 0 && ceilings)
-                m.edliWage = ceilings->edliWagesOf(r.value(4).toDouble());
+            m.adminWage = r.value(6).toDouble();
+            if (r.value(3).toInt() == 0 && ceilings)
+                m.edliWage = returns::memberEdliWages(*ceilings, r.value(7).toDouble(), r.value(4).toDouble(), r.value(5).toDouble(),
+                                                      r.value(8).toDouble(), r.value(9).toDouble())
+                                 .total();
             members.push_back(m);
         }
     }

@@ -1250,8 +1250,7 @@ void Pass::run_()
     }
     if (lop < 0)
         refuse(QStringLiteral("the loss-of-pay days (%1) are below 0").arg(lop));
-    if (arrearDays < 0)
-        refuse(QStringLiteral("the arrear days (%1) are below 0").arg(arrearDays));
+    // Arrear days of 0 or fewer pay no arrears: the month is worked on its own days.
     if (arrearDays > 0) {
         // Arrear days are owed only from the date of joining, and for an increment from its
         // effective date, to the start of the month's cycle.
@@ -1277,8 +1276,10 @@ void Pass::run_()
         refuse(QStringLiteral("the loss-of-pay days (%1) are more than the days payable in the month (%2)")
                    .arg(lop).arg(dc.serviceDays));
 
+    // A month that pays no arrears (arrear days of 0, or fewer) keeps no arrear allocated to
+    // earlier months from an earlier run of it.
     const int m = ctx.monthStart.month();
-    if (arrearDays == 0) {
+    if (arrearDays <= 0) {
         out.clearArrearColumn = in.arrearColumnHeld;
         for (Line& l : lines)
             l.next[size_t(m)] = 0;

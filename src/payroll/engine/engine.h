@@ -92,7 +92,7 @@ struct EmployeeResult {
     qint64 monthId = 0;                   // its ATT.ID
     bool negativeNet = false;
     std::optional<double> settlementPrintDays;
-    bool clearArrearColumn = false;       // arrear days 0 and some line holds the month's column: cleared everywhere
+    bool clearArrearColumn = false;       // arrear days 0 or fewer and some line holds the month's column: cleared everywhere
     std::vector<HistoryLine> historyWrites; // earlier lines whose month column changed or that were added
     std::optional<SavingWrite> saving;
     QString ptSlabMissing;                // a wage figure outside the location's slabs

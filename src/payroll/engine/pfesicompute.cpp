@@ -16,6 +16,28 @@ std::pair<PfMonthParts::const_iterator, PfMonthParts::const_iterator> partsOf(co
     return {parts.lower_bound({emp, QDate()}), parts.lower_bound({emp + 1, QDate()})};
 }
 
+// The share of the days first..last on which `key` holds a value other than 0 (0 for an unknown
+// key or an empty period).
+double dayShareInForce(const statutory::Table& table, const QString& key, const QDate& first, const QDate& last)
+{
+    if (!first.isValid() || !last.isValid() || last < first)
+        return 0;
+    const QList<statutory::DatedValue> series = table.series(key);
+    double days = 0;
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        const statutory::DatedValue& e = series[i];
+        if (e.value == 0)
+            continue;
+        QDate end = i + 1 < series.size() ? series[i + 1].from.addDays(-1) : last;
+        if (e.until.isValid())
+            end = std::min(end, e.until);
+        const QDate from = std::max(e.from, first), to = std::min(end, last);
+        if (from <= to)
+            days += double(from.daysTo(to) + 1);
+    }
+    return days / double(first.daysTo(last) + 1);
+}
+
 // A stored row that already holds these values; a NULL column never does.
 bool sameValues(const PfEsiValues& stored, const PfEsiValues& now)
 {
@@ -218,11 +240,8 @@ std::optional<PfEsiRow> pfEsiRow(const PfEsiRules& rules, const PfEsiInputs& in,
         }
         r.pension1 = pensionWage;
         r.pension1Prv = pensionWagePrv;
-        r.edliWage = pensionWage;
-        // The administration charges are due on the wages the employer's share is paid on (the
-        // ECR's EPF wages): within the statutory ceiling when the employee alone pays on more,
-        // the whole wage when both pay on it.
-        r.adminWage = r.pfWage + r.pfWagePrv;
+        // The insurance is on the month's pension wages and on those of its arrears.
+        r.edliWage = pensionWage + pensionWagePrv;
         if (s.fixPf || in.pfStructure.value(s.emp) > 0.01) {
             share = s.pf - s.pfPrv;
             sharePrv = s.pfPrv;
@@ -230,6 +249,21 @@ std::optional<PfEsiRow> pfEsiRow(const PfEsiRules& rules, const PfEsiInputs& in,
             share = money::rupees(rules.pfRate * r.pfWage / 100);
             sharePrv = money::rupees(rules.pfRate * r.pfWagePrv / 100);
         }
+        // The employer's PF wages as the ECR files them are the wages the administration charges
+        // are due on: those the employer's share is paid on, within the statutory ceiling when the
+        // employee alone pays on more; but on the days the law makes the employer liable for the
+        // charges on the whole wage the member contributes on ("admin_charges_on_member_wages"),
+        // the member's own PF wages of the month and of its arrears.
+        if (const double whole = dayShareInForce(rules.pf, QStringLiteral("admin_charges_on_member_wages"), ceiling.cycleStart,
+                                                 ceiling.cycleEnd);
+            whole > 0) {
+            const auto raised = [whole](double employer, double member) {
+                return member > employer ? money::twoDecimals(employer + whole * (member - employer)) : employer;
+            };
+            r.pfWage = raised(r.pfWage, s.pfBasic - s.pfBasicPrv);
+            r.pfWagePrv = raised(r.pfWagePrv, s.pfBasicPrv);
+        }
+        r.adminWage = r.pfWage + r.pfWagePrv;
         // The month in which the member reaches the pension age: pension wages for the days he
         // served before that birthday, those days' share of the month's wage capped at their
         // ceilings shared by the same days; the rest of the employer's share goes to his PF

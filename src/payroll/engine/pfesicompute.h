@@ -120,7 +120,10 @@ struct PfEsiRow {
     // PENSION_BASIC_EMPLOYER_PRV1, PENSION_BASIC_EMPLOYER_LEFT
     PfEsiValues values() const;
     // What the row adds to the run's totals; the administration wage is the employer's PF wages
-    // of the month and of its arrears (PF_BASIC_EMPLOYER and its arrear part).
+    // of the month and of its arrears (PF_BASIC_EMPLOYER and its arrear part): the wages his share
+    // is paid on, but the member's own PF wages on the days of the dated rule
+    // "admin_charges_on_member_wages" (the EPF Scheme 2026 charges the employer on them); the
+    // insurance wage is the pension wages of the month and of its arrears.
     double employeePf = 0, edliWage = 0, adminWage = 0, employeeEsi = 0;
     int sourceIndex = 0;                // the employee-month's place in the source, from 1
 };

@@ -186,9 +186,9 @@ namespace {
 // code is the cell trimmed and must equal an employee's code as written, letter case included.
 // A code of no employee, of an employee outside the user's locations or without a row in the
 // month is passed over; an employee listed twice keeps the later row's days. Column C is read
-// by the number reader: blank is 0. A cell that is no number, or days outside the 0 to 366 the
-// month editor takes, leaves that row unwritten and is named. The days are only stored: the
-// month's pay follows them when the salary is processed again.
+// by the number reader: blank is 0. A cell that is no number leaves that row unwritten and is
+// named; a number is stored as it is, a fraction, a negative or many days alike. The days are
+// only stored: the month's pay follows them when the salary is processed again.
 ImportResult importArrearDays(const PayrollContext& ctx, const workbook::Sheet& sheet)
 {
     ImportResult result;
@@ -220,10 +220,6 @@ ImportResult importArrearDays(const PayrollContext& ctx, const workbook::Sheet& 
         const NumberCell n = numberCell(sheet, r, 3, entry::Kind::Number);
         if (!n.fault.isEmpty()) {
             result.problems.push_back({r, n.fault});
-            continue;
-        }
-        if (n.value < 0 || n.value > 366) {
-            result.problems.push_back({r, QStringLiteral("column C: arrear days should be between 0 and 366")});
             continue;
         }
         writes.emplace_back(months.value(e->id), n.blank ? 0.0 : n.value);

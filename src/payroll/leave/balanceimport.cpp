@@ -35,20 +35,21 @@ bool userKnownInSource(const db::Database& source, const QString& userName)
 
 namespace {
 
-std::vector<QSqlRecord> sourceBalances(const payroll::PayrollContext& ctx, const db::Database& source)
+// The whole source ledger, every date and every document type (the next year's allotment the
+// source's year end dated after its own year among them), one sum per employee and head.
+std::vector<QSqlRecord> sourceBalances(const db::Database& source)
 {
     return source.rows(QStringLiteral("SELECT EMP.EMP_CODE, LEAVEMST.LEAVE_HEAD, SUM(LEAVETRAN.AQTY) "
                                       "FROM LEAVETRAN, LEAVEMST, EMP WHERE LEAVETRAN.EMP_ID = EMP.EMP_ID "
-                                      "AND LEAVETRAN.LEAVE_HEAD_ID = LEAVEMST.ID AND LEAVETRAN.DOC_DATE <= ? "
-                                      "GROUP BY EMP.EMP_CODE, LEAVEMST.LEAVE_HEAD ORDER BY EMP.EMP_CODE, LEAVEMST.LEAVE_HEAD"),
-                       {db::dateParam(ctx.fyStart.addDays(-1))});
+                                      "AND LEAVETRAN.LEAVE_HEAD_ID = LEAVEMST.ID "
+                                      "GROUP BY EMP.EMP_CODE, LEAVEMST.LEAVE_HEAD ORDER BY EMP.EMP_CODE, LEAVEMST.LEAVE_HEAD"));
 }
 
 } // namespace
 
-bool sourceHasBalances(const payroll::PayrollContext& ctx, const db::Database& source)
+bool sourceHasBalances(const db::Database& source)
 {
-    return !sourceBalances(ctx, source).empty();
+    return !sourceBalances(source).empty();
 }
 
 BalanceImportResult importLeaveBalances(const payroll::PayrollContext& ctx, const db::Database& source)
@@ -68,7 +69,7 @@ BalanceImportResult importLeaveBalances(const payroll::PayrollContext& ctx, cons
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT LEAVE_HEAD, ID FROM LEAVEMST ORDER BY ID")))
         heads.emplace(r.value(0).toString().trimmed().toUpper(), r.value(1).toLongLong());
 
-    const auto balances = sourceBalances(ctx, source);
+    const auto balances = sourceBalances(source);
     // A source without a balance changes nothing here.
     if (balances.empty())
         return result;

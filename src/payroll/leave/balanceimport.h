@@ -37,16 +37,16 @@ struct BalanceImportResult {
     QString refusal;                // the year's first month may not be changed now: nothing was written
 };
 
-// Reads the source ledger up to the day before the open financial year, one balance per employee
+// Reads the whole source ledger, every date and every document type, one balance per employee
 // and head, matched to this company's employees and heads by code and name. Each becomes the
-// employee's EMPLEAVE opening (OP_QTY, ALLOTED 0, START_DATE that day) and one O/B row of that
-// date; the head named "LWP" opens at 365, and a balance of 0 writes no O/B row. O/B rows of the
+// employee's EMPLEAVE opening (OP_QTY, ALLOTED 0, START_DATE the day before the open financial
+// year) and one O/B row of that date; the head named "LWP" opens at 365, and a balance of 0 writes no O/B row. O/B rows of the
 // user's employees that no balance backs are removed. One transaction; running it again gives the same ledger. The openings are
 // the balances every month of the year starts from, so the import holds the write lock of the
 // year's first month and passes its write lock and MONTH_LOCK (lockLeaveMonth) or writes nothing. A source
 // without a balance writes nothing.
 // True when the source ledger holds a balance to import (of any quantity, 0 included).
-bool sourceHasBalances(const payroll::PayrollContext& ctx, const db::Database& source);
+bool sourceHasBalances(const db::Database& source);
 BalanceImportResult importLeaveBalances(const payroll::PayrollContext& ctx, const db::Database& source);
 
 } // namespace zorv::leave

@@ -200,7 +200,12 @@ bool monthLocked(const db::Database& db, const QDate& month)
 QString lockLeaveMonth(const payroll::PayrollContext& ctx, const QDate& date, payroll::MonthWrite& lock)
 {
     // The year-end rows are written whatever months of the year are processed already: only a
-    // month being processed or locked keeps them off.
+    // month being processed or locked keeps them off. A row dated after the open year (the next
+    // year's allotment) is in no month of it: nothing holds it back.
+    if (ctx.fyEnd.isValid() && date > ctx.fyEnd) {
+        lock = {};
+        return {};
+    }
     payroll::MonthGuard guard = payroll::guardMonthLock(ctx, QDate(date.year(), date.month(), 1));
     lock.lock = std::move(guard.lock);
     lock.refusal = guard.ok() ? QString() : guard.message();

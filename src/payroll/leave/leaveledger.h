@@ -89,7 +89,8 @@ std::map<std::pair<qint64, qint64>, double> leaveBalances(const db::Database& db
 bool monthLocked(const db::Database& db, const QDate& month);
 // What a year-end leave write dated in a month passes before it writes: the month's write lock
 // (refused at once while a processing run holds the month) and MONTH_LOCK; later or earlier
-// months processed do not refuse it. Gives the refusal in the system's words, blank when the
+// months processed do not refuse it; a date after the open year is in none of its months and
+// passes without a lock. Gives the refusal in the system's words, blank when the
 // write may go on; `lock` then holds the month until it is released, so declare it before the
 // write's transaction.
 QString lockLeaveMonth(const payroll::PayrollContext& ctx, const QDate& date, payroll::MonthWrite& lock);

@@ -13,18 +13,15 @@ namespace zorv::leave {
 LeaveYearDates leaveYearDates(const payroll::PayrollContext& ctx)
 {
     // A financial leave year closes on the day before the open year, the date the balances
-    // carried in from the previous year's database stand on, and the new allotment falls on the
-    // open year's first day: the carry reads the previous database only up to that day before, so
-    // an allotment dated in the next year would never reach the next year's database.
+    // carried in from the previous year's database stand on, and the next allotment falls on the
+    // first day of the next financial year: the next year's database carries it in with every
+    // other row of this one's ledger (importLeaveBalances).
     if (ctx.leaveYearIsFinancial())
-        return {QDate(ctx.fyStart.year(), 3, 31), QDate(ctx.fyStart.year(), 4, 1)};
+        return {QDate(ctx.fyStart.year(), 3, 31), QDate(ctx.fyEnd.year(), 4, 1)};
     return {QDate(ctx.fyStart.year(), 12, 31), QDate(ctx.fyEnd.year(), 1, 1)};
 }
 
 namespace {
-
-// No leave year allots more days than a year has.
-constexpr double kMaxAllotment = 366;
 
 std::set<qint64> reachableEmployees(const payroll::PayrollContext& ctx)
 {
@@ -171,7 +168,7 @@ AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const 
         for (const auto& [column, head] : columns) {
             const workbook::Cell& c = sheet.cell(row, column);
             const entry::Field f = entry::field(QStringLiteral("Row %1, column %2").arg(row).arg(workbook::columnLetters(column)),
-                                                entry::Kind::Amount, kMaxAllotment);
+                                                entry::Kind::Number);
             const entry::Value v = c.kind == workbook::CellKind::Number ? entry::read(c.value.toDouble(), f)
                                                                         : entry::read(c.isEmpty() ? QString() : c.toString(), f);
             if (!v.ok) {
@@ -251,7 +248,7 @@ std::vector<AllotmentRow> allotmentRows(const payroll::PayrollContext& ctx, cons
 
 entry::Field allotmentQtyField()
 {
-    return entry::field(QStringLiteral("Qty"), entry::Kind::Amount, kMaxAllotment);
+    return entry::field(QStringLiteral("Qty"), entry::Kind::Number);
 }
 
 bool setAllotmentQty(const payroll::PayrollContext& ctx, qint64 ledgerId, double qty, QString* refusal)

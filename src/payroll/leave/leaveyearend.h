@@ -23,8 +23,9 @@ struct LeaveYearDates {
 };
 // A financial leave year: the one before the open financial year closes on its 31 March, the day
 // the balances carried from the previous year's database stand on (importLeaveBalances), and
-// the open year's allotment falls on its 1 April. A calendar leave year ends on 31 December of
-// the start year and begins on 1 January of the end year.
+// the allotment falls on 1 April of the open year's end year, the first day of the next
+// financial year, which the next year's database carries in with the whole ledger. A calendar
+// leave year ends on 31 December of the start year and begins on 1 January of the end year.
 LeaveYearDates leaveYearDates(const payroll::PayrollContext& ctx);
 
 struct LapseResult {
@@ -62,8 +63,9 @@ struct AllotmentImportResult {
 };
 // The allotment workbook (the leave-opening layout): head names in row 1 at C, F, I, ... AG, each
 // head's quantity in the next column, employee codes in column A from row 3 down to the first
-// blank one. Every quantity is read first as a number box reads it (0 to 366 days, "1,5" and
-// "3 days" are no number): a row with a bad cell is named and left out. A blank quantity removes the row. One
+// blank one. Every quantity is read first as a number box reads it, a negative or a fraction as
+// it is ("1,5" and "3 days" are no number): a row with a bad cell is named and left out. A blank
+// quantity removes the row. One
 // transaction under the write lock of the allotment date's month (lockLeaveMonth).
 AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, const QDate& allot);
 
@@ -80,11 +82,11 @@ struct AllotmentRow {
 // employee without rows, a zero row is made first for each head he is entitled to but the
 // loss-of-pay head, ready to take a quantity, when the allotment date's month may be changed.
 std::vector<AllotmentRow> allotmentRows(const payroll::PayrollContext& ctx, const QDate& allot, const QString& empName = {});
-// How a typed allotment quantity is read: 0 to 366 days, the whole text a number.
+// How a typed allotment quantity is read: the whole text a number, with its sign.
 entry::Field allotmentQtyField();
 // Sets the quantity of one allotment row; false when it is not an EARN row the user may change,
-// or (with the reason in `refusal`) when the quantity is outside allotmentQtyField() or its month
-// may not be changed now (lockLeaveMonth).
+// or (with the reason in `refusal`) when the quantity is no number allotmentQtyField() takes or
+// its month may not be changed now (lockLeaveMonth).
 bool setAllotmentQty(const payroll::PayrollContext& ctx, qint64 ledgerId, double qty, QString* refusal = nullptr);
 
 struct LapseRow {

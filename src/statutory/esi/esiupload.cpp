@@ -155,7 +155,7 @@ ReasonCode leavingReason(const QString& reasonForLeaving)
 
 int wholeDays(double days)
 {
-    return int(money::round(days, 0, money::Rule::HalfEven));
+    return int(money::round(days, 0, money::Rule::Up));
 }
 
 std::optional<QString> ipName(const QString& name)

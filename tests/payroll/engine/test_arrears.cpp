@@ -338,18 +338,38 @@ TEST(Arrears, AcrossTheStartOfTheFinancialYear)
     EXPECT_TRUE(refused.reason.contains(QStringLiteral("previous year"))) << refused.reason.toStdString();
 }
 
-TEST(Arrears, ZeroArrearDaysClearTheMonthsColumn)
+// Arrear days of 0 or below pay no arrear, though an increment would: the month is worked on its
+// own days, and the arrears an earlier run of it allocated to May are taken back.
+TEST(Arrears, ArrearDaysOfZeroOrBelowPayNothingAndClearTheMonthsColumn)
 {
     TempHome home;
+    for (double days : {0.0, -2.0, -0.5}) {
+        SCOPED_TRACE(days);
+        ArrearMonth m({2024, 6, 1}, 15000);
+        m.earlier({2024, 5, 1}, 10000);
+        m.in.increments.push_back({m.basicHead, 10000});
+        m.in.history[0].next[6] = 500;
+        m.in.lines[0].next[6] = 300;
+        m.in.lines[0].pamountPrv = 500;
+        m.in.arrearDays = days;
+        const auto r = m.compute();
+        ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+        EXPECT_DOUBLE_EQ(r.lines[0].pamountPrv, 0);
+        EXPECT_DOUBLE_EQ(r.lines[0].pamount, 15000);
+        EXPECT_TRUE(r.clearArrearColumn);
+        EXPECT_EQ(r.lines[0].next[6], 0);
+        EXPECT_TRUE(r.historyWrites.empty());
+    }
+    // One arrear day of May's 31 pays its part, and May keeps it.
     ArrearMonth m({2024, 6, 1}, 15000);
     m.earlier({2024, 5, 1}, 10000);
-    m.in.history[0].next[6] = 500;
-    m.in.lines[0].next[6] = 300;
-    m.in.arrearDays = 0;
+    m.in.increments.push_back({m.basicHead, 10000});
+    m.in.arrearDays = 1;
     const auto r = m.compute();
-    EXPECT_TRUE(r.clearArrearColumn);
-    EXPECT_EQ(r.lines[0].next[6], 0);
-    EXPECT_TRUE(r.historyWrites.empty());
+    ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+    EXPECT_DOUBLE_EQ(r.lines[0].pamountPrv, 161);   // 5,000 x 1 / 31 = 161.29
+    EXPECT_FALSE(r.clearArrearColumn);
+    EXPECT_DOUBLE_EQ(m.column(r, {2024, 5, 1}), 161);
 }
 
 TEST(Arrears, DeductionsAndFixedHeadsGetNoArrear)

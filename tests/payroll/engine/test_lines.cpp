@@ -136,7 +136,7 @@ TEST(Refusals, DaysOutsideTheMonthAreRefused)
     struct {
         double lop, arrear;
         const char* says;
-    } cases[] = {{31, 0, "more than the days payable"}, {-1, 0, "below 0"}, {0, -2, "below 0"}};
+    } cases[] = {{31, 0, "more than the days payable"}, {-1, 0, "below 0"}};
     for (const auto& c : cases) {
         EmployeeMonth m({2024, 6, 1});
         m.line(m.head(QStringLiteral("Basic")), 30000);

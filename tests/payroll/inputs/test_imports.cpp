@@ -63,6 +63,19 @@ TEST_P(ImportTest, ArrearDaysAreStoredAndPaidWhenTheMonthIsProcessed)
         EXPECT_DOUBLE_EQ(att("TOT_EARNING", asha), 30000 + 2419);
         EXPECT_DOUBLE_EQ(att("TOT_EARNING", ravi), 30000 + 2903);
     }
+    // Days below 0 are stored as typed and pay no arrear: the month is its own pay.
+    const ImportResult r = importWorkbook(context(), ImportKind::ArrearDays,
+                                          workbook({{QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Arrear Days")},
+                                                    {QStringLiteral("E001"), QStringLiteral("Asha"), -2}},
+                                                   true));
+    ASSERT_EQ(r.status, ImportResult::Status::Imported) << importMessage(r).toStdString();
+    EXPECT_DOUBLE_EQ(att("AREAR", asha), -2);
+    {
+        db::Transaction tx(db());
+        EXPECT_TRUE(recomputeMonth(context(), {asha}).ok());
+        tx.commit();
+    }
+    EXPECT_DOUBLE_EQ(att("TOT_EARNING", asha), 30000);
 }
 
 // The arrear-days sheet row by row: Asha (E001) and Ravi (E002) start at 4 days; Carol (E003)
@@ -91,7 +104,8 @@ TEST_P(ImportTest, ArrearDaysRowByRow)
         {"more days than the month", {{e1, blank, 45}}, 45, 4, {}},
         {"text for a number is named, the rest stored", {{e1, blank, QStringLiteral("two")}, {e2, blank, 3}}, 4, 3, {2}},
         {"a leading number with text is named", {{e1, blank, QStringLiteral("12abc")}}, 4, 4, {2}},
-        {"below 0 and beyond 366 are named", {{e1, blank, -1}, {e2, blank, 400}}, 4, 4, {2, 3}},
+        {"below 0 and beyond 366 are stored", {{e1, blank, -1}, {e2, blank, 400}}, -1, 400, {}},
+        {"a negative fraction is stored", {{e1, blank, QStringLiteral("-2.5")}}, -2.5, 4, {}},
     };
     for (const Case& c : cases) {
         db().execute(QStringLiteral("UPDATE ATT SET AREAR = 4"));

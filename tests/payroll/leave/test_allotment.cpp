@@ -99,8 +99,8 @@ TEST_P(LeaveAllotmentTest, AllotmentWorkbookImport)
     EXPECT_EQ(sumAqty(a, cl, kEarn), 7.5);
 }
 
-// Each quantity is read as a number box reads a typed one (0 to 366 days); one that is no such
-// number names its cell and nothing of the workbook is written.
+// Each quantity is read as a number box reads a typed one and stored as read, a negative or more
+// days than a year has included; one that is no number names its cell and leaves its row out.
 TEST_P(LeaveAllotmentTest, AllotmentWorkbookReadsEachQuantityAsANumberBox)
 {
     payroll::PayrollContext c = context(QDate(2025, 3, 1));
@@ -122,9 +122,12 @@ TEST_P(LeaveAllotmentTest, AllotmentWorkbookReadsEachQuantityAsANumberBox)
         {QStringLiteral("nan"), std::nullopt, "is not a number"},
         {QStringLiteral("1e2"), std::nullopt, "is not a number"},
         {std::numeric_limits<double>::infinity(), std::nullopt, "is not a number"},
-        {1e12, std::nullopt, "must be between 0 and 366"},
-        {367, std::nullopt, "must be between 0 and 366"},
-        {-2, std::nullopt, "must be between 0 and 366"},
+        {367, 367, ""},
+        {-2, -2, ""},
+        {QStringLiteral("-1.5"), -1.5, ""},
+        {QStringLiteral("400"), 400, ""},
+        // Only a figure past any amount the program holds stays out.
+        {1e12, std::nullopt, "can't be above"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.cell.toString().toStdString());
@@ -156,13 +159,15 @@ TEST_P(LeaveAllotmentTest, AllotmentWorkbookReadsEachQuantityAsANumberBox)
 }
 
 // Every allotment write (the yearly credit, the workbook, the quantity edit and the zero rows made
-// for a named employee) is dated in the allotment month: refused, writing nothing, while a run
-// on another desktop holds that month or while it is locked; a later month processed does not
-// keep the year end off.
+// for a named employee) dated in a month of the open year, as a calendar leave year's 1 January
+// is: refused, writing nothing, while a run on another desktop holds that month or while it is
+// locked; a later month processed does not keep the year end off.
 TEST_P(LeaveAllotmentTest, AllotmentWritesWaitForTheAllotmentMonth)
 {
-    const payroll::PayrollContext c = context(QDate(2024, 6, 1));
+    payroll::PayrollContext c = context(QDate(2024, 6, 1));
+    c.leavePeriod = QStringLiteral("Calender Year");
     const QDate allot = leaveYearDates(c).allot;
+    ASSERT_EQ(allot, QDate(2025, 1, 1));
     const qint64 yl = addHead(QStringLiteral("YL"), QStringLiteral("Full Paid"), QStringLiteral("Yearly"), 12);
     const qint64 cl = headId(QStringLiteral("CL"));
     const qint64 a = addEmployee(QStringLiteral("A"));
@@ -181,7 +186,7 @@ TEST_P(LeaveAllotmentTest, AllotmentWritesWaitForTheAllotmentMonth)
     };
 
     const QString busy = payroll::MonthLock::writeRefusedMessage(allot);
-    const QString locked = QStringLiteral("The month of April-2024 is locked.");
+    const QString locked = QStringLiteral("The month of January-2025 is locked.");
     for (const QString& refusal : {busy, locked}) {
         SCOPED_TRACE(refusal.toStdString());
         std::unique_ptr<payroll::MonthLock> run;
@@ -189,7 +194,7 @@ TEST_P(LeaveAllotmentTest, AllotmentWritesWaitForTheAllotmentMonth)
             run = runOnOtherDesktop(allot);
             ASSERT_TRUE(run);
         } else {
-            db().insert(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (4, 'April', 1)"), {});
+            db().insert(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (1, 'January', 1)"), {});
         }
         EXPECT_EQ(yearlyAllotment(c, allot).refusal, refusal);
         const AllotmentImportResult imported = importAllotment(c, sheet, allot);
@@ -202,11 +207,26 @@ TEST_P(LeaveAllotmentTest, AllotmentWritesWaitForTheAllotmentMonth)
         nothingWritten();
     }
     db().execute(QStringLiteral("DELETE FROM MONTH_LOCK"));
-    addMonth(b, QDate(2024, 5, 1));
+    addMonth(b, QDate(2025, 2, 1));
     EXPECT_EQ(yearlyAllotment(c, allot).written, 1);
     EXPECT_TRUE(importAllotment(c, sheet, allot).ok());
     EXPECT_EQ(sumAqty(a, cl, kEarn), 5);
     EXPECT_EQ(allotmentRows(c, allot, QStringLiteral("Name B")).size(), 1u);
+
+    // A financial leave year's allotment falls on 1 April of the next financial year, in no month
+    // of the open one: neither this year's April locked nor a run holding it keeps it off.
+    c.leavePeriod = QStringLiteral("Financial Year");
+    const QDate next = leaveYearDates(c).allot;
+    ASSERT_EQ(next, QDate(2025, 4, 1));
+    db().insert(QStringLiteral("INSERT INTO MONTH_LOCK (MONTH_ID, MONTH_NAME, LOCKYN) VALUES (4, 'April', 1)"), {});
+    const auto run = runOnOtherDesktop(QDate(2024, 4, 1));
+    ASSERT_TRUE(run);
+    const YearlyAllotmentResult credited = yearlyAllotment(c, next);
+    EXPECT_TRUE(credited.refusal.isEmpty()) << credited.refusal.toStdString();
+    EXPECT_EQ(credited.written, 1);
+    EXPECT_TRUE(importAllotment(c, sheet, next).ok());
+    EXPECT_EQ(leaveBalance(db(), a, yl, next), 12 + 12);   // 1 January's and 1 April's
+    EXPECT_EQ(leaveBalance(db(), a, cl, next), 5 + 5);
 }
 
 ZORV_INSTANTIATE_BACKENDS(LeaveAllotmentTest);

@@ -52,43 +52,57 @@ private:
     std::unique_ptr<test::TempCompany> m_source;
 };
 
-// The year end of a financial leave year works on the balances the import carries in: they stand
-// on the day before the open year, the lapse of that day caps them, and the allotment on the
-// year's first day comes after it and is kept whole.
-TEST_P(BalanceImportTest, TheYearEndLapsesTheCarriedBalancesAndKeepsTheNewAllotment)
+// A financial leave year's allotment is dated the first day of the next financial year, and the
+// next year's database carries it in with the rest of the ledger. Last year's database (2023-24)
+// holds B1's PL: an opening of 10, the year's 12 and 7 days taken, 15 on 31 March 2024; its year
+// end credits the yearly 12 on 01/04/2024. The import into 2024-25 opens PL at 15 + 12 = 27 on
+// 31/03/2024, and this year's own allotment falls on 01/04/2025: 39 on that day.
+TEST_P(BalanceImportTest, TheNextYearsAllotmentReachesItThroughTheWholeLedger)
 {
     const qint64 here = addHead(QStringLiteral("PL"), QStringLiteral("Full Paid"), QStringLiteral("Yearly"), 12, 0, true, 10);
     const qint64 b1 = addEmployee(QStringLiteral("B1"));
     entitle(b1, here, QDate(2020, 1, 1));
     const qint64 s1 = sourceEmployee(QStringLiteral("B1"));
     const qint64 pl = sourceHead(QStringLiteral("PL"));
-    sourceRow(s1, "O/B", pl, QDate(2023, 4, 1), 10);
+    source().execute(QStringLiteral("UPDATE LEAVEMST SET DUE_TYPE = 'Yearly', NO_LEAVE = 12 WHERE ID = ?"), {pl});
+    source().insert(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID, START_DATE) VALUES (?, ?, ?)"),
+                    {s1, pl, db::dateParam(QDate(2020, 1, 1))});
+    sourceRow(s1, "O/B", pl, QDate(2023, 3, 31), 10);
     sourceRow(s1, "EARN", pl, QDate(2023, 4, 1), 12);
     sourceRow(s1, "TAKEN", pl, QDate(2023, 9, 1), -7);
 
+    // Last year's year end, in its own database.
+    payroll::PayrollContext last = context(QDate(2024, 3, 1));
+    last.db = source();
+    last.fyStart = QDate(2023, 4, 1);
+    last.fyEnd = QDate(2024, 3, 31);
+    const LeaveYearDates lastDates = leaveYearDates(last);
+    ASSERT_EQ(lastDates.till, QDate(2023, 3, 31));
+    ASSERT_EQ(lastDates.allot, QDate(2024, 4, 1));
+    const YearlyAllotmentResult credited = yearlyAllotment(last, lastDates.allot);
+    ASSERT_TRUE(credited.refusal.isEmpty()) << credited.refusal.toStdString();
+    EXPECT_EQ(credited.written, 1);
+
     payroll::PayrollContext c = context(QDate(2024, 6, 1));
-    c.leavePeriod = QStringLiteral("Financial Year");
     const BalanceImportResult r = importLeaveBalances(c, source());
     ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
     const LeaveYearDates d = leaveYearDates(c);
     ASSERT_EQ(d.till, QDate(2024, 3, 31));
+    ASSERT_EQ(d.allot, QDate(2025, 4, 1));
     EXPECT_EQ(db::toDate(db().scalar(QStringLiteral("SELECT DOC_DATE FROM LEAVETRAN WHERE EMP_ID = ? AND DOC_TYPE = 'O/B'"), {b1})), d.till);
-    EXPECT_EQ(leaveBalance(db(), b1, here, d.till), 15);
+    EXPECT_EQ(leaveBalance(db(), b1, here, d.till), 27);
+    EXPECT_EQ(opening(b1, here), 27);
 
-    const LapseResult lapse = lapseLeave(c, d.till);
-    ASSERT_TRUE(lapse.refusal.isEmpty()) << lapse.refusal.toStdString();
-    EXPECT_EQ(lapse.written, 1);
-    EXPECT_EQ(leaveBalance(db(), b1, here, d.till), 10);
     const YearlyAllotmentResult allot = yearlyAllotment(c, d.allot);
     ASSERT_TRUE(allot.refusal.isEmpty()) << allot.refusal.toStdString();
     EXPECT_EQ(allot.written, 1);
-    EXPECT_EQ(leaveBalance(db(), b1, here, d.allot), 22);
-    // A second lapse of the same day leaves the allotment alone.
-    EXPECT_EQ(lapseLeave(c, d.till).written, 1);
-    EXPECT_EQ(leaveBalance(db(), b1, here, QDate(2024, 4, 30)), 22);
+    EXPECT_EQ(leaveBalance(db(), b1, here, QDate(2025, 3, 31)), 27);   // nothing of it inside the year
+    EXPECT_EQ(leaveBalance(db(), b1, here, d.allot), 39);
 }
 
-TEST_P(BalanceImportTest, OpeningsMatchedByCodeAndNameUpToTheCutOff)
+// Every row of the source ledger counts, whatever its date: a credit dated after the source's
+// year (05/04/2024) is in the opening.
+TEST_P(BalanceImportTest, OpeningsMatchedByCodeAndNameOverTheWholeSourceLedger)
 {
     // Ids differ between the two databases: matching is by code and name.
     addEmployee(QStringLiteral("FILLER"));
@@ -104,7 +118,7 @@ TEST_P(BalanceImportTest, OpeningsMatchedByCodeAndNameUpToTheCutOff)
     const qint64 sonly = sourceHead(QStringLiteral("ONLYTHERE"));
     sourceRow(s1, "O/B", scl, QDate(2023, 4, 1), 5);
     sourceRow(s1, "EARN", scl, QDate(2024, 1, 1), 2.5);
-    sourceRow(s1, "EARN", scl, QDate(2024, 4, 5), 9);   // after the cut-off
+    sourceRow(s1, "EARN", scl, QDate(2024, 4, 5), 9);   // after the source's year: counted too
     sourceRow(s1, "EARN", sel, QDate(2024, 1, 1), 3);
     sourceRow(s1, "TAKEN", sel, QDate(2024, 2, 1), -3);  // a balance of 0
     sourceRow(s1, "TAKEN", slwp, QDate(2024, 2, 1), -4);
@@ -120,11 +134,11 @@ TEST_P(BalanceImportTest, OpeningsMatchedByCodeAndNameUpToTheCutOff)
     BalanceImportResult r = importLeaveBalances(c, source());
     EXPECT_EQ(r.unknownEmployees, QStringList{QStringLiteral("ZZ")});
     EXPECT_EQ(r.unknownHeads, QStringList{QStringLiteral("ONLYTHERE")});
-    EXPECT_EQ(opening(b1, cl), 7.5);
+    EXPECT_EQ(opening(b1, cl), 16.5);   // 5 + 2.5 + 9
     EXPECT_EQ(opening(b1, el), 0);
     EXPECT_EQ(opening(b1, lwp), 365);   // the loss-of-pay head, whatever its balance
     EXPECT_EQ(opening(b2, cl), -2);
-    EXPECT_EQ(sumAqty(b1, cl, kOpening), 7.5);
+    EXPECT_EQ(sumAqty(b1, cl, kOpening), 16.5);
     EXPECT_EQ(sumAqty(b2, cl, kOpening), -2);
     EXPECT_EQ(sumAqty(b1, lwp, kOpening), 365);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {b1, el}), 0);
@@ -223,13 +237,13 @@ TEST_P(BalanceImportTest, ASourceWithoutABalanceChangesNothing)
     addLedger(emp, kOpening, cl, QDate(2024, 3, 31), 4, 4);
     const payroll::PayrollContext c = context(QDate(2024, 6, 1));
     sourceEmployee(QStringLiteral("B1"));
-    EXPECT_FALSE(sourceHasBalances(c, source()));
+    EXPECT_FALSE(sourceHasBalances(source()));
     const BalanceImportResult r = importLeaveBalances(c, source());
     EXPECT_EQ(r.balances, 0);
     EXPECT_EQ(r.removed, 0);
     EXPECT_EQ(sumAqty(emp, cl, kOpening), 4);
     sourceRow(sourceEmployee(QStringLiteral("B2")), "EARN", sourceHead(QStringLiteral("CL")), QDate(2024, 1, 1), 0);
-    EXPECT_TRUE(sourceHasBalances(c, source()));   // a balance of 0 is one
+    EXPECT_TRUE(sourceHasBalances(source()));   // a balance of 0 is one
 }
 
 ZORV_INSTANTIATE_BACKENDS(BalanceImportTest);

@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QInputDialog>
 #include <QTest>
+#include <tuple>
 
 namespace zorv::test {
 namespace {
@@ -110,7 +111,7 @@ TEST_P(LeaveFormsTest, YearEndScreen)
     EXPECT_EQ(form.SSTab1->tabText(0), QStringLiteral(" Leave Adjustment"));
     EXPECT_EQ(form.SSTab1->tabText(1), QStringLiteral(" Leave Allotement"));
     EXPECT_EQ(form.MTILL_DATE->currentText(), QStringLiteral("31/03/2024"));
-    EXPECT_EQ(form.MALLOT_DATE->currentText(), QStringLiteral("01/04/2024"));
+    EXPECT_EQ(form.MALLOT_DATE->currentText(), QStringLiteral("01/04/2025"));
     form.Command1->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Updated..."));
     EXPECT_EQ(form.DataGrid1->rowCount(), 1);
@@ -139,7 +140,6 @@ TEST_P(LeaveFormsTest, YearEndScreen)
         {"nan", "Qty: \"nan\" is not a number..."},
         {"inf", "Qty: \"inf\" is not a number..."},
         {"1e300", "Qty: \"1e300\" is not a number..."},
-        {"400", "Qty must be between 0 and 366..."},
     };
     for (const auto& k : badQuantities) {
         SCOPED_TRACE(k.text);
@@ -156,9 +156,27 @@ TEST_P(LeaveFormsTest, YearEndScreen)
         EXPECT_EQ(form.LEAVE_GRID->item(0, 3)->text(), QStringLiteral("6"));
     }
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT SUM(AQTY) FROM LEAVETRAN WHERE DOC_TYPE = 'EARN' AND DOC_DATE = ?"),
-                                 {db::dateParam(QDate(2024, 4, 1))})
+                                 {db::dateParam(QDate(2025, 4, 1))})
                          .toDouble(),
                      6);
+    // A number is stored as typed, below 0 or above a year's days alike.
+    for (const auto& [typed, shown, stored] : {std::tuple{"400", "400", 400.0}, {"-2.5", "-2.5", -2.5}}) {
+        SCOPED_TRACE(typed);
+        services.modal = [typed](QWidget& w) {
+            auto* ask = qobject_cast<QInputDialog*>(&w);
+            if (!ask)
+                return int(QDialog::Rejected);
+            ask->setTextValue(QString::fromLatin1(typed));
+            return int(QDialog::Accepted);
+        };
+        form.LEAVE_GRID->setCurrentCell(0, 0);
+        QTest::keyClick(form.LEAVE_GRID, Qt::Key_F2);
+        EXPECT_EQ(form.LEAVE_GRID->item(0, 3)->text(), QString::fromLatin1(shown));
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT SUM(AQTY) FROM LEAVETRAN WHERE DOC_TYPE = 'EARN' AND DOC_DATE = ?"),
+                                     {db::dateParam(QDate(2025, 4, 1))})
+                             .toDouble(),
+                         stored);
+    }
 
     // A user without the right is not offered the lapse, and is refused if he runs it.
     logOnClerk(QStringLiteral("YearEndLeaveProcessm"), false, false, false);

@@ -10,18 +10,18 @@ class LeaveYearEndTest : public test::LeaveTest {};
 TEST_P(LeaveYearEndTest, LeaveYearDatesForBothKindsOfYear)
 {
     // A financial leave year closes on the day the carried balances stand on, the day before the
-    // open year, and allots on the open year's first day.
+    // open year, and allots on 1 April of the open year's end year (FY 2019-20: 01/04/2020).
     struct Case {
         QDate fyStart;
         const char* period;
         QDate till, allot;
     } cases[] = {
-        {QDate(2024, 4, 1), "Financial Year", QDate(2024, 3, 31), QDate(2024, 4, 1)},
-        {QDate(2024, 4, 1), "  FINANCIAL YEAR ", QDate(2024, 3, 31), QDate(2024, 4, 1)},
+        {QDate(2024, 4, 1), "Financial Year", QDate(2024, 3, 31), QDate(2025, 4, 1)},
+        {QDate(2024, 4, 1), "  FINANCIAL YEAR ", QDate(2024, 3, 31), QDate(2025, 4, 1)},
         {QDate(2024, 4, 1), "Calender Year", QDate(2024, 12, 31), QDate(2025, 1, 1)},
         {QDate(2024, 4, 1), "Calendar Year", QDate(2024, 12, 31), QDate(2025, 1, 1)},
         {QDate(2024, 4, 1), "N.A.", QDate(2024, 12, 31), QDate(2025, 1, 1)},
-        {QDate(2019, 4, 1), "Financial Year", QDate(2019, 3, 31), QDate(2019, 4, 1)},
+        {QDate(2019, 4, 1), "Financial Year", QDate(2019, 3, 31), QDate(2020, 4, 1)},
         {QDate(2019, 4, 1), "Calender Year", QDate(2019, 12, 31), QDate(2020, 1, 1)},
     };
     for (const Case& k : cases) {

@@ -1,4 +1,5 @@
 #include "company/companywizard.h"
+#include "outputs/mis/employercost.h"
 #include "payroll/engine/pfesirecord.h"
 #include "schema/upgradecontext.h"
 #include "schema/views.h"
@@ -124,6 +125,16 @@ protected:
                   {db::dateParam(QDate(1990, 1, 1)), QString::fromLatin1(uan), db::dateParam(doj), id});
         return id;
     }
+    // Pune's works with five members paid PF on Basic: A1 12,000, B2 and C3 40,000, D4 and E5
+    // 50,000, each with an HRA of 2,000.
+    void fiveMembers()
+    {
+        savePuneWorks();
+        welfare = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+        remakePfViews();
+        for (const auto& [code, basic] : {std::pair{"A1", 12000.0}, {"B2", 40000.0}, {"C3", 40000.0}, {"D4", 50000.0}, {"E5", 50000.0}})
+            employee(code, basic, 2000, QDate(2020, 1, 1), (QByteArray("10000000000") + QByteArray(code).right(1)).constData());
+    }
     int welfare = 0;
 };
 
@@ -199,6 +210,7 @@ TEST_P(CompanyCeilingTest, SeptemberToMarchAcrossTheRiseOfThePfCeiling)
             EXPECT_EQ(lines.arrears[0].uan, QStringLiteral("100000000005"));
             EXPECT_DOUBLE_EQ(lines.arrears[0].epfWages, 6200);
             EXPECT_DOUBLE_EQ(lines.arrears[0].epsWages, 6200);
+            EXPECT_DOUBLE_EQ(lines.arrears[0].edliWages, 6200);
             EXPECT_DOUBLE_EQ(lines.arrears[0].epfContribution, 744);
             EXPECT_DOUBLE_EQ(lines.arrears[0].epfEpsDifference, 744 - 516);
         } else {
@@ -240,6 +252,46 @@ TEST_P(CompanyCeilingTest, SeptemberToMarchAcrossTheRiseOfThePfCeiling)
         EXPECT_DOUBLE_EQ(it->second.value(QStringLiteral("PF")).toDouble(), y.pf) << y.code << " Form 6A PF";
         EXPECT_DOUBLE_EQ(it->second.value(QStringLiteral("FPF_AMT")).toDouble(), y.eps) << y.code << " Form 6A pension";
         EXPECT_EQ(it->second.value(QStringLiteral("MONTHS")).toInt(), y.months) << y.code << " Form 6A months";
+    }
+
+    // October's charges, as EPFO makes the challan from the ECR and its arrear file: EDLI on the
+    // insurance wages of the member lines (12,000 + 22,000 + 25,000 + 10,968 + 24,000 = 93,968)
+    // and of T5's arrear line (6,200), 0.5% of 100,168 = 500.84 -> 501 (470 on the member lines
+    // alone); the administration charges on the EPF wages of both, the same 100,168: 501. The
+    // challan, Form 12A, the month's rebuilt record and the employer's cost agree; the cost
+    // shares the EDLI by each member's insurance wages of the month and of his arrears: P1
+    // 501 x 12,000 / 100,168 = 60.02, Q2 110.04, R3 125.04, S4 54.86 and T5, the last, the
+    // 151.04 left (501 x 30,200 / 100,168).
+    {
+        const PayrollContext october = monthContext(10);
+        returns::Form12ARequest form;
+        form.reportMonth = monthOf(10);
+        const returns::Form12AAmounts a = returns::form12AAmounts(october, form);
+        EXPECT_NEAR(a.edliWages, 100168, 0.005);
+        EXPECT_NEAR(a.adminWages, 100168, 0.005);
+        EXPECT_EQ(a.edli, 501);
+        EXPECT_EQ(a.admin, 501);
+        reports::ReportRequest challan;
+        challan.month = monthOf(10);
+        challan.answers.insert(reports::kAnswerCompanyName, QStringLiteral("Test Company"));
+        challan.answers.insert(reports::kAnswerCompanyAddress, QStringLiteral("Pune"));
+        const reports::ReportJob job = statutory::pf::PF_Challan(october, challan);
+        EXPECT_DOUBLE_EQ(job.formulas.value(QStringLiteral("AC21")).toDouble(), 501);
+        EXPECT_DOUBLE_EQ(job.formulas.value(QStringLiteral("AC2")).toDouble(), 501);
+        EXPECT_DOUBLE_EQ(job.formulas.value(QStringLiteral("MTOTAL")).toDouble(), a.total());
+        engine::PfEsiSelection sel;
+        sel.month = monthOf(10);
+        EXPECT_DOUBLE_EQ(engine::updatePfEsi(october, sel).pfChallanAmount, a.total());
+        const QHash<int, reports::mis::EmployerCost> costs = reports::mis::employerCosts(october, monthOf(10));
+        double edli = 0;
+        for (const reports::mis::EmployerCost& c : costs)
+            edli += c.edli;
+        EXPECT_NEAR(edli, 501, 0.001);
+        const auto costOf = [&](const char* code) {
+            return costs.value(count(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_CODE = ?"), {QString::fromLatin1(code)}));
+        };
+        for (const auto& [code, share] : {std::pair{"P1", 60.02}, {"Q2", 110.04}, {"R3", 125.04}, {"S4", 54.86}, {"T5", 151.04}})
+            EXPECT_DOUBLE_EQ(costOf(code).edli, share) << code;
     }
 
     // U6 without PF, within the wage ceiling from 17 September: the run pays him as his structure
@@ -392,19 +444,15 @@ TEST_P(CompanyCeilingTest, ACompanyMadeInDecemberChargesEachMonthByItsOwnLaw)
 // October 2026 (ceiling 25,000) with "PF On Maximum Salary" of 50,000: A1 Basic 12,000, B2 and C3
 // 40,000, D4 and E5 50,000, PF on Basic. The employees pay 12% of 192,000 = 23,040.
 // Setting 26 "N": the employer pays on 12,000 + 4 x 25,000 = 112,000 (13,440, of it pension
-// 1,000 + 4 x 2,082.50 -> 2,083 = 9,332), the ECR's EPF wages. The administration charges are on
-// those 112,000 too: 560 (not the 960 of the employees' 192,000); EDLI 0.5% of 112,000 = 560;
-// challan 23,040 + 13,440 + 560 + 560 = 37,600.
+// 1,000 + 4 x 2,082.50 -> 2,083 = 9,332). Under the EPF Scheme 2026 (from 29 June 2026) he pays
+// the administration charges on the wages the members contribute on, 192,000: 960, and the ECR's
+// EPF wages are those 192,000; EDLI 0.5% of 112,000 = 560; challan 23,040 + 13,440 + 960 + 560 =
+// 38,000.
 // Setting 26 "Y": the employer pays on 192,000 too (23,040); the administration charges 960;
 // EDLI still 560; challan 23,040 + 23,040 + 560 + 960 = 47,600.
 TEST_P(CompanyCeilingTest, AdministrationChargesAreOnTheEcrsEpfWages)
 {
-    savePuneWorks();
-    welfare = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
-    remakePfViews();
-    const QDate old(2020, 1, 1);
-    for (const auto& [code, basic] : {std::pair{"A1", 12000.0}, {"B2", 40000.0}, {"C3", 40000.0}, {"D4", 50000.0}, {"E5", 50000.0}})
-        employee(code, basic, 2000, old, (QByteArray("10000000000") + QByteArray(code).right(1)).constData());
+    fiveMembers();
     const auto octoberContext = [&](const char* joint) {
         PayrollContext c = monthContext(10);
         c.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("50000"));
@@ -417,7 +465,7 @@ TEST_P(CompanyCeilingTest, AdministrationChargesAreOnTheEcrsEpfWages)
         const char* joint;
         double epfWages, admin, challan;
     } cases[] = {
-        {"N", 112000, 560, 37600},
+        {"N", 192000, 960, 38000},
         {"Y", 192000, 960, 47600},
     };
     for (const auto& c : cases) {
@@ -450,10 +498,11 @@ TEST_P(CompanyCeilingTest, AdministrationChargesAreOnTheEcrsEpfWages)
 
     // November: B2's Basic raised to 45,000 from 1 October, his 31 days of October's arrears
     // (5,000, PF 600) paid with November; the employees pay 12% of 197,000 = 23,640 and 600.
-    // Setting 26 "N": his October stood at the ceiling already, so the employer's share, the
-    // administration charges and the arrear ECR's EPF wages take nothing of the arrear (EPS and
-    // EDLI wages 0 too); the EPF wages 112,000 as in October, administration 560, EDLI 560;
-    // challan 23,640 + 600 + 13,440 + 560 + 560 = 38,800.
+    // Setting 26 "N": his October stood at the ceiling already, so the employer's share takes
+    // nothing of the arrear (EPS and EDLI wages 0 too), but the administration charges are on
+    // the arrear he contributes on: the arrear ECR's EPF wages 5,000, the EPF wages 197,000 +
+    // 5,000 = 202,000, administration 1,010, EDLI 560; challan 23,640 + 600 + 13,440 + 1,010 +
+    // 560 = 39,250.
     // Setting 26 "Y": the employer pays on 197,000 and on the arrear's 5,000 (24,240); the EPF
     // wages of the ECR and of its arrear file 202,000, administration 1,010; EDLI still 560;
     // challan 24,240 + 24,240 + 1,010 + 560 = 50,050.
@@ -470,7 +519,7 @@ TEST_P(CompanyCeilingTest, AdministrationChargesAreOnTheEcrsEpfWages)
         const char* joint;
         double arrearEpfWages, epfWages, admin, challan;
     } arrearCases[] = {
-        {"N", 0, 112000, 560, 38800},
+        {"N", 5000, 202000, 1010, 39250},
         {"Y", 5000, 202000, 1010, 50050},
     };
     for (const auto& c : arrearCases) {
@@ -503,6 +552,62 @@ TEST_P(CompanyCeilingTest, AdministrationChargesAreOnTheEcrsEpfWages)
         EXPECT_EQ(a.admin, c.admin);
         EXPECT_EQ(a.edli, 560);
         EXPECT_DOUBLE_EQ(a.employee + a.employer + a.pension + a.admin + a.edli + a.edliAdmin, c.challan);
+    }
+}
+
+// The same five members (A1 12,000, B2 and C3 40,000, D4 and E5 50,000, "PF On Maximum Salary"
+// 50,000, setting 26 "N") across the day the EPF Scheme 2026 came into force, 29 June 2026, under
+// the ceiling of 15,000: the employer pays on 12,000 + 4 x 15,000 = 72,000 each month. May: the
+// administration charges stay on those 72,000 (the ECR's EPF wages; 360, raised to the minimum
+// of 500). June: 28 days on the employer's wages and 2 on the members' own, B2 and C3 15,000 +
+// 2/30 x 25,000 = 16,666.67, D4 and E5 15,000 + 2/30 x 35,000 = 17,333.33: 80,000 (400, raised
+// to 500). July: the members' 192,000, 960. The employer's share (8,640) and the EDLI wages
+// (72,000) stay as they were.
+TEST_P(CompanyCeilingTest, AdministrationChargesOnTheMembersOwnWagesFrom29June2026)
+{
+    fiveMembers();
+    const struct {
+        int month;
+        double b2, d4, epfWages, admin;
+    } cases[] = {
+        {5, 15000, 15000, 72000, 500},
+        {6, 16666.67, 17333.33, 80000, 500},
+        {7, 40000, 50000, 192000, 960},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month);
+        PayrollContext ctx = monthContext(c.month);
+        ctx.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("50000"));
+        ctx.settings.setText(Setting::EmployerPFContributionEmployeePFContributionYN, QStringLiteral("N"));
+        runRoad(ctx);
+
+        returns::EcrRequest ecr;
+        ecr.reportMonth = monthOf(c.month);
+        const returns::EcrLines lines = returns::readEcrLines(ctx, ecr);
+        ASSERT_EQ(lines.members.size(), 5u);
+        double ecrWages = 0, edliWages = 0, employerShare = 0;
+        std::map<QString, double> byUan;
+        for (const auto& m : lines.members) {
+            ecrWages += m.epfWages;
+            edliWages += m.edliWages;
+            employerShare += m.epfEpsDifference + m.epsContribution;
+            byUan[m.uan] = m.epfWages;
+        }
+        EXPECT_NEAR(ecrWages, c.epfWages, 0.005);
+        EXPECT_DOUBLE_EQ(byUan[QStringLiteral("100000000001")], 12000);
+        EXPECT_DOUBLE_EQ(byUan[QStringLiteral("100000000002")], c.b2);
+        EXPECT_DOUBLE_EQ(byUan[QStringLiteral("100000000004")], c.d4);
+        EXPECT_DOUBLE_EQ(edliWages, 72000);
+        EXPECT_DOUBLE_EQ(employerShare, 8640);
+
+        returns::Form12ARequest form;
+        form.reportMonth = monthOf(c.month);
+        const returns::Form12AAmounts a = returns::form12AAmounts(ctx, form);
+        EXPECT_NEAR(a.adminWages, c.epfWages, 0.005);
+        EXPECT_DOUBLE_EQ(a.pfWages, 192000);
+        EXPECT_EQ(a.admin, c.admin);
+        EXPECT_EQ(a.edli, 360);
+        EXPECT_DOUBLE_EQ(a.employer + a.pension, 8640);
     }
 }
 

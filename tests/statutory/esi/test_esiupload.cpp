@@ -12,12 +12,12 @@
 namespace zorv::test {
 using namespace statutory::esi;
 
-TEST(EsiUploadRules, DaysAreRoundedHalfToEvenAndNamesKeepLettersOnly)
+TEST(EsiUploadRules, DaysAreRoundedUpToAWholeDayAndNamesKeepLettersOnly)
 {
     const struct {
         double days;
         int whole;
-    } cases[] = {{0, 0}, {12.5, 12}, {13.5, 14}, {30, 30}, {29.01, 29}, {0.2, 0}, {26.6, 27}, {26.000000000000004, 26}};
+    } cases[] = {{0, 0}, {12.5, 13}, {13.5, 14}, {12, 12}, {30, 30}, {29.01, 30}, {0.2, 1}, {26.6, 27}, {26.000000000000004, 26}};
     for (const auto& c : cases)
         EXPECT_EQ(wholeDays(c.days), c.whole) << c.days;
     const struct {
@@ -137,8 +137,8 @@ TEST_P(EsiUpload, AprilWorkbookReadBackHoldsEveryKindOfMember)
     const std::vector<Line> expected{
         // Members with wages: reason code 0 ("provide 0 for all other reasons").
         {QStringLiteral("3100000001"), QStringLiteral("Asha Rao"), 30, 15000, QStringLiteral("0"), {}},
-        // 12.5 days rounded half to even, 12; 8,000 plus the incentive that bore ESI (500), not the other (900).
-        {QStringLiteral("0100000002"), QStringLiteral("Ravi K D Souza"), 12, 8500, QStringLiteral("0"), {}},
+        // 12.5 days raised to the next whole day, 13; 8,000 plus the incentive that bore ESI (500), not the other (900).
+        {QStringLiteral("0100000002"), QStringLiteral("Ravi K D Souza"), 13, 8500, QStringLiteral("0"), {}},
         {QStringLiteral("3100000003"), QStringLiteral("Meena Shah"), 0, 0, QStringLiteral("1"), {}},
         // Out of coverage from April: code 4 with the month's last day.
         {QStringLiteral("3100000004"), QStringLiteral("Kiran Patil"), 0, 0, QStringLiteral("4"), QStringLiteral("30/04/2024")},
@@ -237,7 +237,7 @@ TEST_P(EsiUpload, TwoRunsInTheSameMinuteGiveTwoFiles)
 }
 
 // Each row of the file against the month's records, read apart from the upload's own query: the
-// member's insurance number, the paid days to the nearest whole day (a half to even) and the ESI wages of his ESIC
+// member's insurance number, the paid days raised to the next whole day and the ESI wages of his ESIC
 // line with his incentives that bore ESI.
 TEST_P(EsiUpload, FiguresMatchTheMonthsRecords)
 {
@@ -251,7 +251,7 @@ TEST_P(EsiUpload, FiguresMatchTheMonthsRecords)
                             "FROM ATT INNER JOIN EMP ON EMP.EMP_ID = ATT.EMP_ID INNER JOIN ATTS ON ATTS.EMP_ID = ATT.EMP_ID "
                             "AND ATTS.MONTH = ATT.MONTH AND ATTS.EDPS_ID = ? WHERE ATT.MONTH = ?"),
              {esic, april}))
-        records.insert(r.value(0).toString(), {std::nearbyint(r.value(1).toDouble()), r.value(2).toDouble() + r.value(3).toDouble()});
+        records.insert(r.value(0).toString(), {std::ceil(r.value(1).toDouble()), r.value(2).toDouble() + r.value(3).toDouble()});
     const std::vector<Line> lines = readBack(run.file);
     int members = 0;
     for (const Line& l : lines) {

@@ -1,6 +1,7 @@
 #include "foundation/statutory/ptaxslabs.h"
 #include "foundation/statutory/statutorytables.h"
 
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -208,8 +209,8 @@ TEST(PtaxPublished, ShippedTablesByDate)
             << c.state << " " << c.month.toString(Qt::ISODate).toStdString();
 }
 
-// West Bengal's shipped tables, each month's tax read off the schedule of its date: nil up to
-// 7,000 from April 2013, 8,500 from April 2014, 10,000 from April 2016 and 20,000 from
+// West Bengal's shipped tables, each month's tax read off the schedule of its date: nil below
+// 7,001 from April 2013, 8,500 from April 2014, 10,000 from April 2016 and 20,000 from
 // October 2026, when 100 / 140 / 170 / 208 replace 110 / 130 / 150 / 200; no February extra.
 TEST(PtaxPublished, WestBengalByDate)
 {
@@ -220,6 +221,10 @@ TEST(PtaxPublished, WestBengalByDate)
         double wage, tax;
     } cases[] = {
         {{2013, 6, 1}, 7000, 0},     {{2013, 6, 1}, 7500, 50},     {{2013, 6, 1}, 8500, 90},     {{2013, 6, 1}, 9500, 110},
+        // 2013's slabs read "7,001 or more, but less than 8,001": a wage between the rupees
+        // belongs to the lower slab; the later tables' wording gives it to the next.
+        {{2013, 6, 1}, 7000.5, 0},   {{2013, 6, 1}, 8000.5, 50},   {{2013, 6, 1}, 8001, 90},     {{2013, 6, 1}, 40000.5, 150},
+        {{2013, 6, 1}, 40001, 200},  {{2014, 6, 1}, 8500.5, 90},   {{2016, 4, 1}, 15000.5, 130},
         {{2014, 6, 1}, 8500, 0},     {{2014, 6, 1}, 9000, 90},     {{2016, 3, 1}, 9000, 90},     {{2016, 4, 1}, 9000, 0},
         {{2016, 4, 1}, 10000.5, 110},
         {{2026, 9, 1}, 15000, 110},  {{2026, 9, 1}, 25000, 130},   {{2026, 9, 1}, 45000, 200},   {{2026, 9, 1}, 120000, 200},
@@ -277,6 +282,11 @@ TEST(PtaxLocationSlabs, ACopyOfAPublishedTableFollowsTheLaw)
     const std::vector<PtaxSlab> of2016 = published("WEST BENGAL", QDate(2026, 9, 1));
     const std::vector<PtaxSlab> of2013 = published("WEST BENGAL", QDate(2013, 6, 1));
     const std::vector<PtaxSlab> of2026 = published("WEST BENGAL", QDate(2026, 10, 1));
+    // 2013's table as a master types it: "less than 8,001" as 8,000.
+    std::vector<PtaxSlab> of2013Typed = of2013;
+    for (PtaxSlab& slab : of2013Typed)
+        slab.to = std::floor(slab.to);
+    ASSERT_NE(of2013Typed[1].to, of2013[1].to);
     std::vector<PtaxSlab> typed = of2016;
     typed.back().amount = 210;                  // a clerk's own top slab
     const std::vector<PtaxSlab> flat{{0, 99999999, 150}};
@@ -294,6 +304,8 @@ TEST(PtaxLocationSlabs, ACopyOfAPublishedTableFollowsTheLaw)
         {"saved in September, run in September", "WEST BENGAL", &of2016, {2026, 9, 1}, SlabOrigin::Published, 200, {2016, 4, 1}, {2016, 4, 1}},
         {"saved in September, run in October", "WEST BENGAL", &of2016, {2026, 10, 1}, SlabOrigin::Published, 140, {2026, 10, 1}, {2016, 4, 1}},
         {"saved in 2013, run in October 2026", "WEST BENGAL", &of2013, {2026, 10, 1}, SlabOrigin::Published, 140, {2026, 10, 1}, {2013, 4, 1}},
+        {"2013's typed in rupees, run in 2013", "WEST BENGAL", &of2013Typed, {2013, 6, 1}, SlabOrigin::Published, 200, {2013, 4, 1}, {2013, 4, 1}},
+        {"2013's typed in rupees, run in October 2026", "WEST BENGAL", &of2013Typed, {2026, 10, 1}, SlabOrigin::Published, 140, {2026, 10, 1}, {2013, 4, 1}},
         {"saved in October, run in September", "WEST BENGAL", &of2026, {2026, 9, 1}, SlabOrigin::Published, 200, {2016, 4, 1}, {2026, 10, 1}},
         {"saved in October, run in December", "WEST BENGAL", &of2026, {2026, 12, 1}, SlabOrigin::Published, 140, {2026, 10, 1}, {2026, 10, 1}},
         {"the state's name typed loosely", " west bengal ", &of2016, {2026, 11, 1}, SlabOrigin::Published, 140, {2026, 10, 1}, {2016, 4, 1}},

@@ -122,7 +122,7 @@ bool CFLEAVEF::Process()
         }
         if (!mayWrite(QString::fromLatin1(kImportBalanceItem), security::Right::Edit))
             return false;
-        if (!leave::sourceHasBalances(UiServices::current().session()->payroll, *m_source)) {
+        if (!leave::sourceHasBalances(*m_source)) {
             Messages::info(QStringLiteral("Source Record Not Found..."));
             return false;
         }
