@@ -82,6 +82,16 @@ protected:
 
     ScriptedUiServices ui;
 
+    // A small PDF in the test's home folder; its path, or blank when it could not be written.
+    QString writePdf(const QString& name)
+    {
+        const QString path = home().path() + name;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write("%PDF-1.4") < 0)
+            return {};
+        return path;
+    }
+
     // Fills the first tab with a valid employee.
     static void fill(EMPF& f, const QString& name)
     {
@@ -617,12 +627,8 @@ TEST_P(EmployeeFormsTest, SaveWithANewBankAddsItWithoutAsking)
 TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
 {
     const qint64 id = saveNew(validEntry(QStringLiteral("1")));
-    const QString source = home().path() + QStringLiteral("deed.pdf");
-    {
-        QFile f(source);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4");
-    }
+    const QString source = writePdf(QStringLiteral("deed.pdf"));
+    ASSERT_FALSE(source.isEmpty());
     const QStringList& opened = ui.openedFiles();
 
     EMPF f;
@@ -703,12 +709,8 @@ TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
 TEST_P(EmployeeFormsTest, FailedDeletesOfAttachmentsTellNumberAndDescription)
 {
     const qint64 id = saveNew(validEntry(QStringLiteral("1")));
-    const QString source = home().path() + QStringLiteral("deed.pdf");
-    {
-        QFile f(source);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4");
-    }
+    const QString source = writePdf(QStringLiteral("deed.pdf"));
+    ASSERT_FALSE(source.isEmpty());
     const QString missing = QStringLiteral("2\nNo such file or directory");
     EMPF f;
     ASSERT_TRUE(f.loadEmployee(id));
