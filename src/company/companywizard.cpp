@@ -12,7 +12,6 @@
 
 #include "platform/crypto/secretbox.h"
 #include "platform/paths/paths.h"
-#include "tax/savings/savingsheads.h"
 
 #include <QJsonObject>
 
@@ -122,9 +121,6 @@ CompanyDetails detailsOf(const QSqlRecord& r)
     d.fromDate = dateText(r.value(QStringLiteral("FDATE")));
     d.toDate = dateText(r.value(QStringLiteral("TDATE")));
     d.leavePeriod = db::recordText(r, "LEAVE_PERIOD");
-    // Companies made before the spelling was mended keep "Calender Year"; it is the calendar year.
-    if (d.leavePeriod.trimmed().compare(QLatin1String("Calender Year"), Qt::CaseInsensitive) == 0)
-        d.leavePeriod = QStringLiteral("Calendar Year");
     d.server = db::recordText(r, "SERVER_NAME");
     d.dbUser = db::recordText(r, "DB_USER");
     d.keepPassword = true;
@@ -242,7 +238,7 @@ void markCreation(const db::CompanyLocation& loc)
 
 QStringList leavePeriods()
 {
-    return {QStringLiteral("N.A."), QStringLiteral("Calendar Year"), QStringLiteral("Financial Year")};
+    return {QStringLiteral("N.A."), QStringLiteral("Calender Year"), QStringLiteral("Financial Year")};
 }
 
 QDate parseDateBox(const QString& text)
@@ -323,27 +319,24 @@ QString checkShortName(const db::Database& main, const QString& code)
     return {};
 }
 
-QString checkCompanyName(const db::Database& main, const QString& name, const QString& code, const QDate& fyStart)
+QString checkCompanyName(const db::Database& main, const QString& name, const QString& code)
 {
-    if (!fyStart.isValid())
-        return {};
-    for (const QSqlRecord& r : main.rows(QStringLiteral("SELECT FDATE FROM COMPANY WHERE COMPANY_NAME = ? AND UPPER(COMPANY_CODE) <> ?"),
-                                         {name.trimmed(), code.trimmed().toUpper()}))
-        if (db::toDate(r.value(0)) == fyStart)
-            return QStringLiteral("Duplicate Company Name...");
+    if (main.scalar(QStringLiteral("SELECT 1 FROM COMPANY WHERE COMPANY_NAME = ? AND UPPER(COMPANY_CODE) <> ?"),
+                    {name.trimmed(), code.trimmed().toUpper()})
+            .isValid())
+        return QStringLiteral("Duplicate Company Name...");
     return {};
 }
 
-QString checkDateBox(const QString& text, const QString& emptyMask, const QString& caption)
+QString checkDateBox(const QString& text, const QString& emptyMask)
 {
     if (text == emptyMask || text.trimmed().isEmpty() || text == QLatin1String("//")
         || text == QLatin1String("  /  /    "))
         return {};
-    // The date is read as every date box reads it (Change Date among them), which names what is
-    // wrong: a day the month lacks, or a year no payroll holds.
-    const entry::Value typed = entry::read(text, entry::field(caption, entry::Kind::Date));
-    if (!typed.ok)
-        return QStringLiteral("Date Should be in format [dd/mm/yyyy]\n") + typed.error;
+    // The date is read as every date box reads it: a day the month lacks and a year no payroll
+    // holds are no dates either.
+    if (!entry::read(text, entry::field(QString(), entry::Kind::Date)).ok)
+        return QStringLiteral("Date Should be in format [dd/mm/yyyy]");
     return {};
 }
 
@@ -662,7 +655,7 @@ CreateOutcome runCompanyCreation(const db::Database& main, const CompanyDetails&
                 return CreateOutcome::Failed;
             }
         }
-        const QString sameName = checkCompanyName(main, d.name, d.code, parseDateBox(d.fromDate));
+        const QString sameName = checkCompanyName(main, d.name, d.code);
         if (!sameName.isEmpty()) {
             tell(prompts.notice, sameName);
             return CreateOutcome::Failed;
@@ -681,7 +674,8 @@ CreateOutcome runCompanyCreation(const db::Database& main, const CompanyDetails&
             uc.fyEnd = parseDateBox(d.toDate);
             uc.monthStart = firstSalaryMonth(uc.fyStart, uc.fyEnd, loginMonth);
             firstMonth = uc.monthStart;
-            uc.notice = [notice = prompts.notice](const QString& text) { tell(notice, text); };
+            // The upgrade's own failures (the main settings file, its states) are told plainly.
+            uc.notice = [failure = prompts.failure](const QString& text) { tell(failure, text); };
             schema::createCompanyDatabase(loc, uc);
             created = true;
         }
@@ -695,7 +689,6 @@ CreateOutcome runCompanyCreation(const db::Database& main, const CompanyDetails&
             fillStatutorySettings(company, lawDay, parseDateBox(d.fromDate));
             applyWageMarks(company, firstMonth);
             ensureWelfareFundHead(company);
-            tax::savings::seedYearHeads(company, parseDateBox(d.fromDate));
         }
         try {
             Insert_Image(company, d.rlogoPath);

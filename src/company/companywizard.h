@@ -73,7 +73,7 @@ QString creationMarkerFile(const db::CompanyLocation& loc);
 // Writes the marker before anything of the company is created.
 void markCreation(const db::CompanyLocation& loc);
 
-// "N.A.", "Calendar Year", "Financial Year".
+// "N.A.", "Calender Year", "Financial Year".
 QStringList leavePeriods();
 
 // A date box's text as a date (dd/mm/yyyy, one-digit day and month accepted); invalid otherwise.
@@ -88,12 +88,12 @@ WizardCheck checkSecondPage(const CompanyDetails& d);
 // Leaving the short-name box: more than four characters, not a name the databases accept
 // (a letter, then letters, digits or '_'), or a code of another row. Blank when accepted.
 QString checkShortName(const db::Database& main, const QString& code);
-// The company name is carried by a row of another short name for the same financial year (the
-// year that starts on `fyStart`). The same company keeps its name from one year to the next.
-QString checkCompanyName(const db::Database& main, const QString& name, const QString& code, const QDate& fyStart);
+// The company name is carried by a row of another short name; the row of the same short name
+// keeps its own name.
+QString checkCompanyName(const db::Database& main, const QString& name, const QString& code);
 // Leaving a date box: the empty mask passes, any other text that is not a date a payroll holds
-// is refused, the refusal saying what is wrong with the date of the box `caption`.
-QString checkDateBox(const QString& text, const QString& emptyMask, const QString& caption = QStringLiteral("Date"));
+// is refused.
+QString checkDateBox(const QString& text, const QString& emptyMask);
 // The To Date that a From Date implies: the day before the same date a year later
 // ("01/04/2025" gives "31/03/2026"). Blank when the text is not a date.
 QString yearEndForStart(const QString& fromText);
@@ -164,8 +164,8 @@ enum class CreateOutcome { Failed, Created, Modified };
 // database (SQLite file or PostgreSQL schema, in a PostgreSQL database created when missing), its
 // base tables, the upgrade and the template heads, then writes the data source, the main row,
 // the company record and the report logo, and gives the company what it starts with: the PF and
-// ESI settings, the heads' wage marks and the welfare fund's head of its first month, the
-// investment heads of the sections in force in its year and the TDS setting as asked; a failure
+// ESI settings, the heads' wage marks and the welfare fund's head of its first month and the
+// TDS setting as asked; a failure
 // removes the database it created. The rates are those in force on `today`, the day the company
 // is made (statutoryStartDay), the wage ceilings those of the year's first day. The first
 // salary month is `loginMonth` when it lies in the new financial year, else the year's first

@@ -12,7 +12,7 @@ bool Delete_File(const QString& path)
     if (!QFileInfo(path).isFile())
         return true;
     if (!file.remove()) {
-        Messages::info(file.errorString());
+        Messages::plain(file.errorString());
         return false;
     }
     return true;

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace zorv::employee {
 
@@ -179,6 +181,17 @@ QString copyAttachment(const QString& sourcePath, const QString& targetPath)
         return QStringLiteral("The file %1 cannot be written.").arg(targetPath);
     }
     return {};
+}
+
+std::optional<FileFailure> removeAttachment(const QString& path)
+{
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    std::error_code error;
+    if (!std::filesystem::remove(file, error) && !error)
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (!error)
+        return std::nullopt;
+    return FileFailure{error.value(), QString::fromLocal8Bit(error.message().c_str())};
 }
 
 } // namespace zorv::employee

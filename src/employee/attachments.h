@@ -50,4 +50,13 @@ std::optional<QString> gridFileName(qint64 empId, const QString& title, const QS
 // Copies the source over the target (replacing it). The reason on failure, blank on success.
 QString copyAttachment(const QString& sourcePath, const QString& targetPath);
 
+// A file operation that failed: the system's error number (0 where it gives none) and the
+// error's description.
+struct FileFailure {
+    int number = 0;
+    QString description;
+};
+// Deletes the file; the failure when it could not (a file that is not there is one).
+std::optional<FileFailure> removeAttachment(const QString& path);
+
 } // namespace zorv::employee

@@ -30,8 +30,7 @@ BankImportError::BankImportError(int row, const QString& message)
 
 bool isBankWorkbookName(const QString& file)
 {
-    return file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
-        || file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+    return file.right(4).toUpper() == QLatin1String(".XLS");
 }
 
 int Import_Banks(const db::Database& db, const QString& file)

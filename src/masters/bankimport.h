@@ -21,7 +21,7 @@ private:
     int m_row;
 };
 
-// True for the workbook names the import takes: ending in ".xls" or ".xlsx", any letter case.
+// True for the workbook names the import takes: ending in ".xls", any letter case.
 bool isBankWorkbookName(const QString& file);
 
 // Reads banks from the first sheet of a .xlsx or .xls workbook: headings in row 1, one bank a row

@@ -146,7 +146,7 @@ void Ensure_Previous_Employer_Head(const Database& db, const QDate& fyStart, con
 
 void Ensure_Client_Field(const Database& db, const QString& reportsFolderName)
 {
-    if (reportsFolderName.trimmed().toUpper() != QLatin1String("W9"))
+    if (reportsFolderName.toUpper() != QLatin1String("W9"))
         return;
     if (exists(db, QStringLiteral("SELECT ID FROM UDF_MST WHERE UDF_NAME = ?"), {QStringLiteral("UPLAOD_USERNAME")}))
         return;

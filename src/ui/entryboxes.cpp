@@ -42,7 +42,12 @@ bool checkBoxes(const std::vector<std::pair<QLineEdit*, entry::Field>>& boxes)
 
 double boxNumber(const QLineEdit* box, entry::Kind kind)
 {
-    const entry::Value v = entry::read(box->text(), entry::field(QString(), kind));
+    return boxNumber(box, entry::field(QString(), kind));
+}
+
+double boxNumber(const QLineEdit* box, const entry::Field& field)
+{
+    const entry::Value v = entry::read(box->text(), field);
     return v.ok ? v.number : 0;
 }
 

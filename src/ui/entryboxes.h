@@ -26,6 +26,8 @@ bool checkBoxes(const std::vector<std::pair<QLineEdit*, entry::Field>>& boxes);
 
 // The number of a box already checked (0 for blank).
 double boxNumber(const QLineEdit* box, entry::Kind kind);
+// The number of a box already checked against `field` (0 for blank).
+double boxNumber(const QLineEdit* box, const entry::Field& field);
 
 // Date boxes. A date box has the "99/99/9999" mask (a mask of that shape it has already stays) and
 // the caption that names it in a refusal; its text is acceptable (hasAcceptableInput) only for a

@@ -285,6 +285,52 @@ TEST_P(AttendanceFormsTest, RateHeadsFormKeepsTypedQuantityAndAsksBeforeDeleting
     EXPECT_EQ(form.AREAR_GRID->rowCount(), 1);
 }
 
+// The quantity grid's keys: Enter writes the quantity and goes to the next employee, from the last
+// one back up; the arrows stay within the head columns.
+TEST_P(AttendanceFormsTest, QuantityGridEnterWritesAndMovesWithinTheHeads)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    const qint64 meal = addSalaryHead(QStringLiteral("MEAL"));
+    for (qint64 e : {a, b})
+        for (qint64 h : {transport, meal})
+            db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {e, h});
+    TMSOTF form;
+    form.Form_Load_Event();
+    form.show();
+    ASSERT_EQ(form.grid().rows.size(), 2u);
+    ASSERT_EQ(form.grid().heads.size(), 2u);
+    QTableWidget* g = form.ATT_GRID;
+    const int first = TMSOTF::kFirstHeadColumn, last = first + 1;
+    auto at = [g] { return std::pair{g->currentRow(), g->currentColumn()}; };
+    auto press = [](QWidget* w, int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    typeIntoCell(g, 0, first, QStringLiteral("3"));
+    press(g->indexWidget(g->currentIndex()), Qt::Key_Return);
+    EXPECT_EQ(g->item(0, first)->text(), QStringLiteral("3"));
+    EXPECT_EQ(at(), std::pair(1, first));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the first editor goes
+    typeIntoCell(g, 1, first, QStringLiteral("4"));
+    press(g->indexWidget(g->currentIndex()), Qt::Key_Return);   // the last employee: back up
+    EXPECT_EQ(at(), std::pair(0, first));
+    const struct {
+        int key;
+        std::pair<int, int> then;
+    } steps[] = {{Qt::Key_Left, {0, first}}, {Qt::Key_Up, {0, first}},   {Qt::Key_Right, {0, last}},
+                 {Qt::Key_Right, {0, last}}, {Qt::Key_Down, {1, last}},   {Qt::Key_Down, {0, last}}};
+    for (const auto& s : steps) {
+        press(g, s.key);
+        EXPECT_EQ(at(), s.then) << "key " << s.key;
+    }
+    EXPECT_EQ(g->item(0, first)->text(), QStringLiteral("3"));
+    EXPECT_EQ(g->item(1, first)->text(), QStringLiteral("4"));
+    const qint64 firstHead = form.grid().heads.front().id;
+    ASSERT_TRUE(form.Save_Records());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT QTY FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, firstHead}).toDouble(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT QTY FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ?"), {b, firstHead}).toDouble(), 4);
+}
+
 // After Auto Update Rate the quantities page has the overtime head's column at once.
 TEST_P(AttendanceFormsTest, AutoUpdateRateShowsTheOvertimeColumnOnTheQuantitiesPage)
 {

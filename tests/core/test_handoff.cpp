@@ -144,6 +144,14 @@ TEST_F(HandOffTest, DeleteFile)
     EXPECT_TRUE(Delete_File(paths::resolve("PDF/keep.txt")));
     EXPECT_FALSE(QFileInfo::exists(paths::resolve("PDF/keep.txt")));
     EXPECT_TRUE(rec.entries().empty());
+    // A file the system keeps (the kernel's own, which not even its owner may remove): false,
+    // with the system's description in a plain box.
+    const QString kept = QStringLiteral("/proc/version");
+    ASSERT_TRUE(QFileInfo(kept).isFile());
+    EXPECT_FALSE(Delete_File(kept));
+    ASSERT_EQ(rec.entries().size(), 1u);
+    EXPECT_EQ(rec.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_FALSE(rec.entries().front().text.isEmpty());
 }
 
 } // namespace

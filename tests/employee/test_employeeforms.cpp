@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,16 @@ protected:
     }
 
     ScriptedUiServices ui;
+
+    // A small PDF in the test's home folder; its path, or blank when it could not be written.
+    QString writePdf(const QString& name)
+    {
+        const QString path = home().path() + name;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write("%PDF-1.4") < 0)
+            return {};
+        return path;
+    }
 
     // Fills the first tab with a valid employee.
     static void fill(EMPF& f, const QString& name)
@@ -145,6 +156,30 @@ TEST_P(EmployeeFormsTest, NewEmployeeThroughTheList)
     EXPECT_EQ(list.currentKey(), list.model->rows()[0].empId);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT PHONE FROM EMP")).toString(), QStringLiteral("022-2345678"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16")), 1);
+}
+
+// The list's grid starts nothing of its own: a double click or Enter on an employee opens no
+// form; "&Edit" does.
+TEST_P(EmployeeFormsTest, TheListsGridOpensNothingByItself)
+{
+    saveNew(validEntry(QStringLiteral("1")));
+    EMP1F list;
+    list.Form_Load_Event();
+    list.show();
+    ASSERT_EQ(list.rowCount(), 1);
+    const QModelIndex first = list.grid->model()->index(0, 1);
+    list.grid->setCurrentIndex(first);
+    const QPoint at = list.grid->visualRect(first).center();
+    QTest::mouseDClick(list.grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::keyClick(list.grid, Qt::Key_Return);
+    EXPECT_TRUE(ui.modalsRun().isEmpty()) << ui.modalsRun().join(u'|').toStdString();
+    bool opened = false;
+    onEmployeeForm([&](EMPF& f) {
+        opened = true;
+        f.reject();
+    });
+    list.Command2->click();
+    EXPECT_TRUE(opened);
 }
 
 TEST_P(EmployeeFormsTest, EditSalaryTabsAndFreeze)
@@ -592,12 +627,8 @@ TEST_P(EmployeeFormsTest, SaveWithANewBankAddsItWithoutAsking)
 TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
 {
     const qint64 id = saveNew(validEntry(QStringLiteral("1")));
-    const QString source = home().path() + QStringLiteral("deed.pdf");
-    {
-        QFile f(source);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4");
-    }
+    const QString source = writePdf(QStringLiteral("deed.pdf"));
+    ASSERT_FALSE(source.isEmpty());
     const QStringList& opened = ui.openedFiles();
 
     EMPF f;
@@ -671,6 +702,60 @@ TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
     f.MSRNO_N->clear();
     f.Command15->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Serial No. Can't Be Blank...."));
+}
+
+// A delete that fails, by the page's button or by the grid's keys, is told in a box without icon:
+// the error's number, a line break and its description; the grid's row and cell stay.
+TEST_P(EmployeeFormsTest, FailedDeletesOfAttachmentsTellNumberAndDescription)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    const QString source = writePdf(QStringLiteral("deed.pdf"));
+    ASSERT_FALSE(source.isEmpty());
+    const QString missing = QStringLiteral("2\nNo such file or directory");
+    EMPF f;
+    ASSERT_TRUE(f.loadEmployee(id));
+    f.SSTab1->setCurrentIndex(3);
+    ui.queueOpenFile(source);
+    f.CMDATTACHPDF->click();
+    const QString pdf = f.LPDF->text();
+    ASSERT_TRUE(QFile::remove(pdf));   // gone behind the page's back
+    messages.clear();
+    f.cmdDELETEPDF->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.last(), missing);
+    EXPECT_EQ(f.LPDF->text(), pdf);
+
+    // The grid: a document listed, then gone; F3 and Delete answered yes fail and change nothing.
+    ui.queueOpenFile(source);
+    f.CMDATTACHPDF->click();
+    f.REFRESH_PHOTO_GRID();
+    ASSERT_EQ(f.vsData->item(0, 2)->text(), QStringLiteral("%1.PDF").arg(id));
+    const int rows = f.vsData->rowCount();
+    ASSERT_TRUE(QFile::remove(pdf));
+    for (int key : {int(Qt::Key_F3), int(Qt::Key_Delete)}) {
+        messages.clear();
+        f.vsData->setCurrentCell(0, 2);
+        f.vsDataKey(key);
+        EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("File will be permanently removed.\nDo you really want to proceed..."), missing}))
+            << key;
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+        EXPECT_EQ(f.vsData->rowCount(), rows);
+        EXPECT_EQ(f.vsData->item(0, 2)->text(), QStringLiteral("%1.PDF").arg(id));
+    }
+
+    // A source that cannot be read: the same box, with no number of the system's.
+    const int last = f.vsData->rowCount() - 1;
+    f.vsData->item(last, 1)->setText(QStringLiteral("Deed"));
+    f.vsData->setCurrentCell(last, 2);
+    const QString gone = home().path() + QStringLiteral("gone.pdf");
+    ui.queueOpenFile(gone);
+    messages.clear();
+    f.vsDataKey(Qt::Key_F2);
+    ASSERT_FALSE(messages.entries().empty());
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.last(), QStringLiteral("0\nThe file %1 cannot be read.").arg(gone));
+    EXPECT_TRUE(f.vsData->item(last, 2)->text().isEmpty());
 }
 
 // The nominee tab: a row reached in the grid fills the boxes, a save under a stored serial changes

@@ -47,7 +47,7 @@ protected:
     {
         return db().row(QStringLiteral("SELECT * FROM BANK WHERE BANK_NAME = ?"), {name});
     }
-    // Writes a workbook: row 1 headings, then the rows given (columns A onwards).
+    // Writes an .xls workbook: row 1 headings, then the rows given (columns A onwards).
     QString writeBook(const QString& name, const std::vector<QStringList>& rows)
     {
         workbook::WorkbookWriter w;
@@ -59,7 +59,7 @@ protected:
                 if (!rows[r][c].isEmpty())
                     s.setText(int(r) + 2, c + 1, rows[r][c]);
         const QString file = home().path() + name;
-        w.save(file);
+        w.saveXls(file);
         return file;
     }
     void importFile(const QString& file)
@@ -172,7 +172,7 @@ TEST_P(BankTest, ImportAddsAndUpdatesBanksByName)
 {
     const qint64 old = addBank(QStringLiteral("Old Bank"), QStringLiteral("111"));
     db().execute(QStringLiteral("UPDATE BANK SET BANK_NAMEP = 'OLD PRINT', PHONE = '999' WHERE ID = ?"), {old});
-    const QString file = writeBook(QStringLiteral("banks.xlsx"),
+    const QString file = writeBook(QStringLiteral("banks.xls"),
                                    {
                                        {QStringLiteral("New Bank"), QStringLiteral("Addr"), QStringLiteral("1"),
                                         QStringLiteral("BR"), QStringLiteral("400001"), QStringLiteral("BSR1"),
@@ -222,7 +222,7 @@ TEST_P(BankTest, ImportReadsAnXlsWorkbook)
 TEST_P(BankTest, ABadRowIsNamedAndTheRowsBeforeItStayWritten)
 {
     addBank(QStringLiteral("Kept Bank"), QStringLiteral("KEEP"));
-    const QString file = writeBook(QStringLiteral("bad.xlsx"),
+    const QString file = writeBook(QStringLiteral("bad.xls"),
                                    {
                                        {QStringLiteral("Kept Bank"), QString(), QString(), QString(), QString(),
                                         QStringLiteral("CHANGED")},
@@ -252,6 +252,8 @@ TEST_P(BankTest, ImportRefusesOtherFilesAndStopsOnNo)
     } cases[] = {
         {"", nullptr},
         {"banks.csv", "File Should Contains .XLS Extension...."},
+        {"banks.xlsx", "File Should Contains .XLS Extension...."},
+        {"banks.xls.bak", "File Should Contains .XLS Extension...."},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -261,7 +263,7 @@ TEST_P(BankTest, ImportRefusesOtherFilesAndStopsOnNo)
         else
             EXPECT_TRUE(messages.entries().empty()) << c.file;
     }
-    const QString file = writeBook(QStringLiteral("BANKS.XLS.xlsx"), {{QStringLiteral("Any Bank")}});
+    const QString file = writeBook(QStringLiteral("Banks.Xls"), {{QStringLiteral("Any Bank")}});
     messages.clear();
     messages.answer(false);
     importFile(file);
@@ -274,7 +276,9 @@ TEST(BankWorkbookName, ExtensionsAnyCase)
 {
     EXPECT_TRUE(isBankWorkbookName(QStringLiteral("a.xls")));
     EXPECT_TRUE(isBankWorkbookName(QStringLiteral("A.XLS")));
-    EXPECT_TRUE(isBankWorkbookName(QStringLiteral("a.Xlsx")));
+    EXPECT_TRUE(isBankWorkbookName(QStringLiteral(".xls")));
+    EXPECT_FALSE(isBankWorkbookName(QStringLiteral("a.xlsx")));
+    EXPECT_FALSE(isBankWorkbookName(QStringLiteral("a.Xlsx")));
     EXPECT_FALSE(isBankWorkbookName(QStringLiteral("a.xls.csv")));
     EXPECT_FALSE(isBankWorkbookName(QStringLiteral("xls")));
 }

@@ -418,59 +418,58 @@ TEST_P(CalendarMastersTest, ShiftHoursFollowTheTimesAndUsedShiftStays)
     EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 1);
 }
 
-TEST_P(CalendarMastersTest, WrongNumbersAndTimesAreRefusedNamingTheBox)
+TEST_P(CalendarMastersTest, NumbersAreStoredAsTypedAndNonNumbersRefusedNamingTheBox)
 {
     GRADEF g;
     open(g, "Grade");
     g.Command1->click();
     g.MGRADE->setText("Officer");
-    const struct {
-        QLineEdit* box;
-        const char* typed;
-        const char* message;
-    } grades[] = {{g.MHRA_PERCENT, "4O", "HRA Percent: \"4O\" is not a number..."},
-                  {g.MBONUS_PERCENT, "120", "Bonus Percent must be between 0 and 100..."},
-                  {g.MSUBSIDY, "-5", "Maximum Limit For Subsidy can't be below 0..."}};
-    for (const auto& c : grades) {
-        c.box->setText(c.typed);
-        messages.clear();
-        g.okButton->click();
-        EXPECT_EQ(messages.texts(), QStringList{c.message});
-        EXPECT_EQ(count("SELECT COUNT(*) FROM GRADE"), 0);
-        c.box->clear();
-    }
-    g.MHRA_PERCENT->setText("40");
+    g.MHRA_PERCENT->setText("4O");
+    messages.clear();
     g.okButton->click();
-    EXPECT_DOUBLE_EQ(one("SELECT HRA_PERCENT FROM GRADE").value(0).toDouble(), 40);
+    EXPECT_EQ(messages.texts(), QStringList{"HRA Percent: \"4O\" is not a number..."});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GRADE"), 0);
+    // No range: a percent above 100 and a negative subsidy are stored as typed.
+    g.MHRA_PERCENT->setText("40");
+    g.MBONUS_PERCENT->setText("120");
+    g.MSA_PERCENT->setText("-2.5");
+    g.MSUBSIDY->setText("-5");
+    messages.clear();
+    g.okButton->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    const QSqlRecord grade = one("SELECT HRA_PERCENT, BONUS_PERCENT, SA_PERCENT, SUBSIDY FROM GRADE");
+    EXPECT_DOUBLE_EQ(grade.value(0).toDouble(), 40);
+    EXPECT_DOUBLE_EQ(grade.value(1).toDouble(), 120);
+    EXPECT_DOUBLE_EQ(grade.value(2).toDouble(), -2.5);
+    EXPECT_DOUBLE_EQ(grade.value(3).toDouble(), -5);
 
     SHIFTF s;
     open(s, "Shift");
     s.New_Item();
     s.MSHIFT_NAME->setText("General");
     s.MATOT_HOUR->setText("8");
-    s.MOUT_TIME->setText("18:00");
-    const struct {
-        QLineEdit* box;
-        const char* typed;
-        bool ok;
-        double stored;
-    } times[] = {{s.MIN_TIME, "25:99", false, 0}, {s.MIN_TIME, "9.75", false, 0}, {s.MLATE_NO, "2.5", false, 0},
-                 {s.MIN_TIME, "09:30", true, 9.3}};
-    for (const auto& c : times) {
-        c.box->setText(c.typed);
+    s.MOUT_TIME->setText("18");
+    // Text that is not a number is refused naming the box; "09:30" is no number either.
+    for (const char* typed : {"25:99", "09:30", "9.3x"}) {
+        s.MIN_TIME->setText(typed);
         messages.clear();
-        EXPECT_EQ(s.Save_Record(false), c.ok) << c.typed;
-        if (!c.ok) {
-            ASSERT_EQ(messages.texts().size(), 1) << c.typed;
-            EXPECT_TRUE(messages.last().contains(QLatin1String(c.typed))) << messages.last().toStdString();
-            EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 0);
-            c.box->clear();
-        }
+        EXPECT_FALSE(s.Save_Record(false)) << typed;
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("In Time: \"%1\" is not a number...").arg(QLatin1String(typed))});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 0);
     }
-    const QSqlRecord shift = one("SELECT IN_TIME, OUT_TIME, TOT_HOUR FROM SHIFT");
-    EXPECT_DOUBLE_EQ(shift.value(0).toDouble(), 9.3);
-    EXPECT_DOUBLE_EQ(shift.value(1).toDouble(), 18);
-    EXPECT_DOUBLE_EQ(shift.value(2).toDouble(), 8.3);   // 09:30 to 18:00 is 8 hours 30 minutes
+    // Minutes past 59, hours past 23, fractions and negatives are stored as typed.
+    s.MIN_TIME->setText("9.75");
+    s.MOUT_TIME->setText("25");
+    s.MLATE_NO->setText("2.5");
+    s.MIN_TIME_GRACE->setText("-10");
+    messages.clear();
+    EXPECT_TRUE(s.Save_Record(false)) << messages.texts().join('|').toStdString();
+    const QSqlRecord shift = one("SELECT IN_TIME, OUT_TIME, TOT_HOUR, LATE_NO, IN_TIME_GRACE FROM SHIFT");
+    EXPECT_DOUBLE_EQ(shift.value(0).toDouble(), 9.75);
+    EXPECT_DOUBLE_EQ(shift.value(1).toDouble(), 25);
+    EXPECT_DOUBLE_EQ(shift.value(2).toDouble(), 14.45);   // 1500 - 615 = 885 minutes: 14 hours 45
+    EXPECT_DOUBLE_EQ(shift.value(3).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(shift.value(4).toDouble(), -10);
 
     HOLLYF h;
     open(h, "Holiday");

@@ -194,6 +194,23 @@ TEST_P(UpgradeTest, SecondRunChangesNothing)
         EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(counted[i]))), rowsBefore[i]) << counted[i];
 }
 
+// The client field is the W9 client's alone: the folder's name in any case, and nothing else,
+// blanks around it included.
+TEST_P(UpgradeTest, ClientFieldOnlyForTheW9Folder)
+{
+    makeNewCompany(db());
+    const struct {
+        const char* folder;
+        int fields;
+    } cases[] = {{"W9", 1}, {"w9", 1}, {"W9 ", 0}, {" W9", 0}, {"W99", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        db().exec(QStringLiteral("DELETE FROM UDF_MST"));
+        Ensure_Client_Field(db(), QString::fromLatin1(c.folder));
+        EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM UDF_MST WHERE UDF_NAME = 'UPLAOD_USERNAME'")), c.fields)
+            << '"' << c.folder << '"';
+    }
+}
+
 TEST_P(UpgradeTest, SeedRowsArePresentOnceAfterTwoRuns)
 {
     ctx.reportsFolderName = QStringLiteral("w9");

@@ -20,7 +20,6 @@
 #include "platform/crypto/secretbox.h"
 #include "company/programfolder.h"
 #include "security/forms/securityforms.h"
-#include "tax/savings/savingsheads.h"
 #include "tests/platform/paths/filemodes.h"
 
 #include <QAction>
@@ -141,16 +140,10 @@ TEST(CompanyWizardChecks, FirstPageAndDateBoxes)
     EXPECT_TRUE(checkDateBox(QStringLiteral("__/__/____"), QStringLiteral("__/__/____")).isEmpty());
     EXPECT_TRUE(checkDateBox(QStringLiteral("//"), QStringLiteral("__/__/____")).isEmpty());
     EXPECT_TRUE(checkDateBox(QStringLiteral("29/02/2024"), QStringLiteral("__/__/____")).isEmpty());
-    // A text that is no date a payroll holds: the system's words, then what is wrong with it, as
-    // Change Date says it.
-    const std::pair<const char*, const char*> refused[] = {
-        {"29/02/2025", "Date Should be in format [dd/mm/yyyy]\nFrom Date: \"29/02/2025\" is not a date (dd/mm/yyyy)..."},
-        {"31/04/2026", "Date Should be in format [dd/mm/yyyy]\nFrom Date: \"31/04/2026\" is not a date (dd/mm/yyyy)..."},
-        {"01/04/9999", "Date Should be in format [dd/mm/yyyy]\nFrom Date: \"01/04/9999\" is not a date a payroll holds; "
-                       "type a date from 01/01/1901 to 31/12/2099..."},
-    };
-    for (const auto& [text, message] : refused)
-        EXPECT_EQ(checkDateBox(QLatin1String(text), QStringLiteral("__/__/____"), QStringLiteral("From Date")), QLatin1String(message))
+    // A text that is no date a payroll holds, a day the month lacks or a year beyond the
+    // payroll's days: the one line of the box.
+    for (const char* text : {"29/02/2025", "31/04/2026", "01/04/9999", "01/13/2025", "1/4/25x"})
+        EXPECT_EQ(checkDateBox(QLatin1String(text), QStringLiteral("__/__/____")), QStringLiteral("Date Should be in format [dd/mm/yyyy]"))
             << text;
 }
 
@@ -247,13 +240,16 @@ TEST_P(CompanyWizardTest, ShortNameRules)
     for (const Case& c : cases)
         EXPECT_EQ(checkShortName(main, c.code), c.message) << c.code.toStdString();
 
-    const QDate year(2024, 4, 1);
-    EXPECT_EQ(checkCompanyName(main, QStringLiteral("Acme Ltd"), QStringLiteral("OTHR"), year), QStringLiteral("Duplicate Company Name..."));
-    EXPECT_EQ(checkCompanyName(main, QStringLiteral("ACME LTD"), QStringLiteral("OTHR"), year), QStringLiteral("Duplicate Company Name..."));
-    EXPECT_TRUE(checkCompanyName(main, QStringLiteral("Acme Ltd"), made.code, year).isEmpty());
-    EXPECT_TRUE(checkCompanyName(main, QStringLiteral("Beta Ltd"), QStringLiteral("OTHR"), year).isEmpty());
-    // The same company's next year keeps its name.
-    EXPECT_TRUE(checkCompanyName(main, QStringLiteral("Acme Ltd"), QStringLiteral("OTHR"), QDate(2025, 4, 1)).isEmpty());
+    // A name another short name carries is refused, whatever year that row holds; the row of
+    // the same short name keeps its own name.
+    EXPECT_EQ(checkCompanyName(main, QStringLiteral("Acme Ltd"), QStringLiteral("OTHR")), QStringLiteral("Duplicate Company Name..."));
+    EXPECT_EQ(checkCompanyName(main, QStringLiteral("ACME LTD"), QStringLiteral("OTHR")), QStringLiteral("Duplicate Company Name..."));
+    EXPECT_TRUE(checkCompanyName(main, QStringLiteral("Acme Ltd"), made.code).isEmpty());
+    EXPECT_TRUE(checkCompanyName(main, QStringLiteral("Acme Ltd"), made.code.toLower()).isEmpty());
+    EXPECT_TRUE(checkCompanyName(main, QStringLiteral("Beta Ltd"), QStringLiteral("OTHR")).isEmpty());
+    main.exec(QStringLiteral("UPDATE COMPANY SET FDATE = ?, TDATE = ? WHERE COMPANY_CODE = ?"),
+              {QDate(2019, 4, 1), QDate(2020, 3, 31), made.code});
+    EXPECT_EQ(checkCompanyName(main, QStringLiteral("Acme Ltd"), QStringLiteral("OTHR")), QStringLiteral("Duplicate Company Name..."));
 }
 
 TEST_P(CompanyWizardTest, BadCodeNeverReachesTheDatabase)
@@ -555,19 +551,40 @@ TEST_P(CompanyWizardTest, MissingPostgresDatabaseIsNamedWithWhatToDo)
     EXPECT_FALSE(QFile::exists(creationMarkerFile(location(d))));
 }
 
-// The leave period list says "Calendar Year"; a company stored with the earlier spelling opens
-// with it chosen.
-TEST_P(CompanyWizardTest, LeavePeriodCalendarYearAndTheEarlierSpelling)
+// The leave period list offers "Calender Year" in its place; the chosen text is stored and
+// loaded as it is.
+TEST_P(CompanyWizardTest, LeavePeriodListedStoredAndLoadedAsChosen)
 {
-    EXPECT_EQ(leavePeriods(), (QStringList{"N.A.", "Calendar Year", "Financial Year"}));
-    const CompanyDetails made = createCompany(QStringLiteral("Acme Ltd"));
-    for (const char* stored : {"Calender Year", "Calendar Year"}) {
-        mainDb().exec(QStringLiteral("UPDATE COMPANY SET LEAVE_PERIOD = ? WHERE COMPANY_NAME = ?"), {QString::fromLatin1(stored), made.name});
-        const auto loaded = loadCompany(mainDb(), made.name);
+    EXPECT_EQ(leavePeriods(), (QStringList{"N.A.", "Calender Year", "Financial Year"}));
+    CompanyDetails d = details(freshCode(), QStringLiteral("Acme Ltd"));
+    d.leavePeriod = QStringLiteral("Calender Year");
+    track(location(d));
+    ASSERT_EQ(Create_Database(mainDb(), d, false, QString()), CreateOutcome::Created);
+    EXPECT_EQ(mainDb().scalar(QStringLiteral("SELECT LEAVE_PERIOD FROM COMPANY WHERE COMPANY_CODE = ?"), {d.code}).toString(),
+              QStringLiteral("Calender Year"));
+    for (const char* stored : {"Calender Year", "Calendar Year", "Financial Year"}) {
+        mainDb().exec(QStringLiteral("UPDATE COMPANY SET LEAVE_PERIOD = ? WHERE COMPANY_NAME = ?"), {QString::fromLatin1(stored), d.name});
+        const auto loaded = loadCompany(mainDb(), d.name);
         ASSERT_TRUE(loaded);
-        EXPECT_EQ(loaded->leavePeriod, QStringLiteral("Calendar Year")) << stored;
-        EXPECT_TRUE(leavePeriods().contains(loaded->leavePeriod));
+        EXPECT_EQ(loaded->leavePeriod, QString::fromLatin1(stored));
     }
+}
+
+// The upgrade that builds a new company tells its own failures (here the copy of the main
+// settings database's states) in a plain box, and the creation goes on.
+TEST_P(CompanyWizardTest, UpgradeFailuresAtCreationArePlainBoxes)
+{
+    mainDb().exec(QStringLiteral("ALTER TABLE STATE RENAME TO STATE_KEPT"));
+    const CompanyDetails d = details(freshCode(), QStringLiteral("States Co"));
+    track(location(d));
+    const CreateOutcome outcome = Create_Database(mainDb(), d, false, QString());
+    mainDb().exec(QStringLiteral("ALTER TABLE STATE_KEPT RENAME TO STATE"));
+    ASSERT_EQ(outcome, CreateOutcome::Created) << messages->texts().join(QLatin1Char('|')).toStdString();
+    const auto& shown = messages->entries();
+    const auto states = std::find_if(shown.begin(), shown.end(), [](const auto& e) { return e.text.contains(QLatin1String("STATE")); });
+    ASSERT_NE(states, shown.end()) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(states->kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages->last(), QStringLiteral("Database Has been Created Successfully....Software Will Be Restart..."));
 }
 
 TEST_P(CompanyWizardTest, ModifyRenamesAndKeepsTheStoredPassword)
@@ -1048,9 +1065,8 @@ TEST_P(CompanyWizardTest, NewCompanyStartsWithTheCeilingsInForceOnTheFirstDayOfI
 
 // A new company leaves settings 13 and 25 blank (its runs take TDS and loan instalments once the
 // clerk sets them), names its welfare fund's head in setting 35 (also where the installation's
-// template heads lack it) and has the investment heads of the sections in force in its year, with
-// that year's ceilings.
-TEST_P(CompanyWizardTest, NewCompanyHasTdsWelfareFundAndInvestmentHeads)
+// template heads lack it) and starts without investment heads of its own.
+TEST_P(CompanyWizardTest, NewCompanyHasTdsWelfareFundAndNoInvestmentHeads)
 {
     WizardPrompts prompts;
     prompts.notice = [](const QString& t) { Messages::info(t); };
@@ -1072,42 +1088,16 @@ TEST_P(CompanyWizardTest, NewCompanyHasTdsWelfareFundAndInvestmentHeads)
     EXPECT_EQ(head->value(0).toString(), QStringLiteral("D"));
     EXPECT_EQ(head->value(1).toString(), QStringLiteral("OD"));
 
-    const auto limitOf = [&](const db::Database& c, int fy, const QString& name) {
-        return c.scalar(QStringLiteral("SELECT MAX_LIMIT FROM INVESTH WHERE FY_ID = ? AND INVESTH = ?"), {fy, name});
-    };
-    // 2026-27: the sections of the Income-tax Act, 2025 beside the old ones.
-    EXPECT_EQ(limitOf(company, 20262027, QStringLiteral("Life Insurance, Provident Fund And Other Savings (80C / 123)")).toDouble(), 150000);
-    EXPECT_EQ(limitOf(company, 20262027, QStringLiteral("Health Insurance - Self, Spouse And Children (80D / 126)")).toDouble(), 25000);
-    EXPECT_EQ(limitOf(company, 20262027, QStringLiteral("Health Insurance - Parents, Senior Citizens (80D / 126)")).toDouble(), 50000);
-    EXPECT_EQ(limitOf(company, 20262027, QStringLiteral("Own NPS Contribution (80CCD(1B) / 124)")).toDouble(), 50000);
-    EXPECT_EQ(limitOf(company, 20262027, QStringLiteral("Interest On Savings Accounts (80TTA / 153)")).toDouble(), 10000);
-    EXPECT_EQ(limitOf(company, 20262027, QStringLiteral("Interest On Deposits, Senior Citizens (80TTB / 153)")).toDouble(), 50000);
-    EXPECT_EQ(company.scalar(QStringLiteral("SELECT SECTION FROM INVESTH WHERE INVESTH = ?"),
-                             {QStringLiteral("Health Insurance - Parents (80D / 126)")})
-                  .toString(),
-              QStringLiteral("80D To 80U"));
-    // Abolished sections are not offered; the previous employer's head stays.
-    EXPECT_FALSE(company.scalar(QStringLiteral("SELECT 1 FROM INVESTH WHERE SECTION IN ('80CCF', '80CCG')")).isValid());
+    // Its investment heads are the operator's to keep: the one head the upgrade lays down for
+    // the previous employer's deduction, nothing more.
+    EXPECT_EQ(company.rows(QStringLiteral("SELECT INVESTH FROM INVESTH")).size(), 1u);
     EXPECT_TRUE(company.scalar(QStringLiteral("SELECT 1 FROM INVESTH WHERE INVESTH = 'Deduction From Previous Employer'")).isValid());
-
-    // An earlier year: the old section numbers and that year's ceilings (80C 1,00,000 in 2013-14,
-    // 80CCG then in force, 80D not yet in the tables).
-    CompanyDetails old = details(freshCode(), QStringLiteral("Old Co"));
-    old.fromDate = QStringLiteral("01/04/2013");
-    old.toDate = QStringLiteral("31/03/2014");
-    track(location(old));
-    ASSERT_EQ(runCompanyCreation(mainDb(), old, false, QString(), QDate(), kMadeOn, prompts), CreateOutcome::Created);
-    const db::Database earlier = db::Database::openCompany(location(old));
-    EXPECT_EQ(limitOf(earlier, 20132014, QStringLiteral("Life Insurance, Provident Fund And Other Savings (80C)")).toDouble(), 100000);
-    EXPECT_EQ(limitOf(earlier, 20132014, QStringLiteral("Equity Savings Scheme (80CCG)")).toDouble(), 25000);
-    EXPECT_FALSE(earlier.scalar(QStringLiteral("SELECT 1 FROM INVESTH WHERE SECTION = '80D To 80U'")).isValid());
-    // Seeding again adds nothing.
-    EXPECT_EQ(tax::savings::seedYearHeads(earlier, QDate(2013, 4, 1)), 0);
 }
 
-// Two years of a company: the same name under two short names, the earlier year's row untouched,
-// and each year opened by the log-on date that falls in it.
-TEST_P(CompanyWizardTest, TwoYearsOfACompanyKeepTheNameEachInItsOwnRow)
+// A second year of a company cannot take the name another short name carries; a main database
+// that already holds the name under two short names (one row a year) opens the year of the
+// log-on date.
+TEST_P(CompanyWizardTest, ANameUnderTwoShortNamesIsRefusedAndOldRowsOpenByYear)
 {
     WizardPrompts prompts;
     prompts.notice = [](const QString& t) { Messages::info(t); };
@@ -1119,26 +1109,31 @@ TEST_P(CompanyWizardTest, TwoYearsOfACompanyKeepTheNameEachInItsOwnRow)
     ASSERT_EQ(runCompanyCreation(mainDb(), first, false, QString(), QDate(), kMadeOn, prompts), CreateOutcome::Created);
     const db::Database main = mainDb();
 
-    // The next year: the same name under a short name of its own, typed as for any company.
+    // The next year under a short name of its own and the same name: refused, nothing made.
     CompanyDetails next = first;
     next.code = freshCode();
     next.fromDate = QStringLiteral("01/04/2025");
     next.toDate = QStringLiteral("31/03/2026");
     EXPECT_TRUE(checkShortName(main, next.code).isEmpty());
-    EXPECT_TRUE(checkFirstPage(next).passed());
-    EXPECT_TRUE(checkCompanyName(main, next.name, next.code, QDate(2025, 4, 1)).isEmpty());
+    EXPECT_EQ(checkCompanyName(main, next.name, next.code), QStringLiteral("Duplicate Company Name..."));
+    messages->clear();
+    EXPECT_EQ(runCompanyCreation(main, next, false, QString(), QDate(), kMadeOn, prompts), CreateOutcome::Failed);
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Duplicate Company Name...")});
+    EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY")).toInt(), 1);
+
+    // Made under a name of its own, then given the first year's name in the main database, as
+    // a main database kept from before holds it.
+    next.name = QStringLiteral("Acme Ltd 2025");
     track(location(next));
     ASSERT_EQ(runCompanyCreation(main, next, false, QString(), QDate(), kMadeOn, prompts), CreateOutcome::Created)
         << messages->texts().join(QLatin1Char('|')).toStdString();
-    // Two rows of the name; the earlier year's keeps its code and dates.
+    main.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = ? WHERE COMPANY_CODE = ?"), {first.name, next.code});
     EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM COMPANY WHERE COMPANY_NAME = 'Acme Ltd'")).toInt(), 2);
     const auto earlier = loadCompanyByCode(main, first.code);
     ASSERT_TRUE(earlier);
     EXPECT_EQ(earlier->fromDate, QStringLiteral("01/04/2024"));
-    EXPECT_EQ(earlier->name, first.name);
-    // A third company-year of the name in the same year is refused.
-    EXPECT_EQ(checkCompanyName(main, QStringLiteral("acme ltd"), QStringLiteral("ZZZZ"), QDate(2025, 4, 1)),
-              QStringLiteral("Duplicate Company Name..."));
+    // A third short name may not take it.
+    EXPECT_EQ(checkCompanyName(main, QStringLiteral("acme ltd"), QStringLiteral("ZZZZ")), QStringLiteral("Duplicate Company Name..."));
 
     for (const auto& [date, code] : {std::pair{QStringLiteral("15/06/2024"), first.code}, {QStringLiteral("15/06/2025"), next.code}}) {
         ASSERT_TRUE(Set_Login_Date(date));

@@ -1,6 +1,7 @@
 #include "attendance/forms/tmsotf.h"
 #include "attendance/forms/attendanceformsupport.h"
 #include "core/logincontext.h"
+#include "ui/grideditmove.h"
 #include "ui/entryboxes.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
@@ -72,6 +73,14 @@ TMSOTF::TMSOTF(QWidget* parent)
     ATT_GRID->setSelectionMode(QAbstractItemView::SingleSelection);
     ATT_GRID->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     useCommittingEditor(ATT_GRID);
+    // Enter and the arrows write the quantity and move within the head columns; below the last
+    // employee the blank name turns a move down upward.
+    Use_Grid_Edit_Move(ATT_GRID, {[this] {
+                                      return GridEditLimits{kFirstHeadColumn, kFirstHeadColumn + int(m_grid.heads.size()) - 1, 1};
+                                  },
+                                  {},
+                                  {},
+                                  {}});
     p1->addWidget(ATT_GRID, 1);
     auto* p1b = new QHBoxLayout;
     Command8 = makeButton(page1, "Command8", QStringLiteral("&Import Data From Excel"));

@@ -102,10 +102,6 @@ EMP1F::EMP1F(QWidget* parent)
     connect(cmdImportSingleCol, &QPushButton::clicked, this,
             [this] { guarded("cmdImportSingleCol_Click", [this] { cmdImportSingleCol_Click(); }); });
     enableImport();
-    connect(grid, &QTableView::doubleClicked, this, [this] {
-        if (Command2->isVisible() && Command2->isEnabled())
-            guarded("Command2_Click", [this] { Edit_Item(); });
-    });
     grid->viewport()->installEventFilter(this);
     new MasterKeys(this);
     resize(1000, 640);

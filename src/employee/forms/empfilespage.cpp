@@ -29,6 +29,13 @@ QString cellText(QTableWidget* g, int r, int c)
     return i ? i->text() : QString();
 }
 
+// A failed file operation: a box without icon under the program's title, with the error's
+// number, a line break and its description.
+void showFileFailure(const FileFailure& failure)
+{
+    Messages::plain(QStringLiteral("%1\n%2").arg(failure.number).arg(failure.description));
+}
+
 } // namespace
 
 EmployeeFilesPage::EmployeeFilesPage(const EmployeePageHost& host, QWidget* parent)
@@ -143,12 +150,14 @@ void EmployeeFilesPage::deleteDocument(Attachment kind)
 {
     QLabel* label = kind == Attachment::PdfDocument ? LPDF : LJPG;
     const QString path = label->text();
-    if (path.isEmpty() || !isInsideAttachments(m_host.companyCode, path))
+    // The label names the employee's document, as the page found it; a file gone since is a
+    // failure of the delete.
+    if (path.isEmpty() || m_host.model.empId() == 0 || path != attachmentPath(m_host.companyCode, m_host.model.empId(), kind))
         return;
     // Deleted at once; the open and delete buttons stay until the page is chosen again, and do
     // nothing then, as the label no longer names a file.
-    if (!QFile::remove(path)) {
-        Messages::info(QStringLiteral("The file could not be deleted..."));
+    if (const auto failure = removeAttachment(path)) {
+        showFileFailure(*failure);
         return;
     }
     Messages::info(kind == Attachment::PdfDocument ? QStringLiteral("PDF file deleted.") : QStringLiteral("JPG file deleted."));
@@ -242,7 +251,7 @@ void EmployeeFilesPage::vsDataKey(int key)
         makeAttachmentFolders(m_host.companyCode);
         const QString failure = copyAttachment(chosen, *target);
         if (!failure.isEmpty()) {
-            Messages::info(QStringLiteral("The file could not be attached: ") + failure);
+            showFileFailure({0, failure});
             return;
         }
         ensureItem(row, 2)->setText(*name);
@@ -261,8 +270,11 @@ void EmployeeFilesPage::vsDataKey(int key)
         if (!file.isEmpty()) {
             const auto path = pathInside(folder, file);
             if (path && Messages::question(QStringLiteral("File will be permanently removed.\nDo you really want to proceed..."))) {
-                if (!QFile::remove(*path))
-                    Messages::info(QStringLiteral("The file could not be deleted..."));
+                // A failure ends the key press: the row and its cell stay.
+                if (const auto failure = removeAttachment(*path)) {
+                    showFileFailure(*failure);
+                    return;
+                }
             }
         }
         if (key == Qt::Key_F3) {

@@ -48,10 +48,12 @@ std::optional<double> groupedDigits(const QString& text)
     return plainNumber(QString(t).remove(QLatin1Char(',')));
 }
 
-// Lower and upper bound of a numeric kind; nothing where the kind has none.
-std::optional<double> lowerBound(Kind kind)
+// Lower and upper bound of a numeric field; nothing where it has none.
+std::optional<double> lowerBound(const Field& f)
 {
-    return kind == Kind::Number ? std::optional<double>(-kAmountLimit) : std::optional<double>(0);
+    if (f.min)
+        return f.min;
+    return f.kind == Kind::Number ? std::optional<double>(-kAmountLimit) : std::optional<double>(0);
 }
 
 std::optional<double> upperBound(const Field& f)
@@ -79,11 +81,11 @@ Value checkNumber(double number, const QString& shown, const Field& f)
         return refused(QStringLiteral("%1: %2 is not a number...").arg(f.caption, quoted(shown)));
     if (f.kind == Kind::WholeNumber && std::floor(*n) != *n)
         return refused(QStringLiteral("%1: %2 is not a whole number...").arg(f.caption, quoted(shown)));
-    const auto low = lowerBound(f.kind);
+    const auto low = lowerBound(f);
     const auto high = upperBound(f);
     if ((low && *n < *low) || (high && *n > *high)) {
         // The amount limit is every amount's bound, not the box's: name only the side passed.
-        const bool limitOnly = !f.max && (f.kind == Kind::Number || f.kind == Kind::Amount || f.kind == Kind::WholeNumber);
+        const bool limitOnly = high && *high == kAmountLimit;
         if (low && high && !limitOnly)
             return refused(QStringLiteral("%1 must be between %2 and %3...").arg(f.caption, numberText(*low), numberText(*high)));
         if (low && *n < *low)

@@ -28,6 +28,7 @@ struct Field {
     QString caption;                 // names the field in the message ("HRA Percent")
     Kind kind = Kind::Text;
     std::optional<double> max;       // a tighter upper bound for the numeric kinds
+    std::optional<double> min;       // another lower bound for the numeric kinds
     QStringList choices;             // Choice: the accepted codes
     bool required = false;           // blank is refused ("... Can't Be Blank...")
 };
@@ -55,6 +56,16 @@ struct Value {
 // under a hundred crore. A salary, a year's pay or a settlement of one employee stays below it,
 // while a slip of the keyboard (a monthly Basic of 9,99,00,00,00,000) does not pass.
 inline constexpr double kAmountLimit = 999999999.99;
+
+// A numeric field that only the amount limit bounds, either way: a negative or a percent above
+// 100 stays as typed, while a percent may carry its "%" and an amount its grouping.
+inline Field unboundedNumber(const QString& caption, Kind kind)
+{
+    Field f = field(caption, kind);
+    f.min = -kAmountLimit;
+    f.max = kAmountLimit;
+    return f;
+}
 
 // Reads `text` as a value of the field's kind. Upper and lower case are alike for codes.
 Value read(const QString& text, const Field& field);

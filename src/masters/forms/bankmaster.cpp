@@ -101,7 +101,7 @@ void BANK1F::cmdImport_Location_Click()
         }
     } pointer;
     try {
-        const QString file = services().chooseOpenFile(this, QString(), QStringLiteral("Workbooks (*.xls *.xlsx)"));
+        const QString file = services().chooseOpenFile(this, QString(), QStringLiteral("Workbooks (*.xls *.XLS);;All files (*)"));
         if (file.isEmpty())
             return;
         if (!isBankWorkbookName(file)) {

@@ -355,13 +355,21 @@ bool GRADEF::Validate_Item()
         MGRADE->setFocus();
         return false;
     }
+    return checkBoxes(numberFields());
+}
+
+// The six numbers are stored as typed: a text that is not a number is refused, a negative or a
+// percent above 100 is kept.
+std::vector<std::pair<QLineEdit*, entry::Field>> GRADEF::numberFields() const
+{
     using entry::Kind;
-    return checkBoxes({{MSUBSIDY, entry::field(QStringLiteral("Maximum Limit For Subsidy"), Kind::Amount)},
-                       {MHRA_PERCENT, entry::field(QStringLiteral("HRA Percent"), Kind::Percent)},
-                       {MITAX_BONUS_PERCENT, entry::field(QStringLiteral("ITAX Percent For Bonus"), Kind::Percent)},
-                       {MBONUS_PERCENT, entry::field(QStringLiteral("Bonus Percent"), Kind::Percent)},
-                       {MEX_GRATIA_PERCENT, entry::field(QStringLiteral("Ex-Gratia Percent"), Kind::Percent)},
-                       {MSA_PERCENT, entry::field(QStringLiteral("Super Annuation Percent"), Kind::Percent)}});
+    using entry::unboundedNumber;
+    return {{MSUBSIDY, unboundedNumber(QStringLiteral("Maximum Limit For Subsidy"), Kind::Amount)},
+            {MHRA_PERCENT, unboundedNumber(QStringLiteral("HRA Percent"), Kind::Percent)},
+            {MITAX_BONUS_PERCENT, unboundedNumber(QStringLiteral("ITAX Percent For Bonus"), Kind::Percent)},
+            {MBONUS_PERCENT, unboundedNumber(QStringLiteral("Bonus Percent"), Kind::Percent)},
+            {MEX_GRATIA_PERCENT, unboundedNumber(QStringLiteral("Ex-Gratia Percent"), Kind::Percent)},
+            {MSA_PERCENT, unboundedNumber(QStringLiteral("Super Annuation Percent"), Kind::Percent)}};
 }
 
 PagedRow GRADEF::Commit_Record(const db::Database& db)
@@ -369,12 +377,10 @@ PagedRow GRADEF::Commit_Record(const db::Database& db)
     GradeRecord g;
     g.id = gradeId();
     g.grade = MGRADE->text();
-    g.subsidy = boxNumber(MSUBSIDY, entry::Kind::Amount);
-    g.hraPercent = boxNumber(MHRA_PERCENT, entry::Kind::Percent);
-    g.itaxBonusPercent = boxNumber(MITAX_BONUS_PERCENT, entry::Kind::Percent);
-    g.bonusPercent = boxNumber(MBONUS_PERCENT, entry::Kind::Percent);
-    g.exGratiaPercent = boxNumber(MEX_GRATIA_PERCENT, entry::Kind::Percent);
-    g.saPercent = boxNumber(MSA_PERCENT, entry::Kind::Percent);
+    const auto fields = numberFields();
+    double* numbers[] = {&g.subsidy, &g.hraPercent, &g.itaxBonusPercent, &g.bonusPercent, &g.exGratiaPercent, &g.saPercent};
+    for (size_t i = 0; i < fields.size(); ++i)
+        *numbers[i] = boxNumber(fields[i].first, fields[i].second);
     for (int d = 0; d < 7; ++d)
         g.weeklyOff[size_t(d)] = weekDays[size_t(d)]->isChecked() ? 1 : 0;
     for (int s = 0; s < 5; ++s)

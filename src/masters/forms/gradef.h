@@ -1,10 +1,14 @@
 #pragma once
+#include "foundation/entry/entryvalues.h"
 #include "masters/forms/pagedmasterform.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 
 namespace zorv {
 
@@ -82,6 +86,7 @@ protected:
 
 private:
     void buildPanel();
+    std::vector<std::pair<QLineEdit*, entry::Field>> numberFields() const;
     void pageChanged(int index);
     struct DefaultRows;
     DefaultRows defaultRows(GradeDefault kind) const;

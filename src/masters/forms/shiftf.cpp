@@ -51,6 +51,12 @@ QString numberText(double v)
     return QString::number(v);
 }
 
+// A shift box: a number, any size or sign within the amount limit.
+entry::Field shiftNumber(const QString& caption = QString())
+{
+    return entry::field(caption, entry::Kind::Number);
+}
+
 } // namespace
 
 SHIFTF::SHIFTF(QWidget* parent)
@@ -149,32 +155,33 @@ QList<QLineEdit*> SHIFTF::boxes() const
 
 void SHIFTF::CalculateHours()
 {
-    // Only valid times give working hours; the save refuses the others.
-    const auto in = entry::timeOfDay(MIN_TIME->text().trimmed().isEmpty() ? QStringLiteral("0") : MIN_TIME->text());
-    const auto out = entry::timeOfDay(MOUT_TIME->text().trimmed().isEmpty() ? QStringLiteral("0") : MOUT_TIME->text());
-    if (!in || !out)
+    // Only numbers give working hours; the save refuses the others.
+    const entry::Value in = entry::read(MIN_TIME->text(), shiftNumber());
+    const entry::Value out = entry::read(MOUT_TIME->text(), shiftNumber());
+    if (!in.ok || !out.ok)
         return;
-    MTOT_HOUR->setText(numberText(shiftWorkingHours(*in, *out, CTWO_DAYS->isChecked())));
+    MTOT_HOUR->setText(numberText(shiftWorkingHours(in.number, out.number, CTWO_DAYS->isChecked())));
 }
 
+// Every box holds a number, stored as typed: times as hours.minutes, whatever the minutes and
+// hours, and counts and hours of any size or sign.
 std::vector<std::pair<QLineEdit*, entry::Field>> SHIFTF::numberFields() const
 {
-    using entry::Kind;
-    const auto f = [](const char* caption, Kind kind) { return entry::field(QString::fromLatin1(caption), kind); };
-    return {{MLUNCH_TIME1, f("Lunch Time1", Kind::TimeOfDay)},
-            {MLUNCH_TIME2, f("Lunch Time2", Kind::TimeOfDay)},
-            {MIN_TIME, f("In Time", Kind::TimeOfDay)},
-            {MOUT_TIME, f("Out Time", Kind::TimeOfDay)},
-            {MATOT_HOUR, f("Hours For OT Amount", Kind::Amount)},
-            {MPRESENT_HOUR, f("Minimum Working Hours For Present", Kind::Amount)},
-            {MOUT_TIME_GRACE, f("Out Time Grace (Hours)", Kind::Amount)},
-            {MHD_HOUR, f("Minimum Working Hours For HalfDay", Kind::Amount)},
-            {MIN_TIME_GRACE, f("In Time Grace (Minutes)", Kind::Amount)},
-            {MOT_AFTER, f("Over Time Starts After", Kind::Amount)},
-            {MSHORT_LEAVE_NO, f("No Of Short Leaves", Kind::WholeNumber)},
-            {MSHORT_LEAVE_DURATION, f("Short Leave Duration", Kind::Amount)},
-            {MLATE_NO, f("No Of Late Coming Allowed", Kind::WholeNumber)},
-            {MLATE_DURATION, f("Late Duration", Kind::Amount)}};
+    const auto f = [](const char* caption) { return shiftNumber(QString::fromLatin1(caption)); };
+    return {{MLUNCH_TIME1, f("Lunch Time1")},
+            {MLUNCH_TIME2, f("Lunch Time2")},
+            {MIN_TIME, f("In Time")},
+            {MOUT_TIME, f("Out Time")},
+            {MATOT_HOUR, f("Hours For OT Amount")},
+            {MPRESENT_HOUR, f("Minimum Working Hours For Present")},
+            {MOUT_TIME_GRACE, f("Out Time Grace (Hours)")},
+            {MHD_HOUR, f("Minimum Working Hours For HalfDay")},
+            {MIN_TIME_GRACE, f("In Time Grace (Minutes)")},
+            {MOT_AFTER, f("Over Time Starts After")},
+            {MSHORT_LEAVE_NO, f("No Of Short Leaves")},
+            {MSHORT_LEAVE_DURATION, f("Short Leave Duration")},
+            {MLATE_NO, f("No Of Late Coming Allowed")},
+            {MLATE_DURATION, f("Late Duration")}};
 }
 
 SqlFragment SHIFTF::listQuery() const
@@ -235,7 +242,7 @@ bool SHIFTF::Validate_Item()
     }
     if (!checkBoxes(numberFields()))
         return false;
-    if (boxNumber(MATOT_HOUR, entry::Kind::Amount) == 0) {
+    if (boxNumber(MATOT_HOUR, shiftNumber()) == 0) {
         MATOT_HOUR->setFocus();
         Messages::info(QStringLiteral("Over Time Calculation Hours Can't Be Blank..."));
         return false;
@@ -255,28 +262,23 @@ PagedRow SHIFTF::Commit_Record(const db::Database& db)
     ShiftRecord s;
     s.id = qint64(payroll::leadingNumber(MFIELD_ID->text()));
     s.name = MSHIFT_NAME->text();
-    // Times typed as HH:MM are stored, and shown again, as hours.minutes.
-    for (const auto& [box, field] : numberFields())
-        if (field.kind == entry::Kind::TimeOfDay)
-            box->setText(entry::read(box->text(), field).text);
-    const auto n = [](QLineEdit* box, entry::Kind kind) { return boxNumber(box, kind); };
-    using entry::Kind;
-    s.inTime = n(MIN_TIME, Kind::TimeOfDay);
-    s.outTime = n(MOUT_TIME, Kind::TimeOfDay);
-    s.outTimeGrace = n(MOUT_TIME_GRACE, Kind::Amount);
-    s.inTimeGrace = n(MIN_TIME_GRACE, Kind::Amount);
-    s.lunchTime1 = n(MLUNCH_TIME1, Kind::TimeOfDay);
-    s.lunchTime2 = n(MLUNCH_TIME2, Kind::TimeOfDay);
-    s.totHour = n(MTOT_HOUR, Kind::Amount);
-    s.atotHour = n(MATOT_HOUR, Kind::Amount);
-    s.presentHour = n(MPRESENT_HOUR, Kind::Amount);
-    s.hdHour = n(MHD_HOUR, Kind::Amount);
-    s.otAfter = n(MOT_AFTER, Kind::Amount);
+    const auto n = [](QLineEdit* box) { return boxNumber(box, shiftNumber()); };
+    s.inTime = n(MIN_TIME);
+    s.outTime = n(MOUT_TIME);
+    s.outTimeGrace = n(MOUT_TIME_GRACE);
+    s.inTimeGrace = n(MIN_TIME_GRACE);
+    s.lunchTime1 = n(MLUNCH_TIME1);
+    s.lunchTime2 = n(MLUNCH_TIME2);
+    s.totHour = n(MTOT_HOUR);
+    s.atotHour = n(MATOT_HOUR);
+    s.presentHour = n(MPRESENT_HOUR);
+    s.hdHour = n(MHD_HOUR);
+    s.otAfter = n(MOT_AFTER);
     s.twoDays = CTWO_DAYS->isChecked();
-    s.shortLeaveNo = n(MSHORT_LEAVE_NO, Kind::WholeNumber);
-    s.shortLeaveDuration = n(MSHORT_LEAVE_DURATION, Kind::Amount);
-    s.lateNo = n(MLATE_NO, Kind::WholeNumber);
-    s.lateDuration = n(MLATE_DURATION, Kind::Amount);
+    s.shortLeaveNo = n(MSHORT_LEAVE_NO);
+    s.shortLeaveDuration = n(MSHORT_LEAVE_DURATION);
+    s.lateNo = n(MLATE_NO);
+    s.lateDuration = n(MLATE_DURATION);
     const qint64 id = writeShift(db, s);
     return {id, {MSHIFT_NAME->text()}};
 }

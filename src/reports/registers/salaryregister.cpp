@@ -208,9 +208,9 @@ ReportJob columnRegister(const Ctx& ctx, const Req& req, const QString& template
 }
 
 // The template of the column-format register: the layout named by settings 14 and 43 to 45,
-// "SREGC" when none is named. A client folder (setting 60) may hold a layout for the one picked
-// location in a sub-folder named after it: then that file's path. (The client folder's own
-// layouts are found where every report's template is looked up.)
+// "SREGC" when none is named. For "SREGC" a client folder (setting 60) may hold a layout for the
+// one picked location in a sub-folder named after it: then that file's path. (The client
+// folder's own layouts are found where every report's template is looked up.)
 QString columnTemplate(const Ctx& ctx, const Req& req)
 {
     QString name = ctx.settings.text(Setting::SalaryRegisterColumnFormatReportFileName).trimmed();
@@ -230,7 +230,7 @@ QString columnTemplate(const Ctx& ctx, const Req& req)
     if (!isPlainReportName(name))
         throw ReportInputError(QStringLiteral("The report file name \"%1\" of the settings is not a plain file name.").arg(name));
     const QString client = ctx.settings.text(Setting::ReportsFolderName).trimmed();
-    if (!client.isEmpty() && isPlainReportName(client)) {
+    if (!namedFormat && !client.isEmpty() && isPlainReportName(client)) {
         QString sub;
         if (req.locationIds.size() == 1)
             sub = ctx.db.scalar(QStringLiteral("SELECT LOCATION FROM LOCATION WHERE ID = ?"), {req.locationIds.first()})

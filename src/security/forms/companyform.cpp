@@ -392,6 +392,8 @@ void COMPANYF::Command2_Click()
             // The box checks again: leaving a box for this button may not have run them.
             if (MCOMPANY_CODE->isEnabled() && refuse({QStringLiteral("MCOMPANY_CODE"), checkShortName(m_main, d.code)}))
                 return;
+            if (refuse({QStringLiteral("MCOMPANY_NAME"), checkCompanyName(m_main, d.name, d.code)}))
+                return;
             ++m_page;
             Visible_Invisible_Frame();
             (MFDATE->isEnabled() ? static_cast<QWidget*>(MFDATE) : MLEAVE_PERIOD)->setFocus();
@@ -399,8 +401,8 @@ void COMPANYF::Command2_Click()
         }
         if (refuse(checkSecondPage(d)))
             return;
-        // The name is another company's only within the same financial year.
-        const QString sameName = checkCompanyName(m_main, d.name, d.code, parseDateBox(d.fromDate));
+        // A name that another short name carries is refused.
+        const QString sameName = checkCompanyName(m_main, d.name, d.code);
         if (!sameName.isEmpty()) {
             m_page = 0;
             Visible_Invisible_Frame();
@@ -502,9 +504,10 @@ bool COMPANYF::checkBoxOnLeave(QWidget* box)
     try {
         if (box == MCOMPANY_CODE && MCOMPANY_CODE->isEnabled())
             refused = checkShortName(m_main, MCOMPANY_CODE->text().trimmed());
+        else if (box == MCOMPANY_NAME)
+            refused = checkCompanyName(m_main, MCOMPANY_NAME->text(), MCOMPANY_CODE->text());
         else if (box == MFDATE || box == MTDATE)
-            refused = checkDateBox(static_cast<QLineEdit*>(box)->text(), kEmptyDateMask,
-                                   box == MFDATE ? QStringLiteral("From Date") : QStringLiteral("To Date"));
+            refused = checkDateBox(static_cast<QLineEdit*>(box)->text(), kEmptyDateMask);
         // A From Date fills an empty To Date with the year's last day.
         if (refused.isEmpty() && box == MFDATE && !parseDateBox(MTDATE->text()).isValid()) {
             const QString end = yearEndForStart(MFDATE->text());

@@ -76,18 +76,4 @@ QString deleteRefusal(const db::Database& db, int fyId, int id);
 // transaction.
 HeadResult deleteHead(const db::Database& db, int fyId, int id);
 
-// The heads a company starts a financial year with: one for each section of Chapter VI-A in
-// force in the year that starts on `fyStart` (80D for self and for parents, below and above 60),
-// each with the ceiling of the year's tables (the old regime's, under which they are claimed)
-// and, from the Income-tax Act, 2025, its new section number in the name. Heads of the year that
-// carry the name already are left as they are. Returns the heads added (none for a year without
-// tables). Throws db::DbError.
-int seedYearHeads(const db::Database& db, const QDate& fyStart);
-struct StartingHead {
-    QString name;
-    QString section;
-    double maxLimit = 0;
-};
-std::vector<StartingHead> startingHeads(const QDate& fyStart);
-
 } // namespace zorv::tax::savings

@@ -127,6 +127,35 @@ TEST(EntryValues, MessagesSayWhatIsWrong)
     EXPECT_EQ(read(QStringLiteral("d"), choice).text, QStringLiteral("D"));
 }
 
+// A field that only the amount limit bounds keeps negatives and percents above 100, reads a
+// percent's "%" and an amount's grouping, and still refuses what is not a number.
+TEST(EntryValues, UnboundedNumbersKeepTheirSignAndSize)
+{
+    const struct {
+        Kind kind;
+        const char* typed;
+        bool ok;
+        double number;
+    } cases[] = {
+        {Kind::Percent, "120", true, 120},          {Kind::Percent, "-5", true, -5},
+        {Kind::Percent, "250%", true, 250},         {Kind::Percent, "4O", false, 0},
+        {Kind::Amount, "-1,50,000", true, -150000}, {Kind::Amount, "1,50,000", true, 150000},
+        {Kind::Amount, "abc", false, 0},            {Kind::Amount, "99,99,99,999.99", true, 999999999.99},
+        {Kind::Amount, "1,00,00,00,000", false, 0}, {Kind::Number, "-25.75", true, -25.75},
+        {Kind::Number, "9.75", true, 9.75},         {Kind::Number, "1e3", false, 0},
+    };
+    for (const auto& c : cases) {
+        const Value v = read(QString::fromLatin1(c.typed), unboundedNumber(QStringLiteral("The Box"), c.kind));
+        EXPECT_EQ(v.ok, c.ok) << c.typed << " " << v.error.toStdString();
+        if (c.ok)
+            EXPECT_DOUBLE_EQ(v.number, c.number) << c.typed;
+        else
+            EXPECT_TRUE(v.error.startsWith(QStringLiteral("The Box"))) << v.error.toStdString();
+    }
+    EXPECT_EQ(read(QStringLiteral("-1000000000"), unboundedNumber(QStringLiteral("The Box"), Kind::Percent)).error,
+              QStringLiteral("The Box can't be below -999999999.99..."));
+}
+
 // A date that a workbook cell already holds, and a date text read by the common date reader,
 // keep to the same days as a typed one.
 TEST(EntryValues, DatesFromElsewhereKeepToThePayrollsDays)

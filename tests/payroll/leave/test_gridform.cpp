@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 
 namespace zorv::test {
 namespace {
@@ -87,6 +88,15 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
         EXPECT_EQ(dialog->LWP_GRID->item(0, 0)->text(), QStringLiteral("April"));
         if (dialog->LWP_GRID->item(0, 0)->text() != QStringLiteral("April"))
             return 0;
+        // Enter goes to the next month, and from the last month (a blank row follows) back up.
+        QTableWidget* g = dialog->LWP_GRID;
+        const int months = g->rowCount() - 1;
+        g->setCurrentCell(0, 1);
+        QTest::keyClick(g, Qt::Key_Return);
+        EXPECT_EQ(g->currentRow(), 1);
+        g->setCurrentCell(months - 1, 1);
+        QTest::keyClick(g, Qt::Key_Down);
+        EXPECT_EQ(g->currentRow(), std::max(months - 2, 0));
         dialog->LWP_GRID->item(1, 1)->setText(QStringLiteral("1"));   // May
         dialog->cmdSave->click();
         return 0;

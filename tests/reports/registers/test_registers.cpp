@@ -356,8 +356,14 @@ TEST_P(SalaryRegisterTest, ColumnFormatTemplateBySettings)
     req.locationIds = {int(mumbai)};
     EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral("SREGC"));
 
-    // Named layouts: format 2 by answer; a blank format fails to open.
+    // A layout named by setting 14 is never looked for in the location's sub-folder, also when
+    // the sub-folder holds a file of that name.
     ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName, QStringLiteral("REG1"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/reports/SREGC.json"), folder + QStringLiteral("REG1.json")));
+    req.locationIds = {int(pune)};
+    EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral("REG1"));
+
+    // Named layouts: format 2 by answer; a blank format fails to open.
     ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName2, QStringLiteral("REG2.RPT"));
     req.answers.insert(QStringLiteral("formatNo"), QStringLiteral("2"));
     EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral("REG2"));

@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -48,38 +47,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
     b->setDefault(false);
     return b;
 }
-
-// The grid's cell editor: Enter stores the value and then moves on, as Enter on a cell does.
-class EnterMovesOn : public QStyledItemDelegate {
-public:
-    EnterMovesOn(QObject* parent, std::function<void()> committing, std::function<void()> moved)
-        : QStyledItemDelegate(parent)
-        , m_committing(std::move(committing))
-        , m_moved(std::move(moved))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* editor, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                auto* w = qobject_cast<QWidget*>(editor);
-                m_committing();
-                Q_EMIT commitData(w);
-                Q_EMIT closeEditor(w, QAbstractItemDelegate::NoHint);
-                m_moved();
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(editor, event);
-    }
-
-private:
-    std::function<void()> m_committing;
-    std::function<void()> m_moved;
-};
 
 } // namespace
 
@@ -139,12 +106,15 @@ LEAVECF::LEAVECF(QWidget* parent)
     ATT_GRID->setSelectionMode(QAbstractItemView::SingleSelection);
     ATT_GRID->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     ATT_GRID->installEventFilter(this);
-    ATT_GRID->setItemDelegate(new EnterMovesOn(
-        ATT_GRID, [this] { m_entryRefused = false; },
-        [this] {
-            if (!m_entryRefused)
-                moveOn();
-        }));
+    // Enter and the arrows write the cell and move within the present days and the leave heads;
+    // a value the checks refuse keeps the cursor on its cell.
+    Use_Grid_Edit_Move(ATT_GRID, {[this] { return editLimits(); },
+                                  [this](QWidget*, int) {
+                                      m_entryRefused = false;
+                                      return true;
+                                  },
+                                  [this] { return !m_entryRefused; },
+                                  {}});
     layout->addWidget(ATT_GRID, 1);
 
     lblEmp_name = new QLabel(body());
@@ -341,10 +311,6 @@ bool LEAVECF::eventFilter(QObject* watched, QEvent* event)
                 item->setText(QString());
             return true;
         }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            moveOn();
-            return true;
-        }
         if (key == Qt::Key_F10 || key == Qt::Key_F11) {
             guarded(key == Qt::Key_F10 ? "Open_Previous_LWP" : "Open_Previous_Year_LWP", [&] {
                 openPreviousLwp(key == Qt::Key_F10 ? leave::PrvKind::CurrentYear : leave::PrvKind::PreviousYear);
@@ -355,17 +321,14 @@ bool LEAVECF::eventFilter(QObject* watched, QEvent* event)
     return MenuForm::eventFilter(watched, event);
 }
 
+GridEditLimits LEAVECF::editLimits() const
+{
+    return {4, columnOfHead(int(m_grid.heads.size())) - 1, 1};
+}
+
 void LEAVECF::moveOn()
 {
-    // Enter goes one employee down, or up from the last one; the column stays.
-    const int r = ATT_GRID->currentRow();
-    const int c = ATT_GRID->currentColumn();
-    const int rows = int(m_grid.rows.size());
-    if (r < 0 || rows == 0)
-        return;
-    const int next = r + 1 < rows ? r + 1 : std::max(0, r - 1);
-    ATT_GRID->setCurrentCell(next, c);
-    ATT_GRID->setFocus();
+    Grid_Edit_Move(Qt::Key_Return, ATT_GRID, editLimits());
 }
 
 void LEAVECF::openPreviousLwp(leave::PrvKind kind)

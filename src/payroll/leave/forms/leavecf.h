@@ -2,6 +2,7 @@
 #include "ui/menuform.h"
 #include "payroll/leave/leavegrid.h"
 #include "payroll/leave/prvlwp.h"
+#include "ui/grideditmove.h"
 
 #include <functional>
 #include <vector>
@@ -68,7 +69,9 @@ private:
     void showGrid();
     void showRow(int row);
     void cellEdited(QTableWidgetItem* item);
+    // Enter's move: the next employee, or the one above from the last.
     void moveOn();
+    GridEditLimits editLimits() const;
     void openPreviousLwp(leave::PrvKind kind);
     void toggleFilter();
     void applyFilter();

@@ -1,4 +1,5 @@
 #include "payroll/leave/forms/prvlwpdialog.h"
+#include "ui/grideditmove.h"
 #include "ui/uiservices.h"
 #include "foundation/common/messages.h"
 #include "payroll/leave/forms/leaveformsupport.h"
@@ -57,6 +58,8 @@ PrvLwpDialog::PrvLwpDialog(leave::PrvKind kind, QWidget* parent)
     LWP_GRID->setColumnWidth(0, 200);
     LWP_GRID->setColumnWidth(1, 80);
     LWP_GRID->setMinimumHeight(260);
+    // Enter and the arrows write the quantity and move; a blank quantity below turns Enter upward.
+    Use_Grid_Edit_Move(LWP_GRID, {[this] { return GridEditLimits{0, LWP_GRID->columnCount() + 1, 1}; }, {}, {}, {}});
     layout->addWidget(LWP_GRID);
     auto* buttons = new QHBoxLayout;
     cmdSave = new QPushButton(QStringLiteral("&Save"), this);

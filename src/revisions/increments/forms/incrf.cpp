@@ -7,6 +7,7 @@
 #include "revisions/increments/incrementletters.h"
 #include "revisions/increments/incrementstatus.h"
 #include "security/forms/currentrights.h"
+#include "ui/grideditmove.h"
 #include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
@@ -158,6 +159,9 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
         auto* page = new QWidget(SSTab2);
         auto* v = new QVBoxLayout(page);
         QTableWidget* g = headGrid(page, gridName);
+        // Enter and Down write the new amount and go to the next line (up from the last), Up
+        // goes up; the cursor stays in the new amount's column.
+        Use_Grid_Edit_Move(g, {[] { return GridEditLimits{ColNew, ColNew, ColNo}; }, {}, {}, {}});
         v->addWidget(g);
         auto* h = new QHBoxLayout;
         QPushButton* add = pushButton(page, addName, QStringLiteral("Add"));

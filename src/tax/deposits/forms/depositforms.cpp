@@ -6,6 +6,7 @@
 #include "foundation/common/messages.h"
 #include "security/forms/currentrights.h"
 #include "tax/taxrun.h"
+#include "ui/grideditmove.h"
 #include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/gridhelpers.h"
@@ -101,6 +102,19 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     DEP_GRID->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DEP_GRID->setEditTriggers(QAbstractItemView::AllEditTriggers);
     Color_List_Rows(DEP_GRID);
+    // A row's mark is written by Enter, Down or Up and only when it reads Y or N; the cursor
+    // stays in the Deposited column.
+    constexpr int deposited = ChallanEntryModel::Deposited;
+    Use_Grid_Edit_Move(DEP_GRID, {[] { return GridEditLimits{deposited, deposited, deposited}; },
+                                  [](QWidget* editor, int) {
+                                      auto* box = qobject_cast<QLineEdit*>(editor);
+                                      if (!box)
+                                          return true;
+                                      box->setText(box->text().toUpper());
+                                      return box->text() == QLatin1String("Y") || box->text() == QLatin1String("N");
+                                  },
+                                  {},
+                                  {}});
     MBANK_NAME = new QComboBox(this);
     MBANK_NAME->setObjectName(QStringLiteral("MBANK_NAME"));
     MBSR = newBox(this, "MBSR");

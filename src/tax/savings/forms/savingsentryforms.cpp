@@ -1,5 +1,6 @@
 #include "tax/savings/forms/savingsforms.h"
 #include "tax/savings/forms/savingslistview.h"
+#include "ui/grideditmove.h"
 #include "ui/widgethelpers.h"
 
 #include "foundation/common/messages.h"
@@ -73,27 +74,24 @@ public:
         QStyledItemDelegate::setEditorData(editor, index);
     }
 
+    // Enter in the cell's box: true when the page took the city type.
+    bool enter(QLineEdit* box)
+    {
+        box->setText(DeclarationPageModel::enteredCityType(box->text()));
+        m_entering = true;
+        const bool written = m_page.enterCityType(m_cell.row(), box->text());
+        m_entering = false;
+        if (!written)
+            box->setFocus();
+        return written;
+    }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        auto* box = qobject_cast<QLineEdit*>(object);
         // The refusal's box takes the focus from the cell's box for a moment: that writes nothing.
-        if (box && m_entering && event->type() == QEvent::FocusOut)
+        if (m_entering && event->type() == QEvent::FocusOut && qobject_cast<QLineEdit*>(object))
             return false;
-        if (box && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                box->setText(DeclarationPageModel::enteredCityType(box->text()));
-                m_entering = true;
-                const bool written = m_page.enterCityType(m_cell.row(), box->text());
-                m_entering = false;
-                if (written)
-                    Q_EMIT closeEditor(box, QAbstractItemDelegate::SubmitModelCache);
-                else
-                    box->setFocus();
-                return true;
-            }
-        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
@@ -102,6 +100,20 @@ private:
     mutable QPersistentModelIndex m_cell;
     bool m_entering = false;
 };
+
+// The editable columns of each page and the column whose blank cell marks the rows after the
+// last line.
+GridEditLimits editLimitsOf(DeclarationPage page)
+{
+    switch (page) {
+    case DeclarationPage::Group80C:
+    case DeclarationPage::Section10: return {3, 3, 1};
+    case DeclarationPage::Chapter80D: return {2, 4, 1};
+    case DeclarationPage::Rent: return {2, 5, 1};
+    case DeclarationPage::Form12BA: return {2, 3, 0};
+    }
+    return {};
+}
 
 } // namespace
 
@@ -197,8 +209,21 @@ SAVINGF::SAVINGF(QWidget* parent)
         view->horizontalHeader()->setStretchLastSection(true);
         view->setEditTriggers(QAbstractItemView::AllEditTriggers);
         connect(m_model.page(page), &DeclarationPageModel::refused, this, [](const QString& text) { Messages::info(text); });
-        if (page == DeclarationPage::Rent)
-            view->setItemDelegateForColumn(DeclarationPageModel::kCityTypeColumn, new CityTypeEnter(*m_model.page(page), view));
+        GridEditHooks keys;
+        keys.limits = [page = page] { return editLimitsOf(page); };
+        if (page == DeclarationPage::Rent) {
+            auto* cityType = new CityTypeEnter(*m_model.page(page), view);
+            view->setItemDelegateForColumn(DeclarationPageModel::kCityTypeColumn, cityType);
+            keys.writing = [view, cityType](QWidget* editor, int key) {
+                auto* box = qobject_cast<QLineEdit*>(editor);
+                if (!box || (key != Qt::Key_Return && key != Qt::Key_Enter)
+                    || view->currentIndex().column() != DeclarationPageModel::kCityTypeColumn)
+                    return true;
+                return cityType->enter(box);
+            };
+        }
+        // Enter and the arrows write the cell and move within the page's editable columns.
+        Use_Grid_Edit_Move(view, keys);
         m_grids.insert(int(page), view);
         if (page == DeclarationPage::Group80C || page == DeclarationPage::Chapter80D) {
             // The 80C page shows the total stored when the declarations were opened, with the

@@ -268,6 +268,22 @@ TEST_P(IncrfTest, TotalsStayAsFilledAndArrearDaysAreProposedOnce)
     EXPECT_EQ(form.METOT_OLD->text(), QStringLiteral("28000.00"));
     EXPECT_EQ(form.METOT_NEW->text(), QStringLiteral("28000.00"));
     EXPECT_EQ(form.METOT_INCR->text(), QStringLiteral("0.00"));
+    // The keys stay in the new amount's column: Enter to the next line, from the last one back
+    // up; Left and Right do nothing.
+    {
+        QTableWidget* g = form.GRID_12BA;
+        const auto press = [g](int key) {
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(g, &e);
+            return std::pair{g->currentRow(), g->currentColumn()};
+        };
+        g->setCurrentCell(0, 3);
+        EXPECT_EQ(press(Qt::Key_Left), std::pair(0, 3));
+        EXPECT_EQ(press(Qt::Key_Right), std::pair(0, 3));
+        EXPECT_EQ(press(Qt::Key_Return), std::pair(1, 3));
+        EXPECT_EQ(press(Qt::Key_Return), std::pair(0, 3));
+        EXPECT_EQ(press(Qt::Key_Up), std::pair(0, 3));
+    }
 
     // Paid in June (its cycle starts on 1 June); the box emptied before each.
     form.MMNTH->setCurrentText(QStringLiteral("June"));

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,8 +90,45 @@ TEST_P(DepositFormsTest, NewChallanIsEnteredSavedListedAndDeleted)
         }
         EXPECT_EQ(count("TDSDEP"), 0);
         entry.MDEPOSIT_DATE->setText(QStringLiteral("07/07/2024"));
-        // Bala is left out; the correction panel sets Asha's tax by hand.
-        entry.model().setData(entry.model().index(1, tax::deposits::ChallanEntryModel::Deposited), QStringLiteral("N"));
+        // Bala is left out by typing N on his row: a text other than Y or N writes nothing and
+        // keeps the cursor; Enter on the last row writes and moves up; Left and Right never
+        // leave the Deposited column.
+        {
+            const int deposited = tax::deposits::ChallanEntryModel::Deposited;
+            QTableView* g = entry.DEP_GRID;
+            entry.show();
+            const auto press = [](QWidget* w, int key) {
+                QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &e);
+            };
+            const auto type = [&](const QString& text) {
+                g->edit(g->currentIndex());
+                auto* box = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+                EXPECT_NE(box, nullptr);
+                if (box) {
+                    box->setText(text);
+                    press(box, Qt::Key_Return);
+                }
+            };
+            g->setCurrentIndex(entry.model().index(1, deposited));
+            type(QStringLiteral("x"));
+            EXPECT_EQ(entry.model().index(1, deposited).data().toString(), QStringLiteral("Y"));
+            EXPECT_EQ(g->currentIndex().row(), 1);
+            auto* still = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));   // still being typed into
+            EXPECT_NE(still, nullptr);
+            if (still) {
+                still->setText(QStringLiteral("n"));
+                press(still, Qt::Key_Return);
+            }
+            EXPECT_EQ(entry.model().index(1, deposited).data().toString(), QStringLiteral("N"));
+            EXPECT_EQ(g->currentIndex(), entry.model().index(0, deposited));
+            for (int key : {int(Qt::Key_Left), int(Qt::Key_Right), int(Qt::Key_Up)}) {
+                press(g, key);
+                EXPECT_EQ(g->currentIndex(), entry.model().index(0, deposited)) << key;
+            }
+            entry.hide();
+        }
+        // The correction panel sets Asha's tax by hand.
         entry.DEP_GRID->setCurrentIndex(entry.model().index(0, tax::deposits::ChallanEntryModel::Deposited));
         entry.openManualPanel();
         entry.MMANUAL_TDS->setText(QStringLiteral("1100"));

@@ -104,9 +104,9 @@ TEST_P(SavingsFormTest, RentTypedIntoOneMonthStaysInThatMonth)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SUM(AMOUNT) FROM RENT WHERE EMP_ID = ?"), {emp}), 9000);
 }
 
-// The city type is checked when Enter commits it: "metro" writes M; a text that begins with a
-// blank is refused, the box showing what Enter took and staying open, the month keeping its
-// city type. Committed with an arrow key, the text is written as typed, unchecked.
+// The city type is checked when Enter commits it: "metro" writes M and moves on; a text that
+// begins with a blank is refused, the box showing what Enter took and staying open, the month
+// keeping its city type. Committed with an arrow key, the text is written as typed, unchecked.
 TEST_P(SavingsFormTest, TheCityTypeIsCheckedOnEnterOnly)
 {
     MessageRecorder messages;
@@ -134,6 +134,7 @@ TEST_P(SavingsFormTest, TheCityTypeIsCheckedOnEnterOnly)
     ASSERT_NE(box, nullptr);
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(city(0), QStringLiteral("M"));
+    EXPECT_EQ(grid->currentIndex().row(), 1);   // written, then the next month
     EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
 
     box = type(1, QStringLiteral(" n"));
@@ -143,6 +144,7 @@ TEST_P(SavingsFormTest, TheCityTypeIsCheckedOnEnterOnly)
     EXPECT_FALSE(box->isHidden());
     EXPECT_EQ(box->text(), QString());
     EXPECT_EQ(city(1), before);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
     // Escape leaves it; the month keeps its city type.
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_EQ(city(1), before);
