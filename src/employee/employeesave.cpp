@@ -395,8 +395,8 @@ SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& 
     result.empId = save.empId;
     result.entry = normalisedEntry(save.entry);
     // The month's run reads the employee record: the save waits for a run of the salary month
-    // and keeps to the month rules (held until the transaction has ended).
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // (held until the transaction has ended). The months' state refuses no save.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::None);
     if (!month.ok()) {
         result.refusal = Refusal{QString(), month.message(), false};
         return result;

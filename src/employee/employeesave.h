@@ -153,8 +153,8 @@ struct SaveResult {
 
 QString locationNotAllowedMessage();
 
-// Checks and saves in one transaction, under the month guard of the salary month (refused
-// with a blank box and the guard's message): the EMP row (added when the id is 0 or the row is gone),
+// Checks and saves in one transaction, under the salary month's write lock (refused with a
+// blank box and the lock's message while a processing run holds the month): the EMP row (added when the id is 0 or the row is gone),
 // for a new row the location's default structure, the year's FORM16 row when missing, and the
 // tab rows given. Any failure leaves the database as it was; a database error is thrown.
 SaveResult saveEmployee(const payroll::PayrollContext& ctx, const EmployeeSave& save);

@@ -476,7 +476,8 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         out.message = QStringLiteral("You have no right to add or edit employees...");
         return out;
     }
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    // Each row goes through the employee save, which waits only for a run of the salary month.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::None);
     if (!month.ok()) {
         out.status = ImportStatus::MonthClosed;
         out.message = month.message();

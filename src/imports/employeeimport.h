@@ -19,8 +19,9 @@
 // the checks of the employee save (employee::EmployeeBatch); the rows that pass are written
 // together in one transaction and every refused row is listed with its column and reason. The
 // rows end before the first blank code ("Can't Import Because Employee Code Is Blank...",
-// listed). A blank cell leaves the stored value as it is; the salary month must pass the month
-// guard (held until the end), as the month's run reads what the import writes. A salary or
+// listed). A blank cell leaves the stored value as it is; a processing run of the salary month
+// holds the import back (the month's write lock, held until the end), as the month's run reads
+// what the import writes; the months' state refuses nothing. A salary or
 // reimbursement cell writes its head only with an amount above 0 (a salary cell "Y": the head
 // with 0). A list entry (city type, payment mode, gender, marital status) that is no item of its
 // list, a location, grade or shift that no master row names, and a PAN that is none are emptied

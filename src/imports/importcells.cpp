@@ -39,7 +39,7 @@ QString invalidCodeList(const QList<RefusedCell>& rows, int limit)
 
 QString markedCodeCopy(const workbook::Sheet& sheet, const QList<RefusedCell>& rows, const QString& userName, const QString& stem)
 {
-    workbook::MarkedSheet marked{&sheet, {}};
+    workbook::MarkedSheet marked{&sheet, {}, {}};
     for (const RefusedCell& r : rows)
         marked.rows.push_back(r.row);
     return markedCodeCopy(std::vector<workbook::MarkedSheet>{marked}, userName, stem);

@@ -135,7 +135,7 @@ PortalBalanceResult importPortalBalances(const payroll::PayrollContext& ctx, con
     // The workbook's sheets, each with the rows of its codes of no employee, for the marked copy.
     std::vector<workbook::MarkedSheet> marked;
     for (const workbook::Sheet& sheet : book.sheets())
-        marked.push_back({&sheet, {}});
+        marked.push_back({&sheet, {}, {}});
     for (int i = 0; i < 2; ++i) {
         // A workbook without the second sheet ends the run there; the first sheet's rows stay.
         if (i >= book.sheetCount()) {

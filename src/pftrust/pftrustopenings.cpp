@@ -4,6 +4,7 @@
 #include "foundation/context/sqllists.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
+#include "platform/workbook/markedcopy.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
@@ -214,6 +215,14 @@ ImportResult importOpeningsWorkbook(const payroll::PayrollContext& ctx, const QS
     }
     if (!result.refused.isEmpty()) {
         result.status = ImportStatus::Refused;
+        workbook::MarkedSheet marked{&sheet, {}, {}};
+        for (const RefusedRow& r : result.refused)
+            marked.texts.push_back({r.row, kOpeningReasonColumn, r.reason});
+        try {
+            result.markedFile = workbook::saveMarkedCopy({marked}, {}, ctx.userName, QStringLiteral("PF-OPENING-IMPORT-"));
+        } catch (const workbook::WorkbookError&) {
+            // The refused rows are still named in the result.
+        }
         return result;
     }
     db::Transaction t(ctx.db);

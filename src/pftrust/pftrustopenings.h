@@ -66,6 +66,7 @@ struct ImportResult {
     int written = 0;
     QList<RefusedRow> refused;
     QString message;
+    QString markedFile;   // a refused workbook: its copy with each refused row's reason in column G
 };
 
 // The openings workbook: the first worksheet, data from row 4 until column A is empty (row 65000
@@ -77,6 +78,7 @@ inline constexpr int kOpeningLastRow = 65000;
 inline constexpr const char* kOpeningColumns[] = {"Employee Code", "Employee Name", "Employee Contrib. Amt",
                                                   "Employer Contrib. Amt", "Interest Amt", "Non Repayable Loan Amt"};
 inline constexpr int kOpeningFirstAmountColumn = 3;   // C
+inline constexpr int kOpeningReasonColumn = 7;        // G, written on a refused row's copy
 inline constexpr const char* kOpeningsTemplate = "WKTPLPF_OPENING.XLS";
 // Registers the blank openings workbook. Safe to call more than once.
 void registerOpeningsTemplate();
@@ -84,7 +86,9 @@ void registerOpeningsTemplate();
 // Reads the workbook into the members' openings, in one transaction and only when every row
 // passes: a code that is no employee, a name that is not that employee's, an employee outside the
 // user's locations or an amount that is not one refuses its row, and a refused row writes
-// nothing at all. A blank amount cell is 0. A member on two rows ends with the later row's.
+// nothing at all; a copy of the sheet then carries each refused row's reason ("Invaid Employee"
+// for a code and name of no employee) in column G, for the operator to correct and save. A blank
+// amount cell is 0. A member on two rows ends with the later row's.
 ImportResult importOpeningsWorkbook(const payroll::PayrollContext& ctx, const QString& file);
 
 // Carries each member's closing position of the previous company-year `previous` (chosen from the

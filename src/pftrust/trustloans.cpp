@@ -43,8 +43,8 @@ TrustSaveResult saveTrustLoan(const payroll::PayrollContext& ctx, const TrustLoa
     if (!employer.ok)
         return refuse(TrustField::EmployerLoanAmount, employer.error);
 
-    // A month processed after this one, or locked, keeps the trust balances its statements show.
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
+    // The month's run reads the documents: the save waits for a run of the salary month.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::None);
     if (!month.ok())
         return refuse(TrustField::Month, month.message());
     db::Transaction tx(db);

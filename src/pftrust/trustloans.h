@@ -43,7 +43,8 @@ struct TrustSaveResult {
 // a saved one keeps its number, member and type (only its date and amounts change). The member
 // must be an employee of the user's allotted locations; the date must be a date; the amounts are
 // read strictly (blank is 0, "1,500" is 1500, "1,5" and "abc" are refused). The document is
-// written under the month guard of the salary month (TrustField::Month with its message).
+// written whatever the state of the months; only a processing run of the salary month holds it
+// back (TrustField::Month with the run's message).
 TrustSaveResult saveTrustLoan(const payroll::PayrollContext& ctx, const TrustLoanEntry& entry);
 
 // Deletes one document of the type; false when there is none (anymore).

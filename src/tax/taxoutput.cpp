@@ -393,11 +393,8 @@ OutputJob form16Job(const payroll::PayrollContext& c, const QString& runKey, con
     return j;
 }
 
-OutputJob form12baJob(const payroll::PayrollContext& c, const QList<int>& ids, const QString& certificateDate)
+OutputJob form12baJob(const payroll::PayrollContext& c, const QList<int>& ids, const QString& certificateDate, const SqlFragment& criteria)
 {
-    const std::optional<QString> date = form16Date(certificateDate);
-    if (!date)
-        throw std::invalid_argument(form16DateMessage(certificateDate).toStdString());
     OutputJob j;
     j.templateName = QStringLiteral("FORM12BA");
     const Deductor d = deductorFormulas(c, j.formulas);
@@ -428,13 +425,15 @@ OutputJob form12baJob(const payroll::PayrollContext& c, const QList<int>& ids, c
         "LEFT OUTER JOIN ALLMST LCITY ON LOCATION.CITY = LCITY.ID "
         "LEFT OUTER JOIN ALLMST DESIGM ON EMP.DESIG = DESIGM.ID "
         "WHERE FORM12BA.FY_ID = ? AND F.ID = (SELECT MAX(G.ID) FROM FORM16 G WHERE G.EMP_ID = EMP.EMP_ID AND G.FY_ID = ?)");
-    j.sql += payroll::userLocationFilter(c, j.params) + employeeFilter(ids, j.params) + QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, FORM12BA.SRNO");
+    j.sql += payroll::userLocationFilter(c, j.params) + employeeFilter(ids, j.params);
+    criteria.appendTo(j.sql, j.params);
+    j.sql += QStringLiteral(" ORDER BY EMP.EMP_NAME, EMP.EMP_ID, FORM12BA.SRNO");
     const QString year = names.period + QLatin1Char(' ') + QStringLiteral("%1-%2").arg(c.fyStart.year()).arg(c.fyEnd.year() % 100, 2, 10, QLatin1Char('0'));
     j.title = names.form12ba;
     j.formulas.insert(QStringLiteral("MFORM_NAME"), names.form12ba.toUpper());
     j.formulas.insert(QStringLiteral("MFORM_RULE"), names.section("form12baRule"));
     j.formulas.insert(QStringLiteral("MYEAR"), year);
-    j.formulas.insert(QStringLiteral("MDATE"), *date);
+    j.formulas.insert(QStringLiteral("MDATE"), certificateDate);   // as typed
     j.formulas.insert(QStringLiteral("MYEAR_CAPTION"), QStringLiteral("7. %1").arg(names.period));
     j.formulas.insert(QStringLiteral("MYEAR_TEXT"), QStringLiteral("%1-%2").arg(c.fyStart.year()).arg(c.fyEnd.year() % 100, 2, 10, QLatin1Char('0')));
     j.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("%1 - Statement of perquisites, %2").arg(names.form12ba, year));

@@ -66,9 +66,11 @@ QStringList yearNotOver(const payroll::PayrollContext& ctx, const QString& runKe
 QString yearNotOverMessage(const QDate& fyStart, const QDate& fyEnd, const QDate& reportMonth, const QStringList& names);
 // The Form 12BA statement of the year (Form No. 123 from the tax year 2026-27), with the
 // employer's name, address and TAN, the employee's designation, the tax of the year and the
-// declaration of the person responsible, dated `certificateDate` (dd/mm/yyyy, or blank; anything
-// else is refused with std::invalid_argument).
-OutputJob form12baJob(const payroll::PayrollContext& ctx, const QList<int>& employeeIds, const QString& certificateDate);
+// declaration of the person responsible, dated `certificateDate` as it was typed. The employees
+// (empty: everyone) of the user's locations that `criteria` (the reports form's criteria, over EMP)
+// also selects.
+OutputJob form12baJob(const payroll::PayrollContext& ctx, const QList<int>& employeeIds, const QString& certificateDate,
+                      const SqlFragment& criteria = {});
 
 // The program's private folder of Form 16 PDFs for the signing program (created owner-only when
 // missing).

@@ -277,6 +277,34 @@ TEST_P(PfTrustFormsTest, TheOpeningsWorkbookIsTakenUnderAnXlsNameAlone)
     EXPECT_EQ(count(rows), before);
 }
 
+// A workbook with a row of no employee stores nothing and shows no box: the copy with that row
+// marked "Invaid Employee" in column G is opened for the operator.
+TEST_P(PfTrustFormsTest, ARefusedOpeningsWorkbookOpensItsMarkedCopy)
+{
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN'");
+    const int before = count(rows);
+    workbook::WorkbookWriter w;
+    workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
+    s.setText(4, 1, QStringLiteral("NOSUCH"));
+    s.setText(4, 2, QStringLiteral("Ghost"));
+    s.setNumber(4, 3, 100);
+    const QString path = QDir::temp().filePath(QStringLiteral("openings-refused.xls"));
+    w.saveXls(path);
+    PFOPNF openings;
+    openings.MDOC_TYPE = QStringLiteral("OPEN");
+    openings.Form_Load_Event();
+    messages.clear();
+    services.queueOpenFile(path);
+    openings.importWorkbook();
+    QFile::remove(path);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(services.openedFiles().size(), 1);
+    const workbook::Sheet marked = workbook::Workbook::open(services.openedFiles().first()).sheets().front();
+    EXPECT_EQ(marked.text(4, 1), QStringLiteral("NOSUCH"));
+    EXPECT_EQ(marked.text(4, 7), QStringLiteral("Invaid Employee"));
+    EXPECT_EQ(count(rows), before);
+}
+
 // A transfer's date box: leaving it with text that is no date asks for the format and keeps the
 // focus (the empty mask passes); saving without a date says the date is missing.
 TEST_P(PfTrustFormsTest, TheTransferDateIsCheckedOnLeavingAndOnSaving)

@@ -135,6 +135,21 @@ TEST_P(PfTrustOpeningsTest, AWorkbookWithABadRowWritesNothing)
     EXPECT_EQ(r.written, 0);
     EXPECT_DOUBLE_EQ(opening(asha).empPf, 50000);
     EXPECT_EQ(opening(bina).count, 0);
+    // The marked copy: every cell as read, each refused row's reason in column G; the workbook read
+    // stays as it was.
+    ASSERT_FALSE(r.markedFile.isEmpty());
+    EXPECT_NE(r.markedFile, bad);
+    const workbook::Sheet marked = workbook::Workbook::open(r.markedFile).sheets().front();
+    const workbook::Sheet read = workbook::Workbook::open(bad).sheets().front();
+    for (int row = 1; row <= 7; ++row) {
+        for (int c = 1; c <= 6; ++c)
+            EXPECT_EQ(marked.text(row, c), read.text(row, c)) << row << "," << c;
+        EXPECT_TRUE(read.text(row, 7).isEmpty()) << row;
+    }
+    EXPECT_EQ(marked.text(5, 7), QStringLiteral("Invaid Employee"));
+    EXPECT_EQ(marked.text(7, 7), r.refused[1].reason);
+    for (int row : {4, 6})
+        EXPECT_TRUE(marked.text(row, 7).isEmpty()) << row;
 
     // A code whose name is blank is no employee either.
     const QString noName = openingsWorkbook(QStringLiteral("noname.xlsx"), {{QStringLiteral("E002"), QString(), 700, 800, 0, 100}});
@@ -157,6 +172,7 @@ TEST_P(PfTrustOpeningsTest, AWorkbookWithABadRowWritesNothing)
     EXPECT_DOUBLE_EQ(a.interest, 0);
     EXPECT_DOUBLE_EQ(a.total, 1500 + 2000);
     EXPECT_DOUBLE_EQ(opening(bina).total, 1400);
+    EXPECT_TRUE(ok.markedFile.isEmpty());
     EXPECT_EQ(pftrust::importOpeningsWorkbook(clerk(), good).status, ImportStatus::NoRight);
 }
 

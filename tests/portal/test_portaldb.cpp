@@ -29,7 +29,9 @@ TEST_P(PortalDbTest, UpgradeCreatesEveryTableWithItsColumnsAndRerunChangesNothin
     EXPECT_TRUE(again.failures.isEmpty()) << again.failures.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_P(PortalDbTest, EveryRowTableCarriesTheCompanyCodeAndDeclarationsTheirYear)
+// Every row belongs to a company; a declaration is the employee's whatever the financial year, so
+// the declaration tables carry no year.
+TEST_P(PortalDbTest, EveryRowTableCarriesTheCompanyCodeAndDeclarationsNoYear)
 {
     for (const schema::TableDef& t : portal::portalTables()) {
         if (t.name == QLatin1String("RCPNO"))   // one row for the whole portal database
@@ -37,7 +39,7 @@ TEST_P(PortalDbTest, EveryRowTableCarriesTheCompanyCodeAndDeclarationsTheirYear)
         EXPECT_NE(t.column(QStringLiteral("COMPANY_CODE")), nullptr) << t.name.toStdString();
     }
     for (const char* name : {"DECL", "DECLINVEST", "DECLRENT"})
-        EXPECT_NE(portal::findPortalTable(QString::fromLatin1(name))->column(QStringLiteral("FIN_YEAR")), nullptr) << name;
+        EXPECT_EQ(portal::findPortalTable(QString::fromLatin1(name))->column(QStringLiteral("FIN_YEAR")), nullptr) << name;
 }
 
 TEST_P(PortalDbTest, UpgradeCompletesAnOlderPortalAndKeepsItsRows)

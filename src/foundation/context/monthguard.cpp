@@ -26,6 +26,8 @@ MonthCheck monthRules(const PayrollContext& ctx, const QDate& month, MonthRules 
     const QDate last = first.addMonths(1).addDays(-1);
     const db::Database& db = ctx.db;
 
+    if (rules == MonthRules::None)
+        return check;
     const QVariant later = rules == MonthRules::LockOnly
         ? QVariant()
         : db.scalar(QStringLiteral("SELECT MIN(MONTH) FROM ATT WHERE MONTH > ?"), {db::dateParam(last)});

@@ -24,8 +24,9 @@ struct MonthCheck {
 
 // Which month rules a writer is held to: all of them; only those that keep a month's filed
 // figures as they were filed (no later month processed, the month not locked), for a writer whose
-// rows the earlier months never read; or the month's lock alone (MONTH_LOCK).
-enum class MonthRules { All, FiledMonths, LockOnly };
+// rows the earlier months never read; the month's lock alone (MONTH_LOCK); or none, for a writer
+// that only waits for a processing run of the month.
+enum class MonthRules { All, FiledMonths, LockOnly, None };
 
 // The month rules, read-only: a later month processed, the latest earlier processed month not
 // the month before (All only), the calendar month locked (MONTH_LOCK.LOCKYN = 1).

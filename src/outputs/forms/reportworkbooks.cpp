@@ -129,6 +129,7 @@ void REPORTF::Print_Tax_Forms(ReportMode mode)
     o.deductorAddress = current->companyAddress;
     o.responsiblePerson = current->personName;
     o.responsibleDesignation = current->personDesig;
+    o.criteria = request.criteria;
     const bool batch = CMULT_DIGITAL->isChecked();
     o.startSigning = !batch;
     o.clearUnsignedFirst = option == QLatin1String("OFORM16") && !batch;
@@ -155,7 +156,8 @@ void REPORTF::Print_Tax_Forms(ReportMode mode)
     for (const QString& notice : result.output.notices)
         Messages::info(notice);
     if (result.output.status != OutputStatus::Done) {
-        Messages::info(result.output.message);
+        if (!result.output.message.isEmpty())   // an output that ends without a word
+            Messages::info(result.output.message);
         return;
     }
     if (result.signing) {

@@ -30,7 +30,8 @@ struct CtcEmployee {
 
 std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollContext& ctx, const ReportRequest& req)
 {
-    const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
+    // The log-on salary month, whatever month the reports form holds.
+    const QDate month = firstOfMonth(ctx.monthStart);
     const QDate last(month.year(), month.month(), month.daysInMonth());
     struct Head {
         int id;

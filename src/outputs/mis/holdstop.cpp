@@ -82,18 +82,18 @@ workbook::WorkbookWriter holdStopBook(const payroll::PayrollContext& ctx, const 
     int row = 5;
     for (const QSqlRecord& r : rows) {
         sheet.setNumber(row, 1, row - 4);
-        sheet.setText(row, 2, r.value(1).toString().trimmed());
-        const QString printName = r.value(3).toString().trimmed();
-        sheet.setText(row, 3, printName.isEmpty() ? r.value(2).toString().trimmed() : printName);
+        // The code, the print name and the remarks as stored.
+        sheet.setText(row, 2, r.value(1).toString());
+        sheet.setText(row, 3, r.value(3).toString());
         sheet.setDate(row, 4, db::toDate(r.value(4)));
         const double amount = money::twoDecimals(r.value(9).toDouble());
         sheet.setNumber(row, 5, amount);
         sheet.setText(row, 6, r.value(5).toInt() == 1 ? QStringLiteral("Y") : QStringLiteral("N"));
-        if (!r.value(6).toString().trimmed().isEmpty())
-            sheet.setText(row, 7, r.value(6).toString().trimmed());
+        if (!r.value(6).toString().isEmpty())
+            sheet.setText(row, 7, r.value(6).toString());
         sheet.setText(row, 8, r.value(7).toInt() == 1 ? QStringLiteral("Y") : QStringLiteral("N"));
-        if (!r.value(8).toString().trimmed().isEmpty())
-            sheet.setText(row, 9, r.value(8).toString().trimmed());
+        if (!r.value(8).toString().isEmpty())
+            sheet.setText(row, 9, r.value(8).toString());
         ++row;
     }
     sheet.setNumberFormat(workbook::CellRange{5, 4, row - 1, 4}, QStringLiteral("dd/mmm/yyyy"));
@@ -127,12 +127,10 @@ QString Hold_Stop_Excel(const payroll::PayrollContext& ctx, const ReportRequest&
 
 workbook::WorkbookWriter invalidArrearBook(const payroll::PayrollContext& ctx)
 {
-    QString next;
-    for (int m = 1; m <= 12; ++m)
-        next += (m > 1 ? QStringLiteral(" + ") : QString()) + QStringLiteral("COALESCE(ATTS.PAMOUNT_NEXT%1, 0)").arg(m);
-    QString sql = QStringLiteral("SELECT EMP.EMP_CODE, EMP.EMP_NAME, EDPS.EDPS, SUM(COALESCE(ATTS.PAMOUNT_PRV, 0)), SUM(") + next
-        + QStringLiteral(") FROM EMP INNER JOIN ATTS ON ATTS.EMP_ID = EMP.EMP_ID INNER JOIN EDPS ON EDPS.ID = ATTS.EDPS_ID "
-                         "WHERE EMP.EMP_ID > 0");
+    // The arrear paid on a line against the arrear its month allocated onward (PAMOUNT_NEXT).
+    QString sql = QStringLiteral("SELECT EMP.EMP_CODE, EMP.EMP_NAME, EDPS.EDPS, SUM(COALESCE(ATTS.PAMOUNT_PRV, 0)), "
+                                 "SUM(COALESCE(ATTS.PAMOUNT_NEXT, 0)) FROM EMP INNER JOIN ATTS ON ATTS.EMP_ID = EMP.EMP_ID "
+                                 "INNER JOIN EDPS ON EDPS.ID = ATTS.EDPS_ID WHERE EMP.EMP_ID > 0");
     db::Params params;
     sql += payroll::userLocationFilter(ctx, params);
     sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EDPS.ID, EDPS.EDPS ORDER BY EMP.EMP_CODE, EMP.EMP_ID, EDPS.EDPS");

@@ -171,7 +171,7 @@ RegisterData readData(const Ctx& ctx, const Req& req)
             Employee e;
             e.id = id;
             e.code = r.value(1).toString().trimmed();
-            e.name = r.value(2).toString().trimmed().isEmpty() ? r.value(3).toString().trimmed() : r.value(2).toString().trimmed();
+            e.name = r.value(2).toString();   // the print name as stored
             e.dept = r.value(4).toString().trimmed();
             e.desig = r.value(5).toString().trimmed();
             e.grade = r.value(6).toString().trimmed();

@@ -480,7 +480,11 @@ void PFOPNF::importWorkbook()
             const BusyPointer busy;
             return pftrust::importOpeningsWorkbook(session().payroll, file);
         }();
-        if (r.status == pftrust::ImportStatus::Refused)
+        // A refused workbook: nothing is stored, and the copy with each refused row marked in
+        // column G is opened for the operator to correct and save.
+        if (r.status == pftrust::ImportStatus::Refused && !r.markedFile.isEmpty())
+            services().openFile(r.markedFile);
+        else if (r.status == pftrust::ImportStatus::Refused)
             Messages::info(refusedText(r.message, r.refused).trimmed());
         else if (r.status == pftrust::ImportStatus::Done)
             Messages::info(QStringLiteral("Successfully Uploaded"));

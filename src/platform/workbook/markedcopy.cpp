@@ -11,7 +11,7 @@ namespace zorv::workbook {
 QString saveMarkedCopy(const Sheet& sheet, const std::vector<int>& rows, const std::vector<RowMark>& marks, const QString& userName,
                        const QString& stem)
 {
-    return saveMarkedCopy(std::vector<MarkedSheet>{{&sheet, rows}}, marks, userName, stem);
+    return saveMarkedCopy(std::vector<MarkedSheet>{{&sheet, rows, {}}}, marks, userName, stem);
 }
 
 QString saveMarkedCopy(const std::vector<MarkedSheet>& sheets, const std::vector<RowMark>& marks, const QString& userName,
@@ -29,6 +29,8 @@ QString saveMarkedCopy(const std::vector<MarkedSheet>& sheets, const std::vector
                 else
                     out.setValue(row, column, c.value);
             }
+        for (const CellText& t : sheets[i].texts)
+            out.setText(t.row, t.column, t.text);
         for (const int row : sheets[i].rows)
             for (const RowMark& m : marks) {
                 out.formatRange(CellRange{row, m.column, row, m.column}, [](CellStyle& s) { s.fontColor = QColor(255, 0, 0); });

@@ -22,10 +22,17 @@ struct RowMark {
 QString saveMarkedCopy(const Sheet& sheet, const std::vector<int>& rows, const std::vector<RowMark>& marks, const QString& userName,
                        const QString& stem);
 
-// One sheet of a marked copy and the rows marked on it.
+// A text written into one cell of a marked copy in place of what the sheet holds there.
+struct CellText {
+    int row = 0, column = 0;
+    QString text;
+};
+
+// One sheet of a marked copy, the rows marked on it and the texts written into it.
 struct MarkedSheet {
     const Sheet* sheet = nullptr;
     std::vector<int> rows;
+    std::vector<CellText> texts;
 };
 // The same for a copy of several sheets of one workbook, in the order given.
 QString saveMarkedCopy(const std::vector<MarkedSheet>& sheets, const std::vector<RowMark>& marks, const QString& userName,

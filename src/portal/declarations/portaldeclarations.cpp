@@ -95,11 +95,6 @@ bool sectionOnFirstSheet(const QString& section)
 
 } // namespace
 
-int portalFinYear(const payroll::PayrollContext& ctx)
-{
-    return ctx.fyStart.year();
-}
-
 QString portalCompanyCode(const payroll::PayrollContext& ctx)
 {
     const QString code = ctx.settings.text(Setting::CompanyCodeToPrintWithEmployeeCode).trimmed();
@@ -110,8 +105,7 @@ QString portalCompanyCode(const payroll::PayrollContext& ctx)
 QStringList ensureDeclarationColumns(const db::Database& portal)
 {
     const std::pair<const char*, const char*> needed[] = {
-        {"DECL", "FIN_YEAR"},       {"DECL", "LTC_AMT"},        {"DECL", "LTC_REMARK"},
-        {"DECL", "TAX_REGIME"},     {"DECLINVEST", "FIN_YEAR"}, {"DECLRENT", "FIN_YEAR"}};
+        {"DECL", "LTC_AMT"}, {"DECL", "LTC_REMARK"}, {"DECL", "TAX_REGIME"}, {"DECLINVEST", "AMOUNT"}, {"DECLRENT", "MONTH"}};
     for (const auto& [table, column] : needed)
         if (!portal.tableExists(QLatin1String(table)) || !portal.columnExists(QLatin1String(table), QLatin1String(column)))
             return portal::upgradePortalDatabase(portal).failures;
@@ -136,8 +130,7 @@ PortalDeclStatus PortalDeclarationListModel::load(const payroll::PayrollContext&
     try {
         ensureDeclarationColumns(portal);
         QSet<int> declared;
-        for (const QSqlRecord& r : portal.rows(QStringLiteral("SELECT EMP_ID FROM DECL WHERE COMPANY_CODE = ? AND FIN_YEAR = ?"),
-                                               {portalCompanyCode(ctx), portalFinYear(ctx)}))
+        for (const QSqlRecord& r : portal.rows(QStringLiteral("SELECT EMP_ID FROM DECL WHERE COMPANY_CODE = ?"), {portalCompanyCode(ctx)}))
             declared.insert(r.value(0).toInt());
         if (!declared.isEmpty()) {
             // The designation as the employee view gives it: blank when none is set.
@@ -293,9 +286,9 @@ PortalDetailResult readPortalDeclaration(const payroll::PayrollContext& ctx, con
     ensureDeclarationColumns(portal);
     const schema::TableDef* def = portal::findPortalTable(QStringLiteral("DECL"));
     // The column names are constants of this file.
-    const auto row = portal.row(QStringLiteral("SELECT %1 FROM DECL WHERE COMPANY_CODE = ? AND FIN_YEAR = ? AND EMP_ID = ? ORDER BY ID")
+    const auto row = portal.row(QStringLiteral("SELECT %1 FROM DECL WHERE COMPANY_CODE = ? AND EMP_ID = ? ORDER BY ID")
                                     .arg(portalDetailColumns().join(QStringLiteral(", "))),
-                                {portalCompanyCode(ctx), portalFinYear(ctx), empId});
+                                {portalCompanyCode(ctx), empId});
     if (row) {
         d.declared = true;
         for (int i = 0; i < portalDetailColumns().size(); ++i) {
@@ -339,7 +332,6 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
         return out;
     }
     const QString code = portalCompanyCode(ctx);
-    const int year = portalFinYear(ctx);
 
     // The open company's employees in service in the year; those of the user's locations are exported.
     QSet<int> inService;
@@ -362,23 +354,22 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
 
     // Each portal table read once, the first row of a key kept.
     QHash<int, QHash<int, QVariant>> invested;   // emp -> head -> amount
-    for (const QSqlRecord& r : portal.rows(QStringLiteral("SELECT EMP_ID, HEAD_ID, AMOUNT FROM DECLINVEST WHERE COMPANY_CODE = ? AND FIN_YEAR = ? ORDER BY ID"),
-                                           {code, year})) {
+    for (const QSqlRecord& r : portal.rows(QStringLiteral("SELECT EMP_ID, HEAD_ID, AMOUNT FROM DECLINVEST WHERE COMPANY_CODE = ? ORDER BY ID"), {code})) {
         auto& heads = invested[r.value(0).toInt()];
         if (!heads.contains(r.value(1).toInt()))
             heads.insert(r.value(1).toInt(), r.value(2));
     }
     QHash<int, QSqlRecord> declarations;
     for (const QSqlRecord& r : portal.rows(QStringLiteral("SELECT EMP_ID, HOUSE_INT_AMT1, HOUSE_INT_AMT2, HOUSE_INT_AMT3, HOUSE_INT_AMT4, LTC_AMT, LTC_REMARK, "
-                                                          "TAX_REGIME FROM DECL WHERE COMPANY_CODE = ? AND FIN_YEAR = ? ORDER BY ID"),
-                                           {code, year}))
+                                                          "TAX_REGIME FROM DECL WHERE COMPANY_CODE = ? ORDER BY ID"),
+                                           {code}))
         if (!declarations.contains(r.value(0).toInt()))
             declarations.insert(r.value(0).toInt(), r);
     // A later row of the same month stands.
     QHash<int, std::map<int, QSqlRecord>> rent;   // emp -> month of the year (0 April) -> row
     for (const QSqlRecord& r : portal.rows(QStringLiteral("SELECT EMP_ID, MONTH, AMOUNT, CITY_TYPE, LANDLORD_NAME, LANDLORD_PAN FROM DECLRENT "
-                                                          "WHERE COMPANY_CODE = ? AND FIN_YEAR = ? AND MONTH >= ? AND MONTH <= ? ORDER BY EMP_ID, MONTH, ID"),
-                                           {code, year, ctx.fyStart, ctx.fyEnd})) {
+                                                          "WHERE COMPANY_CODE = ? AND MONTH >= ? AND MONTH <= ? ORDER BY EMP_ID, MONTH, ID"),
+                                           {code, ctx.fyStart, ctx.fyEnd})) {
         const QDate m = r.value(1).toDate();
         const int month = (m.year() - ctx.fyStart.year()) * 12 + m.month() - ctx.fyStart.month();
         if (month >= 0 && month < 12)
@@ -392,9 +383,9 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
     std::vector<Employee> emps;
     QSet<int> seen;
     for (const QSqlRecord& r : portal.rows(QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_NAME FROM EMP INNER JOIN DECL ON EMP.COMPANY_CODE = DECL.COMPANY_CODE "
-                                                          "AND EMP.EMP_ID = DECL.EMP_ID WHERE EMP.COMPANY_CODE = ? AND DECL.FIN_YEAR = ? "
+                                                          "AND EMP.EMP_ID = DECL.EMP_ID WHERE EMP.COMPANY_CODE = ? "
                                                           "AND (EMP.DOR IS NULL OR EMP.DOR >= ?) ORDER BY EMP.EMP_ID"),
-                                           {code, year, ctx.fyStart})) {
+                                           {code, ctx.fyStart})) {
         const int id = r.value(0).toInt();
         if (seen.contains(id))
             continue;

@@ -13,26 +13,25 @@
 // DECLRENT of the portal database, written by the portal's web site): the list of the employees
 // who declared, one employee's declaration and their export into the savings workbook layout.
 //
-// The portal database is shared by many companies and keeps every year's declarations: every
-// statement is bound to the portal company code (setting 12) and to the open financial year
-// (FIN_YEAR, the year in which it begins), and shows only the employees of the open company whom
-// the user may see (the allotted locations). Nothing here writes a declaration.
+// The portal database is shared by many companies: every statement is bound to the portal company
+// code (setting 12) and shows only the employees of the open company whom the user may see (the
+// allotted locations). A declaration is the employee's as the portal last saved it, read the same
+// whichever financial year is open; the rent rows are taken by their month within the open year.
+// Nothing here writes a declaration.
 namespace zorv::tax::savings {
 
 class SavingsRules;
 
-// FIN_YEAR of the open financial year: the year in which it begins (2026 for 2026-27).
-int portalFinYear(const payroll::PayrollContext& ctx);
 // The portal company code of the open company: setting 12, trimmed.
 QString portalCompanyCode(const payroll::PayrollContext& ctx);
 
-// Brings the portal's declaration tables up to the columns read here (FIN_YEAR, LTC_AMT,
-// LTC_REMARK, TAX_REGIME) when one is missing, through the portal upgrade. Returns the upgrade's failures.
+// Brings the portal's declaration tables up to the columns read here (LTC_AMT, LTC_REMARK,
+// TAX_REGIME) when one is missing, through the portal upgrade. Returns the upgrade's failures.
 QStringList ensureDeclarationColumns(const db::Database& portal);
 
 enum class PortalDeclStatus { Done, NoRight, NotFound, Refused, Failed };
 
-// The employees of the open company who declared on the portal for the open year.
+// The employees of the open company who declared on the portal.
 class PortalDeclarationListModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -261,13 +261,12 @@ HEAD_ID I
 HEAD_NAME T255
 SECTION T50
 
-# Employees' declarations: FIN_YEAR is the year in which the financial year begins (2026 for
-# 2026-27), so that the declarations of two years stay apart. TAX_REGIME is the regime the
-# employee chooses for that year ("OLD" or "NEW"; blank when none is chosen).
+# Employees' declarations: one per company and employee, as the portal last saved it, whichever
+# financial year is open; rent rows carry their month. TAX_REGIME is the regime the employee
+# chooses ("OLD" or "NEW"; blank when none is chosen).
 TABLE DECL KEY ID
 COMPANY_CODE T50
 EMP_ID I
-FIN_YEAR I
 RENT_NAME{1..3} T255
 RENT_CITY{1..3} T255
 RENT_TOTAL{1..3} F
@@ -325,14 +324,12 @@ TAX_REGIME T10
 TABLE DECLINVEST KEY ID
 COMPANY_CODE T50
 EMP_ID I
-FIN_YEAR I
 HEAD_ID I
 AMOUNT F
 
 TABLE DECLRENT KEY ID
 COMPANY_CODE T50
 EMP_ID I
-FIN_YEAR I
 MONTH D
 AMOUNT F
 CITY_TYPE T50

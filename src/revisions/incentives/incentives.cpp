@@ -354,7 +354,7 @@ SaveResult saveEntry(const PayrollContext& ctx, const EntryRights& rights, Incen
                              : QStringLiteral("You have no right to change incentive entries.");
         return out;
     }
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         SaveResult out;
         out.outcome = SaveOutcome::MonthClosed;
@@ -374,7 +374,7 @@ DeleteOutcome deleteEntry(const PayrollContext& ctx, const EntryRights& rights, 
 {
     if (!rights.del)
         return DeleteOutcome::NoRight;
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok())
         return DeleteOutcome::MonthClosed;
     const auto stored = readEntry(ctx.db, id);

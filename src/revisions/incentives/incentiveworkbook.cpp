@@ -276,7 +276,7 @@ ImportResult importIncentives(const PayrollContext& ctx, const tax::TaxTables& t
         return out;
     }
     const workbook::Sheet& s = book.sheets().front();
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         out.status = ImportStatus::MonthClosed;
         out.message = month.message();

@@ -1,5 +1,7 @@
 #include "tax/deposits/challanmodels.h"
 
+#include <algorithm>
+
 #include <QLocale>
 
 namespace zorv::tax::deposits {
@@ -177,7 +179,8 @@ bool ChallanEntryModel::refreshLines(ChallanKind kind)
 
 int ChallanEntryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_challan.lines.size());
+    constexpr int kFilledRows = 15;
+    return parent.isValid() ? 0 : std::max(lineCount(), kFilledRows) + 1;
 }
 
 int ChallanEntryModel::columnCount(const QModelIndex& parent) const
@@ -228,7 +231,7 @@ QVariant ChallanEntryModel::headerData(int section, Qt::Orientation orientation,
 Qt::ItemFlags ChallanEntryModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == Deposited)
+    if (index.isValid() && index.column() == Deposited && index.row() < lineCount())
         f |= Qt::ItemIsEditable;
     return f;
 }

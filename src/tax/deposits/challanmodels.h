@@ -63,6 +63,9 @@ public:
     // Lists the lines of a new challan without computing first.
     bool refreshLines(ChallanKind kind);
 
+    // The employee lines; blank rows follow them up to fifteen rows, then always one more. A blank
+    // row holds nothing and takes nothing.
+    int lineCount() const { return int(m_challan.lines.size()); }
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

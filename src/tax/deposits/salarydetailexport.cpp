@@ -2,6 +2,7 @@
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookwriter.h"
 #include "security/userrights.h"
+#include "tax/taxreports.h"
 #include "tax/taxrun.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlRecord>
 
 namespace zorv::tax::deposits {
@@ -102,14 +104,26 @@ SalaryDetailResult exportSalaryDetail(const payroll::PayrollContext& ctx, const 
     }
     const QSet<int> allowed(ids.begin(), ids.end());
 
-    RunRequest run;
-    run.reportMonth = request.month;
-    run.employeeIds = ids;
-    run.workstation = request.answers.value(reports::kAnswerComputerName).toString();
-    run.mayWrite = true;   // the print right was checked above
-    const RunResult computed = runTaxComputation(ctx, TaxTables::load(), run);
-    if (computed.status != RunStatus::Done)
-        out.taxMessage = computed.message;
+    // The tax is recomputed for the flagged employees that the reports form's criteria select
+    // (the picked employees, else the criteria; neither: all of them). One the criteria leave out
+    // keeps his stored figures and has no line of this computation.
+    QList<int> computeIds = ids;
+    if (!request.employeeIds.isEmpty() || !request.criteria.isEmpty()) {
+        const QList<int> chosen = criteriaEmployees(ctx, request);
+        const QSet<int> selected(chosen.begin(), chosen.end());
+        computeIds.removeIf([&selected](int id) { return !selected.contains(id); });
+    }
+    RunResult computed;
+    if (!computeIds.isEmpty()) {
+        RunRequest run;
+        run.reportMonth = request.month;
+        run.employeeIds = computeIds;
+        run.workstation = request.answers.value(reports::kAnswerComputerName).toString();
+        run.mayWrite = true;   // the print right was checked above
+        computed = runTaxComputation(ctx, TaxTables::load(), run);
+        if (computed.status != RunStatus::Done)
+            out.taxMessage = computed.message;
+    }
 
     if (!workbook::hasTemplate(kSalaryDetailTemplate))
         registerSalaryDetailTemplate();

@@ -204,13 +204,15 @@ OutputResult writeForm12BAWorkbook(const payroll::PayrollContext& c, const Form1
     return result;
 }
 
-std::optional<reports::ReportJob> form12baStatementJob(const payroll::PayrollContext& c, const QList<int>& ids, const QString& certificateDate, QString* message)
+std::optional<reports::ReportJob> form12baStatementJob(const payroll::PayrollContext& c, const QList<int>& ids, const QString& certificateDate,
+                                                     QString* message, const SqlFragment& criteria)
 {
     const std::optional<TaxFormNames> names = taxFormNames(c.fyStart, message);
     if (!names)
         return std::nullopt;
-    computeForm12BA(c, ids);
-    reports::ReportJob j = tax::form12baJob(c, ids, certificateDate);
+    if (!ids.isEmpty())
+        computeForm12BA(c, ids);
+    reports::ReportJob j = tax::form12baJob(c, ids, certificateDate, criteria);
     return j;
 }
 

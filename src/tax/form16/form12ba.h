@@ -32,10 +32,11 @@ int form12baRow(const QString& head);
 void registerForm12BATemplate();
 
 // The statement on the report engine (template FORM12BA): the perquisite lines of the year,
-// brought up to date first, of the employees (empty: everyone) in the user's locations that have
-// an income-tax record of the year, with the form's name and the year as the law of the year
-// names them, dated `certificateDate` (dd/mm/yyyy). None (and *message) when the year has no names.
+// brought up to date first, of the employees (empty: nobody is brought up to date, and the
+// statement takes everyone) in the user's locations that `criteria` selects and that have an
+// income-tax record of the year, with the form's name and the year as the law of the year names
+// them, dated `certificateDate` as typed. None (and *message) when the year has no names.
 std::optional<reports::ReportJob> form12baStatementJob(const payroll::PayrollContext& ctx, const QList<int>& employeeIds, const QString& certificateDate,
-                                                     QString* message = nullptr);
+                                                     QString* message = nullptr, const SqlFragment& criteria = {});
 
 } // namespace zorv::tax::form16

@@ -3,6 +3,8 @@
 #include "tax/form16/outputfiles.h"
 #include "tax/taxformnames.h"
 
+#include <QFile>
+
 namespace zorv::tax::form16 {
 
 namespace {
@@ -67,7 +69,8 @@ void registerItr1Template()
 
 OutputResult writeItr1Workbooks(const payroll::PayrollContext& c, const Itr1Request& request)
 {
-    const OutputStart start = startOutput(c, request.mayPrint, request.employeeIds, QStringLiteral("Please Select Employee Name.."), QStringLiteral("Record Not Found..."));
+    // No employee of the names chosen: the run ends without a message.
+    const OutputStart start = startOutput(c, request.mayPrint, request.employeeIds, QStringLiteral("Please Select Employee Name.."), QString());
     if (start.refused)
         return *start.refused;
     const std::optional<TaxFormNames>& names = start.names;
@@ -152,7 +155,9 @@ OutputResult writeItr1Workbooks(const payroll::PayrollContext& c, const Itr1Requ
         r.formatCharacters(QStringLiteral("B108"), 6, int(e.name.size()), true, false);
         if (const qsizetype father = e.father.isEmpty() ? -1 : verification.indexOf(e.father); father >= 0)
             r.formatCharacters(QStringLiteral("B108"), int(father) + 1, int(e.father.size()), true, false);
-        const QString file = uniqueFile(folder, (e.code.isEmpty() ? QString::number(e.id) : e.code) + QStringLiteral("_ITR1"), QStringLiteral(".xlsx"));
+        // One workbook per employee code: an earlier one of the same code is replaced.
+        const QString file = namedFile(folder, (e.code.isEmpty() ? QString::number(e.id) : e.code) + QStringLiteral("_ITR1"), QStringLiteral(".xlsx"));
+        QFile::remove(file);
         batch.add(file);
         saveOwnerOnly(book, file);
         result.files << file;

@@ -31,6 +31,11 @@ QString uniqueFile(const QString& folder, const QString& tag, const QString& suf
     return paths::freshFileName(folder, stamp + QLatin1Char('_') + plain(tag, QStringLiteral("file")), suffix);
 }
 
+QString namedFile(const QString& folder, const QString& tag, const QString& suffix)
+{
+    return folder + plain(tag, QStringLiteral("file")) + suffix;
+}
+
 void saveOwnerOnly(const workbook::WorkbookWriter& book, const QString& file, bool xls)
 {
     if (xls)

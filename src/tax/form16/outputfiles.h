@@ -15,6 +15,8 @@ QString userFolder(const QString& userName);
 // "<folder><yyyyMMdd-HHmmss-zzz>_<tag><suffix>", with "-2", "-3" ... added while such a file exists.
 // The tag keeps letters, digits, '_' and '-' only.
 QString uniqueFile(const QString& folder, const QString& tag, const QString& suffix);
+// "<folder><tag><suffix>", the tag reduced as above: one file per tag, which a later run replaces.
+QString namedFile(const QString& folder, const QString& tag, const QString& suffix);
 // Writes the workbook to `file` (complete before it appears; in the older .xls format when
 // `xls`) and narrows it to its owner.
 void saveOwnerOnly(const workbook::WorkbookWriter& book, const QString& file, bool xls = false);

@@ -130,15 +130,12 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         result.output = writeItr1Workbooks(c, Itr1Request{ids, c.userName, o.mayPrint});
         return result;
     case TaxFormOutput::Form12BAStatement: {
-        // No one picked: everyone listed, that is everyone of the user's locations.
-        if (listed.isEmpty()) {
-            result.output = refused(OutputStatus::NoEmployees, QStringLiteral("Record Not Found..."));
-            return result;
-        }
+        // No one picked: everyone listed, that is everyone of the user's locations, as the
+        // criteria select them. With nobody to list the statement is empty.
         QString message;
         const QString date =
             o.form12baDate ? *o.form12baDate : (o.printDate.isValid() ? o.printDate : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
-        const std::optional<reports::ReportJob> job = form12baStatementJob(c, listed, date, &message);
+        const std::optional<reports::ReportJob> job = form12baStatementJob(c, listed, date, &message, o.criteria);
         if (!job) {
             result.output = refused(OutputStatus::NoTable, message);
             return result;
@@ -172,7 +169,7 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         QString message;
         const QString date =
             o.form12baDate ? *o.form12baDate : (o.printDate.isValid() ? o.printDate : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
-        const std::optional<reports::ReportJob> job = form12baStatementJob(c, allowed, date, &message);
+        const std::optional<reports::ReportJob> job = form12baStatementJob(c, allowed, date, &message, o.criteria);
         if (!job) {
             result.output = refused(OutputStatus::NoTable, message);
             return result;

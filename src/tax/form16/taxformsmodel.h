@@ -41,6 +41,8 @@ struct TaxFormOptions {
     // The date printed on the report-engine Form 12BA as the operator answered "Enter Date:",
     // unchecked (blank: none printed); not set: the print date above.
     std::optional<QString> form12baDate;
+    // The reports form's criteria: the report-engine Form 12BA lists the employees they select.
+    SqlFragment criteria;
     QString signingProgram;          // blank: DigitalSign/DigitalSign.exe
     ProgramStarter startProgram;     // empty: the program registry
     bool clearUnsignedFirst = false; // empty the unsigned folder before the PDFs go in

@@ -21,10 +21,17 @@ QString plainText(double v)
     return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
-// A stored amount; 0 shows as an empty cell.
+// An amount; 0 shows as an empty cell.
 QString amountText(double v)
 {
     return v == 0 ? QString() : plainText(v);
+}
+
+// A head's amount: the text of the number when the employee has a row for the head (0 too),
+// else empty while it is 0.
+QString headAmountText(const HeadAmount& h, double v)
+{
+    return h.stored ? plainText(v) : amountText(v);
 }
 
 } // namespace
@@ -361,17 +368,17 @@ QVariant DeclarationPageModel::data(const QModelIndex& index, int role) const
             return h.head.name;
         if (c == 2)
             return m_limits ? sectionLabel(*m_limits, h.head.section) : h.head.section;
-        return amountText(h.amount);
+        return headAmountText(h, h.amount);
     }
     case DeclarationPage::Chapter80D: {
         const HeadAmount& h = m_d.heads[i];
         switch (c) {
         case 1: return h.head.name;
-        case 2: return amountText(h.gross);
+        case 2: return headAmountText(h, h.gross);
         // A line worked out since the fill shows what the working wrote: the deductible always,
         // the qualifying amount where the head's limit gives it ("0" too); a stored line as stored.
-        case 3: return m_worked.count(i) && h.head.maxLimit > 0 ? plainText(h.qualifying) : amountText(h.qualifying);
-        case 4: return m_worked.count(i) ? plainText(h.amount) : amountText(h.amount);
+        case 3: return m_worked.count(i) && h.head.maxLimit > 0 ? plainText(h.qualifying) : headAmountText(h, h.qualifying);
+        case 4: return m_worked.count(i) ? plainText(h.amount) : headAmountText(h, h.amount);
         }
         return {};
     }

@@ -24,17 +24,26 @@ std::string rowsOf(const workbook::Sheet& s, int first, int last, int columns)
     return rows.join(QLatin1Char('\n')).toStdString();
 }
 
-class CtcBookTest : public test::MisTest {};
+class CtcBookTest : public test::MisTest {
+protected:
+    // Logged on in June: the book is June's whatever month the request holds.
+    payroll::PayrollContext juneLogOn() const
+    {
+        payroll::PayrollContext c = context();
+        c.monthStart = june;
+        return c;
+    }
+};
 
 TEST_P(CtcBookTest, CostToCompanyOfTheReportMonthWorkedByHand)
 {
     // No head marked yet: no line of the cost to company, no book and no file.
-    EXPECT_FALSE(currentCtcBook(context(), request(june)).has_value());
-    EXPECT_TRUE(CTC_Report_Excel(context(), request(june)).isEmpty());
+    EXPECT_FALSE(currentCtcBook(juneLogOn(), request(july)).has_value());
+    EXPECT_TRUE(CTC_Report_Excel(juneLogOn(), request(july)).isEmpty());
     db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID IN (?, ?, ?)"), {basic, hra, pf});
-    // The log-on month is July; June's rows and title. Without "Including Addl Charges on PF" the
+    // The log-on month is June, July picked on the form: June's rows and title. Without "Including Addl Charges on PF" the
     // employer's PF is its two shares alone.
-    const QString file = CTC_Report_Excel(context(), request(june));
+    const QString file = CTC_Report_Excel(juneLogOn(), request(july));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^CTC_\\d{12}\\.xlsx$")).match(QFileInfo(file).fileName()).hasMatch())
         << file.toStdString();
     EXPECT_EQ(ctcFileName(QDateTime(QDate(2023, 9, 9), QTime(14, 5, 30))), QStringLiteral("CTC_051409092023.xlsx"));
@@ -54,17 +63,17 @@ TEST_P(CtcBookTest, CostToCompanyOfTheReportMonthWorkedByHand)
     // (Asha's 15,000, her own 20,000 above the ceiling being hers alone; Ravi 15,000, Meena 10,000,
     // John 5,000: 166.67, 166.67, 111.11 and the rest 55.55), EDLI 0.5% of each (75, 75, 50, 25).
     db().execute(QStringLiteral("UPDATE EDPS SET EMPLR_CONTR = 1 WHERE ID = ?"), {pf});
-    const workbook::Sheet withCharges = firstSheet(CTC_Report_Excel(context(), request(june)));
+    const workbook::Sheet withCharges = firstSheet(CTC_Report_Excel(juneLogOn(), request(july)));
     EXPECT_EQ(rowsOf(withCharges, 6, 9, 18),
               "1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|2041.67|0|0|30041.67\n"
               "2|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|15000|6000|21000|1800|1800|19200|2041.67|0|36|23077.67\n"
               "3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|10000|2000|12000|1200|1200|10800|1361.11|390|0|13751.11\n"
               "4|E9|John Dias|Accounts||17/05/1990|01/07/2019|Pune|5000||5000|600|600|4400|680.55|0|0|5680.55");
 
-    payroll::PayrollContext clerk = context();
+    payroll::PayrollContext clerk = juneLogOn();
     clerk.userName = QStringLiteral("CLERK");
     clerk.userId = 3;
-    EXPECT_THROW(CTC_Report_Excel(clerk, request(june)), ReportInputError);
+    EXPECT_THROW(CTC_Report_Excel(clerk, request(july)), ReportInputError);
 }
 
 TEST_P(CtcBookTest, HeadCellsShowWholeRupeesWhileTheTotalsKeepThePaise)
@@ -72,7 +81,7 @@ TEST_P(CtcBookTest, HeadCellsShowWholeRupeesWhileTheTotalsKeepThePaise)
     db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID IN (?, ?, ?)"), {basic, hra, pf});
     db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 20000.5 WHERE EMP_ID = ? AND EDPS_ID = ?"), {asha, basic});
     db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 8000.25 WHERE EMP_ID = ? AND EDPS_ID = ?"), {asha, hra});
-    const workbook::Sheet s = firstSheet(CTC_Report_Excel(context(), request(june)));
+    const workbook::Sheet s = firstSheet(CTC_Report_Excel(juneLogOn(), request(july)));
     ASSERT_EQ(s.text(6, 3), QStringLiteral("Asha Rao"));
     // Halves go to the even rupee; Total Earning, Net Payable and Total carry the paise.
     EXPECT_EQ(rowsOf(s, 6, 6, 18).substr(std::string("1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|").size()),
@@ -85,7 +94,7 @@ TEST_P(CtcBookTest, OfTwoLinesOfAHeadTheFirstThatIsNotZeroStands)
     line(asha, june, basic, 500);   // after 20000: left out of the cell and the totals
     db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 0 WHERE EMP_ID = ? AND EDPS_ID = ?"), {ravi, hra});
     line(ravi, june, hra, 700);     // after 0: takes the cell
-    const workbook::Sheet s = firstSheet(CTC_Report_Excel(context(), request(june)));
+    const workbook::Sheet s = firstSheet(CTC_Report_Excel(juneLogOn(), request(july)));
     // Ravi: 15000 + 700 = 15700 earned, 15700 - 1800 = 13900 net, 15700 + 1800 + 36 = 17536 in all.
     EXPECT_EQ(rowsOf(s, 6, 7, 18),
               "1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|1800|0|0|29800\n"
@@ -95,12 +104,23 @@ TEST_P(CtcBookTest, OfTwoLinesOfAHeadTheFirstThatIsNotZeroStands)
 TEST_P(CtcBookTest, DeductionHeadsAloneHaveNoTotalEarningColumn)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID = ?"), {pf});
-    const workbook::Sheet s = firstSheet(CTC_Report_Excel(context(), request(june)));
+    const workbook::Sheet s = firstSheet(CTC_Report_Excel(juneLogOn(), request(july)));
     EXPECT_EQ(rowsOf(s, 4, 4, 16), "S.No|Emp Code|Emp Name|Department|Designation|DOB|DOJ|Location|PF|Total Deduction|Net Payable|"
                                    "Employer PF|Employer ESIC|Employer Welfare Fund|Total|");
     ASSERT_EQ(s.text(6, 3), QStringLiteral("Asha Rao"));
     EXPECT_EQ(rowsOf(s, 6, 6, 15).substr(std::string("1|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|").size()),
               "1800|1800|-1800|1800|0|0|1800");
+}
+
+// Logged on in July with June picked on the form: the lines, the employer's charges and the title
+// are July's (Ravi's one line of that month).
+TEST_P(CtcBookTest, TheLogOnMonthStandsWhateverMonthIsPicked)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID IN (?, ?, ?)"), {basic, hra, pf});
+    const workbook::Sheet s = firstSheet(CTC_Report_Excel(context(), request(june)));
+    EXPECT_EQ(s.text(3, 1), QStringLiteral("CTC Report (For the month of: July-2024)"));
+    EXPECT_EQ(rowsOf(s, 6, 6, 18), "1|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|99999||99999||0|99999|0|0|0|99999");
+    EXPECT_EQ(s.lastRow(), 6);
 }
 
 ZORV_INSTANTIATE_BACKENDS(CtcBookTest);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -43,11 +44,14 @@ protected:
         book.save(file);
         return firstSheet(file);
     }
-    void allocation(int emp, const QDate& m, int head, double paid, double arrearPaid, int nextMonth, double allocated)
+    // A line whose month allocated `allocated` onward (PAMOUNT_NEXT), put in the slot of the month
+    // that paid it; `inSlot` another figure in the slot (as a line written otherwise may hold).
+    void allocation(int emp, const QDate& m, int head, double paid, double arrearPaid, int nextMonth, double allocated,
+                    std::optional<double> inSlot = std::nullopt)
     {
-        db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT, PAMOUNT, PAMOUNT_PRV, PAMOUNT_NEXT%1, PRV_MINUS, "
-                                   "OT_QTY, HEAD_REMARK) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, '')").arg(nextMonth),
-                    {emp, m, head, paid, paid, arrearPaid, allocated});
+        db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT, PAMOUNT, PAMOUNT_PRV, PAMOUNT_NEXT, PAMOUNT_NEXT%1, "
+                                   "PRV_MINUS, OT_QTY, HEAD_REMARK) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, '')").arg(nextMonth),
+                    {emp, m, head, paid, paid, arrearPaid, allocated, inSlot.value_or(allocated)});
     }
 };
 
@@ -57,6 +61,26 @@ TEST_P(HoldStopTest, HeldAndStoppedMonthsOfThePeriod)
     db().execute(QStringLiteral("UPDATE ATT SET STOPYN = 1, STOP_REMARK = 'Left' WHERE EMP_ID = ? AND MONTH = ?"), {john, june});
     db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 1 WHERE EMP_ID = ? AND MONTH = ?"), {ravi, july});
     const QDate end(2024, 7, 31);
+    {
+        // The code, the print name and the remarks as stored: a blank print name stays blank.
+        const int kiran = employee(QStringLiteral(" K5 "), QStringLiteral("Kiran Rao"), pune, accounts, gradeA, QStringLiteral("NEFT"));
+        db().execute(QStringLiteral("UPDATE EMP SET EMP_NAMEP = ' K. Rao ' WHERE EMP_ID = ?"), {kiran});
+        const int lata = employee(QStringLiteral("L6"), QStringLiteral("Lata Nair"), pune, accounts, gradeA, QStringLiteral("NEFT"));
+        db().execute(QStringLiteral("UPDATE EMP SET EMP_NAMEP = '' WHERE EMP_ID = ?"), {lata});
+        for (const int e : {kiran, lata}) {
+            month(e, june, 30);
+            line(e, june, basic, 1000);
+        }
+        db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 1, HOLD_REMARK = ' on leave ' WHERE EMP_ID = ?"), {kiran});
+        db().execute(QStringLiteral("UPDATE ATT SET STOPYN = 1, STOP_REMARK = 'left ' WHERE EMP_ID = ?"), {lata});
+        const workbook::Sheet s = sheetOf(holdStopBook(context(), period(june, june, "B")));
+        EXPECT_EQ(rowsOf(s, 5, 9), "1| K5 | K. Rao |01/06/2024|1000|Y| on leave |N|\n"
+                                   "2|A7|Meena Shah|01/06/2024|11210|Y|Query|N|\n"
+                                   "3|E9|John Dias|01/06/2024|4400|N||Y|Left\n"
+                                   "4|L6||01/06/2024|1000|N||Y|left ");
+        db().execute(QStringLiteral("DELETE FROM ATTS WHERE EMP_ID IN (?, ?)"), {kiran, lata});
+        db().execute(QStringLiteral("DELETE FROM ATT WHERE EMP_ID IN (?, ?)"), {kiran, lata});
+    }
     const workbook::Sheet both = sheetOf(holdStopBook(context(), period(june, end, "B")));
     EXPECT_EQ(both.text(3, 1), QStringLiteral("01/Jul/2024"));   // the salary month's first day, not the period
     // A2 is the company's address, also when one location with an address of its own is picked.
@@ -127,10 +151,15 @@ TEST_P(HoldStopTest, ArrearsPaidAndAllocatedThatDisagree)
     allocation(asha, june, special(), 0, 1000, 6, 0);
     allocation(asha, may, special(), 8000, 0, 6, 600);
     allocation(meena, may, special(), 2000, 0, 6, 500);
+    // John: 700 paid and 700 in May's slot, but May's line allocated nothing: the line's own
+    // figure is what counts.
+    allocation(john, june, special(), 0, 700, 6, 0);
+    allocation(john, may, special(), 5000, 0, 6, 0, 700);
     const workbook::Sheet s = sheetOf(invalidArrearBook(context()));
     EXPECT_EQ(rowsOf(s, 1, 6), "Emp Code|Emp Name|Head|Arear Paid|Arear Allocted|Difference\n"
                                "2|Asha Rao|Special|1000|600|400\n"
-                               "A7|Meena Shah|Special|0|500|-500");
+                               "A7|Meena Shah|Special|0|500|-500\n"
+                               "E9|John Dias|Special|700|0|700");
     payroll::PayrollContext mumbaiUser = context();
     mumbaiUser.userLocations = {mumbai};
     EXPECT_EQ(rowsOf(sheetOf(invalidArrearBook(mumbaiUser)), 2, 6), "2|Asha Rao|Special|1000|600|400");

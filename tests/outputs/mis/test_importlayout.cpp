@@ -30,6 +30,7 @@ TEST_P(ImportLayoutTest, MasterFieldsAndStructureInTheImportColumns)
     db().execute(QStringLiteral("UPDATE EMP SET GENDER = 'M', MARITAL_STATUS = 'E', CITY_TYPE = 'M', AADHAAR_NO = '123412341234', "
                                 "PF_DATE = ?, NO_CHILD = 2 WHERE EMP_ID = ?"),
                  {QDate(2020, 1, 15), bondCode});
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_NAMEP = 'J. Bond ' WHERE EMP_ID = ?"), {bondCode});
     db().execute(QStringLiteral("UPDATE EMP SET GENDER = '', MARITAL_STATUS = 'U' WHERE EMP_ID = ?"), {ravi});
     db().execute(QStringLiteral("UPDATE EMP SET MARITAL_STATUS = 'M', CITY_TYPE = ' m', FATHER = 'Mohan Rao  ' WHERE EMP_ID = ?"), {asha});
     structure("EMPS", asha, pf, 1800);
@@ -56,7 +57,7 @@ TEST_P(ImportLayoutTest, MasterFieldsAndStructureInTheImportColumns)
     const auto cell = [&s](const char* column, int row) { return s.cell(QString::fromLatin1(column) + QString::number(row)); };
     EXPECT_EQ(cell("B", bond).kind, workbook::CellKind::Text);
     EXPECT_EQ(cell("B", bond).toString(), QStringLiteral("007"));            // the code stays as typed
-    EXPECT_EQ(cell("A", bond).toString(), QStringLiteral("James Bond"));
+    EXPECT_EQ(cell("A", bond).toString(), QStringLiteral("J. Bond "));     // the print name as stored, not the name
     EXPECT_EQ(cell("G", bond).toString(), QStringLiteral("Mumbai"));
     EXPECT_EQ(cell("J", bond).toString(), QStringLiteral("Metro"));
     EXPECT_EQ(cell("J", 2).toString(), QStringLiteral("Non-Metro"));
@@ -99,8 +100,9 @@ TEST_P(ImportLayoutTest, MasterFieldsAndStructureInTheImportColumns)
     EXPECT_EQ(m.lastRow(), 3);
 }
 
-// The master written in the import layout and read back by the employee import changes nobody:
-// no employee lost, added or renamed, codes, lists, masked Aadhaar and structure as they were.
+// The master written in the import layout and read back by the employee import changes nobody
+// whose print name is his name: no employee lost, added or renamed, codes, lists, masked Aadhaar
+// and structure as they were.
 TEST_P(ImportLayoutTest, TheImportReadsTheLayoutBackUnchanged)
 {
     db().execute(QStringLiteral("UPDATE EMP SET GENDER = 'F', MARITAL_STATUS = 'M', AADHAAR_NO = '123412341234' WHERE EMP_ID = ?"), {asha});

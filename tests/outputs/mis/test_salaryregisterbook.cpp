@@ -268,6 +268,17 @@ TEST_P(SalaryRegisterBookTest, FilesArePrivateAndNothingIsWrittenOnARefusal)
     EXPECT_EQ(count(), 1);
 }
 
+// The name column is the print name as stored: blank stays blank, blanks around it stay.
+TEST_P(SalaryRegisterBookTest, TheNameIsThePrintNameAsStored)
+{
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_NAMEP = '' WHERE EMP_ID = ?"), {asha});
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_NAMEP = ' R. Kumar' WHERE EMP_ID = ?"), {ravi});
+    const workbook::Sheet s = firstSheet(run(request(june)));
+    EXPECT_EQ(rowText(s, 6, 2), "2|");
+    EXPECT_EQ(rowText(s, 7, 2), "10| R. Kumar");
+    EXPECT_EQ(rowText(s, 8, 2), "A7|Meena Shah");
+}
+
 TEST_P(SalaryRegisterBookTest, UserSeesOnlyHisLocations)
 {
     payroll::PayrollContext ctx = context();

@@ -350,6 +350,14 @@ protected:
 
     QString state(const Writer& w) const { return db().scalar(w.state).toString(); }
 
+    // Writers that only wait for a run of the month: the months' state (a month locked, a later
+    // month processed, the month before unprocessed) refuses none of them.
+    static bool waitsForTheRunOnly(const Writer& w)
+    {
+        const std::string name = w.name;
+        return name == "employee import" || name == "employee save" || name == "PF trust loan save";
+    }
+
     db::Database secondConnection()
     {
         return db().isPostgres() ? db::Database::openPostgres(*test::pgServer(), company().code())
@@ -409,12 +417,55 @@ TEST_P(MonthWritersTest, ALockedMonthRefusesEveryWriter)
     ASSERT_EQ(locks.save().outcome, processing::MonthLockModel::Outcome::Done);
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Outcome o = all[i].write(context(june));
+        if (waitsForTheRunOnly(all[i])) {
+            EXPECT_TRUE(o.ok) << all[i].name << ": " << o.message.toStdString();
+            EXPECT_NE(state(all[i]), before[i]) << all[i].name << " wrote nothing";
+            continue;
+        }
         EXPECT_FALSE(o.ok) << all[i].name;
         if (all[i].name != std::string("incentive delete")) {
             EXPECT_EQ(o.message, QStringLiteral("The month of June-2024 is locked.")) << all[i].name;
         }
         EXPECT_EQ(state(all[i]), before[i]) << all[i].name << " wrote in a locked month";
     }
+}
+
+// The months around the salary month decide only what keeps a filed month as it was filed.
+class MonthOrderTest : public MonthWritersTest {
+protected:
+    // Runs the writers that the months' order concerns in June; `refusal` is what a writer that
+    // keeps filed months is told (empty: every one writes).
+    void expectWrites(const QString& refusal)
+    {
+        for (const Writer& w : writers()) {
+            const std::string name = w.name;
+            const bool incentive = name.rfind("incentive", 0) == 0;
+            if (!incentive && !waitsForTheRunOnly(w))
+                continue;
+            const QString before = state(w);
+            const Outcome o = w.write(context(june));
+            if (refusal.isEmpty() || waitsForTheRunOnly(w)) {
+                EXPECT_TRUE(o.ok) << name << ": " << o.message.toStdString();
+                EXPECT_NE(state(w), before) << name << " wrote nothing";
+            } else {
+                EXPECT_FALSE(o.ok) << name;
+                EXPECT_EQ(o.message, name == "incentive delete" ? QString() : refusal) << name;
+                EXPECT_EQ(state(w), before) << name << " wrote after a later month";
+            }
+        }
+    }
+};
+
+TEST_P(MonthOrderTest, AnUnprocessedMonthBeforeRefusesNoWriter)
+{
+    addMonthRow(emp["E5"], QDate(2024, 4, 1));   // April processed, May not
+    expectWrites({});
+}
+
+TEST_P(MonthOrderTest, ALaterProcessedMonthKeepsTheIncentivesOfTheMonth)
+{
+    addMonthRow(emp["E5"], QDate(2024, 7, 1));
+    expectWrites(QStringLiteral("The salary of July-2024 has been processed: June-2024 can no longer be changed."));
 }
 
 // A writer holds the month against a run until it has ended: the run is refused meanwhile.
@@ -431,5 +482,6 @@ TEST_P(MonthWritersTest, TheGuardKeepsTheRunOutWhileHeld)
 }
 
 ZORV_INSTANTIATE_BACKENDS(MonthWritersTest);
+ZORV_INSTANTIATE_BACKENDS(MonthOrderTest);
 
 } // namespace

@@ -21,7 +21,7 @@ TEST_P(ChallanModelTest, MarksAndCorrectionsMoveTheTotalsAndTheSaveStoresThem)
     bool computed = false;
     ASSERT_TRUE(m.viewEmployees(ChallanKind::Salary, [&] { computed = true; return QString(); }));
     EXPECT_TRUE(computed);
-    ASSERT_EQ(m.rowCount(), 2);
+    ASSERT_EQ(m.lineCount(), 2);
     EXPECT_EQ(m.data(m.index(0, ChallanEntryModel::SNo)).toString(), QStringLiteral("01"));
     EXPECT_EQ(m.data(m.index(1, ChallanEntryModel::Deposited)).toString(), QStringLiteral("Y"));
     EXPECT_EQ(m.totals().total, 6240);
@@ -60,10 +60,42 @@ TEST_P(ChallanModelTest, MarksAndCorrectionsMoveTheTotalsAndTheSaveStoresThem)
 
     ChallanEntryModel opened;
     ASSERT_TRUE(opened.loadChallan(ctx, tax::TaxTables::load(), list.idAt(0)));
-    ASSERT_EQ(opened.rowCount(), 1);
+    ASSERT_EQ(opened.lineCount(), 1);
     EXPECT_EQ(opened.data(opened.index(0, ChallanEntryModel::Tds), Qt::EditRole).toDouble(), 900.4);
     EXPECT_EQ(list.remove(0), DeleteStatus::Deleted);
     EXPECT_EQ(list.rowCount(), 0);
+}
+
+// The grid holds its employee rows, blank rows up to fifteen rows and always one blank row more:
+// three employees give 16 rows under the heading, twenty give 21. A blank row shows and takes
+// nothing.
+TEST_P(ChallanModelTest, BlankRowsFollowTheEmployeesUpToFifteenAndOneMore)
+{
+    const struct {
+        int employees;
+        int rows;
+    } cases[] = {{2, 16}, {3, 16}, {15, 16}, {16, 17}, {20, 21}};
+    int listed = 2;   // Asha and Bala
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.employees);
+        for (; listed < k.employees; ++listed) {
+            const int e = employee(QStringLiteral("Employee %1").arg(listed), QDate(1980, 1, 1));
+            record(e, 20242025);
+            month(e, june, 30000, 12000, 8000, 100);
+        }
+        ChallanEntryModel m;
+        ASSERT_TRUE(m.load(ctx, tax::TaxTables::load())) << m.lastMessage().toStdString();
+        m.setMonth(june);
+        ASSERT_TRUE(m.refreshLines(ChallanKind::Salary)) << m.lastMessage().toStdString();
+        ASSERT_EQ(m.lineCount(), k.employees);
+        EXPECT_EQ(m.rowCount(), k.rows);
+        const int blank = m.rowCount() - 1;
+        for (int c = 0; c < ChallanEntryModel::ColumnCount; ++c)
+            EXPECT_FALSE(m.data(m.index(blank, c)).isValid()) << c;
+        EXPECT_FALSE(m.flags(m.index(blank, ChallanEntryModel::Deposited)) & Qt::ItemIsEditable);
+        EXPECT_FALSE(m.setData(m.index(blank, ChallanEntryModel::Deposited), QStringLiteral("Y")));
+        EXPECT_TRUE(m.flags(m.index(k.employees - 1, ChallanEntryModel::Deposited)) & Qt::ItemIsEditable);
+    }
 }
 
 TEST_P(ChallanModelTest, WithoutTheTdsHeadNothingIsOffered)

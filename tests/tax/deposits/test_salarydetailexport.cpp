@@ -92,6 +92,45 @@ TEST_P(SalaryDetailExportTest, FourSheetsOfTheFlaggedEmployeesInTheUsersOwnFolde
     EXPECT_TRUE(QFile::exists(r.file));
 }
 
+// The reports form's criteria (or the employees picked on it) choose whom the tax computation
+// run first recomputes; the sheets still hold every flagged employee, one left out with the
+// figures stored for him and no line of the computation.
+TEST_P(SalaryDetailExportTest, TheCriteriaNarrowOnlyTheComputation)
+{
+    db().exec(QStringLiteral("UPDATE EMP SET EXPORT_SALARYYN = 1 WHERE EMP_ID = ?"), {asha});
+    db().exec(QStringLiteral("CREATE VIEW VEMP AS SELECT EMP_ID, LOCATION FROM EMP"));   // what the criteria read beside EMP
+    const struct {
+        const char* name;
+        SqlFragment criteria;
+        QList<int> picked;
+        int computed, left;
+    } cases[] = {{"criteria", {QStringLiteral(" AND EMP.EMP_ID = ?"), {asha}}, {}, asha, bala},
+                 {"picked", {}, {bala}, bala, asha}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        db().exec(QStringLiteral("UPDATE FORM16 SET TAXABLE_INCOME = 777 WHERE FY_ID = ?"), {ctx.fyId});
+        reports::ReportRequest narrowed = request;
+        narrowed.criteria = k.criteria;
+        narrowed.employeeIds = k.picked;
+        const SalaryDetailResult r = exportSalaryDetail(ctx, narrowed);
+        ASSERT_EQ(r.status, ExportStatus::Written) << r.message.toStdString();
+        EXPECT_EQ(r.employees, 2);
+        const auto taxable = [&](int emp) {
+            return db().scalar(QStringLiteral("SELECT TAXABLE_INCOME FROM FORM16 WHERE FY_ID = ? AND EMP_ID = ?"), {ctx.fyId, emp}).toDouble();
+        };
+        EXPECT_NE(taxable(k.computed), 777);
+        EXPECT_EQ(taxable(k.left), 777);
+        const QString leftName = k.left == asha ? QStringLiteral("Asha Rao") : QStringLiteral("Bala Iyer");
+        const workbook::Workbook book = workbook::Workbook::open(r.file);
+        const workbook::Sheet& c80 = book.sheets()[1];
+        for (int row = 2; row <= c80.lastRow(); ++row)
+            EXPECT_NE(c80.text(row, 2), leftName) << row;
+        const workbook::Sheet& other = book.sheets()[3];
+        EXPECT_EQ(other.text(3, 2), QStringLiteral("Asha Rao"));
+        EXPECT_EQ(other.text(4, 2), QStringLiteral("Bala Iyer"));
+    }
+}
+
 TEST_P(SalaryDetailExportTest, RightsAndLocationsAreCheckedWhereItRuns)
 {
     payroll::PayrollContext clerk = ctx;

@@ -4,6 +4,7 @@
 #include "tax/form16/itr1.h"
 #include "tests/platform/workbook/ziptools.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace zorv;
@@ -155,6 +156,21 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
     const QString verification = ret.text(QStringLiteral("B108"));
     EXPECT_TRUE(verification.contains(QLatin1String("Income-tax Act, 2025"))) << verification.toStdString();
     EXPECT_TRUE(verification.contains(QLatin1String("Tax Year 2026-27")));
+    const std::vector<TextRunRead> marked = sharedTextRuns(r.files[0], verification);
+    ASSERT_EQ(marked.size(), 5u) << verification.toStdString();
+    EXPECT_EQ(marked[1], (TextRunRead{QStringLiteral("Asha Rao"), true, false}));
+    EXPECT_EQ(marked[3], (TextRunRead{QStringLiteral("Mohan Rao"), true, false}));
+    // One workbook per employee code in the user's folder, replaced by the next run.
+    EXPECT_EQ(QFileInfo(r.files[0]).fileName(), QStringLiteral("Asha_Rao_ITR1.xlsx"));
+    EXPECT_EQ(r.files[0], one.files[0]);
+    EXPECT_EQ(QDir(QFileInfo(r.files[0]).path()).entryList({QStringLiteral("*_ITR1*")}, QDir::Files), QStringList{QStringLiteral("Asha_Rao_ITR1.xlsx")});
+    // No employee of the ids chosen: no workbook and no message.
+    ff::Itr1Request nobody = req;
+    nobody.employeeIds = {99999};
+    const ff::OutputResult none = ff::writeItr1Workbooks(context(2026), nobody);
+    EXPECT_EQ(none.status, ff::OutputStatus::NoEmployees);
+    EXPECT_TRUE(none.message.isEmpty()) << none.message.toStdString();
+    EXPECT_TRUE(none.files.isEmpty());
 
     // A year under the 1961 Act: the return's own verification, the gender compared as stored.
     const ff::OutputResult old = ff::writeItr1Workbooks(context(2024), req);
@@ -187,10 +203,6 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
     EXPECT_EQ(sharedTextRuns(bala.files.value(0), QStringLiteral("I,   Bala Iyer  son of       Sh. ") + declared),
               (std::vector<R>{{QStringLiteral("I,   "), false, false}, {QStringLiteral("Bala Iyer"), true, false},
                               {QStringLiteral("  son of       Sh. ") + declared, false, false}}));
-    const std::vector<R> marked = sharedTextRuns(r.files[0], verification);
-    ASSERT_EQ(marked.size(), 5u) << verification.toStdString();
-    EXPECT_EQ(marked[1], (R{QStringLiteral("Asha Rao"), true, false}));
-    EXPECT_EQ(marked[3], (R{QStringLiteral("Mohan Rao"), true, false}));
 }
 
 ZORV_INSTANTIATE_BACKENDS(Form12BItr1Test);

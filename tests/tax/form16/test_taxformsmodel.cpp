@@ -185,6 +185,41 @@ TEST_P(TaxFormsModelTest, Form12BAStatementOfTheYearWithTheNamesOfTheYear)
     // Nothing of an employee outside the user's locations was touched.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM12BA WHERE EMP_ID = ?"), {nagpur}).toInt(), 0);
     EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM12BA WHERE EMP_ID = ?"), {a}).toInt(), 0);
+
+    // The reports form's criteria narrow the statement, and the date answered is printed as typed.
+    // Criteria that leave everyone out, or a user whose locations hold nobody, give an empty
+    // statement and no message.
+    payroll::PayrollContext elsewhere = ctx();
+    elsewhere.userLocations = {3};
+    ff::TaxFormsModel nobody;
+    nobody.load(elsewhere);
+    ASSERT_EQ(nobody.rowCount(), 0);
+    const struct {
+        const char* what;
+        const ff::TaxFormsModel* model;
+        SqlFragment criteria;
+        QSet<int> people;
+    } cases[] = {{"criteria keeping Asha", &m, {QStringLiteral(" AND EMP.EMP_ID = ?"), {a}}, {a}},
+                 {"criteria leaving Asha out", &m, {QStringLiteral(" AND EMP.EMP_ID <> ?"), {a}}, {}},
+                 {"nobody in the user's locations", &nobody, {}, {}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        jobs.clear();
+        ff::TaxFormOptions o = options();
+        o.criteria = k.criteria;
+        o.form12baDate = QStringLiteral("31/02/2027");
+        const ff::TaxFormResult narrowed = k.model->produce(ff::TaxFormOutput::Form12BAStatement, o, tables, recorder());
+        ASSERT_EQ(narrowed.output.status, ff::OutputStatus::Done) << narrowed.output.message.toStdString();
+        EXPECT_TRUE(narrowed.output.message.isEmpty());
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].formulas.value(QStringLiteral("MDATE")).toString(), QStringLiteral("31/02/2027"));
+        QSet<int> listed;
+        QSqlQuery rows = db().execQuery(jobs[0].sql, jobs[0].params, true);
+        while (rows.next())
+            listed.insert(rows.value(0).toInt());
+        EXPECT_EQ(listed, k.people);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM12BA WHERE EMP_ID = ?"), {nagpur}).toInt(), 0);
 }
 
 // Form 12BA for signing is one statement: of the employees picked, named by their names joined
@@ -516,7 +551,8 @@ TEST_P(TaxYearReportTest, Form123CarriesTheFieldsOfTheForm)
         EXPECT_DOUBLE_EQ(q.value(QStringLiteral("SALARY_OTHER")).toDouble(), 960000);
         EXPECT_DOUBLE_EQ(q.value(QStringLiteral("TAX_PAID")).toDouble(), 50000);
         EXPECT_FALSE(q.next()) << "one line, one statement";
-        EXPECT_THROW(tax::form12baJob(c, {a}, QStringLiteral("31/02/2027")), std::invalid_argument);
+        EXPECT_EQ(tax::form12baJob(c, {a}, QStringLiteral("31/02/2027")).formulas.value(QStringLiteral("MDATE")).toString(),
+                  QStringLiteral("31/02/2027"));   // as typed
     }
     // No explanatory sentence of ours on the form.
     QFile file(QStringLiteral(ZORV_SOURCE_DIR "/reports/templates/FORM12BA.json"));

@@ -15,8 +15,7 @@ using namespace zorv::tax::savings;
 
 namespace {
 
-// A company and a portal database shared with another company ("XYZ"), holding declarations of
-// two financial years.
+// A company and a portal database shared with another company ("XYZ").
 class PortalDeclarationTest : public SavingsFixture {
 protected:
     void SetUp() override
@@ -55,11 +54,11 @@ protected:
         return c;
     }
 
-    void decl(const QString& code, int year, int emp, const QString& extraColumns = {}, const db::Params& extra = {})
+    void decl(const QString& code, int emp, const QString& extraColumns = {}, const db::Params& extra = {})
     {
-        db::Params p{code, year, emp};
+        db::Params p{code, emp};
         p += extra;
-        portalDb.exec(QStringLiteral("INSERT INTO DECL (COMPANY_CODE, FIN_YEAR, EMP_ID%1) VALUES (?, ?, ?%2)")
+        portalDb.exec(QStringLiteral("INSERT INTO DECL (COMPANY_CODE, EMP_ID%1) VALUES (?, ?%2)")
                           .arg(extraColumns.isEmpty() ? QString() : QStringLiteral(", ") + extraColumns,
                                QStringLiteral(", ?").repeated(int(extra.size()))),
                       p);
@@ -68,16 +67,15 @@ protected:
     {
         portalDb.exec(QStringLiteral("INSERT INTO EMP (COMPANY_CODE, EMP_ID, EMP_NAME, DOR) VALUES (?, ?, ?, ?)"), {code, emp, name, db::dateParam(dor)});
     }
-    void invest(const QString& code, int year, int emp, int head, const QVariant& amount)
+    void invest(const QString& code, int emp, int head, const QVariant& amount)
     {
-        portalDb.exec(QStringLiteral("INSERT INTO DECLINVEST (COMPANY_CODE, FIN_YEAR, EMP_ID, HEAD_ID, AMOUNT) VALUES (?, ?, ?, ?, ?)"),
-                      {code, year, emp, head, amount});
+        portalDb.exec(QStringLiteral("INSERT INTO DECLINVEST (COMPANY_CODE, EMP_ID, HEAD_ID, AMOUNT) VALUES (?, ?, ?, ?)"), {code, emp, head, amount});
     }
-    void rent(const QString& code, int year, int emp, const QDate& month, double amount, const QString& pan = QStringLiteral("ABCPE1234F"))
+    void rent(const QString& code, int emp, const QDate& month, double amount, const QString& pan = QStringLiteral("ABCPE1234F"))
     {
-        portalDb.exec(QStringLiteral("INSERT INTO DECLRENT (COMPANY_CODE, FIN_YEAR, EMP_ID, MONTH, AMOUNT, CITY_TYPE, LANDLORD_NAME, LANDLORD_PAN) "
-                                     "VALUES (?, ?, ?, ?, ?, 'M', 'Ravi Kumar', ?)"),
-                      {code, year, emp, month, amount, pan});
+        portalDb.exec(QStringLiteral("INSERT INTO DECLRENT (COMPANY_CODE, EMP_ID, MONTH, AMOUNT, CITY_TYPE, LANDLORD_NAME, LANDLORD_PAN) "
+                                     "VALUES (?, ?, ?, ?, 'M', 'Ravi Kumar', ?)"),
+                      {code, emp, month, amount, pan});
     }
     QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 
@@ -87,15 +85,15 @@ protected:
     int asha = 0, bina = 0, chet = 0, dev = 0;
 };
 
-TEST_P(PortalDeclarationTest, ListHoldsTheOpenYearAndCompanyOnly)
+// The list holds the company's declarations, the same whichever financial year is open.
+TEST_P(PortalDeclarationTest, ListHoldsTheCompanysDeclarationsWhateverTheYear)
 {
-    decl(QStringLiteral("PQR"), 2026, dev);
-    decl(QStringLiteral("PQR"), 2026, chet);
-    decl(QStringLiteral("PQR"), 2026, asha);
-    decl(QStringLiteral("PQR"), 2026, 9999);   // not an employee of this company
-    decl(QStringLiteral("PQR"), 2025, bina);
-    decl(QStringLiteral("XYZ"), 2026, bina);
-    decl(QStringLiteral("pqr2"), 2026, bina);
+    decl(QStringLiteral("PQR"), dev);
+    decl(QStringLiteral("PQR"), chet);
+    decl(QStringLiteral("PQR"), asha);
+    decl(QStringLiteral("PQR"), 9999);   // not an employee of this company
+    decl(QStringLiteral("XYZ"), bina);
+    decl(QStringLiteral("pqr2"), bina);
 
     struct Case {
         const char* name;
@@ -106,9 +104,9 @@ TEST_P(PortalDeclarationTest, ListHoldsTheOpenYearAndCompanyOnly)
     };
     const Case cases[] = {
         {"open year, own code, ordered by code; who has left is listed", 2026, "PQR", {}, {asha, chet, dev}},
-        {"the year before", 2025, "PQR", {}, {bina}},
+        {"the year before", 2025, "PQR", {}, {asha, chet, dev}},
+        {"the year after", 2027, "PQR", {}, {asha, chet, dev}},
         {"the other company on the same portal", 2026, "XYZ", {}, {bina}},
-        {"a year nobody declared", 2027, "PQR", {}, {}},
         {"allotted location 1 only", 2026, "PQR", {1}, {asha, dev}},
     };
     for (const Case& c : cases) {
@@ -131,15 +129,34 @@ TEST_P(PortalDeclarationTest, ListHoldsTheOpenYearAndCompanyOnly)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
-TEST_P(PortalDeclarationTest, DetailReadsTheYearsDeclarationBack)
+// A portal whose declaration rows were written with a year of their own (an earlier layout of these
+// tables, or a site that writes one) is read the same: the year column is neither needed nor read.
+TEST_P(PortalDeclarationTest, RowsWrittenWithAYearColumnAreReadWhateverTheYear)
 {
-    decl(QStringLiteral("PQR"), 2026, asha,
+    for (const char* table : {"DECL", "DECLINVEST", "DECLRENT"})
+        portalDb.exec(QStringLiteral("ALTER TABLE %1 ADD FIN_YEAR INT").arg(QLatin1String(table)));
+    ASSERT_TRUE(portal::upgradePortalDatabase(portalDb).failures.isEmpty());
+    portalDb.exec(QStringLiteral("INSERT INTO DECL (COMPANY_CODE, FIN_YEAR, EMP_ID, LIC_AMT) VALUES ('PQR', 2024, ?, 4000)"), {asha});
+    portalDb.exec(QStringLiteral("INSERT INTO DECL (COMPANY_CODE, EMP_ID, LIC_AMT) VALUES ('PQR', ?, 5000)"), {bina});
+    for (const int year : {2025, 2026}) {
+        PortalDeclarationListModel model;
+        ASSERT_EQ(model.load(ctxFor(year), portalDb, true), PortalDeclStatus::Done);
+        EXPECT_EQ(model.ids(), (QList<int>{asha, bina})) << year;
+        EXPECT_EQ(readPortalDeclaration(ctxFor(year), portalDb, SavingsRules::load(), asha, true).detail.values.value(QStringLiteral("LIC_AMT")),
+                  QStringLiteral("4000"))
+            << year;
+    }
+}
+
+TEST_P(PortalDeclarationTest, DetailReadsTheDeclarationBack)
+{
+    decl(QStringLiteral("PQR"), asha,
          QStringLiteral("RENT_NAME1, RENT_CITY1, RENT_TOTAL1, RENT_MONTH1, RENT_AMT1, RENTYN1, HOUSE_PURCH_DATE, HOUSE_INT_AMT2, LIC_AMT, YN3, EMAIL"),
          {QStringLiteral("Ravi Kumar, Pune"), QStringLiteral("PUNE"), 8000, 12, 96000, QStringLiteral("Y"), QDate(2019, 7, 15), 1234.5, 25000,
           QStringLiteral("N"), QStringLiteral("asha@example.in")});
-    decl(QStringLiteral("PQR"), 2025, asha, QStringLiteral("LIC_AMT"), {11111});
-    decl(QStringLiteral("XYZ"), 2026, asha, QStringLiteral("LIC_AMT"), {22222});
-    decl(QStringLiteral("XYZ"), 2026, bina, QStringLiteral("LIC_AMT"), {33333});
+    decl(QStringLiteral("PQR"), asha, QStringLiteral("LIC_AMT"), {11111});   // a later row of the same employee: the first stands
+    decl(QStringLiteral("XYZ"), asha, QStringLiteral("LIC_AMT"), {22222});
+    decl(QStringLiteral("XYZ"), bina, QStringLiteral("LIC_AMT"), {33333});
     record(asha, kFy26, QStringLiteral("New"));
     const SavingsRules rules = SavingsRules::load();
 
@@ -183,13 +200,15 @@ TEST_P(PortalDeclarationTest, DetailReadsTheYearsDeclarationBack)
     EXPECT_EQ(b.detail.empName, QStringLiteral("BINA0002"));
     EXPECT_FALSE(b.detail.declared);
     EXPECT_TRUE(b.detail.values.isEmpty());
-    // The year before shows that year's row.
-    EXPECT_EQ(readPortalDeclaration(ctxFor(2025), portalDb, rules, asha, true).detail.values.value(QStringLiteral("LIC_AMT")), QStringLiteral("11111"));
+    // Another year's company database shows the same declaration.
+    for (const int year : {2025, 2027})
+        EXPECT_EQ(readPortalDeclaration(ctxFor(year), portalDb, rules, asha, true).detail.values.value(QStringLiteral("LIC_AMT")), QStringLiteral("25000"))
+            << year;
 }
 
 TEST_P(PortalDeclarationTest, DetailRefusesWithoutRightOrLocation)
 {
-    decl(QStringLiteral("PQR"), 2026, chet, QStringLiteral("LIC_AMT"), {5000});
+    decl(QStringLiteral("PQR"), chet, QStringLiteral("LIC_AMT"), {5000});
     const SavingsRules rules = SavingsRules::load();
     struct Case {
         const char* name;
@@ -215,14 +234,14 @@ TEST_P(PortalDeclarationTest, DetailShowsTextAmountsAsWritten)
 {
     if (backend() != db::Backend::SQLite)
         GTEST_SKIP() << "a PostgreSQL float column holds no text";
-    decl(QStringLiteral("PQR"), 2026, asha, QStringLiteral("LIC_AMT, PF_AMT"), {QStringLiteral("1,50,000"), QStringLiteral("about 5000")});
+    decl(QStringLiteral("PQR"), asha, QStringLiteral("LIC_AMT, PF_AMT"), {QStringLiteral("1,50,000"), QStringLiteral("about 5000")});
     const PortalDetailResult r = readPortalDeclaration(ctxFor(2026), portalDb, SavingsRules::load(), asha, true);
     EXPECT_EQ(r.detail.values.value(QStringLiteral("LIC_AMT")), QStringLiteral("1,50,000"));
     EXPECT_EQ(r.detail.values.value(QStringLiteral("PF_AMT")), QStringLiteral("about 5000"));
 }
 
-// The portal of the export test: Asha and Bina declared for 2026-27 under PQR; Dev has left
-// before the year; Chet lies in location 2; employee 9999 is no employee here.
+// The portal of the export test: Asha and Bina declared under PQR; Dev has left before 2026-27;
+// Chet lies in location 2; employee 9999 is no employee here.
 class PortalExportTest : public PortalDeclarationTest {
 protected:
     void SetUp() override
@@ -242,30 +261,29 @@ protected:
         for (int emp : {asha, bina, chet, dev, 9999})
             portalEmp(QStringLiteral("PQR"), emp, QStringLiteral("Portal %1").arg(emp), emp == dev ? QDate(2025, 1, 31) : QDate());
         portalEmp(QStringLiteral("XYZ"), asha, QStringLiteral("Other Company Asha"));
-        decl(QStringLiteral("PQR"), 2026, asha, QStringLiteral("HOUSE_INT_AMT1, HOUSE_INT_AMT2, HOUSE_INT_AMT4, LTC_AMT, LTC_REMARK"),
+        decl(QStringLiteral("PQR"), asha, QStringLiteral("HOUSE_INT_AMT1, HOUSE_INT_AMT2, HOUSE_INT_AMT4, LTC_AMT, LTC_REMARK"),
              {100000, 50000, 25000, 18000, QStringLiteral("Trip to Kochi")});
-        decl(QStringLiteral("PQR"), 2026, bina);
-        decl(QStringLiteral("PQR"), 2026, chet);
-        decl(QStringLiteral("PQR"), 2026, dev);
-        decl(QStringLiteral("PQR"), 2026, 9999);
-        decl(QStringLiteral("PQR"), 2025, asha, QStringLiteral("LTC_AMT"), {77777});
-        decl(QStringLiteral("XYZ"), 2026, asha, QStringLiteral("LTC_AMT"), {88888});
+        decl(QStringLiteral("PQR"), bina);
+        decl(QStringLiteral("PQR"), chet);
+        decl(QStringLiteral("PQR"), dev);
+        decl(QStringLiteral("PQR"), 9999);
+        decl(QStringLiteral("PQR"), asha, QStringLiteral("LTC_AMT"), {77777});   // a later row of the same employee: the first stands
+        decl(QStringLiteral("XYZ"), asha, QStringLiteral("LTC_AMT"), {88888});
 
-        invest(QStringLiteral("PQR"), 2026, asha, ppf, 150000);
-        invest(QStringLiteral("PQR"), 2026, asha, ppf, 1);          // a second row of the head: the first stands
-        invest(QStringLiteral("PQR"), 2026, asha, nps, 50000);      // a section the first worksheet does not hold
-        invest(QStringLiteral("PQR"), 2026, asha, donation, 6000);
-        invest(QStringLiteral("PQR"), 2026, asha, mediclaim, 30000);
-        invest(QStringLiteral("PQR"), 2026, asha, oldPpf, 44444);   // another year's head
-        invest(QStringLiteral("PQR"), 2025, asha, lta, 55555);      // another year's declaration
-        invest(QStringLiteral("XYZ"), 2026, asha, lta, 66666);      // another company's declaration
-        invest(QStringLiteral("PQR"), 2026, bina, lta, 20000);
-        invest(QStringLiteral("PQR"), 2026, chet, ppf, 9000);
+        invest(QStringLiteral("PQR"), asha, ppf, 150000);
+        invest(QStringLiteral("PQR"), asha, ppf, 1);          // a second row of the head: the first stands
+        invest(QStringLiteral("PQR"), asha, nps, 50000);      // a section the first worksheet does not hold
+        invest(QStringLiteral("PQR"), asha, donation, 6000);
+        invest(QStringLiteral("PQR"), asha, mediclaim, 30000);
+        invest(QStringLiteral("PQR"), asha, oldPpf, 44444);   // another year's head
+        invest(QStringLiteral("XYZ"), asha, lta, 66666);      // another company's declaration
+        invest(QStringLiteral("PQR"), bina, lta, 20000);
+        invest(QStringLiteral("PQR"), chet, ppf, 9000);
 
-        rent(QStringLiteral("PQR"), 2026, asha, QDate(2026, 5, 1), 12000);
-        rent(QStringLiteral("PQR"), 2026, asha, QDate(2027, 3, 1), 13000, QStringLiteral("BCDPF2345G"));
-        rent(QStringLiteral("PQR"), 2025, asha, QDate(2026, 6, 1), 99999);   // filed under the year before
-        rent(QStringLiteral("XYZ"), 2026, asha, QDate(2026, 7, 1), 88888);
+        rent(QStringLiteral("PQR"), asha, QDate(2026, 5, 1), 12000);
+        rent(QStringLiteral("PQR"), asha, QDate(2027, 3, 1), 13000, QStringLiteral("BCDPF2345G"));
+        rent(QStringLiteral("PQR"), asha, QDate(2026, 3, 1), 99999);   // a month of the year before
+        rent(QStringLiteral("XYZ"), asha, QDate(2026, 7, 1), 88888);
     }
 
     int ppf = 0, lta = 0, nps = 0, mediclaim = 0, eduLoan = 0, donation = 0, oldPpf = 0, oldMediclaim = 0;
@@ -325,6 +343,26 @@ TEST_P(PortalExportTest, WritesTheSavingsLayoutCellByCell)
     }
 }
 
+// Another financial year's company database exports the same declarations: under that year's
+// heads, with the rent of that year's months.
+TEST_P(PortalExportTest, AnotherYearsDatabaseExportsTheSameDeclarations)
+{
+    const QString out = file("portal-2025.xlsx");
+    const PortalExportResult r = exportPortalDeclarations(ctxFor(2025), portalDb, {out, true});
+    ASSERT_EQ(r.status, PortalDeclStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.employees, 3);   // Asha, Bina, Chet; Dev had left before this year too
+    const workbook::Workbook book = workbook::Workbook::open(out);
+    const auto& s1 = book.sheets()[0];
+    const auto& s3 = book.sheets()[2];
+    const auto& s5 = book.sheets()[4];
+    EXPECT_EQ(s1.text(QStringLiteral("I1")), QStringLiteral("PPF"));             // the year's one head of the first sheet
+    EXPECT_DOUBLE_EQ(s1.cell(QStringLiteral("I2")).value.toDouble(), 44444);      // Asha's amount of that head
+    EXPECT_DOUBLE_EQ(s3.cell(QStringLiteral("BA3")).value.toDouble(), 99999);     // March 2026
+    EXPECT_TRUE(s3.cell(QStringLiteral("M3")).isEmpty());                         // May 2026 is the next year's
+    EXPECT_DOUBLE_EQ(s5.cell(QStringLiteral("J3")).value.toDouble(), -175000);    // the same declaration
+    EXPECT_DOUBLE_EQ(s5.cell(QStringLiteral("AD3")).value.toDouble(), 18000);
+}
+
 TEST_P(PortalExportTest, TheSavingsImportReadsTheExportBack)
 {
     const QString out = file("portal.xlsx");
@@ -337,7 +375,8 @@ TEST_P(PortalExportTest, TheSavingsImportReadsTheExportBack)
     EXPECT_DOUBLE_EQ(headNamed(d, QStringLiteral("Mediclaim")).gross, 30000);
     EXPECT_DOUBLE_EQ(d.rent[1].amount, 12000);   // May
     EXPECT_EQ(d.rent[1].landlordPan, QStringLiteral("ABCPE1234F"));
-    EXPECT_DOUBLE_EQ(d.rent[2].amount, 0);       // June: the year before's row stayed out
+    EXPECT_DOUBLE_EQ(d.rent[2].amount, 0);       // June: declared for nobody
+    EXPECT_DOUBLE_EQ(d.rent[0].amount, 0);       // April: the year before's March stayed out
     EXPECT_DOUBLE_EQ(d.rent[11].amount, 13000);  // March
     EXPECT_DOUBLE_EQ(f16(asha, "HOUSE_INCOME", kFy26), -175000);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING WHERE FY_ID = ?"), {kFy25}), 0);
@@ -372,7 +411,7 @@ TEST_P(PortalExportTest, RefusesWithoutRightAndKeepsToTheLocations)
     for (int s : {0, 1, 2, 4})
         EXPECT_TRUE(headings.sheets()[size_t(s)].text(firstDataRow(s + 1), 1).isEmpty()) << s;
 
-    // The other company on the same portal exports only its own declaration, under its own year.
+    // The other company on the same portal exports only its own declaration.
     const QString other = file("xyz.xlsx");
     const PortalExportResult x = exportPortalDeclarations(ctxFor(2026, QStringLiteral("XYZ")), portalDb, {other, true});
     ASSERT_EQ(x.status, PortalDeclStatus::Done);
@@ -412,14 +451,13 @@ TEST_P(PortalExportTest, ReadsGroupedTextAmountsAndWritesOthersAsTheyAre)
     EXPECT_TRUE(in.refused.first().reason.contains(QStringLiteral("Leave Travel"), Qt::CaseInsensitive)) << in.refused.first().reason.toStdString();
 }
 
-// The regime an employee chooses on the portal for the year: the detail view shows it by the
+// The regime an employee chooses on the portal: the detail view shows it by the
 // year's law and notes what it ignores; the export carries it in AF, and the savings import keeps
 // it on the tax record for the tax run.
 TEST_P(PortalExportTest, TheRegimeChosenOnThePortalReachesTheTaxRecord)
 {
-    portalDb.exec(QStringLiteral("UPDATE DECL SET TAX_REGIME = 'OLD' WHERE COMPANY_CODE = 'PQR' AND FIN_YEAR = 2026 AND EMP_ID = ?"), {asha});
-    portalDb.exec(QStringLiteral("UPDATE DECL SET TAX_REGIME = 'new' WHERE COMPANY_CODE = 'PQR' AND FIN_YEAR = 2026 AND EMP_ID = ?"), {bina});
-    portalDb.exec(QStringLiteral("UPDATE DECL SET TAX_REGIME = 'NEW' WHERE COMPANY_CODE = 'PQR' AND FIN_YEAR = 2025 AND EMP_ID = ?"), {asha});
+    portalDb.exec(QStringLiteral("UPDATE DECL SET TAX_REGIME = 'OLD' WHERE COMPANY_CODE = 'PQR' AND EMP_ID = ?"), {asha});
+    portalDb.exec(QStringLiteral("UPDATE DECL SET TAX_REGIME = 'new' WHERE COMPANY_CODE = 'PQR' AND EMP_ID = ?"), {bina});
     record(asha, kFy26);   // nothing kept yet: the new regime of the year would apply
     const SavingsRules rules = SavingsRules::load();
 
@@ -451,7 +489,7 @@ TEST_P(PortalExportTest, TheRegimeChosenOnThePortalReachesTheTaxRecord)
 
     // A regime that is neither goes in as the portal holds it; the import names the row and
     // leaves the regime kept.
-    portalDb.exec(QStringLiteral("UPDATE DECL SET TAX_REGIME = 'MAYBE' WHERE COMPANY_CODE = 'PQR' AND FIN_YEAR = 2026 AND EMP_ID = ?"), {bina});
+    portalDb.exec(QStringLiteral("UPDATE DECL SET TAX_REGIME = 'MAYBE' WHERE COMPANY_CODE = 'PQR' AND EMP_ID = ?"), {bina});
     const QString bad = file("bad-regime.xlsx");
     const PortalExportResult written = exportPortalDeclarations(ctxFor(2026), portalDb, {bad, true});
     ASSERT_EQ(written.status, PortalDeclStatus::Done) << written.message.toStdString();

@@ -204,6 +204,31 @@ TEST_P(SavingsModelsTest, AStoredRentOfZeroShowsZero)
     EXPECT_EQ(perks->data(perks->index(0, 2)).toString(), QString());
 }
 
+// A head the employee has a row for shows its stored amounts, 0 as "0"; a head without one shows
+// nothing.
+TEST_P(SavingsModelsTest, AStoredHeadAmountOfZeroShowsZero)
+{
+    investHead(kFy26, QStringLiteral("NSC"), QStringLiteral("80C"), 0, 2);
+    const int hra = investHead(kFy26, QStringLiteral("HRA Exemption"), QStringLiteral("Section-10"), 0, 1);
+    for (const int head : {ppf, mediclaim, hra})
+        db().exec(QStringLiteral("INSERT INTO SAVING (FY_ID, EMP_ID, INVEST_ID, AMOUNT, GAMOUNT, DAMOUNT, UPDATEYN) VALUES (?, ?, ?, 0, 0, 0, 1)"),
+                  {kFy26, emp, head});
+    SavingsEntryModel m;
+    ASSERT_TRUE(m.load(context(2026), rules, emp));
+    DeclarationPageModel* p80c = m.page(DeclarationPage::Group80C);
+    ASSERT_EQ(p80c->lineCount(), 2);
+    ASSERT_EQ(p80c->data(p80c->index(1, 1)).toString(), QStringLiteral("NSC"));
+    EXPECT_EQ(p80c->data(p80c->index(0, 3)).toString(), QStringLiteral("0"));
+    EXPECT_EQ(p80c->data(p80c->index(1, 3)).toString(), QString());
+    DeclarationPageModel* s10 = m.page(DeclarationPage::Section10);
+    ASSERT_EQ(s10->lineCount(), 1);
+    EXPECT_EQ(s10->data(s10->index(0, 3)).toString(), QStringLiteral("0"));
+    DeclarationPageModel* p80d = m.page(DeclarationPage::Chapter80D);
+    ASSERT_EQ(p80d->lineCount(), 1);
+    for (int c = 2; c <= 4; ++c)
+        EXPECT_EQ(p80d->data(p80d->index(0, c)).toString(), QStringLiteral("0")) << c;
+}
+
 TEST_P(SavingsModelsTest, TheHousePropertyLimitOfSetting62RefusesALossBeyondTwoLakh)
 {
     const struct {

@@ -347,7 +347,7 @@ void COMMF::Delete_Record(const db::Database& db, qint64 id)
 
 bool COMMF::Write_Record(bool another)
 {
-    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         Messages::info(month.message());
         return false;
@@ -357,7 +357,7 @@ bool COMMF::Write_Record(bool another)
 
 void COMMF::Delete_Item()
 {
-    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         Messages::info(month.message());
         return;

@@ -159,7 +159,7 @@ void INCRF::fillGrid(Side side, const std::vector<GridLine>& lines)
         g->setItem(row, ColNo, no);
         g->setItem(row, ColHead, head);
         g->setItem(row, ColOld, old);
-        g->setItem(row, ColNew, new QTableWidgetItem(l.newAmount ? QString::number(*l.newAmount, 'f', 2) : QString()));
+        g->setItem(row, ColNew, new QTableWidgetItem(l.newAmount ? fullNumberText(*l.newAmount) : QString()));   // as stored
         g->setItem(row, ColIncrement, new QTableWidgetItem(amountText(l.increment())));
         g->item(row, ColIncrement)->setFlags(g->item(row, ColIncrement)->flags() & ~Qt::ItemIsEditable);
         g->setItem(row, ColId, new QTableWidgetItem(QString::number(l.headId)));

@@ -434,7 +434,7 @@ void TDSDEPF::Command7_Click()
 void TDSDEPF::openManualPanel()
 {
     const int row = DEP_GRID->currentIndex().row();
-    if (row < 0 || row >= m_model.rowCount())
+    if (row < 0 || row >= m_model.lineCount())
         return;
     MROW_NO = row;
     LEMP_NAME->setText(m_model.data(m_model.index(row, ChallanEntryModel::EmployeeName)).toString());

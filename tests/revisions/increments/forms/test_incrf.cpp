@@ -375,7 +375,7 @@ TEST_P(IncrfTest, AFormulaHeadsNewAmountIsTypedLikeAnyOther)
     QTableWidgetItem* hraNew = form.GRID_12BA->item(1, 3);
     EXPECT_TRUE(hraNew->flags() & Qt::ItemIsEditable);
     form.GRID_12BA->item(0, 3)->setText(QStringLiteral("11,000"));
-    EXPECT_EQ(form.GRID_12BA->item(1, 3)->text(), QStringLiteral("4000.00"));
+    EXPECT_EQ(form.GRID_12BA->item(1, 3)->text(), QStringLiteral("4000"));
     form.GRID_12BA->item(1, 3)->setText(QStringLiteral("4500"));
     EXPECT_EQ(form.GRID_12BA->item(1, 4)->text(), QStringLiteral("500.00"));
 
@@ -385,8 +385,25 @@ TEST_P(IncrfTest, AFormulaHeadsNewAmountIsTypedLikeAnyOther)
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, hra}), 4500);
     form.LIST->selectRow(0);
     form.Edit_Record();
-    EXPECT_EQ(form.GRID_12BA->item(1, 3)->text(), QStringLiteral("4500.00"));
+    EXPECT_EQ(form.GRID_12BA->item(1, 3)->text(), QStringLiteral("4500"));
     EXPECT_TRUE(form.GRID_12BA->item(1, 3)->flags() & Qt::ItemIsEditable);
+
+    // A stored amount shows as stored, every decimal it has and none added; the nil mark 0.001
+    // shows 0 on the earnings grid and itself on the deductions grid.
+    const QString document = QStringLiteral(" AND INCR_ID IN (SELECT INCR_ID FROM INCR WHERE DOC_NO > 0)");   // not the opening structure
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCRDET WHERE EDPS_ID = ?") + document, {ptax}), 1);
+    db().exec(QStringLiteral("UPDATE INCRDET SET AMOUNT = 11000.25 WHERE EDPS_ID = ?") + document, {basic});
+    db().exec(QStringLiteral("UPDATE INCRDET SET AMOUNT = 0.001 WHERE EDPS_ID IN (?, ?)") + document, {hra, ptax});
+    form.Edit_Record();
+    const auto newAmount = [](QTableWidget* g, const char* head) {
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->item(r, 1) && g->item(r, 1)->text() == QLatin1String(head))
+                return g->item(r, 3)->text();
+        return QStringLiteral("no line");
+    };
+    EXPECT_EQ(newAmount(form.GRID_12BA, "Basic"), QStringLiteral("11000.25"));
+    EXPECT_EQ(newAmount(form.GRID_12BA, "HRA"), QStringLiteral("0"));
+    EXPECT_EQ(newAmount(form.DED_GRID, "Professional Tax"), QStringLiteral("0.001"));
 }
 
 // A row on the effective date of a stored document replaces it only after both questions.

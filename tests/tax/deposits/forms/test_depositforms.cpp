@@ -67,7 +67,8 @@ TEST_P(DepositFormsTest, NewChallanIsEnteredSavedListedAndDeleted)
         entry.MMNTH->setCurrentIndex(0);
         entry.MMNTH_CLICK_EVENT();
         entry.Command3_Click();
-        EXPECT_EQ(entry.model().rowCount(), 2) << messages.last().toStdString();
+        EXPECT_EQ(entry.model().lineCount(), 2) << messages.last().toStdString();
+        EXPECT_EQ(entry.model().rowCount(), 16);
         // Odd rows white, even rows in the tooltip colour.
         EXPECT_TRUE(entry.DEP_GRID->alternatingRowColors());
         EXPECT_EQ(entry.DEP_GRID->palette().color(QPalette::Base), QColor(Qt::white));
@@ -146,7 +147,7 @@ TEST_P(DepositFormsTest, NewChallanIsEnteredSavedListedAndDeleted)
     // Edit shows the stored share and its bank.
     ui.onModal([&](QWidget& w) {
         auto& entry = dynamic_cast<TDSDEPF&>(w);
-        EXPECT_EQ(entry.model().rowCount(), 1);
+        EXPECT_EQ(entry.model().lineCount(), 1);
         EXPECT_EQ(entry.MBANK_NAME->currentText(), QStringLiteral("State Bank of India"));
         EXPECT_EQ(entry.MCHALLAN_NO->text(), QStringLiteral("00321"));
         EXPECT_FALSE(entry.Command3->isEnabled());

@@ -44,9 +44,9 @@ protected:
         record(bina, kFy26, QStringLiteral("Old"));
         for (int emp : {asha, bina}) {
             portalDb.exec(QStringLiteral("INSERT INTO EMP (COMPANY_CODE, EMP_ID, EMP_NAME) VALUES ('PQR', ?, ?)"), {emp, QStringLiteral("Portal %1").arg(emp)});
-            portalDb.exec(QStringLiteral("INSERT INTO DECL (COMPANY_CODE, FIN_YEAR, EMP_ID, RENT_TOTAL1, RENT_AMT1, YN2) VALUES ('PQR', 2026, ?, 8000, 96000, 'Y')"), {emp});
+            portalDb.exec(QStringLiteral("INSERT INTO DECL (COMPANY_CODE, EMP_ID, RENT_TOTAL1, RENT_AMT1, YN2) VALUES ('PQR', ?, 8000, 96000, 'Y')"), {emp});
         }
-        portalDb.exec(QStringLiteral("INSERT INTO DECLINVEST (COMPANY_CODE, FIN_YEAR, EMP_ID, HEAD_ID, AMOUNT) VALUES ('PQR', 2026, ?, ?, 150000)"), {asha, ppf});
+        portalDb.exec(QStringLiteral("INSERT INTO DECLINVEST (COMPANY_CODE, EMP_ID, HEAD_ID, AMOUNT) VALUES ('PQR', ?, ?, 150000)"), {asha, ppf});
         const qint64 menu = db().insert(QStringLiteral("INSERT INTO MENUMST (CAPTION_NAME, MENU_NAME) VALUES ('View Declaration Data', 'ViewDeclarationDatam')"), {});
         // The clerk may view the declarations, not export them.
         db().exec(QStringLiteral("INSERT INTO USERPER (MENU_ID, USER_ID, PER_ADD, PER_EDIT, PER_DELETE, PER_PRINT, PER_VIEW) VALUES (?, 7, 1, 1, 1, 0, 1)"), {menu});
@@ -111,7 +111,7 @@ TEST_P(DeclfTest, ABlankPortalCompanyCodeListsTheRowsStoredUnderABlankCode)
         form.Form_Load_Event();
         EXPECT_EQ(form.model().rowCount(), 0);
     }
-    portalDb.exec(QStringLiteral("INSERT INTO DECL (COMPANY_CODE, FIN_YEAR, EMP_ID) VALUES ('', 2026, ?)"), {bina});
+    portalDb.exec(QStringLiteral("INSERT INTO DECL (COMPANY_CODE, EMP_ID) VALUES ('', ?)"), {bina});
     DECLF form;
     form.Form_Load_Event();
     EXPECT_EQ(form.model().ids(), QList<int>{bina});
