@@ -1,5 +1,6 @@
 // Month processing end to end on a generated company (25 heads, 5 of them formula heads; PF,
-// ESI and professional tax on), against the raw write of the same rows in the same program.
+// ESI, professional tax and the June welfare fund on), against the raw write of the same rows in
+// the same program.
 #include "bench/support/benchsize.h"
 #include "bench/support/generatedcompany.h"
 #include "payroll/processing/processingroad.h"
@@ -304,7 +305,7 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
     const payroll::processing::RoadRequest request;
     std::vector<double> runs, cpu, peak, misses;
     std::map<std::string, std::vector<double>> stepMisses, stepSeconds, stepCpu;
-    int processed = 0;
+    int processed = 0, levied = 0;
     for (auto _ : state) {
         if (rerun)
             payroll::processing::runProcessingRoad(c->ctx, request);
@@ -323,6 +324,10 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
             processed = int(r.processed.size());
             steps.finish();
         });
+        levied = c->ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM ATTS INNER JOIN EDPS ON EDPS.ID = ATTS.EDPS_ID "
+                                                 "WHERE EDPS.EDPS = ? AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? AND ATTS.PAMOUNT > 0"),
+                                  {QLatin1String(kWelfareHead), c->ctx.monthStart, c->ctx.monthEnd})
+                     .toInt();
         cpu.push_back(cpuSeconds() - cpuBefore);
         double total = 0;
         for (const auto& [step, m] : steps.byStep) {
@@ -356,6 +361,9 @@ void processMonth(benchmark::State& state, db::Backend backend, int employees, b
     }
     if (processed != employees)
         state.SkipWithError("not every employee was processed");
+    // The welfare step is measured only where it levies: every employee's June fund.
+    if (levied != employees)
+        state.SkipWithError("the welfare step did not levy every employee's fund");
     const double per = median(runs);
     state.counters["seconds"] = per;
     state.counters["cpu_seconds"] = median(cpu);

@@ -130,6 +130,7 @@ payroll::PayrollContext monthContext(const db::Database& db, const QString& code
     c.settings.setText(Setting::PFPercent, QStringLiteral("12"));
     c.settings.setText(Setting::ESIPercent, QStringLiteral("0.75"));
     c.settings.setText(Setting::PFOnMaximumSalary, QStringLiteral("15000"));
+    c.settings.setText(Setting::WelFareFundEDPSName, QLatin1String(kWelfareHead));
     c.userId = 1;
     c.userName = QStringLiteral("ADMIN");
     return c;
@@ -151,16 +152,29 @@ std::vector<GeneratedHead> writeHeads(const db::Database& db)
              formula ? payroll::heads::joinFormula(h.formula) : QStringLiteral(""), QLatin1String(h.nature)});
         out.push_back({int(id), QLatin1String(h.name), h.deduction, formula});
     }
+    // The welfare-fund head of setting 35, outside the structure: the run's welfare step writes
+    // its line.
+    db.exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, CAL_FREQ, WORK_DAY, ROUND_OFF, PAYSLIP, TAXABLE, PF, ESI, LOP, "
+                           "PTAX, SRNO, FPRIORITY, FORMULA1, EDPS_NATURE) VALUES (?, 'D', 'D', 'MONTHLY', 0, 1, 1, 0, 0, 0, 0, 0, ?, 0, "
+                           "'', 'N.A.')"),
+            {QLatin1String(kWelfareHead), ++serial});
     return out;
 }
 
-// Two locations with slabs in the shape of Maharashtra's.
+// Two locations in Maharashtra with slabs in the shape of its own and its welfare fund (25 from the
+// employee and 75 from the employer in June and December).
 std::array<int, 2> writeLocations(const db::Database& db)
 {
     std::array<int, 2> ids{};
     const char* names[] = {"Mumbai", "Pune"};
+    QVariant state = db.scalar(QStringLiteral("SELECT MIN(ID) FROM STATE WHERE STATE = 'MAHARASHTRA'"));
+    if (state.isNull())
+        state = db.insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('MAHARASHTRA', 27)"), {});
     for (int i = 0; i < 2; ++i) {
-        ids[size_t(i)] = int(db.insert(QStringLiteral("INSERT INTO LOCATION (LOCATION) VALUES (?)"), {QLatin1String(names[i])}));
+        ids[size_t(i)] = int(db.insert(QStringLiteral("INSERT INTO LOCATION (LOCATION, STATE, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, "
+                                                      "WF_AMOUNT2, WF_EMPL_AMOUNT1, WF_EMPL_AMOUNT2) "
+                                                      "VALUES (?, ?, 'HALF YEARLY', 'June', 'December', 25, 25, 75, 75)"),
+                                       {QLatin1String(names[i]), state}));
         for (const auto& [from, to, amount] : {std::tuple{0.0, 7500.0, 0.0}, std::tuple{7500.01, 10000.0, 175.0},
                                               std::tuple{10000.01, 99999999.0, 200.0}})
             db.exec(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT) VALUES (?, ?, ?, ?)"),

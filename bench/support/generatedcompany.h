@@ -14,6 +14,8 @@
 namespace zorv::bench {
 
 inline constexpr int kHeadCount = 25;
+// The welfare-fund head named in setting 35: no structure head, the run's welfare step writes it.
+inline constexpr const char* kWelfareHead = "Welfare Fund";
 
 struct CompanySpec {
     int employees = 1000;
@@ -40,9 +42,10 @@ struct GeneratedCompany {
     std::vector<int> employeeIds() const;
 };
 
-// Fills an empty company database: the tables of a new company (the schema upgrade), the heads,
-// two locations with professional-tax slabs, the employees and their structure. The month has
-// no rows yet.
+// Fills an empty company database: the tables of a new company (the schema upgrade), the heads
+// (and the welfare-fund head of setting 35), two locations in Maharashtra with professional-tax
+// slabs and a half-yearly welfare fund, the employees and their structure. The month has no rows
+// yet.
 GeneratedCompany generateCompany(const db::Database& db, const QString& companyCode, const CompanySpec& spec);
 
 // A new company database of the year 2024-25 in the program folder that paths::setHome set,

@@ -410,6 +410,18 @@ bool Change_Login_Date(const QString& dateText, const QDate& today)
     }
 }
 
+bool Reload_Company_Settings()
+{
+    if (!Load_Control_Settings())
+        return false;
+    Build_EDPS_Name_Lists();
+    Load_Employer_NPS_Head();
+    Build_Salary_Cycle_Dates();
+    Build_Salary_Cycle_Dates_Prev();
+    Set_Month_Days();
+    return true;
+}
+
 int programRevision()
 {
     const QStringList parts = QStringLiteral(ZORV_VERSION).split(QLatin1Char('.'));

@@ -83,6 +83,11 @@ bool Change_Login_Date(const QString& dateText, const QDate& today = QDate::curr
 // else `step`, the sentence that names what failed.
 QString failureDescription(const std::exception& e, const db::Database& connection, const QString& step);
 
+// Reads the open company's settings, head names and salary cycles again from its tables, as the
+// log-on reads them, after a run that replaced them wholesale (the year-end carry-over of the
+// masters): nothing runs on the settings of before. False when the settings could not be read.
+bool Reload_Company_Settings();
+
 // The program's revision: the third number of its version.
 int programRevision();
 

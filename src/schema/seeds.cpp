@@ -33,6 +33,19 @@ bool exists(const Database& db, const QString& sql, const db::Params& params)
     return db.scalar(sql, params).isValid();
 }
 
+// A state's published fund as a row of its master; a fund of the law whose amounts the program
+// does not hold, or that names no deduction type, is not a setting to seed.
+void insertFund(const Database& db, const QVariant& stateId, const statutory::PublishedWelfare& w)
+{
+    if (w.fund.type.trimmed().isEmpty() || !w.held)
+        return;
+    const statutory::WelfareFund& f = w.fund;
+    db.exec(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, "
+                           "WF_EMPL_AMOUNT1, WF_EMPL_AMOUNT2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {stateId, f.type, f.month1.isNull() ? QStringLiteral("") : f.month1, f.month2.isNull() ? QStringLiteral("") : f.month2,
+             f.amount1, f.amount2, f.emplAmount1, f.emplAmount2});
+}
+
 void ensureState(const Database& db, const QString& name, int code)
 {
     if (!exists(db, QStringLiteral("SELECT ID FROM STATE WHERE STATE = ?"), {name}))
@@ -225,15 +238,25 @@ void Seed_State_PTax(const Database& db, const QDate& date)
     if (noFunds) {
         for (const statutory::PublishedWelfare& w : statutory::welfareOn(statutory::load(QStringLiteral("lwf")).table, on)) {
             const QVariant id = stateId(w.state);
-            // A fund of the law whose amounts the program does not hold is not a setting to seed.
-            if (id.isNull() || w.fund.type.trimmed().isEmpty() || !w.held)
-                continue;
-            const statutory::WelfareFund& f = w.fund;
-            db.exec(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_MONTH1, WF_MONTH2, WF_AMOUNT1, WF_AMOUNT2, "
-                                   "WF_EMPL_AMOUNT1, WF_EMPL_AMOUNT2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {id, f.type, f.month1.isNull() ? QStringLiteral("") : f.month1, f.month2.isNull() ? QStringLiteral("") : f.month2,
-                     f.amount1, f.amount2, f.emplAmount1, f.emplAmount2});
+            if (!id.isNull())
+                insertFund(db, id, w);
         }
+    }
+    tx.commit();
+}
+
+void Seed_Percent_Welfare_Funds(const Database& db, const QDate& date)
+{
+    const QDate on = date.isValid() ? date : QDate::currentDate();
+    const statutory::Loaded lwf = statutory::load(QStringLiteral("lwf"));
+    db::Transaction tx(db);
+    for (const statutory::PublishedWelfare& w : statutory::welfareOn(lwf.table, on)) {
+        if (!statutory::percentWelfareOn(lwf.table, w.state, on, 0))
+            continue;
+        const QVariant id = db.scalar(QStringLiteral("SELECT MIN(ID) FROM STATE WHERE STATE = ?"), {w.state});
+        if (id.isNull() || exists(db, QStringLiteral("SELECT ID FROM STATE_LWF WHERE STATE_ID = ?"), {id}))
+            continue;
+        insertFund(db, id, w);
     }
     tx.commit();
 }

@@ -29,9 +29,14 @@ void Ensure_GSLI_Head(const db::Database& db, const QString& headGSLI);
 void Sync_States(const db::Database& db, const QString& mainDatabaseFile, const Notice& notice = {});
 // An empty state master takes the professional-tax slabs and welfare-fund settings shipped for
 // the states that have them (data/statutory/ptax.json and lwf.json), as in force on `date`:
-// STATE_PTAX when it holds no row at all, STATE_LWF likewise (only entries that name a deduction
-// type). States are matched by name; a master that holds anything is left as the operator keeps it.
+// STATE_PTAX when it holds no row at all, STATE_LWF likewise (every held fund, one levied as a
+// per cent of the wages as a monthly fund of its limit). States are matched by name; a master that
+// holds anything is left as the operator keeps it.
 void Seed_State_PTax(const db::Database& db, const QDate& date);
+// The funds levied as a per cent of the wages (Haryana's), as in force on `date`, for each such
+// state whose master holds no welfare fund: a state master filled before these funds were seeded
+// gets them, and nothing else changes.
+void Seed_Percent_Welfare_Funds(const db::Database& db, const QDate& date);
 // The administrator user with the initial password, stored as a hash, when missing.
 void Ensure_Admin_User(const db::Database& db);
 // The single RCPNO row: DOC_DATE the given month, ACTIVE_COMPANY the open company.

@@ -8,6 +8,7 @@
 #include "schema/views.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QSet>
 #include <functional>
@@ -243,6 +244,18 @@ bool guarded(const Database& db, const std::function<void()>& f)
     }
 }
 
+// True when the company was stored by a revision before `revision` (the VERSION row of ALLMST,
+// written after each upgrade), or holds no revision yet.
+bool storedBefore(const Database& db, int revision)
+{
+    const QVariant kept = db.scalar(QStringLiteral("SELECT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = 'VERSION' ORDER BY ID"));
+    if (kept.isNull())
+        return true;
+    static const QRegularExpression number(QStringLiteral("^\\s*(\\d+)"));
+    const QRegularExpressionMatch m = number.match(kept.toString());
+    return !m.hasMatch() || m.captured(1).toInt() < revision;
+}
+
 using Routine = std::function<void(const Database&, const UpgradeContext&)>;
 
 const QHash<QString, Routine>& routines()
@@ -277,6 +290,12 @@ const QHash<QString, Routine>& routines()
         m.insert(QStringLiteral("Sync_States"), [](const Database& db, const UpgradeContext& c) { Sync_States(db, c.mainDatabaseFile, c.notice); });
         m.insert(QStringLiteral("Seed_State_PTax"), [](const Database& db, const UpgradeContext& c) {
             Seed_State_PTax(db, c.monthStart.isValid() ? c.monthStart : c.fyStart);
+        });
+        // Once, in the upgrade from a revision that did not seed these funds: a fund the operator
+        // removes afterwards stays removed.
+        m.insert(QStringLiteral("Seed_Percent_Welfare_Funds"), [](const Database& db, const UpgradeContext& c) {
+            if (storedBefore(db, 10))
+                Seed_Percent_Welfare_Funds(db, c.monthStart.isValid() ? c.monthStart : c.fyStart);
         });
         m.insert(QStringLiteral("Ensure_Admin_User"), [](const Database& db, const UpgradeContext&) { Ensure_Admin_User(db); });
         m.insert(QStringLiteral("Save_Processing_Date"), [](const Database& db, const UpgradeContext& c) {

@@ -602,6 +602,11 @@ DROP REP_MST_NAME
 # bank, leave-month and joining-date conditions of REP_MST (REP_BANK, REP_LEAVEMONTH, REP_DOJ1,
 # REP_DOJ2) and the overtime and advance of a bill line (CBILL1 OT_HOUR, OT_RATE, OT_AMOUNT,
 # ADVANCE). A company that has them keeps them with their values: no step drops a column.
+
+# Revision 10.
+# A state master filled before the funds levied as a per cent of the wages were seeded gets them
+# (Haryana's), where the state holds no fund.
+CALL Seed_Percent_Welfare_Funds
 )";
 
 QStringList expand(const QStringList& words)

@@ -194,10 +194,17 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
     EXPECT_EQ(messages.texts().size(), told);
 }
 
-// Without a chosen month each action fails in the error box of its own handler, before writing.
+// Without a chosen month each action fails in the error box of its own handler, before writing;
+// an import does not ask for its workbook.
 TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
 {
     frmAttend form;
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    ws.setDate(3, 1, june);
+    ws.setText(5, 2, codeA);
+    ws.setText(5, 4, QStringLiteral("P"));
+    book.save(chooseFile(dir.filePath(QStringLiteral("june.xlsx"))));
     const struct {
         std::function<bool()> action;
         const char* procedure;
@@ -205,6 +212,8 @@ TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
         {[&] { return form.cmdSAVE_Click(); }, "cmdSAVE_Click"},
         {[&] { return form.Update_Overtime(); }, "vkCommand2_Click"},
         {[&] { return form.Export_Attendance_To_Excel(); }, "Export_Attendance_To_Excel"},
+        {[&] { return form.Import_Attendance_From_Excel(); }, "Import_Attendance_From_Excel"},
+        {[&] { return form.Import_OT_Hours_From_Excel(); }, "Import_Attendance_From_Excel"},
     };
     for (const auto& c : cases) {
         messages.clear();

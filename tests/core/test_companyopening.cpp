@@ -5,6 +5,7 @@
 #include "foundation/context/filters.h"
 #include "core/logincontext.h"
 #include "foundation/common/messages.h"
+#include "core/salarycycle.h"
 #include "core/settings.h"
 #include "platform/paths/paths.h"
 #include "platform/crypto/passwordhash.h"
@@ -271,6 +272,24 @@ TEST_P(CompanyOpeningTest, ChangeDate)
     EXPECT_EQ(ctx().gMonthHolidays.size(), 0u);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM AVERAGE_DAYS").toInt(), 12);
     EXPECT_FALSE(ctx().gMainDb.isOpen());
+}
+
+// Without "Average Working Day" the month's divisor is its days: logged on in February, a change
+// of date to March divides March's pay by 31, not by February's 29.
+TEST_P(CompanyOpeningTest, ChangeDateTakesTheNewMonthsDivisor)
+{
+    MessageRecorder rec;
+    const QDate today(2020, 6, 1);
+    ASSERT_TRUE(Set_Login_Date("15/02/2020"));
+    ASSERT_TRUE(Open_Company("Acme Works", "ADMIN", "secret", 1));
+    Build_Salary_Cycle_Dates();   // as the log-on does
+    Set_Month_Days();
+    ASSERT_DOUBLE_EQ(ctx().gMonthDays, 29);
+    ASSERT_TRUE(Change_Login_Date("10/03/2020", today)) << rec.last().toStdString();
+    EXPECT_EQ(ctx().gMonthStart, QDate(2020, 3, 1));
+    EXPECT_DOUBLE_EQ(ctx().gMonthDays, 31);
+    ASSERT_TRUE(Change_Login_Date("30/04/2019", today)) << rec.last().toStdString();
+    EXPECT_DOUBLE_EQ(ctx().gMonthDays, 30);
 }
 
 // A form that notes each session it is told of.

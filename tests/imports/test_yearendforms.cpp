@@ -1,5 +1,7 @@
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
+#include "core/settings.h"
+#include "ui/uiservices.h"
 #include "foundation/context/settingnumbers.h"
 #include "imports/forms/yearendforms.h"
 #include "ui/masterhelpers.h"
@@ -113,6 +115,33 @@ TEST_P(YearEndFormsTest, ProcessCarriesTheMastersOver)
     again.Command1->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Data Already Exist"));
     EXPECT_EQ(nextCount("SELECT COUNT(*) FROM EMP"), 1);
+}
+
+// The masters bring last year's settings: the open session takes them at once, so the first
+// run of the new year takes TDS in as the carried setting 13 says, without a new log-on.
+TEST_P(YearEndFormsTest, TheCarriedSettingsHoldFromTheNextRun)
+{
+    const QString name = QString::fromUtf8(settingInfo(Setting::UpdateTDSAutomaticallyWhileProcessSalary)->name);
+    const auto store = [&](const db::Database& d, const char* value) {
+        d.exec(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'CONTROLS' AND FIELD_NAME = ?"), {name});
+        d.exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, FIELD_VALUE) VALUES ('CONTROLS', ?, ?)"),
+               {name, QLatin1String(value)});
+    };
+    store(db(), "Y");
+    store(next->db(), "");
+    ctx().setSetting(Setting::UpdateTDSAutomaticallyWhileProcessSalary, QString());
+    publishLoginSession();
+    const auto published = [] { return UiServices::current().session()->setting(Setting::UpdateTDSAutomaticallyWhileProcessSalary); };
+    ASSERT_EQ(published(), QString());
+
+    DATATFFRM f;
+    f.MSRNO = QStringLiteral("1");
+    f.Form_Load_Event();
+    f.MSOURCE_NAME->setCurrentIndex(0);
+    f.Command1->click();
+    ASSERT_EQ(messages.last(), QStringLiteral("Data has been Suceessfully Updated ...")) << messages.last().toStdString();
+    EXPECT_EQ(published(), QStringLiteral("Y"));
+    EXPECT_EQ(UiServices::current().session()->companyCode(), next->code());
 }
 
 TEST_P(YearEndFormsTest, ButtonsNeedTheRightOfTheirMode)

@@ -65,6 +65,18 @@ int count(const db::Database& db, const QString& sql, const db::Params& p = {})
     return db.scalar(sql, p).toInt();
 }
 
+// A state's welfare fund in the state master as "type/month1/employee/employer".
+std::string welfareOf(const db::Database& db, const char* state)
+{
+    const auto r = db.row(QStringLiteral("SELECT WF_TYPE, WF_MONTH1, WF_AMOUNT1, WF_EMPL_AMOUNT1 FROM STATE_LWF "
+                                         "INNER JOIN STATE ON STATE.ID = STATE_LWF.STATE_ID WHERE STATE.STATE = ?"),
+                          {QLatin1String(state)});
+    if (!r)
+        return "none";
+    return QStringLiteral("%1/%2/%3/%4").arg(r->value(0).toString(), r->value(1).toString()).arg(r->value(2).toDouble())
+        .arg(r->value(3).toDouble()).toStdString();
+}
+
 // The indexes of a table as "NAME(COLUMN,COLUMN)", upper case, sorted.
 QStringList indexesOf(const db::Database& db, const QString& table)
 {
@@ -302,11 +314,10 @@ TEST_P(UpgradeTest, AnEmptyStateMasterTakesTheShippedSlabsAndWelfareFund)
     EXPECT_EQ(fund->value(3).toDouble(), 25);
     EXPECT_EQ(fund->value(4).toDouble(), 75);
     // Karnataka's yearly fund of 2024 is still 20 (the 2024 amendment is in force from January 2025);
-    // Haryana's table gives the employer's rule only, no settings to copy.
+    // Haryana's 0.2 per cent is held as a monthly fund of the limit of 2024 (31) and twice it.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT WF_AMOUNT1 FROM STATE_LWF INNER JOIN STATE ON STATE.ID = STATE_LWF.STATE_ID "
                                          "WHERE STATE.STATE = 'KARNATAKA'")).toDouble(), 20);
-    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM STATE_LWF INNER JOIN STATE ON STATE.ID = STATE_LWF.STATE_ID "
-                                         "WHERE STATE.STATE = 'HARYANA'")), 0);
+    EXPECT_EQ(welfareOf(db(), "HARYANA"), "MONTHLY//31/62");
 
     // Another run adds nothing; a master the operator keeps is not filled up again.
     const int slabRows = count(db(), QStringLiteral("SELECT COUNT(*) FROM STATE_PTAX"));
@@ -323,6 +334,60 @@ TEST_P(UpgradeTest, AnEmptyStateMasterTakesTheShippedSlabsAndWelfareFund)
     // The welfare fund alone was empty: it takes what is in force then, Karnataka's 50 of 2025.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT WF_AMOUNT1 FROM STATE_LWF INNER JOIN STATE ON STATE.ID = STATE_LWF.STATE_ID "
                                          "WHERE STATE.STATE = 'KARNATAKA'")).toDouble(), 50);
+}
+
+// A company stored by revision 9 has a state master without Haryana's fund (that revision seeded
+// only funds of fixed shares). Its upgrade adds the fund in force in the log-on month, a monthly
+// fund of the year's limit and twice it, and changes nothing else; a fund the operator removes
+// afterwards is not added again by later upgrades, and a fund of Haryana's the operator keeps
+// stands.
+TEST_P(UpgradeTest, AnOlderCompanyGetsHaryanasWelfareFundOnce)
+{
+    makeNewCompany(db());
+    const auto storeRevision = [this](const char* revision) {
+        db().exec(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'VERSION'"));
+        db().exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('VERSION', ?)"), {QLatin1String(revision)});
+    };
+    const auto funds = [this] {
+        QStringList out;
+        for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT STATE.STATE, WF_TYPE, WF_AMOUNT1, WF_EMPL_AMOUNT1, WF_AMOUNT2 FROM STATE_LWF "
+                                                            "INNER JOIN STATE ON STATE.ID = STATE_LWF.STATE_ID ORDER BY STATE.STATE")))
+            out << QStringLiteral("%1 %2 %3/%4/%5").arg(r.value(0).toString(), r.value(1).toString()).arg(r.value(2).toDouble())
+                       .arg(r.value(3).toDouble()).arg(r.value(4).toDouble());
+        return out;
+    };
+    ASSERT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM STATE_LWF INNER JOIN STATE ON STATE.ID = STATE_LWF.STATE_ID "
+                                         "WHERE STATE.STATE = 'HARYANA'")), 1);
+
+    // The master as revision 9 left it, the operator's change to Maharashtra's fund in it.
+    db().exec(QStringLiteral("DELETE FROM STATE_LWF WHERE STATE_ID IN (SELECT ID FROM STATE WHERE STATE = 'HARYANA')"));
+    db().exec(QStringLiteral("UPDATE STATE_LWF SET WF_AMOUNT1 = 30 WHERE STATE_ID IN (SELECT ID FROM STATE WHERE STATE = 'MAHARASHTRA')"));
+    const QStringList before = funds();
+    storeRevision("9");
+    ctx.monthStart = QDate(2026, 1, 1);
+    Upgrade_Company_Database(db(), ctx);
+    QStringList expected = before;
+    expected << QStringLiteral("HARYANA MONTHLY 35/70/0");
+    expected.sort();
+    QStringList after = funds();
+    after.sort();
+    EXPECT_EQ(after, expected);
+
+    // Removed by the operator after the upgrade: the next upgrade leaves the master as it is.
+    storeRevision("10");
+    db().exec(QStringLiteral("DELETE FROM STATE_LWF WHERE STATE_ID IN (SELECT ID FROM STATE WHERE STATE = 'HARYANA')"));
+    Upgrade_Company_Database(db(), ctx);
+    EXPECT_EQ(funds(), before);
+
+    // A company of revision 9 whose Haryana fund the operator typed keeps it.
+    storeRevision("9");
+    db().exec(QStringLiteral("INSERT INTO STATE_LWF (STATE_ID, WF_TYPE, WF_AMOUNT1, WF_EMPL_AMOUNT1) "
+                             "SELECT ID, 'MONTHLY', 40, 80 FROM STATE WHERE STATE = 'HARYANA'"));
+    Upgrade_Company_Database(db(), ctx);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM STATE_LWF INNER JOIN STATE ON STATE.ID = STATE_LWF.STATE_ID "
+                                         "WHERE STATE.STATE = 'HARYANA'")), 1);
+    EXPECT_TRUE(funds().contains(QStringLiteral("HARYANA MONTHLY 40/80/0")));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(UpgradeTest, AverageDaysTakeTheSettingOnlyWhereBlank)

@@ -250,6 +250,42 @@ TEST_P(FepfTest, AUserWithoutTheRightIsRefusedBeforeAnythingRuns)
     }
 }
 
+// A return file is an output: the button asks for the menu item's Print right, and the View right
+// alone does not pass. A clerk who may print gets past the frame to the file's own checks.
+TEST_P(FepfTest, AReturnButtonAsksForThePrintRightNotTheViewRight)
+{
+    auto clerk = coded();
+    clerk.userId = 77;
+    clerk.userName = QStringLiteral("clerk");
+    publish(clerk);
+    const auto grant = [&](const char* item, bool view, bool print) {
+        const QVariant found = db().scalar(QStringLiteral("SELECT ID FROM MENUMST WHERE MENU_NAME = ?"), {QLatin1String(item)});
+        const qint64 menu = found.isNull() ? db().insert(QStringLiteral("INSERT INTO MENUMST (CAPTION_NAME, MENU_NAME) VALUES (?, ?)"),
+                                                         {QLatin1String(item), QLatin1String(item)})
+                                           : found.toLongLong();
+        db().execute(QStringLiteral("DELETE FROM USERPER WHERE USER_ID = 77"));
+        db().execute(QStringLiteral("INSERT INTO USERPER (USER_ID, MENU_ID, PER_VIEW, PER_PRINT) VALUES (77, ?, ?, ?)"),
+                     {menu, view ? 1 : 0, print ? 1 : 0});
+    };
+    for (const char* item : {"EPFRETURNSM", "EReturnm"}) {
+        SCOPED_TRACE(item);
+        REPORTF& f = open(item);
+        QPushButton* button = f.FEPF->Command9->isVisibleTo(f.FEPF) ? f.FEPF->Command9 : f.FEPF->CMDECREXEMPT;
+
+        grant(item, true, false);
+        messages.clear();
+        button->click();
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Information);
+        EXPECT_EQ(messages.last(), security::rightRefusedText());
+
+        grant(item, false, true);
+        messages.clear();
+        button->click();
+        EXPECT_FALSE(messages.texts().contains(security::rightRefusedText())) << messages.texts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
 ZORV_INSTANTIATE_BACKENDS(FepfTest);
 
 } // namespace

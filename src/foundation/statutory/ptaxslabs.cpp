@@ -197,6 +197,16 @@ void readWelfare(const QJsonObject& o, PublishedWelfare& p)
     p.fund.emplAmount2 = o.value(QStringLiteral("employer2")).toDouble();
     p.employerTimesEmployee = o.value(QStringLiteral("employer_times_employee")).toDouble();
     p.held = o.value(QStringLiteral("held")).toBool(true);
+    // A fund levied each month as a per cent of the wages up to a limit is held as a monthly
+    // fund of the limit, the employer's share the multiple of it the law sets: the shares of the
+    // month the limit caps.
+    const double percent = o.value(QStringLiteral("employee_percent")).toDouble();
+    const double limit = o.value(QStringLiteral("employee_limit")).toDouble();
+    if (p.fund.type.trimmed().isEmpty() && percent > 0 && limit > 0) {
+        p.fund.type = QStringLiteral("MONTHLY");
+        p.fund.amount1 = limit;
+        p.fund.emplAmount1 = money::twoDecimals(limit * p.employerTimesEmployee);
+    }
 }
 
 // A held fund of fixed shares: one a location can hold as its own settings.

@@ -68,7 +68,7 @@ struct PublishedWelfare {
     QString state;
     QDate from;
     QString source;
-    WelfareFund fund;             // type blank: the state's table gives only the employer's rule
+    WelfareFund fund;             // a fund of a per cent of the wages: "MONTHLY", the limit and the employer's share of it
     double employerTimesEmployee = 0; // > 0: the employer pays this multiple of the employee's deduction
     bool held = true;             // false: the law levies a fund in these months whose amounts are not held
 };
@@ -105,12 +105,13 @@ SlabsInForce slabsInForce(const Table& ptax, const QString& state, const std::ve
 std::vector<PublishedPtax> ptaxSlabsOn(const Table& table, const QDate& date);
 // The welfare-fund settings of every state in force on `date` (subject "lwf"): {"type",
 // "month1", "month2", "employee1", "employee2", "employer1", "employer2",
-// "employer_times_employee"}; the per cent and limit of a fund levied on the gross are read by
-// percentWelfareOn.
+// "employer_times_employee"}. A fund levied on the gross ({"employee_percent",
+// "employee_limit"}, no type) is given as a monthly fund of the limit, the employer's share that
+// limit times "employer_times_employee"; its per cent is read by percentWelfareOn.
 std::vector<PublishedWelfare> welfareOn(const Table& table, const QDate& date);
 // The welfare fund of one state (compared without regard to case and surrounding blanks) in force
-// on `date`; none where the table holds no fixed fund of the state then (a fund levied as a per
-// cent of the gross, Haryana's, has no type and is none here).
+// on `date`, a fund levied as a per cent of the gross as welfareOn gives it; none where the table
+// holds no fund of the state then.
 std::optional<PublishedWelfare> welfareOfStateOn(const Table& table, const QString& state, const QDate& date);
 
 // True when two funds levy the same: the same type, and for "MONTHLY" the same first shares, for

@@ -1,4 +1,6 @@
 #include "imports/forms/yearendforms.h"
+#include "core/companyopening.h"
+#include "core/payrollcontextbuilder.h"
 #include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "imports/pfmarch.h"
@@ -218,6 +220,10 @@ void DATATFFRM::Command1_Click()
     }
     LTABLENAME->clear();
     LPRE->clear();
+    // The masters brought the previous year's settings and heads: the open session takes them,
+    // so the next run deducts as the carried settings say (TDS, loans, ceilings).
+    if (r.status == imports::YearEndStatus::Done && m == imports::YearEndMode::Masters && Reload_Company_Settings())
+        publishLoginSession();
     Messages::info(r.message);
     if (r.status == imports::YearEndStatus::Done)
         unload();

@@ -1,3 +1,4 @@
+#include "schema/seeds.h"
 #include "statutory/ptax/ptaxreports.h"
 #include "statutory/ptax/ptaxstatement.h"
 #include "tests/payroll/processing/companymonths.h"
@@ -45,6 +46,24 @@ protected:
         if (!id.isNull())
             return id.toInt();
         return int(db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES (?)"), {QLatin1String(name)}));
+    }
+    // Each month run with setting 35 naming the "Welfare Fund" head: what each run showed, by month.
+    std::map<int, QStringList> runWithWelfareHead(std::initializer_list<QDate> months)
+    {
+        std::map<int, QStringList> shownIn;
+        for (const QDate& month : months) {
+            PayrollContext ctx = storedSettingsContext(month);
+            ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
+            shownIn[month.month()] = shownBy(ctx);
+        }
+        return shownIn;
+    }
+    // The employer's share kept on the employee's welfare-fund line of the month.
+    double employerShare(const char* code, int fund, const QDate& month) const
+    {
+        return number(QStringLiteral("SELECT COALESCE(SUM(ATTS.EMPLOYER_AMOUNT), 0) FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
+                                     "WHERE EMP.EMP_CODE = ? AND ATTS.EDPS_ID = ? AND ATTS.MONTH = ?"),
+                      {QLatin1String(code), fund, month});
     }
 };
 
@@ -336,17 +355,8 @@ TEST_P(CompanyWelfareLawTest, AnOldLimitOfTheLocationYieldsToTheLawsAndTheRunSay
     addEmployee(QStringLiteral("F1"), 20000, 5000, faridabad, old);
 
     const QDate december(2025, 12, 1), january(2026, 1, 1);
-    std::map<int, QStringList> attention;
-    for (const QDate& month : {december, january}) {
-        PayrollContext ctx = storedSettingsContext(month);
-        ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
-        attention[month.month()] = shownBy(ctx);
-    }
-    const auto employer = [&](const char* code, const QDate& month) {
-        return number(QStringLiteral("SELECT COALESCE(SUM(ATTS.EMPLOYER_AMOUNT), 0) FROM ATTS INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
-                                     "WHERE EMP.EMP_CODE = ? AND ATTS.EDPS_ID = ? AND ATTS.MONTH = ?"),
-                      {QLatin1String(code), fund, month});
-    };
+    std::map<int, QStringList> attention = runWithWelfareHead({december, january});
+    const auto employer = [&](const char* code, const QDate& month) { return employerShare(code, fund, month); };
     const struct {
         const char* code;
         double december, january;
@@ -363,6 +373,77 @@ TEST_P(CompanyWelfareLawTest, AnOldLimitOfTheLocationYieldsToTheLawsAndTheRunSay
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyWelfareLawTest);
+
+// Haryana's fund comes with the state master as the other states' do. Gurugram, saved as the
+// location form saves it in a company of 2025-26, takes the master's monthly fund of the year's
+// limit (34, the employer 68); Faridabad is saved after the master was filled by the upgrade of
+// an older company in January 2026 (35 and 70). Both are charged by the law of each month:
+// 0.2 per cent of the month's wages up to the limit of its year, the employer twice the
+// employee's deduction. Visakhapatnam in Andhra Pradesh pays its yearly 30 and 70 in December.
+// Worked by hand, gross = Basic + HRA:
+//
+//   G1  Gurugram       8,000 +  4,000 = 12,000: 0.2% = 24          December 24 (48)   January 24 (48)
+//   G2  Gurugram      20,000 + 10,000 = 30,000: 0.2% = 60, capped  December 34 (68)   January 35 (70)
+//   F2  Faridabad     20,000 + 10,000 = 30,000: capped             December 34 (68)   January 35 (70)
+//   V1  Visakhapatnam 20,000 + 10,000 = 30,000                     December 30 (70)   January 0
+class CompanyHaryanaMasterTest : public CompanyLawTest {
+protected:
+    void SetUp() override
+    {
+        fyStartYear = 2025;
+        test::CompanyMonthsTest::SetUp();
+    }
+};
+
+TEST_P(CompanyHaryanaMasterTest, ALocationInHaryanaTakesTheMastersFundAndIsChargedByTheLaw)
+{
+    const int gurugram = saveLocationOf(QStringLiteral("Gurugram"), QStringLiteral("Gurugram"), QStringLiteral("HARYANA"),
+                                        QStringLiteral("Non-Metro"));
+    ASSERT_NE(gurugram, 0);
+    // The Welfare Fund page of the saved location: the master's fund of the year.
+    const auto held = Load_Location(db(), gurugram);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->wfType, QStringLiteral("MONTHLY"));
+    EXPECT_EQ(held->wfAmount1.toDouble(), 34);
+    EXPECT_EQ(held->wfEmplAmount1.toDouble(), 68);
+
+    // An older company's master, filled by its upgrade in January 2026.
+    db().exec(QStringLiteral("DELETE FROM STATE_LWF WHERE STATE_ID = ?"), {stateId("HARYANA")});
+    schema::Seed_Percent_Welfare_Funds(db(), QDate(2026, 1, 1));
+    const int faridabad = saveLocationOf(QStringLiteral("Faridabad"), QStringLiteral("Faridabad"), QStringLiteral("HARYANA"),
+                                         QStringLiteral("Non-Metro"));
+    ASSERT_NE(faridabad, 0);
+    EXPECT_EQ(Load_Location(db(), faridabad)->wfAmount1.toDouble(), 35);
+    EXPECT_EQ(Load_Location(db(), faridabad)->wfEmplAmount1.toDouble(), 70);
+    const int vizag = saveLocationOf(QStringLiteral("Visakhapatnam"), QStringLiteral("Visakhapatnam"), QStringLiteral("ANDHRA PRADESH"),
+                                     QStringLiteral("Non-Metro"));
+    ASSERT_NE(vizag, 0);
+
+    const int fund = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+    const QDate old(2020, 1, 1);
+    addEmployee(QStringLiteral("G1"), 8000, 4000, gurugram, old);
+    addEmployee(QStringLiteral("G2"), 20000, 10000, gurugram, old);
+    addEmployee(QStringLiteral("F2"), 20000, 10000, faridabad, old);
+    addEmployee(QStringLiteral("V1"), 20000, 10000, vizag, old);
+
+    const QDate december(2025, 12, 1), january(2026, 1, 1);
+    std::map<int, QStringList> attention = runWithWelfareHead({december, january});
+    const auto employer = [&](const char* code, const QDate& month) { return employerShare(code, fund, month); };
+    const struct {
+        const char* code;
+        double december, employerDecember, january, employerJanuary;
+    } shares[] = {{"G1", 24, 48, 24, 48}, {"G2", 34, 68, 35, 70}, {"F2", 34, 68, 35, 70}, {"V1", 30, 70, 0, 0}};
+    for (const auto& s : shares) {
+        EXPECT_DOUBLE_EQ(paid(QLatin1String(s.code), december, fund), s.december) << s.code << " December";
+        EXPECT_DOUBLE_EQ(employer(s.code, december), s.employerDecember) << s.code << " December, employer";
+        EXPECT_DOUBLE_EQ(paid(QLatin1String(s.code), january, fund), s.january) << s.code << " January";
+        EXPECT_DOUBLE_EQ(employer(s.code, january), s.employerJanuary) << s.code << " January, employer";
+    }
+    for (int m : {12, 1})
+        EXPECT_EQ(mentions(attention[m], QStringLiteral("welfare fund")), 0) << m << ": " << attention[m].join(QLatin1Char('\n')).toStdString();
+}
+
+ZORV_INSTANTIATE_BACKENDS(CompanyHaryanaMasterTest);
 
 // Gujarat's fund rose from 3 and 6 to 6 and 12 with the December 2016 half-year. Ahmedabad Works
 // still holds the fund of 2004 it copied before: June 2016 is charged 3 and 6 and nothing is said

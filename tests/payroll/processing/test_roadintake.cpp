@@ -650,6 +650,41 @@ TEST_P(IntakeTest, AFailingStepEndsTheRunWithItsDescription)
 
 ZORV_INSTANTIATE_BACKENDS(IntakeTest);
 
+// A year whose Finance Act the program does not hold yet (2027-28): the TDS step of its first
+// run says that there is no income-tax table, as every later run does, and deducts nothing.
+class NoTaxTableIntakeTest : public test::ProcessingTest {
+protected:
+    void SetUp() override
+    {
+        fyStartYear = 2027;
+        ProcessingTest::SetUp();
+    }
+};
+
+TEST_P(NoTaxTableIntakeTest, EveryRunOfTheYearSaysThatThereIsNoTable)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1, ESTIMATEYN = 1 WHERE EDPS IN ('Basic', 'HRA')"));
+    const int tds = addHead(QStringLiteral("TDS"), QStringLiteral("D"), false);
+    const int high = addEmployee(QStringLiteral("H1"), 150000, 50000, 0, QDate(2020, 1, 1));
+    db().execute(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (20272028, ?)"), {high});
+    PayrollContext april = context(QDate(2027, 4, 1));
+    april.settings.setText(Setting::UpdateTDSAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
+    const QString said = QStringLiteral("TDS was not taken into the month: ") + tax::noTableMessage(QDate(2027, 4, 1), tax::Regime::Old);
+    for (const char* run : {"first run", "second run"}) {
+        SCOPED_TRACE(run);
+        test::RoadShown shown;
+        RoadRequest request;
+        request.intake = inputs::roadIntake();
+        request.dialogs = shown.dialogs();
+        const RoadResult r = runProcessingRoad(april, request);
+        ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+        EXPECT_EQ(shown.boxes.filter(QStringLiteral("TDS was not taken")), QStringList{said}) << shown.order.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {high, tds}), 0);
+    }
+}
+
+ZORV_INSTANTIATE_BACKENDS(NoTaxTableIntakeTest);
+
 // A run stopped after it wrote employee-months but before its loan step (by a failure thrown from
 // its progress report here; a kill leaves the same) leaves those months marked: the outputs that pay the month out refuse it,
 // naming the month and what to run, until a run takes the instalments. A run with no instalment

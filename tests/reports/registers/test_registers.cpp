@@ -335,6 +335,21 @@ TEST_P(SalaryRegisterTest, LeaverRulesOfTheRegister)
     EXPECT_TRUE(cur.contains(QStringLiteral("Asha")));
 }
 
+// A column layout prints the days of the register's month as MDAYS, whatever the months beside it.
+TEST_P(SalaryRegisterTest, ColumnFormatGivesTheLayoutTheDaysOfItsMonth)
+{
+    const struct {
+        QDate month;
+        int days;
+    } cases[] = {{{2024, 6, 1}, 30}, {{2024, 7, 1}, 31}, {{2024, 2, 1}, 29}, {{2024, 3, 1}, 31}, {{2025, 2, 1}, 28}};
+    for (const auto& c : cases) {
+        ReportRequest req = request(QStringLiteral("OSALARY_REGISTER_COLUMN"));
+        req.month = c.month;
+        const ReportJob job = buildSalaryRegisterColumn(context(), req);
+        EXPECT_EQ(job.formulas.value(QStringLiteral("MDAYS")).toInt(), c.days) << c.month.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST_P(SalaryRegisterTest, ColumnFormatTemplateBySettings)
 {
     payroll::PayrollContext ctx = context();

@@ -187,10 +187,13 @@ TEST(PtaxPublished, ShippedTablesByDate)
     ASSERT_TRUE(mhf);
     EXPECT_EQ(mhf->fund.month2, QStringLiteral("December"));
     EXPECT_EQ(mhf->fund.emplAmount2, 75);
-    // Haryana's table names no settings, only that the employer pays twice the employee's deduction.
+    // Haryana levies 0.2 per cent of the month's wages up to the year's limit, the employer twice
+    // the employee's deduction: a monthly fund of the limit (34 in 2025) and twice it.
     const auto hr = find(funds, "HARYANA");
     ASSERT_TRUE(hr);
-    EXPECT_TRUE(hr->fund.type.isEmpty());
+    EXPECT_EQ(hr->fund.type, QStringLiteral("MONTHLY"));
+    EXPECT_EQ(hr->fund.amount1, 34);
+    EXPECT_EQ(hr->fund.emplAmount1, 68);
     EXPECT_EQ(hr->employerTimesEmployee, 2);
     const struct {
         const char* state;
@@ -446,7 +449,11 @@ TEST(WelfarePublished, TheFundsOfThePtaxStatesByDate)
         {"ANDHRA PRADESH", {2024, 12, 1}, true, true, "YEARLY", "December", "", 30, 70, 0, 0},
         {"TELANGANA", {2026, 12, 1}, true, true, "YEARLY", "December", "", 2, 5, 0, 0},
         {"TELANGANA", {2014, 6, 1}, false, false, "", "", "", 0, 0, 0, 0},
-        {"HARYANA", {2026, 1, 1}, false, false, "", "", "", 0, 0, 0, 0},   // a per cent of the gross, no fixed fund
+        // A per cent of the gross up to the year's limit: a monthly fund of the limit and twice it.
+        {"HARYANA", {2026, 1, 1}, true, true, "MONTHLY", "", "", 35, 70, 0, 0},
+        {"haryana", {2025, 12, 31}, true, true, "MONTHLY", "", "", 34, 68, 0, 0},
+        {"HARYANA", {2022, 12, 1}, true, true, "MONTHLY", "", "", 25, 50, 0, 0},
+        {"HARYANA", {2019, 3, 30}, false, false, "", "", "", 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         const std::string at = std::string(c.state) + " " + c.on.toString(Qt::ISODate).toStdString();
@@ -482,6 +489,9 @@ TEST(WelfareLaw, AFundCopiedFromThePublishedOneFollowsTheLaw)
     const WelfareFund ap2024{QStringLiteral("YEARLY"), QStringLiteral("December"), QString(), 30, 0, 70, 0};
     const WelfareFund gj2004{QStringLiteral("HALF YEARLY"), QStringLiteral("June"), QStringLiteral("December"), 3, 3, 6, 6};
     const WelfareFund gj2016{QStringLiteral("HALF YEARLY"), QStringLiteral("June"), QStringLiteral("December"), 6, 6, 12, 12};
+    const WelfareFund hr2026{QStringLiteral("MONTHLY"), QString(), QString(), 35, 0, 70, 0};
+    const WelfareFund hr2023{QStringLiteral("Monthly "), QString(), QString(), 31, 0, 62, 0};
+    const WelfareFund hrOwn{QStringLiteral("MONTHLY"), QString(), QString(), 40, 0, 80, 0};
     const struct {
         const char* name;
         const char* state;
@@ -507,6 +517,11 @@ TEST(WelfareLaw, AFundCopiedFromThePublishedOneFollowsTheLaw)
         {"Gujarat's 2004 fund in December 2016", "GUJARAT", &gj2004, {2016, 12, 1}, true, true, 6, 12, {2004, 12, 31}},
         {"Gujarat's 2016 fund in June 2016", "GUJARAT", &gj2016, {2016, 6, 1}, true, true, 3, 6, {2016, 12, 1}},
         {"a state without a fund", "KERALA", &wb2013, {2026, 12, 1}, false, false, 3, 15, {}},
+        // Haryana's limit as a monthly fund: a master of 2026 in a 2025 month takes 2025's 34.
+        {"Haryana's 2026 fund in December 2025", "HARYANA", &hr2026, {2025, 12, 1}, true, true, 34, 68, {2026, 1, 1}},
+        {"Haryana's 2026 fund in June 2026", "HARYANA", &hr2026, {2026, 6, 1}, true, false, 35, 70, {2026, 1, 1}},
+        {"Haryana's 2023 fund in March 2026", "Haryana", &hr2023, {2026, 3, 1}, true, true, 35, 70, {2023, 1, 1}},
+        {"a limit of Haryana's location's own stands", "HARYANA", &hrOwn, {2026, 6, 1}, false, false, 40, 80, {}},
     };
     for (const auto& c : cases) {
         const statutory::WelfareInForce w = statutory::welfareInForce(lwf.table, QLatin1String(c.state), *c.held, c.on);
