@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -194,26 +195,57 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
     EXPECT_EQ(messages.texts().size(), told);
 }
 
-// Without a chosen month each action fails in the error box of its own handler, before writing.
+// Without a chosen month each action fails before writing: the saves in the error box of their
+// own handler, the export in a plain box with the description, a line break and the number.
 TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
 {
     frmAttend form;
     const struct {
         std::function<bool()> action;
-        const char* procedure;
+        const char* procedure;   // none: the plain box
     } cases[] = {
         {[&] { return form.cmdSAVE_Click(); }, "cmdSAVE_Click"},
         {[&] { return form.Update_Overtime(); }, "vkCommand2_Click"},
-        {[&] { return form.Export_Attendance_To_Excel(); }, "Export_Attendance_To_Excel"},
+        {[&] { return form.Export_Attendance_To_Excel(); }, nullptr},
     };
     for (const auto& c : cases) {
+        const char* name = c.procedure ? c.procedure : "export";
         messages.clear();
-        EXPECT_FALSE(c.action()) << c.procedure;
-        ASSERT_EQ(messages.entries().size(), 1u) << c.procedure;
-        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error) << c.procedure;
-        EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : ") + QString::fromLatin1(c.procedure))) << c.procedure;
+        EXPECT_FALSE(c.action()) << name;
+        ASSERT_EQ(messages.entries().size(), 1u) << name;
+        if (c.procedure) {
+            EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error) << name;
+            EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : ") + QString::fromLatin1(c.procedure))) << name;
+        } else {
+            EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+            EXPECT_EQ(messages.last(), QStringLiteral("The month's first day cannot be formed: no month is chosen.\n0"));
+        }
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+}
+
+// A workbook that cannot be read ends either import in a plain box: the description, a line
+// break and the number; the grid stays as it was.
+TEST_P(AttendanceFormsTest, RegisterImportOfAnUnreadableWorkbookEndsInAPlainBox)
+{
+    frmAttend form;
+    form.Form_Load_Event();
+    form.chooseMonth(6);
+    const QString file = dir.filePath(QStringLiteral("broken.xls"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a workbook");
+    f.close();
+    for (const bool overtime : {false, true}) {
+        SCOPED_TRACE(overtime);
+        chooseFile(file);
+        messages.clear();
+        EXPECT_FALSE(overtime ? form.Import_OT_Hours_From_Excel() : form.Import_Attendance_From_Excel());
+        ASSERT_FALSE(messages.entries().empty());
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+        EXPECT_TRUE(messages.last().endsWith(QStringLiteral("\n0"))) << messages.last().toStdString();
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+    }
 }
 
 TEST_P(AttendanceFormsTest, RegisterRefusesALockedMonthAndAUserWithoutRights)
