@@ -22,6 +22,7 @@
 #include "ui/lookups.h"
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -130,6 +131,19 @@ TEST_P(PfTrustFormsTest, TheDeletionWorkbookDeletesTheListedMembers)
         QFile::remove(path);
     }
     EXPECT_EQ(form.grid->rowCount(), 1);
+    // A workbook that cannot be read ends the run without a message, deleting nothing.
+    const QString broken = QDir::temp().filePath(QStringLiteral("trustbroken.xls"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    messages.clear();
+    services.queueOpenFile(broken);
+    form.deleteFromWorkbook();
+    QFile::remove(broken);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows(asha), 1);
 }
 
 TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFillsTheList)
@@ -274,6 +288,21 @@ TEST_P(PfTrustFormsTest, TheOpeningsWorkbookIsTakenUnderAnXlsNameAlone)
         openings.importWorkbook();
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Extension Should Only .XLS")});
     }
+    EXPECT_EQ(count(rows), before);
+    // A workbook that cannot be read: its description in a plain box.
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("openings.xls"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    messages.clear();
+    services.queueOpenFile(broken);
+    openings.importWorkbook();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("openings.xls"))) << messages.last().toStdString();
     EXPECT_EQ(count(rows), before);
 }
 
