@@ -470,9 +470,18 @@ bool LEAVECF::Save_Records()
             ~Restore() { button->setEnabled(enabled); }
         } restore{Command1, Command1->isEnabled()};
         Command1->setEnabled(false);
+        // The recompute names each employee in the progress label as it goes; the label is
+        // repainted at once, no other event being taken while the month is written.
+        QHash<int, const leave::GridRow*> rowOf;
+        for (const leave::GridRow& row : m_grid.rows)
+            rowOf.insert(int(row.empId), &row);
         const leave::GridSaveResult r = [&] {
             BusyPointer busy;
-            return leave::saveMonthlyGrid(session().payroll, m_grid);
+            return leave::saveMonthlyGrid(session().payroll, m_grid, [&](int done, int, int id) {
+                const leave::GridRow* row = rowOf.value(id);
+                lblEmp_name->setText(QStringLiteral("%1. - %2: %3").arg(done).arg(row ? row->code : QString(), row ? row->name : QString()));
+                lblEmp_name->repaint();
+            });
         }();
         using S = leave::GridSaveResult::Status;
         switch (r.status) {

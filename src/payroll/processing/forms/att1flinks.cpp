@@ -33,7 +33,7 @@ void ATT1F::openLink(const QString& name)
     if (name == QLatin1String("Command6") && !security::checkRight(QLatin1String(kAttendanceItem), security::Right::Edit))
         return;
     if (const auto kind = importOf(QLatin1String(it->form))) {
-        Import_Month_Workbook(*kind);
+        Import_Month_Workbook(*kind, lblEmp_name);
         Refresh_All_Grid();
         return;
     }
