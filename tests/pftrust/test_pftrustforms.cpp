@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -600,6 +601,27 @@ TEST_P(PfTrustPagingTest, InterestDocumentsArePagedAndFound)
         ASSERT_EQ(interest.grid->item(0, 7)->text().toLongLong(), first);
         EXPECT_EQ(interest.grid->item(0, 5)->text(), QLatin1String(shown));
     }
+    // The keys of the paged lists: Page Up turns forward, Page Down back, each only while its
+    // button is enabled; Enter in the rate box moves on; an apostrophe is typed as a back-quote.
+    ASSERT_EQ(interest.pages.page, 1);
+    const struct {
+        Qt::Key key;
+        int page;
+    } keys[] = {{Qt::Key_PageDown, 1}, {Qt::Key_PageUp, 2}, {Qt::Key_PageUp, 2}, {Qt::Key_PageDown, 1}};
+    for (const auto& k : keys) {
+        QTest::keyClick(interest.grid, k.key);
+        EXPECT_EQ(interest.pages.page, k.page) << k.key;
+        EXPECT_EQ(interest.pages.MPAGE_NO->text(), QString::number(k.page)) << k.key;
+    }
+    interest.show();
+    QApplication::setActiveWindow(&interest);
+    interest.MTRUST_RATE->setFocus();
+    interest.MTRUST_RATE->clear();
+    QTest::keyClicks(interest.MTRUST_RATE, QStringLiteral("8'5"));
+    EXPECT_EQ(interest.MTRUST_RATE->text(), QStringLiteral("8`5"));
+    QTest::keyClick(interest.MTRUST_RATE, Qt::Key_Return);
+    EXPECT_FALSE(interest.MTRUST_RATE->hasFocus());
+    interest.hide();
     // The serial column counts the list, not the page.
     next->click();
     EXPECT_EQ(interest.grid->item(0, 0)->text(), QStringLiteral("23"));
