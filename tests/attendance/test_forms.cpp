@@ -146,6 +146,47 @@ TEST_P(AttendanceFormsTest, PunchSheetWindowImportsAndRollsUp)
     EXPECT_EQ(messages.last(), QStringLiteral("Can't Update becuase Late Deduction Id is 0..."));
 }
 
+// The punch sheet's import ends a failure in a plain box holding its description alone: a
+// workbook that cannot be read, and a write the database refuses.
+TEST_P(AttendanceFormsTest, PunchSheetImportFailuresShowTheirDescriptionInAPlainBox)
+{
+    IDAS form;
+    form.Form_Load_Event();
+    const QString broken = dir.filePath(QStringLiteral("BROKEN.XLS"));
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a workbook");
+    f.close();
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    ws.setText(4, 4, QStringLiteral("Date: 01/06/2024"));
+    ws.setText(8, 2, codeA);
+    ws.setNumber(8, 8, 0.375);
+    ws.setText(8, 11, QStringLiteral("P"));
+    const QString good = dir.filePath(QStringLiteral("PUNCH.XLS"));
+    book.saveXls(good);
+    const struct {
+        const char* what;
+        QString file;
+        bool dropDays;   // the day rows' table gone: the write fails
+        const char* shown;
+    } cases[] = {{"unreadable", broken, false, "BROKEN.XLS"}, {"refused write", good, true, "ATTOT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.dropDays)
+            db().exec(QStringLiteral("ALTER TABLE ATTOT RENAME TO ATTOT_GONE"));
+        chooseFile(c.file);
+        messages.clear();
+        EXPECT_FALSE(form.Command7_Click());
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+        EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
+        EXPECT_TRUE(messages.last().contains(QLatin1String(c.shown), Qt::CaseInsensitive)) << messages.last().toStdString();
+        EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+        EXPECT_FALSE(messages.last().contains(QStringLiteral("Procedure"))) << messages.last().toStdString();
+    }
+}
+
 TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
 {
     db().execute(QStringLiteral("UPDATE LEAVEMST SET LEAVE_CODE = LEAVE_HEAD"));
@@ -317,7 +358,8 @@ TEST_P(AttendanceFormsTest, RateHeadsFormKeepsTypedQuantityAndAsksBeforeDeleting
     EXPECT_EQ(form.AREAR_GRID->rowCount(), 1);
 }
 
-// After Auto Update Rate the quantities page has the overtime head's column at once.
+// Without any rate the quantities page has one empty head column beside "Sno" and "Emp. Name";
+// after Auto Update Rate it has the overtime head's column at once, in the same place.
 TEST_P(AttendanceFormsTest, AutoUpdateRateShowsTheOvertimeColumnOnTheQuantitiesPage)
 {
     const qint64 overtime = addSalaryHead(QStringLiteral("OVERTIME"));
@@ -331,12 +373,17 @@ TEST_P(AttendanceFormsTest, AutoUpdateRateShowsTheOvertimeColumnOnTheQuantitiesP
                 out << form.ATT_GRID->horizontalHeaderItem(c)->text();
         return out;
     };
-    EXPECT_FALSE(headings().contains(QStringLiteral("OVERTIME")));
+    EXPECT_EQ(form.ATT_GRID->horizontalHeaderItem(0)->text(), QStringLiteral("Sno"));
+    EXPECT_EQ(form.ATT_GRID->horizontalHeaderItem(1)->text(), QStringLiteral("Emp. Name"));
+    EXPECT_EQ(headings(), QStringList{QString()});
+    // The id column stays hidden and last, after the empty head column.
+    ASSERT_EQ(form.ATT_GRID->columnCount(), TMSOTF::kFirstHeadColumn + 2);
+    EXPECT_TRUE(form.ATT_GRID->isColumnHidden(TMSOTF::kFirstHeadColumn + 1));
     form.SSTab1->setCurrentIndex(1);
     form.Auto_Update_Rate();
     ASSERT_GT(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE WHERE EDPS_ID = ?"), {overtime}), 0) << messages.last().toStdString();
     form.SSTab1->setCurrentIndex(0);
-    EXPECT_TRUE(headings().contains(QStringLiteral("OVERTIME"))) << headings().join(", ").toStdString();
+    EXPECT_EQ(headings(), QStringList{QStringLiteral("OVERTIME")}) << headings().join(", ").toStdString();
     EXPECT_EQ(form.grid().rows.size(), size_t(count(QStringLiteral("SELECT COUNT(*) FROM EMP"))));
 }
 
