@@ -95,6 +95,23 @@ protected:
     {
         return db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, OT) VALUES (?, 'E', ?)"), {name, ot ? 1 : 0});
     }
+    // A punch sheet of 1 June: the date in D4 and employee A present from 9:00 in row 8.
+    static void punchDay(workbook::Worksheet& ws, const QString& code)
+    {
+        ws.setText(4, 4, QStringLiteral("Date: 01/06/2024"));
+        ws.setText(8, 2, code);
+        ws.setNumber(8, 8, 0.375);
+        ws.setText(8, 11, QStringLiteral("P"));
+    }
+    // A file of that name in the test folder that is no workbook.
+    QString brokenWorkbook(const QString& name) const
+    {
+        const QString file = dir.filePath(name);
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("not a workbook");
+        return file;
+    }
     const QDate june{2024, 6, 1};
     qint64 a = 0, b = 0;
     QString codeA;
@@ -115,10 +132,7 @@ TEST_P(AttendanceFormsTest, PunchSheetWindowImportsAndRollsUp)
 
     workbook::WorkbookWriter book;
     auto& ws = book.addSheet(QStringLiteral("Sheet1"));
-    ws.setText(4, 4, QStringLiteral("Date: 01/06/2024"));
-    ws.setText(8, 2, codeA);
-    ws.setNumber(8, 8, 0.375);
-    ws.setText(8, 11, QStringLiteral("P"));
+    punchDay(ws, codeA);
     ws.setText(9, 2, QStringLiteral("NOBODY"));
     ws.setText(9, 4, QStringLiteral("Nobody at all"));
     // Only a name ending in .XLS is taken.
@@ -152,17 +166,9 @@ TEST_P(AttendanceFormsTest, PunchSheetImportFailuresShowTheirDescriptionInAPlain
 {
     IDAS form;
     form.Form_Load_Event();
-    const QString broken = dir.filePath(QStringLiteral("BROKEN.XLS"));
-    QFile f(broken);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a workbook");
-    f.close();
+    const QString broken = brokenWorkbook(QStringLiteral("BROKEN.XLS"));
     workbook::WorkbookWriter book;
-    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
-    ws.setText(4, 4, QStringLiteral("Date: 01/06/2024"));
-    ws.setText(8, 2, codeA);
-    ws.setNumber(8, 8, 0.375);
-    ws.setText(8, 11, QStringLiteral("P"));
+    punchDay(book.addSheet(QStringLiteral("Sheet1")), codeA);
     const QString good = dir.filePath(QStringLiteral("PUNCH.XLS"));
     book.saveXls(good);
     const struct {
@@ -272,11 +278,7 @@ TEST_P(AttendanceFormsTest, RegisterImportOfAnUnreadableWorkbookEndsInAPlainBox)
     frmAttend form;
     form.Form_Load_Event();
     form.chooseMonth(6);
-    const QString file = dir.filePath(QStringLiteral("broken.xls"));
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a workbook");
-    f.close();
+    const QString file = brokenWorkbook(QStringLiteral("broken.xls"));
     for (const bool overtime : {false, true}) {
         SCOPED_TRACE(overtime);
         chooseFile(file);

@@ -347,12 +347,11 @@ TEST_P(InputFormsTest, ArrearDaysShowEachNameInTheProgressLabel)
     workbook::WorkbookWriter w;
     workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
     s.setText(1, 1, QStringLiteral("Code"));
-    s.setText(2, 1, QStringLiteral("E001"));
-    s.setNumber(2, 3, 2);
-    s.setText(3, 1, QStringLiteral("E002"));
-    s.setNumber(3, 3, 1.5);
-    s.setText(4, 1, QStringLiteral("E404"));
-    s.setNumber(4, 3, 9);
+    const std::pair<const char*, double> days[] = {{"E001", 2}, {"E002", 1.5}, {"E404", 9}};
+    for (int i = 0; i < 3; ++i) {
+        s.setText(i + 2, 1, QLatin1String(days[i].first));
+        s.setNumber(i + 2, 3, days[i].second);
+    }
     w.saveXls(file);
     test::ScriptedUiServices services;
     publishLoginSession();

@@ -38,6 +38,13 @@ protected:
         s->loginDate = QStringLiteral("15/06/2024");
         ui.sessions().publish(s);
     }
+    // Opens the form as the administrator, ready to import: the increment template registered.
+    void openForImport(INCRF& form)
+    {
+        publish(schema::adminUserName(), 1);
+        form.Form_Load_Event();
+        revisions::increments::registerIncrementTemplate();
+    }
     ScriptedUiServices ui;
 };
 
@@ -378,10 +385,8 @@ TEST_P(IncrfTest, AnImportedRowReplacesADocumentAfterBothQuestions)
 {
     const int emp = addEmployee(QStringLiteral("A1"));
     MessageRecorder messages;
-    publish(schema::adminUserName(), 1);
     INCRF form;
-    form.Form_Load_Event();
-    revisions::increments::registerIncrementTemplate();
+    openForImport(form);
     QTemporaryDir dir;
     auto bookOf = [&](double basicAmount) {
         workbook::WorkbookWriter w = workbook::fromTemplate(QLatin1String(revisions::increments::kIncrementTemplate));
@@ -419,10 +424,8 @@ TEST_P(IncrfTest, ImportTellsEachRefusedRowInItsOwnBox)
     addEmployee(QStringLiteral("A1"));
     addEmployee(QStringLiteral("B2"));
     MessageRecorder messages;
-    publish(schema::adminUserName(), 1);
     INCRF form;
-    form.Form_Load_Event();
-    revisions::increments::registerIncrementTemplate();
+    openForImport(form);
     QTemporaryDir dir;
     workbook::WorkbookWriter w = workbook::fromTemplate(QLatin1String(revisions::increments::kIncrementTemplate));
     workbook::Worksheet& s = w.sheetAt(0);
