@@ -1,4 +1,5 @@
 #include "attendance/ratedheads.h"
+#include "platform/workbook/markedcopy.h"
 #include "platform/workbook/workbookwriter.h"
 #include "payroll/leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
@@ -601,6 +602,7 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
         return result;
     }
     const EmployeeCodes employees(db);
+    std::vector<int> known;   // rows of a known code, whose column C the marked copy empties
     db::Transaction tx(db);
     for (int r = 2; r <= kLastImportRow; ++r) {
         const QString code = sheet.text(r, kRateCodeColumn).trimmed();
@@ -609,6 +611,7 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
         const qint64 emp = employees.find(code, r, &ctx, result.invalidCodes);
         if (emp == 0)
             continue;
+        known.push_back(r);
         for (const auto& [column, head] : heads) {
             // Read as an amount box reads it: "1,50,000" is 150000; a text that is no number, NaN
             // and amounts beyond any rate are named and leave that rate as it was. A blank cell is
@@ -635,7 +638,24 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
         }
     }
     tx.commit();
+    if (!result.invalidCodes.empty()) {
+        workbook::Sheet marked = sheet;
+        for (const int r : known)
+            marked.setCell(r, kRateMarkColumn, {});
+        result.markedFile = markInvalidCodes(marked, result.invalidCodes, kRateMarkColumn, ctx.userName, QStringLiteral("RATES-"));
+    }
     return result;
+}
+
+QString markInvalidCodes(workbook::Sheet sheet, const std::vector<RowProblem>& invalidCodes, int column, const QString& userName,
+                         const QString& stem)
+{
+    std::vector<int> rows;
+    for (const RowProblem& p : invalidCodes) {
+        sheet.setCell(p.row, column, workbook::Cell{workbook::CellKind::Text, QStringLiteral("Invalid Code")});
+        rows.push_back(p.row);
+    }
+    return workbook::saveMarkedCopy(sheet, rows, {{column, 0}}, userName, stem);
 }
 
 QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db, qint64 headId, const workbook::Sheet& sheet)

@@ -106,6 +106,7 @@ struct RateImportResult {
     QStringList invalidHeads;        // "Invalid Head <name>", one per unknown head
     std::vector<RowProblem> invalidCodes;   // rows left out for their code
     std::vector<RowProblem> problems;       // cells left out: no number
+    QString markedFile;   // with invalid codes: a copy of the sheet, "Invalid Code" in C of their rows
 };
 // Rate workbook: head names in row 1 from D to V, employee codes in B from row 2, each head's
 // rate under it; a rate not above 0 removes the employee's rate. Nothing is written when a head
@@ -118,6 +119,7 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
 inline constexpr const char* kRateColumns[] = {"S.No", "Emp Code", "Emp Name"};
 inline constexpr int kRateCodeColumn = 2;        // B
 inline constexpr int kRateFirstHeadColumn = 4;   // D
+inline constexpr int kRateMarkColumn = 3;        // C: "Invalid Code" written back
 inline constexpr int kRateLastHeadColumn = 22;   // V
 inline constexpr const char* kRateTemplate = "WKTPLTMSOT_RATE.XLS";
 // Registers the blank rate workbook. Safe to call more than once.
@@ -133,5 +135,12 @@ struct QuantityImportResult {
 // is 1, a number is read as an amount box reads it), into the head's column of the grid; rows
 // whose code is unknown or whose quantity is no number are named, the others filled in.
 QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db, qint64 headId, const workbook::Sheet& sheet);
+
+// A copy of an import's sheet for the operator to correct: "Invalid Code" in red in `column` of
+// each row of `invalidCodes`. Written as a new owner-only file in the user's output folder; gives
+// its name. Throws workbook::WorkbookError when it cannot be written.
+QString markInvalidCodes(workbook::Sheet sheet, const std::vector<RowProblem>& invalidCodes, int column, const QString& userName,
+                         const QString& stem);
+inline constexpr int kQuantityMarkColumn = 4;    // D of the quantity workbook
 
 } // namespace zorv::attendance

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,6 +95,23 @@ protected:
     {
         return db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, OT) VALUES (?, 'E', ?)"), {name, ot ? 1 : 0});
     }
+    // A punch sheet of 1 June: the date in D4 and employee A present from 9:00 in row 8.
+    static void punchDay(workbook::Worksheet& ws, const QString& code)
+    {
+        ws.setText(4, 4, QStringLiteral("Date: 01/06/2024"));
+        ws.setText(8, 2, code);
+        ws.setNumber(8, 8, 0.375);
+        ws.setText(8, 11, QStringLiteral("P"));
+    }
+    // A file of that name in the test folder that is no workbook.
+    QString brokenWorkbook(const QString& name) const
+    {
+        const QString file = dir.filePath(name);
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("not a workbook");
+        return file;
+    }
     const QDate june{2024, 6, 1};
     qint64 a = 0, b = 0;
     QString codeA;
@@ -114,10 +132,7 @@ TEST_P(AttendanceFormsTest, PunchSheetWindowImportsAndRollsUp)
 
     workbook::WorkbookWriter book;
     auto& ws = book.addSheet(QStringLiteral("Sheet1"));
-    ws.setText(4, 4, QStringLiteral("Date: 01/06/2024"));
-    ws.setText(8, 2, codeA);
-    ws.setNumber(8, 8, 0.375);
-    ws.setText(8, 11, QStringLiteral("P"));
+    punchDay(ws, codeA);
     ws.setText(9, 2, QStringLiteral("NOBODY"));
     ws.setText(9, 4, QStringLiteral("Nobody at all"));
     // Only a name ending in .XLS is taken.
@@ -143,6 +158,39 @@ TEST_P(AttendanceFormsTest, PunchSheetWindowImportsAndRollsUp)
     // The roll-up tells what is missing: here the late-coming head.
     EXPECT_FALSE(form.Command2_Click());
     EXPECT_EQ(messages.last(), QStringLiteral("Can't Update becuase Late Deduction Id is 0..."));
+}
+
+// The punch sheet's import ends a failure in a plain box holding its description alone: a
+// workbook that cannot be read, and a write the database refuses.
+TEST_P(AttendanceFormsTest, PunchSheetImportFailuresShowTheirDescriptionInAPlainBox)
+{
+    IDAS form;
+    form.Form_Load_Event();
+    const QString broken = brokenWorkbook(QStringLiteral("BROKEN.XLS"));
+    workbook::WorkbookWriter book;
+    punchDay(book.addSheet(QStringLiteral("Sheet1")), codeA);
+    const QString good = dir.filePath(QStringLiteral("PUNCH.XLS"));
+    book.saveXls(good);
+    const struct {
+        const char* what;
+        QString file;
+        bool dropDays;   // the day rows' table gone: the write fails
+        const char* shown;
+    } cases[] = {{"unreadable", broken, false, "BROKEN.XLS"}, {"refused write", good, true, "ATTOT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.dropDays)
+            db().exec(QStringLiteral("ALTER TABLE ATTOT RENAME TO ATTOT_GONE"));
+        chooseFile(c.file);
+        messages.clear();
+        EXPECT_FALSE(form.Command7_Click());
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+        EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
+        EXPECT_TRUE(messages.last().contains(QLatin1String(c.shown), Qt::CaseInsensitive)) << messages.last().toStdString();
+        EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+        EXPECT_FALSE(messages.last().contains(QStringLiteral("Procedure"))) << messages.last().toStdString();
+    }
 }
 
 TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
@@ -194,8 +242,9 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
     EXPECT_EQ(messages.texts().size(), told);
 }
 
-// Without a chosen month each action fails in the error box of its own handler, before writing;
-// an import does not ask for its workbook.
+// Without a chosen month each action fails before writing: the saves in the error box of their
+// own handler, the export and the imports in a plain box with the description, a line break and
+// the number; an import does not ask for its workbook.
 TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
 {
     frmAttend form;
@@ -207,22 +256,49 @@ TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
     book.save(chooseFile(dir.filePath(QStringLiteral("june.xlsx"))));
     const struct {
         std::function<bool()> action;
-        const char* procedure;
+        const char* procedure;   // none: the plain box
+        const char* label = nullptr;
     } cases[] = {
         {[&] { return form.cmdSAVE_Click(); }, "cmdSAVE_Click"},
         {[&] { return form.Update_Overtime(); }, "vkCommand2_Click"},
-        {[&] { return form.Export_Attendance_To_Excel(); }, "Export_Attendance_To_Excel"},
-        {[&] { return form.Import_Attendance_From_Excel(); }, "Import_Attendance_From_Excel"},
-        {[&] { return form.Import_OT_Hours_From_Excel(); }, "Import_Attendance_From_Excel"},
+        {[&] { return form.Export_Attendance_To_Excel(); }, nullptr, "export"},
+        {[&] { return form.Import_Attendance_From_Excel(); }, nullptr, "import of days"},
+        {[&] { return form.Import_OT_Hours_From_Excel(); }, nullptr, "import of hours"},
     };
     for (const auto& c : cases) {
+        const char* name = c.procedure ? c.procedure : c.label;
         messages.clear();
-        EXPECT_FALSE(c.action()) << c.procedure;
-        ASSERT_EQ(messages.entries().size(), 1u) << c.procedure;
-        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error) << c.procedure;
-        EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : ") + QString::fromLatin1(c.procedure))) << c.procedure;
+        EXPECT_FALSE(c.action()) << name;
+        ASSERT_EQ(messages.entries().size(), 1u) << name;
+        if (c.procedure) {
+            EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error) << name;
+            EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : ") + QString::fromLatin1(c.procedure))) << name;
+        } else {
+            EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+            EXPECT_EQ(messages.last(), QStringLiteral("The month's first day cannot be formed: no month is chosen.\n0"));
+        }
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+}
+
+// A workbook that cannot be read ends either import in a plain box: the description, a line
+// break and the number; the grid stays as it was.
+TEST_P(AttendanceFormsTest, RegisterImportOfAnUnreadableWorkbookEndsInAPlainBox)
+{
+    frmAttend form;
+    form.Form_Load_Event();
+    form.chooseMonth(6);
+    const QString file = brokenWorkbook(QStringLiteral("broken.xls"));
+    for (const bool overtime : {false, true}) {
+        SCOPED_TRACE(overtime);
+        chooseFile(file);
+        messages.clear();
+        EXPECT_FALSE(overtime ? form.Import_OT_Hours_From_Excel() : form.Import_Attendance_From_Excel());
+        ASSERT_FALSE(messages.entries().empty());
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+        EXPECT_TRUE(messages.last().endsWith(QStringLiteral("\n0"))) << messages.last().toStdString();
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+    }
 }
 
 TEST_P(AttendanceFormsTest, RegisterRefusesALockedMonthAndAUserWithoutRights)
@@ -340,7 +416,8 @@ TEST_P(AttendanceFormsTest, QuantityGridEnterWritesAndMovesWithinTheHeads)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT QTY FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ?"), {b, firstHead}).toDouble(), 4);
 }
 
-// After Auto Update Rate the quantities page has the overtime head's column at once.
+// Without any rate the quantities page has one empty head column beside "Sno" and "Emp. Name";
+// after Auto Update Rate it has the overtime head's column at once, in the same place.
 TEST_P(AttendanceFormsTest, AutoUpdateRateShowsTheOvertimeColumnOnTheQuantitiesPage)
 {
     const qint64 overtime = addSalaryHead(QStringLiteral("OVERTIME"));
@@ -354,12 +431,17 @@ TEST_P(AttendanceFormsTest, AutoUpdateRateShowsTheOvertimeColumnOnTheQuantitiesP
                 out << form.ATT_GRID->horizontalHeaderItem(c)->text();
         return out;
     };
-    EXPECT_FALSE(headings().contains(QStringLiteral("OVERTIME")));
+    EXPECT_EQ(form.ATT_GRID->horizontalHeaderItem(0)->text(), QStringLiteral("Sno"));
+    EXPECT_EQ(form.ATT_GRID->horizontalHeaderItem(1)->text(), QStringLiteral("Emp. Name"));
+    EXPECT_EQ(headings(), QStringList{QString()});
+    // The id column stays hidden and last, after the empty head column.
+    ASSERT_EQ(form.ATT_GRID->columnCount(), TMSOTF::kFirstHeadColumn + 2);
+    EXPECT_TRUE(form.ATT_GRID->isColumnHidden(TMSOTF::kFirstHeadColumn + 1));
     form.SSTab1->setCurrentIndex(1);
     form.Auto_Update_Rate();
     ASSERT_GT(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE WHERE EDPS_ID = ?"), {overtime}), 0) << messages.last().toStdString();
     form.SSTab1->setCurrentIndex(0);
-    EXPECT_TRUE(headings().contains(QStringLiteral("OVERTIME"))) << headings().join(", ").toStdString();
+    EXPECT_EQ(headings(), QStringList{QStringLiteral("OVERTIME")}) << headings().join(", ").toStdString();
     EXPECT_EQ(form.grid().rows.size(), size_t(count(QStringLiteral("SELECT COUNT(*) FROM EMP"))));
 }
 

@@ -343,6 +343,7 @@ TEST_P(RatedTest, RateImportWritesTheGoodRowsAndNamesTheOthers)
             ws.setText(1, 4, QStringLiteral("TRANSPORT"));
             ws.setText(1, 5, head2);
             ws.setText(2, 2, QStringLiteral("E1"));
+            ws.setText(2, 3, QStringLiteral("Invalid Code"));   // an earlier run's mark
             ws.setNumber(2, 4, 12.5);
             ws.setNumber(2, 5, -3);   // negative: the rate goes
             ws.setText(3, 2, secondCode);
@@ -359,6 +360,15 @@ TEST_P(RatedTest, RateImportWritesTheGoodRowsAndNamesTheOthers)
     ASSERT_EQ(r.invalidCodes.size(), 1u);
     EXPECT_EQ(r.invalidCodes[0].row, 3);
     EXPECT_EQ(r.invalidCodes[0].reason, QStringLiteral("Invalid Code E9"));
+    // The copy shown marks the row of the unknown code in column C and empties C of the others.
+    ASSERT_FALSE(r.markedFile.isEmpty());
+    {
+        const workbook::Sheet marked = workbook::Workbook::open(r.markedFile).sheets().front();
+        EXPECT_EQ(marked.text(3, 3), QStringLiteral("Invalid Code"));
+        EXPECT_EQ(marked.text(2, 3), QString());
+        EXPECT_EQ(marked.text(3, 2), QStringLiteral("E9"));
+        EXPECT_EQ(marked.text(1, 5), QStringLiteral("MEAL"));
+    }
     EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 12.5);
     EXPECT_FALSE(rateOf(db(), a, meal).has_value());
     EXPECT_EQ(rateOf(db(), b, meal).value_or(-1), 9);
@@ -366,6 +376,7 @@ TEST_P(RatedTest, RateImportWritesTheGoodRowsAndNamesTheOthers)
     r = importRates(ctx, book(QStringLiteral("E2"), QStringLiteral("MEAL")));
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_TRUE(r.invalidCodes.empty());
+    EXPECT_TRUE(r.markedFile.isEmpty());
     EXPECT_FALSE(rateOf(db(), b, meal).has_value());
 
     // Rates are read as number boxes read them: grouping is a number, text and NaN are named.
@@ -415,6 +426,17 @@ TEST_P(RatedTest, QuantityImportFillsTheGridOnly)
     EXPECT_EQ(r.invalidCodes[0].row, 4);
     EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(col)], QStringLiteral("1"));
     EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(col)], QStringLiteral("2"));
+    // The copy shown for them marks the row in column D.
+    {
+        const workbook::Sheet read = book(QStringLiteral("E7"));
+        const workbook::Sheet marked =
+            workbook::Workbook::open(markInvalidCodes(read, r.invalidCodes, kQuantityMarkColumn, ctx.userName, QStringLiteral("Q-")))
+                .sheets()
+                .front();
+        EXPECT_EQ(marked.text(4, 4), QStringLiteral("Invalid Code"));
+        EXPECT_EQ(marked.text(4, 1), QStringLiteral("E7"));
+        EXPECT_EQ(marked.text(2, 4), QString());
+    }
     r = importQuantities(grid, db(), transport, book(QString()));
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.invalidCodes.empty());

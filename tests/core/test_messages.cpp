@@ -1,4 +1,5 @@
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "platform/db/dberror.h"
 
 #include <iterator>
@@ -52,6 +53,31 @@ TEST(Messages, BoxesShowTheFailuresOwnDescription)
     const std::runtime_error own("Amount out of range");
     Messages::error(own, QStringLiteral("PTAX2F"), QStringLiteral("cmdSave_Click"));
     EXPECT_TRUE(rec.last().contains(QStringLiteral("Error Description : Amount out of range\n"))) << rec.last().toStdString();
+}
+
+// A plain failure box: no icon, the application's title, the description alone or with the
+// number 0 where the layout puts it; a database failure shows its own text, never its statement.
+TEST(Messages, PlainFailureBoxLaysOutNumberAndDescription)
+{
+    const db::DbError failure(QStringLiteral("no such table: LEAVEMST"), QStringLiteral("SELECT * FROM LEAVEMST"));
+    const struct {
+        FailureLayout layout;
+        const char* text;
+    } cases[] = {
+        {FailureLayout::Description, "no such table: LEAVEMST"},
+        {FailureLayout::NumberThenDescription, "0\nno such table: LEAVEMST"},
+        {FailureLayout::DescriptionThenNumber, "no such table: LEAVEMST\n0"},
+        {FailureLayout::NumberJoined, "0no such table: LEAVEMST"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        MessageRecorder rec;
+        showPlainFailure(failure, c.layout);
+        ASSERT_EQ(rec.entries().size(), 1u);
+        EXPECT_EQ(rec.entries()[0].kind, MessageSink::Kind::Plain);
+        EXPECT_EQ(rec.entries()[0].title, Messages::applicationTitle());
+        EXPECT_EQ(rec.last(), QString::fromLatin1(c.text));
+    }
 }
 
 // Each kind of box reaches the sink as its own kind, so that a test can tell a plain box from an

@@ -87,9 +87,13 @@ TEST_P(LoanFormsTest, LoanHeadsMaster)
     EXPECT_EQ(messages.last(), QStringLiteral("Can't Delete While Transaction Found..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOANMST")), 2);
     select(f, QStringLiteral("Vehicle"));
+    messages.clear();
     f.Command4->click();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOANMST")), 1);
     EXPECT_TRUE(questions().last().startsWith(QStringLiteral("Are You Sure to Delete...yes/no")));
+    // The usage check cannot validate a loan head: it says so before the question.
+    ASSERT_GE(messages.texts().size(), 2);
+    EXPECT_EQ(messages.texts().front(), QStringLiteral("Failed to validate transaction..."));
 }
 
 TEST_P(LoanFormsTest, AllocationSaveGenerateAndDelete)
@@ -178,6 +182,20 @@ TEST_P(LoanFormsTest, AllocationSaveGenerateAndDelete)
     f.cmdTOPUP_SAVE->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Data Saved"));
     EXPECT_DOUBLE_EQ(loans::readLoan(db(), f.loanId())->loanAmount, 15000);
+    // A failure: the error number, a line break and the description in a plain box.
+    db().exec(QStringLiteral("ALTER TABLE LOANDET RENAME TO LOANDET_GONE"));
+    f.cmdTOPUP->click();
+    f.MTOPUP_DATE->setText(QStringLiteral("15/06/2024"));
+    f.MTOPUP_AMT->setText(QStringLiteral("1000"));
+    f.MTOPUP_INSTALLMENT->setText(QStringLiteral("1500"));
+    messages.clear();
+    f.cmdTOPUP_SAVE->click();
+    db().exec(QStringLiteral("ALTER TABLE LOANDET_GONE RENAME TO LOANDET"));
+    ASSERT_FALSE(messages.entries().empty());
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+    EXPECT_DOUBLE_EQ(loans::readLoan(db(), f.loanId())->loanAmount, 15000);
+    f.frameTOPUP->hide();
 
     f.cancelButton->click();
     EXPECT_FALSE(f.panelOpen());

@@ -22,6 +22,8 @@
 #include "ui/lookups.h"
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -130,6 +132,19 @@ TEST_P(PfTrustFormsTest, TheDeletionWorkbookDeletesTheListedMembers)
         QFile::remove(path);
     }
     EXPECT_EQ(form.grid->rowCount(), 1);
+    // A workbook that cannot be read ends the run without a message, deleting nothing.
+    const QString broken = QDir::temp().filePath(QStringLiteral("trustbroken.xls"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    messages.clear();
+    services.queueOpenFile(broken);
+    form.deleteFromWorkbook();
+    QFile::remove(broken);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows(asha), 1);
 }
 
 TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFillsTheList)
@@ -274,6 +289,21 @@ TEST_P(PfTrustFormsTest, TheOpeningsWorkbookIsTakenUnderAnXlsNameAlone)
         openings.importWorkbook();
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Extension Should Only .XLS")});
     }
+    EXPECT_EQ(count(rows), before);
+    // A workbook that cannot be read: its description in a plain box.
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("openings.xls"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    messages.clear();
+    services.queueOpenFile(broken);
+    openings.importWorkbook();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("openings.xls"))) << messages.last().toStdString();
     EXPECT_EQ(count(rows), before);
 }
 
@@ -599,6 +629,27 @@ TEST_P(PfTrustPagingTest, InterestDocumentsArePagedAndFound)
         ASSERT_EQ(interest.grid->item(0, 7)->text().toLongLong(), first);
         EXPECT_EQ(interest.grid->item(0, 5)->text(), QLatin1String(shown));
     }
+    // The keys of the paged lists: Page Up turns forward, Page Down back, each only while its
+    // button is enabled; Enter in the rate box moves on; an apostrophe is typed as a back-quote.
+    ASSERT_EQ(interest.pages.page, 1);
+    const struct {
+        Qt::Key key;
+        int page;
+    } keys[] = {{Qt::Key_PageDown, 1}, {Qt::Key_PageUp, 2}, {Qt::Key_PageUp, 2}, {Qt::Key_PageDown, 1}};
+    for (const auto& k : keys) {
+        QTest::keyClick(interest.grid, k.key);
+        EXPECT_EQ(interest.pages.page, k.page) << k.key;
+        EXPECT_EQ(interest.pages.MPAGE_NO->text(), QString::number(k.page)) << k.key;
+    }
+    interest.show();
+    QApplication::setActiveWindow(&interest);
+    interest.MTRUST_RATE->setFocus();
+    interest.MTRUST_RATE->clear();
+    QTest::keyClicks(interest.MTRUST_RATE, QStringLiteral("8'5"));
+    EXPECT_EQ(interest.MTRUST_RATE->text(), QStringLiteral("8`5"));
+    QTest::keyClick(interest.MTRUST_RATE, Qt::Key_Return);
+    EXPECT_FALSE(interest.MTRUST_RATE->hasFocus());
+    interest.hide();
     // The serial column counts the list, not the page.
     next->click();
     EXPECT_EQ(interest.grid->item(0, 0)->text(), QStringLiteral("23"));

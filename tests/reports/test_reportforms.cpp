@@ -371,7 +371,7 @@ TEST_P(ReportFormTest, PrintRightIsCheckedWhereTheReportRuns)
 }
 
 // A report whose procedure traps its own failures shows the standard error box naming it; any
-// other report's failure shows its description alone.
+// other report's failure shows its description alone in a plain box.
 TEST_P(ReportFormTest, AFailureIsShownAsItsReportTrapsIt)
 {
     const struct {
@@ -386,7 +386,10 @@ TEST_P(ReportFormTest, AFailureIsShownAsItsReportTrapsIt)
         {"OVERTIMEREGISTERM", "OOVER_TIME", "OVER_TIME"},
         {"mnuOvertimeRegister", "OOTREG", "Overtime_Register"},
         {"GSLIStatementm", "OGSLI_STATMENT", "GSLI_Statement"},
+        {"BonusStatementm", "OBONUS", "BonusStatement"},
+        {"ExGratiaStatementm", "OEX_GRATIA", "ExGratiaStatement"},
         {"mnurptCostCenter", "OCOST", nullptr},
+        {"PFStatementm", "OPF_STATEMENT", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -406,10 +409,19 @@ TEST_P(ReportFormTest, AFailureIsShownAsItsReportTrapsIt)
             EXPECT_EQ(shown.text, Messages::errorText(0, QStringLiteral("The report file is missing"), QStringLiteral("REPORTF"),
                                                       QLatin1String(c.procedure)));
         } else {
-            EXPECT_EQ(shown.kind, MessageSink::Kind::Critical);
+            EXPECT_EQ(shown.kind, MessageSink::Kind::Plain);
+            EXPECT_EQ(shown.title, Messages::applicationTitle());
             EXPECT_EQ(shown.text, QStringLiteral("The report file is missing"));
         }
     }
+    // The CTC workbook shows the error number, a line break and the description in a plain box.
+    db().exec(QStringLiteral("ALTER TABLE EDPS RENAME COLUMN CTCYN TO CTC_FLAG"));
+    messages.clear();
+    open("CTCM").Print_Reports(ReportMode::Workbook);
+    ASSERT_FALSE(messages.entries().empty());
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("CTCYN"), Qt::CaseInsensitive)) << messages.last().toStdString();
     // A refusal of what was typed is told as it is, also by a report that traps its failures.
     registerReportBuilder(QStringLiteral("OAREAR_SHEET"), [](const payroll::PayrollContext&, const ReportRequest&) -> ReportJob {
         throw std::invalid_argument("\"31/02/2025\" is not a date.");

@@ -29,9 +29,10 @@ QString takeFront(std::deque<QString>& queue)
 
 } // namespace
 
-QString ScriptedUiServices::chooseOpenFile(QWidget*, const QString& caption, const QString&)
+QString ScriptedUiServices::chooseOpenFile(QWidget*, const QString& caption, const QString& filter)
 {
     m_captions << caption;
+    m_openFilters << filter;
     return takeFront(m_openFiles);
 }
 

@@ -37,6 +37,8 @@ public:
     // What was asked: the captions of the file dialogs and the window titles (or object names)
     // of the modal forms, in order.
     const QStringList& fileCaptions() const { return m_captions; }
+    // The filters offered by the open-file dialogs, in order.
+    const QStringList& openFilters() const { return m_openFilters; }
     const QStringList& modalsRun() const { return m_modalsRun; }
     // The names of the registered commands asked for, in order (each is run as registered).
     const QStringList& commandsRun() const { return m_commandsRun; }
@@ -58,6 +60,7 @@ private:
     std::deque<std::function<int(QWidget&)>> m_modals;
     QStringList m_opened;
     QStringList m_captions;
+    QStringList m_openFilters;
     QStringList m_modalsRun;
     QStringList m_commandsRun;
 };

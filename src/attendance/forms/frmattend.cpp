@@ -2,6 +2,7 @@
 #include "attendance/forms/attendanceformsupport.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "masters/forms/masterrights.h"
 #include "core/payrollcontextbuilder.h"
 #include "platform/paths/paths.h"
@@ -186,9 +187,8 @@ void frmAttend::Refresh_Attendance_Grid()
         const bool may = security::userRights().has(attendanceRightsItem(), security::Right::Edit);
         cmdSAVE->setEnabled(may && m_reg.saveAllowed);
         vkCommand2->setEnabled(may);
-        cmdSAVE->setToolTip(m_reg.saveRefusal);
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Refresh_Attendance_Grid"));
+        showPlainFailure(e, FailureLayout::NumberThenDescription);
     }
 }
 
@@ -343,7 +343,7 @@ bool frmAttend::Export_Attendance_To_Excel()
             Messages::info(QStringLiteral("Attendance written to ") + QDir::toNativeSeparators(m_lastExport));
         return true;
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Export_Attendance_To_Excel"));
+        showPlainFailure(e, FailureLayout::DescriptionThenNumber);
         return false;
     }
 }
@@ -358,14 +358,16 @@ bool frmAttend::importSheet(attendance::RegisterSheet kind, const QString& quest
         const workbook::Sheet sheet = attendance::firstSheet(file);
         const attendance::RegisterImportResult r = attendance::importRegister(m_reg, kind, sheet);
         showGrids();
-        // The rows left out are named, the workbook not being shown in a spreadsheet program here.
+        // The rows left out are named.
         if (!r.problems.empty())
             Messages::info(attendance::problemText(r.problems));
+        // The day codes' workbook is shown once read; the hours' workbook is not.
+        if (kind == attendance::RegisterSheet::DayCodes)
+            workbook::showWorkbook(file);
         return true;
-    } catch (const workbook::WorkbookError& e) {
-        Messages::info(e.text());
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Import_Attendance_From_Excel"));
+        // The workbook that cannot be read included.
+        showPlainFailure(e, FailureLayout::DescriptionThenNumber);
     }
     return false;
 }

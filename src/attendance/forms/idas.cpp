@@ -3,6 +3,7 @@
 #include "attendance/punchsheet.h"
 #include "attendance/rollup.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "masters/forms/masterrights.h"
 #include "core/payrollcontextbuilder.h"
 #include "platform/workbook/showworkbook.h"
@@ -108,9 +109,9 @@ bool IDAS::Command7_Click()
             Messages::info(attendance::problemText(r.problems));
         return true;
     } catch (const workbook::WorkbookError& e) {
-        Messages::info(e.text());
+        Messages::plain(e.text());
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Command7_Click"));
+        showPlainFailure(e);
     }
     return false;
 }

@@ -5,8 +5,10 @@
 #include "ui/entryboxes.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "payroll/leave/leaveledger.h"
 #include "masters/forms/masterrights.h"
+#include "platform/workbook/showworkbook.h"
 #include "platform/workbook/workbookerror.h"
 #include "security/forms/currentrights.h"
 
@@ -226,21 +228,24 @@ void TMSOTF::showQuantities()
 {
     m_building = true;
     const int heads = int(m_grid.heads.size());
+    // Without any rate the grid still has one head column, empty.
+    const int headColumns = std::max(heads, 1);
     ATT_GRID->clear();
-    ATT_GRID->setColumnCount(kFirstHeadColumn + heads + 1);
+    ATT_GRID->setColumnCount(kFirstHeadColumn + headColumns + 1);
     QStringList headers{QStringLiteral("Sno"), QStringLiteral("Emp. Name")};
     for (const attendance::RatedHead& h : m_grid.heads)
         headers << h.name;
-    headers << QString();
+    while (headers.size() < kFirstHeadColumn + headColumns + 1)
+        headers << QString();
     ATT_GRID->setHorizontalHeaderLabels(headers);
     ATT_GRID->setColumnWidth(0, 40);
     ATT_GRID->setColumnWidth(1, 240);
-    for (int c = 0; c < heads; ++c)
-        ATT_GRID->setColumnWidth(kFirstHeadColumn + c, std::clamp(520 / std::max(1, heads), 70, 130));
+    for (int c = 0; c < headColumns; ++c)
+        ATT_GRID->setColumnWidth(kFirstHeadColumn + c, std::clamp(520 / headColumns, 70, 130));
     // Only the last column (the EMP_ID) is hidden: the column a grid without heads hid is a
     // head's column once a head has rates.
     for (int c = 0; c < ATT_GRID->columnCount(); ++c)
-        ATT_GRID->setColumnHidden(c, c == kFirstHeadColumn + heads);
+        ATT_GRID->setColumnHidden(c, c == kFirstHeadColumn + headColumns);
     const int n = int(m_grid.rows.size());
     ATT_GRID->setRowCount(std::max(n + 1, kRowsShown));
     for (int r = 0; r < ATT_GRID->rowCount(); ++r)
@@ -255,7 +260,7 @@ void TMSOTF::showQuantities()
         const attendance::QuantityRow& row = m_grid.rows[size_t(r)];
         ATT_GRID->item(r, 0)->setText(QStringLiteral("%1").arg(r + 1, 2, 10, QLatin1Char('0')));
         ATT_GRID->item(r, 1)->setText(row.caption());
-        ATT_GRID->item(r, kFirstHeadColumn + heads)->setText(QString::number(row.empId));
+        ATT_GRID->item(r, kFirstHeadColumn + headColumns)->setText(QString::number(row.empId));
         for (int h = 0; h < heads; ++h) {
             ATT_GRID->item(r, kFirstHeadColumn + h)->setText(row.cells[size_t(h)]);
             ATT_GRID->item(r, kFirstHeadColumn + h)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -399,22 +404,24 @@ bool TMSOTF::Import_Quantities()
         const QString file = pickWorkbook(QStringLiteral("Import Data From Excel"), true);
         if (file.isEmpty())
             return false;
-        const attendance::QuantityImportResult r = attendance::importQuantities(m_grid, db, head, attendance::firstSheet(file));
+        const workbook::Sheet sheet = attendance::firstSheet(file);
+        const attendance::QuantityImportResult r = attendance::importQuantities(m_grid, db, head, sheet);
         if (!r.ok) {
             Messages::info(r.message);
             return false;
         }
         showQuantities();
-        // The rows at fault are listed, the workbook not being shown in a spreadsheet program here.
-        std::vector<attendance::RowProblem> named = r.invalidCodes;
-        named.insert(named.end(), r.problems.begin(), r.problems.end());
-        if (!named.empty())
-            Messages::info(attendance::problemText(named));
+        // Quantities that are no number are named.
+        if (!r.problems.empty())
+            Messages::info(attendance::problemText(r.problems));
+        // Codes of no employee: the workbook is shown with its rows marked, without a word.
+        if (!r.invalidCodes.empty())
+            workbook::showWorkbook(attendance::markInvalidCodes(sheet, r.invalidCodes, attendance::kQuantityMarkColumn,
+                                                                session().userName(), QStringLiteral("QUANTITIES-")));
         return true;
-    } catch (const workbook::WorkbookError& e) {
-        Messages::info(e.text());
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Command8_Click"));
+        // A workbook that cannot be read included.
+        showPlainFailure(e);
     }
     return false;
 }
@@ -513,16 +520,18 @@ bool TMSOTF::Import_Rates()
             return false;
         }
         Refresh_Grid();
-        // The rows at fault are listed, the workbook not being shown in a spreadsheet program here.
-        if (!r.invalidCodes.empty())
-            Messages::critical(QStringLiteral("Somme Invalid Employee Code Found....See In Column C\n") + attendance::problemText(r.invalidCodes));
+        // Rates that are no number are named.
         if (!r.problems.empty())
             Messages::info(attendance::problemText(r.problems));
+        // Codes of no employee: told, and the workbook shown with column C marking their rows.
+        if (!r.invalidCodes.empty()) {
+            Messages::critical(QStringLiteral("Somme Invalid Employee Code Found....See In Column C"));
+            workbook::showWorkbook(r.markedFile);
+        }
         return true;
-    } catch (const workbook::WorkbookError& e) {
-        Messages::info(e.text());
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("CMDIMPORTFROMEXCEL_Click"));
+        // A workbook that cannot be read included.
+        showPlainFailure(e);
     }
     return false;
 }

@@ -1,4 +1,5 @@
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "platform/db/dberror.h"
 
 #include <QtGlobal>
@@ -165,6 +166,27 @@ QString failureText(const std::exception& e)
     if (const auto* dbe = dynamic_cast<const db::DbError*>(&e))
         return dbe->dbText();
     return QString::fromUtf8(e.what());
+}
+
+QString failureText(const std::exception& e, FailureLayout layout)
+{
+    const QString description = failureText(e);
+    switch (layout) {
+    case FailureLayout::NumberThenDescription:
+        return QStringLiteral("0\n") + description;
+    case FailureLayout::DescriptionThenNumber:
+        return description + QStringLiteral("\n0");
+    case FailureLayout::NumberJoined:
+        return QStringLiteral("0") + description;
+    case FailureLayout::Description:
+        break;
+    }
+    return description;
+}
+
+void showPlainFailure(const std::exception& e, FailureLayout layout)
+{
+    Messages::plain(failureText(e, layout));
 }
 
 } // namespace zorv

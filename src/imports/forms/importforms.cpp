@@ -1,6 +1,7 @@
 #include "imports/forms/importforms.h"
 #include "imports/forms/yearendforms.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "core/settings.h"
 #include "employee/employeerecord.h"
 #include "imports/employeeimport.h"
@@ -95,9 +96,15 @@ void frmTEMPLATES::Form_Load_Event()
 
 void frmTEMPLATES::cmdOpen_Click()
 {
-    const imports::HandOut h = imports::handOutTemplate(lstTemplates->currentRow(), session().payroll);
+    const int row = lstTemplates->currentRow();
+    const imports::HandOut h = imports::handOutTemplate(row, session().payroll);
     if (!h.ok) {
-        Messages::info(h.error);
+        // No entry chosen is told; a template that cannot be handed out is a failure, shown in a
+        // plain box as the error number, a line break and the description.
+        if (row < 0 || row >= lstTemplates->count())
+            Messages::info(h.error);
+        else
+            Messages::plain(QStringLiteral("0\n") + h.error);
         return;
     }
     services().openFile(h.file);
@@ -218,7 +225,8 @@ void frmEMPIMPORT::Command17_Click()
     }
 }
 
-std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly)
+std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly,
+                                                               bool plainFailure)
 {
     const QString file = services().chooseOpenFile(this, caption, QStringLiteral("Workbooks (*.xls *.xlsx)"));
     if (file.isEmpty())
@@ -235,7 +243,10 @@ std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& ca
             return std::nullopt;
         return book;
     } catch (const workbook::WorkbookError& e) {
-        Messages::info(e.text());
+        if (plainFailure)
+            Messages::plain(e.text());
+        else
+            Messages::info(e.text());
         return std::nullopt;
     }
 }
@@ -287,35 +298,42 @@ void frmEMPIMPORT::cmdImportUDF_Click()
 
 void frmEMPIMPORT::Command24_Click()
 {
-    if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
-        return;
-    const std::optional<workbook::Workbook> book =
-        chooseWorkbook(QStringLiteral("Import Leave From Excel"), QStringLiteral("File Extension Should Only .XLS"), true);
-    if (!book)
-        return;
-    imports::TableImportResult r;
-    {
-        BusyPointer wait;
-        r = imports::importLeaveOpenings(session().payroll, book->sheets().front(),
-                                         security::hasRight(session(), QLatin1String(kEmployeeItem), security::Right::Edit));
-    }
-    switch (r.status) {
-    case imports::ImportStatus::Done:
-        // Each code of no employee in a box of its own; the other rows are imported.
-        for (const imports::RefusedCell& c : r.invalidCodes)
-            Messages::info(QStringLiteral("Invalid Emp Code \n") + c.reason);
-        Messages::info(QStringLiteral("Successfully Uploaded"));
-        break;
-    case imports::ImportStatus::Refused:
-        Messages::info(r.refused.isEmpty() ? r.message
-                                           : QStringLiteral("Nothing was imported. Put these cells right and import again:\n")
-                                                 + imports::refusalList(r.refused));
-        break;
-    case imports::ImportStatus::NoRight:
-    case imports::ImportStatus::MonthClosed:
-    case imports::ImportStatus::Failed:
-        Messages::info(r.message);
-        break;
+    // Codes of no employee and failures are told in plain boxes (a failure by its description).
+    try {
+        if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
+            return;
+        const std::optional<workbook::Workbook> book =
+            chooseWorkbook(QStringLiteral("Import Leave From Excel"), QStringLiteral("File Extension Should Only .XLS"), true, true);
+        if (!book)
+            return;
+        imports::TableImportResult r;
+        {
+            BusyPointer wait;
+            r = imports::importLeaveOpenings(session().payroll, book->sheets().front(),
+                                             security::hasRight(session(), QLatin1String(kEmployeeItem), security::Right::Edit));
+        }
+        switch (r.status) {
+        case imports::ImportStatus::Done:
+            // Each code of no employee in a box of its own; the other rows are imported.
+            for (const imports::RefusedCell& c : r.invalidCodes)
+                Messages::plain(QStringLiteral("Invalid Emp Code \n") + c.reason);
+            Messages::info(QStringLiteral("Successfully Uploaded"));
+            break;
+        case imports::ImportStatus::Refused:
+            Messages::info(r.refused.isEmpty() ? r.message
+                                               : QStringLiteral("Nothing was imported. Put these cells right and import again:\n")
+                                                     + imports::refusalList(r.refused));
+            break;
+        case imports::ImportStatus::NoRight:
+        case imports::ImportStatus::MonthClosed:
+            Messages::info(r.message);
+            break;
+        case imports::ImportStatus::Failed:
+            Messages::plain(r.message);
+            break;
+        }
+    } catch (const std::exception& e) {
+        showPlainFailure(e);
     }
 }
 

@@ -58,7 +58,9 @@ private:
     // Asks for an import workbook and opens it; none when the choice is cancelled, not a workbook
     // (`notAWorkbook` is said), unreadable (the reason is said) or without a worksheet.
     // xlsOnly: a name not ending in ".XLS" is refused, ".XLSX" included; else ".XLSX" is taken too.
-    std::optional<workbook::Workbook> chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly = false);
+    // A workbook that cannot be read is told in an information box, or a plain one.
+    std::optional<workbook::Workbook> chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly = false,
+                                                     bool plainFailure = false);
 };
 
 // The forms and menu items of the imports.

@@ -2,6 +2,7 @@
 #include "core/companyopening.h"
 #include "core/payrollcontextbuilder.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "foundation/context/settingnumbers.h"
 #include "imports/pfmarch.h"
 #include "imports/portalbalance.h"
@@ -50,13 +51,24 @@ void yearEndGuarded(const QString& module, const char* procedure, const std::fun
     }
 }
 
+// The PF of March imports show a failure by its description alone, in a plain box.
+void plainGuarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        showPlainFailure(e);
+    }
+}
+
 struct YearEndWait {
     YearEndWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~YearEndWait() { QApplication::restoreOverrideCursor(); }
 };
 
-// Asks for a workbook (.xls or .xlsx) and reads it; none when cancelled or unreadable (said).
-std::optional<workbook::Workbook> readWorkbook(const QString& file)
+// Asks for a workbook (.xls or .xlsx) and reads it; none when cancelled or unreadable (said, in
+// an information box or a plain one).
+std::optional<workbook::Workbook> readWorkbook(const QString& file, bool plainFailure = false)
 {
     const QString upper = file.toUpper();
     if (!upper.endsWith(QLatin1String(".XLS")) && !upper.endsWith(QLatin1String(".XLSX"))) {
@@ -70,7 +82,10 @@ std::optional<workbook::Workbook> readWorkbook(const QString& file)
             return std::nullopt;
         return book;
     } catch (const workbook::WorkbookError& e) {
-        Messages::info(e.text());
+        if (plainFailure)
+            Messages::plain(e.text());
+        else
+            Messages::info(e.text());
         return std::nullopt;
     }
 }
@@ -335,7 +350,7 @@ void IMPORTFRM::Command2_Click()
 
 void Import_PF_Of_March_From_Excel(UiServices& services)
 {
-    yearEndGuarded(QStringLiteral("MAINF"), "Import_PF_Of_March_From_Excel", [&services] {
+    plainGuarded([&services] {
         const SessionPtr session = services.session();
         if (!session || !session->companyOpen() || !security::checkRight(QLatin1String(kMarchExcelItem), security::Right::Add))
             return;
@@ -347,7 +362,7 @@ void Import_PF_Of_March_From_Excel(UiServices& services)
             Messages::info(QStringLiteral("File Extension Should Only .XLS"));
             return;
         }
-        const std::optional<workbook::Workbook> book = readWorkbook(file);
+        const std::optional<workbook::Workbook> book = readWorkbook(file, true);
         if (!book)
             return;
         imports::PfMarchResult r;
@@ -363,13 +378,16 @@ void Import_PF_Of_March_From_Excel(UiServices& services)
             if (!r.markedFile.isEmpty())
                 services.openFile(r.markedFile);
         }
-        Messages::info(r.message);
+        if (r.status == imports::ImportStatus::Failed)
+            Messages::plain(r.message);
+        else
+            Messages::info(r.message);
     });
 }
 
 void Import_PF_Of_March_From_Previous_Year(UiServices& services)
 {
-    yearEndGuarded(QStringLiteral("MAINF"), "Import_PF_Of_March_From_Previous_Year", [&services] {
+    plainGuarded([&services] {
         const SessionPtr session = services.session();
         if (!session || !session->companyOpen() || !security::checkRight(QLatin1String(kMarchPreviousItem), security::Right::Add))
             return;
@@ -398,7 +416,10 @@ void Import_PF_Of_March_From_Previous_Year(UiServices& services)
         if (r.status == imports::ImportStatus::Done)
             for (const QString& c : r.notCarried)
                 Messages::info(QStringLiteral("Empcode Not Found in Currenty Fy...\n") + c);
-        Messages::info(r.message);
+        if (r.status == imports::ImportStatus::Failed)
+            Messages::plain(r.message);
+        else
+            Messages::info(r.message);
     });
 }
 

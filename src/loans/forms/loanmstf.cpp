@@ -26,7 +26,10 @@ PagedMasterSpec loanHeadSpec()
     s.editNotFoundText = QStringLiteral("Record Not Found...");
     s.deleteNotFoundText = QStringLiteral("Record Not found...");
     s.findAcrossPages = true;
-    // Loans name their head by LOAN.LOAN_HEAD_ID: a head with loans is not deleted.
+    // The usage check knows no loan heads: it says it could not validate the head, and the
+    // deletion goes on to its question. Loans name their head by LOAN.LOAN_HEAD_ID: a head with
+    // loans is still not deleted.
+    s.usage.category = QStringLiteral("LOANMST");
     s.usage.uses = {{QStringLiteral("LOAN"), QStringLiteral("LOAN_HEAD_ID")}};
     return s;
 }

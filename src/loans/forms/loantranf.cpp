@@ -1,6 +1,7 @@
 #include "loans/forms/loantranf.h"
 #include "foundation/common/commonfunctions.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "foundation/context/monthguard.h"
 #include "foundation/context/settingvalues.h"
 #include "foundation/context/sqllists.h"
@@ -223,7 +224,14 @@ void LOANTRANF::buildPanel()
         });
     });
     connect(cmdTOPUP_CLOSE, &QPushButton::clicked, this, [this] { frameTOPUP->hide(); });
-    connect(cmdTOPUP_SAVE, &QPushButton::clicked, this, [this] { guarded("cmdTOPUP_SAVE_Click", [this] { Top_Up(); }); });
+    // The top-up shows a failure in a plain box: the error number, a line break and the description.
+    connect(cmdTOPUP_SAVE, &QPushButton::clicked, this, [this] {
+        try {
+            Top_Up();
+        } catch (const std::exception& e) {
+            showPlainFailure(e, FailureLayout::NumberThenDescription);
+        }
+    });
     // The instalment and the number of instalments work each other out when changed.
     connect(MINSTALLMENT, &QLineEdit::editingFinished, this, [this] { instalmentChanged(); });
     connect(MNO_INSTALLMENT, &QLineEdit::editingFinished, this, [this] { countChanged(); });

@@ -120,6 +120,22 @@ bool MasterKeys::keyPress(QWidget* target, QKeyEvent* event)
     return false;
 }
 
+bool pageKey(QKeyEvent* event, const QAbstractButton* forwardButton, const std::function<void()>& forward,
+             const QAbstractButton* backButton, const std::function<void()>& back)
+{
+    if (event->key() == Qt::Key_PageDown) {
+        if (backButton && backButton->isEnabled())
+            back();
+        return true;
+    }
+    if (event->key() == Qt::Key_PageUp) {
+        if (forwardButton && forwardButton->isEnabled())
+            forward();
+        return true;
+    }
+    return false;
+}
+
 } // namespace zorv
 
 #include "moc_masterkeys.cpp"

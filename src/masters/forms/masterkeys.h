@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 
+class QAbstractButton;
 class QKeyEvent;
 class QLineEdit;
 class QWidget;
@@ -49,5 +50,10 @@ private:
     QPointer<QWidget> m_form;
     QHash<const QLineEdit*, LookupOpener> m_lookups;
 };
+
+// The page keys of the paged lists, for `preview`: Page Down turns back a page (`back`) and Page
+// Up forward (`forward`), each only while its button is enabled. True for either key.
+bool pageKey(QKeyEvent* event, const QAbstractButton* forwardButton, const std::function<void()>& forward,
+             const QAbstractButton* backButton, const std::function<void()>& back);
 
 } // namespace zorv

@@ -212,18 +212,9 @@ bool Paged_Master_Form::guarded(const char* procedure, const std::function<void(
 
 bool Paged_Master_Form::pageKey(QKeyEvent* event)
 {
-    // Page Down goes back a page and Page Up forward, each only while its button is enabled.
-    if (event->key() == Qt::Key_PageDown) {
-        if (Command10->isEnabled())
-            guarded("Form_KeyDown", [this] { previousPage(); });
-        return true;
-    }
-    if (event->key() == Qt::Key_PageUp) {
-        if (Command9->isEnabled())
-            guarded("Form_KeyDown", [this] { nextPage(); });
-        return true;
-    }
-    return false;
+    return zorv::pageKey(
+        event, Command9, [this] { guarded("Form_KeyDown", [this] { nextPage(); }); }, Command10,
+        [this] { guarded("Form_KeyDown", [this] { previousPage(); }); });
 }
 
 // ---- list ----

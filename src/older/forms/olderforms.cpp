@@ -279,7 +279,7 @@ void ATT1FOLD::Calculate_Salary()
 {
     m_running = true;
     setButtonsEnabled(false);
-    const EarlierRunResult result = m_model.Calculate_Salary([](int, int) { QCoreApplication::processEvents(); });
+    const EarlierRunResult result = m_model.Calculate_Salary([](int, int, int) { QCoreApplication::processEvents(); });
     m_running = false;
     setButtonsEnabled(true);
     if (!result.refusal.isEmpty()) {

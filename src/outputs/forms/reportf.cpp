@@ -24,6 +24,7 @@
 #include "ui/masterhelpers.h"
 #include "ui/uiservices.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/report/reportviewer.h"
 #include "platform/workbook/showworkbook.h"
@@ -83,8 +84,15 @@ QPointer<QMdiSubWindow>& viewerWindow()
     return w;
 }
 
-// The reports whose procedure traps its own failures: they show the standard error box naming the
-// procedure. Every other report's failure is shown by its description alone.
+// How a report's failure is shown. A report whose procedure traps its own failures shows the
+// standard error box naming the procedure; every other failure gets a plain box, its description
+// alone or (the bonus register and CTC workbooks) the error number, a line break and the
+// description.
+struct FailureBox {
+    QString procedure;   // the standard box naming it; none: a plain box
+    FailureLayout layout = FailureLayout::Description;
+};
+
 QString trappingProcedure(const QString& option, ReportMode mode)
 {
     static const QHash<QString, QString> procedures = {
@@ -131,10 +139,23 @@ QString trappingProcedure(const QString& option, ReportMode mode)
         return QStringLiteral("Salary_Register");
     if (mode == ReportMode::Print && option == QLatin1String("OCTC"))
         return QStringLiteral("CTCReport");
+    // The bonus statement is printed, the bonus register written to a workbook.
+    if (mode == ReportMode::Print && option == QLatin1String("OBONUS"))
+        return QStringLiteral("BonusStatement");
+    if (option == QLatin1String("OEX_GRATIA"))
+        return QStringLiteral("ExGratiaStatement");
     // The Form 12BA workbook shows its failure by the description alone.
     if (mode == ReportMode::Workbook && option == QLatin1String("OFORM12BA"))
         return {};
     return procedures.value(option);
+}
+
+FailureBox failureBox(const QString& option, ReportMode mode)
+{
+    FailureBox box{trappingProcedure(option, mode)};
+    if (mode == ReportMode::Workbook && (option == QLatin1String("OBONUS") || option == QLatin1String("OCTC")))
+        box.layout = FailureLayout::NumberThenDescription;
+    return box;
 }
 
 } // namespace
@@ -477,11 +498,11 @@ void REPORTF::Print_Reports(ReportMode mode)
         // as it is, whichever report refused it.
         Messages::critical(failureText(e));
     } catch (const std::exception& e) {
-        const QString procedure = trappingProcedure(m_model.option, mode);
-        if (procedure.isEmpty())
-            Messages::critical(failureText(e));
+        const FailureBox box = failureBox(m_model.option, mode);
+        if (box.procedure.isEmpty())
+            showPlainFailure(e, box.layout);
         else
-            Messages::error(e, QStringLiteral("REPORTF"), procedure);
+            Messages::error(e, QStringLiteral("REPORTF"), box.procedure);
     }
     QApplication::restoreOverrideCursor();
     Command1->setEnabled(true);

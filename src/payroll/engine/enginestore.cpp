@@ -630,9 +630,9 @@ RunReport processEmployees(const PayrollContext& ctx, const std::vector<Employee
                 r.reason = QStringLiteral("the inputs could not be read: %1").arg(e.dbText());
                 report.results.push_back(r);
                 ++report.refused;
+                if (progress)
+                    progress(int(report.results.size()), total, q.employeeId);
             }
-            if (progress)
-                progress(int(report.results.size()), total);
             continue;
         }
         for (const EmployeeInputs& in : inputs) {
@@ -647,9 +647,10 @@ RunReport processEmployees(const PayrollContext& ctx, const std::vector<Employee
                     r.reason = QStringLiteral("the results could not be saved: %1").arg(e.dbText());
                 }
             }
+            const int id = r.employeeId;
             EngineRun::tally(report, std::move(r));
             if (progress)
-                progress(int(report.results.size()), total);
+                progress(int(report.results.size()), total, id);
         }
     }
     return report;

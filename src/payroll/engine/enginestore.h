@@ -50,7 +50,8 @@ struct RunReport {
     int negativeNet = 0;
 };
 
-using Progress = std::function<void(int done, int total)>;
+// After each employee: how many are done of how many, and the one just done.
+using Progress = std::function<void(int done, int total, int employeeId)>;
 
 // A run over employees taken step by step, for callers that write more of each employee in the
 // same transaction: the run's constants and formulas are loaded once, the inputs read a part of

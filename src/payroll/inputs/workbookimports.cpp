@@ -189,7 +189,7 @@ namespace {
 // by the number reader: blank is 0. A cell that is no number leaves that row unwritten and is
 // named; a number is stored as it is, a fraction, a negative or many days alike. The days are
 // only stored: the month's pay follows them when the salary is processed again.
-ImportResult importArrearDays(const PayrollContext& ctx, const workbook::Sheet& sheet)
+ImportResult importArrearDays(const PayrollContext& ctx, const workbook::Sheet& sheet, const WrittenName& written)
 {
     ImportResult result;
     // Only a month being processed or locked keeps the import off: the month's place among the
@@ -202,10 +202,10 @@ ImportResult importArrearDays(const PayrollContext& ctx, const workbook::Sheet& 
     }
     const db::Database& db = ctx.db;
     QHash<QString, EmployeeKey> employees;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, LOCATION FROM EMP ORDER BY EMP_ID"))) {
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, LOCATION, EMP_NAME FROM EMP ORDER BY EMP_ID"))) {
         const QString code = r.value(1).toString().trimmed();
         if (!code.isEmpty() && !employees.contains(code))
-            employees.insert(code, EmployeeKey{r.value(0).toLongLong(), code, QString(), r.value(2).toInt()});
+            employees.insert(code, EmployeeKey{r.value(0).toLongLong(), code, r.value(3).toString(), r.value(2).toInt()});
     }
     const QHash<qint64, qint64> months = monthRows(ctx);
     std::vector<std::pair<qint64, double>> writes;   // month row, days; in sheet order
@@ -227,9 +227,17 @@ ImportResult importArrearDays(const PayrollContext& ctx, const workbook::Sheet& 
     result.status = writes.empty() ? ImportResult::Status::NothingToImport : ImportResult::Status::Imported;
     if (writes.empty())
         return result;
+    QHash<qint64, QString> nameOfRow;   // month row, its employee's name
+    if (written)
+        for (const EmployeeKey& e : employees)
+            if (const auto m = months.constFind(e.id); m != months.constEnd())
+                nameOfRow.insert(*m, e.name);
     db::Transaction tx(db);
-    for (const auto& [row, days] : writes)
+    for (const auto& [row, days] : writes) {
+        if (written)
+            written(nameOfRow.value(row));
         db.execute(QStringLiteral("UPDATE ATT SET AREAR = ? WHERE ID = ?"), {days, row});
+    }
     tx.commit();
     result.written = int(writes.size());
     return result;
@@ -237,10 +245,10 @@ ImportResult importArrearDays(const PayrollContext& ctx, const workbook::Sheet& 
 
 } // namespace
 
-ImportResult importSheet(const PayrollContext& ctx, ImportKind kind, const workbook::Sheet& sheet)
+ImportResult importSheet(const PayrollContext& ctx, ImportKind kind, const workbook::Sheet& sheet, const WrittenName& written)
 {
     if (kind == ImportKind::ArrearDays)
-        return importArrearDays(ctx, sheet);
+        return importArrearDays(ctx, sheet, written);
     ImportResult result;
     const WriteCheck check = checkMonthWritable(ctx);
     if (!check.allowed) {

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace zorv::workbook {
@@ -65,8 +66,12 @@ void writeVariableHeadsTemplate(const PayrollContext& ctx, workbook::WorkbookWri
 // The caption of each import's button and of its question.
 QString importCaption(ImportKind kind);
 
+// Told the name of each employee as the arrear days import writes his row (the other imports
+// tell nothing).
+using WrittenName = std::function<void(const QString& name)>;
+
 // Checks the sheet and writes it: the arrear days row by row, the others when every row is good.
-ImportResult importSheet(const PayrollContext& ctx, ImportKind kind, const workbook::Sheet& sheet);
+ImportResult importSheet(const PayrollContext& ctx, ImportKind kind, const workbook::Sheet& sheet, const WrittenName& written = {});
 // The same for a workbook file (its first sheet); throws workbook::WorkbookError for a file that
 // cannot be read.
 ImportResult importWorkbook(const PayrollContext& ctx, ImportKind kind, const QString& file);

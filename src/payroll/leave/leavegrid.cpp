@@ -311,7 +311,8 @@ EntryResult enterHeadValue(MonthlyLeaveGrid& grid, int rowIndex, int head, std::
     return r;
 }
 
-GridSaveResult saveMonthlyGrid(const payroll::PayrollContext& ctx, const MonthlyLeaveGrid& grid)
+GridSaveResult saveMonthlyGrid(const payroll::PayrollContext& ctx, const MonthlyLeaveGrid& grid,
+                               const std::function<void(int done, int total, int employeeId)>& progress)
 {
     const auto monthLock = payroll::lockMonthForWrite(ctx).required();
     GridSaveResult result;
@@ -361,7 +362,7 @@ GridSaveResult saveMonthlyGrid(const payroll::PayrollContext& ctx, const Monthly
     // The salary of the saved employees follows in the same transaction: a failure leaves the
     // leave and the pay as they were.
     if (!recompute.empty()) {
-        const payroll::processing::RecomputeResult recomputed = payroll::processing::recomputeEmployees(ctx, recompute);
+        const payroll::processing::RecomputeResult recomputed = payroll::processing::recomputeEmployees(ctx, recompute, progress);
         result.problems = recomputed.problems;
         for (const payroll::engine::EmployeeResult& e : recomputed.engine.results)
             if (e.outcome == payroll::engine::Outcome::Refused && !e.reason.isEmpty())

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -120,7 +121,9 @@ struct GridSaveResult {
 // other heads' rows removed at 0), LOP of each employee-month by setMonthLossOfPay, and the
 // recompute of the saved employees. Nothing is written when a row fails its checks or the month
 // rules refuse the month (locked, a later month processed, the month before not processed); a
-// month without salary rows takes the credit only (NothingToSave).
-GridSaveResult saveMonthlyGrid(const payroll::PayrollContext& ctx, const MonthlyLeaveGrid& grid);
+// month without salary rows takes the credit only (NothingToSave). `progress` follows the
+// recompute: the count done, of how many, and the employee just recomputed.
+GridSaveResult saveMonthlyGrid(const payroll::PayrollContext& ctx, const MonthlyLeaveGrid& grid,
+                               const std::function<void(int done, int total, int employeeId)>& progress = {});
 
 } // namespace zorv::leave

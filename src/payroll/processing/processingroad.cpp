@@ -442,7 +442,7 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
                 stepDone(stage, selection, stepTotal);
                 if (!again.empty()) {
                     db::Transaction tx(ctx.db);
-                    engine::RunReport rest = engine::processEmployees(ctx, again, [&](int done, int) {
+                    engine::RunReport rest = engine::processEmployees(ctx, again, [&](int done, int, int) {
                         stepDone(stage, selection + std::min(done, int(again.size())), stepTotal);
                     });
                     QList<int> computed;

@@ -122,6 +122,11 @@ void frmPF_TRUST_DELETE::deleteFromWorkbook()
     }
     try {
         const pftrust::DeletionResult read = pftrust::readDeletionWorkbook(session().payroll, file);
+        // A workbook that cannot be read ends the run without a message (written to the log).
+        if (read.status == pftrust::DeletionStatus::Failed) {
+            qWarning("cmdEXCEL_DELETE_Click: %s", qPrintable(read.message));
+            return;
+        }
         if (read.status != pftrust::DeletionStatus::Done) {
             Messages::info(read.status == pftrust::DeletionStatus::Refused ? refusedText(read.message, read.refused) : read.message);
             return;
@@ -135,7 +140,8 @@ void frmPF_TRUST_DELETE::deleteFromWorkbook()
         Messages::info(r.status == pftrust::DeletionStatus::Done ? QStringLiteral("Records Deleted.") : r.message);
         DISPLAY_GRID();
     } catch (const std::exception& e) {
-        Messages::error(e, QStringLiteral("frmPF_TRUST_DELETE"), QStringLiteral("cmdEXCEL_DELETE_Click"));
+        // A failure ends the run without a message; rows already deleted stay deleted.
+        qWarning("cmdEXCEL_DELETE_Click: %s", e.what());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/common/commonfunctions.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "masters/forms/leavecheck.h"
 #include "foundation/entry/entryvalues.h"
 #include "pftrust/pftrustaccount.h"
@@ -488,12 +489,14 @@ void PFOPNF::importWorkbook()
             Messages::info(refusedText(r.message, r.refused).trimmed());
         else if (r.status == pftrust::ImportStatus::Done)
             Messages::info(QStringLiteral("Successfully Uploaded"));
+        else if (r.status == pftrust::ImportStatus::Failed)
+            Messages::plain(r.message);
         else
             Messages::info(r.message);
         m_saved = m_saved || r.written > 0;
         showPanel(false);
     } catch (const std::exception& e) {
-        Messages::error(e, QStringLiteral("PFOPNF"), QStringLiteral("Command11_Click"));
+        showPlainFailure(e);
     }
 }
 
@@ -514,13 +517,15 @@ void PFOPNF::importPreviousYear()
             if (!r.refused.isEmpty())
                 Messages::info(refusedText(QString(), r.refused).mid(1));
             Messages::info(QStringLiteral("Successfully Import"));
+        } else if (r.status == pftrust::ImportStatus::Failed) {
+            Messages::plain(r.message);
         } else {
             Messages::info(r.message);
         }
         m_saved = true;
         showPanel(false);
     } catch (const std::exception& e) {
-        Messages::error(e, QStringLiteral("PFOPNF"), QStringLiteral("Command9_Click"));
+        showPlainFailure(e);
     }
 }
 

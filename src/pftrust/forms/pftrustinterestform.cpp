@@ -4,6 +4,7 @@
 #include "ui/widgethelpers.h"
 
 #include "foundation/common/messages.h"
+#include "masters/forms/masterkeys.h"
 #include "pftrust/pftrustaccount.h"
 #include "pftrust/pftrustinterest.h"
 #include "pftrust/pftrustrate.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -119,6 +121,14 @@ INTF::INTF()
     connect(find, &QPushButton::clicked, this, &INTF::Find_Item);
     connect(del, &QPushButton::clicked, this, &INTF::deleteDocument);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
+
+    // The keys of the paged lists: Enter moves on, Page Down and Page Up turn the pages, and an
+    // apostrophe is typed as a back-quote.
+    auto* keys = new MasterKeys(this);
+    keys->backQuote = true;
+    keys->preview = [this](QKeyEvent* e) {
+        return pageKey(e, pages.next, [this] { pages.next->click(); }, pages.previous, [this] { pages.previous->click(); });
+    };
 }
 
 void INTF::Form_Load_Event()

@@ -3,6 +3,7 @@
 #include "reports/registers/reportcommon.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace zorv::reports {
 using namespace detail;
@@ -61,8 +62,10 @@ ReportJob buildAnnualEmployeeWise(const Ctx& ctx, const Req& req)
     lines.lineSource = QStringLiteral("VATTS_COMM");
     lines.from = ctx.fyStart;
     lines.to = reportMonth(ctx, req);
+    // The file of no employee is no register: a failure, shown by the register's error box; no
+    // file is written.
     if (pdfMode(req) && req.employeeIds.isEmpty())
-        throw ReportInputError(QStringLiteral("Please select the employees."), QStringLiteral("MALL_EMP_NAME"));
+        throw std::runtime_error("The employee list of the register is empty: no employee is picked.");
     const SqlFragment sel = selection(ctx, req);
     db::Params headParams;
     const HeadColumns heads = HeadColumns::read(ctx.db, lines.fromWhere(sel, true, headParams), headParams, kEarnings, kDeductions);

@@ -385,7 +385,12 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
         if (code.isEmpty())
             break;
         const QString where = QStringLiteral("Row %1 (%2): ").arg(row).arg(code);
-        const auto refuse = [&](const QString& reason) { r.lines << where + reason; };
+        const auto refuse = [&](const QString& reason) {
+            if (request.refused)
+                request.refused(reason);
+            else
+                r.lines << where + reason;
+        };
         const auto emp = employees.constFind(code.toUpper());
         if (emp == employees.constEnd()) {
             r.invalidCodes << code;

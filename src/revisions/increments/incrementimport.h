@@ -59,6 +59,9 @@ struct ImportRequest {
     // Asked when the employee already has a document effective the same day and dated in the
     // same month; true replaces it. Without it such a row is refused.
     std::function<bool(const QString& employeeName, const QDate& effectDate)> replaceExisting;
+    // Told of each row refused when the row is met, with the refusal's own message; without it
+    // the refusals are gathered in `lines`.
+    std::function<void(const QString& message)> refused{};
 };
 
 enum class ImportStatus { Done, NoRight, MonthClosed, BadFile, BadHeadings, Refused, Failed };

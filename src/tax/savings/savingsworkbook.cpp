@@ -229,6 +229,8 @@ ExportResult exportSavings(const payroll::PayrollContext& ctx, const ExportReque
 
     for (size_t n = 0; n < emps.size(); ++n) {
         const Employee& e = emps[n];
+        if (request.progress)
+            request.progress(int(n) + 1, int(emps.size()));
         for (int s = 0; s < 5; ++s) {
             const int row = firstDataRow(s + 1) + int(n);
             sheets[s]->setText(row, 1, e.code);

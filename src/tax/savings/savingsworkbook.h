@@ -58,6 +58,8 @@ void sortHeadsByName(std::vector<InvestHead>& heads);
 struct ExportRequest {
     QString file;             // the workbook to write (.xlsx); replaced only when complete
     bool mayExport = false;   // the user's right on the savings list
+    // Told at each employee written: his place among them (from 1) and their number.
+    std::function<void(int done, int total)> progress{};
 };
 
 enum class WorkbookStatus { Done, NoRight, MonthClosed, NoEmployees, Refused, Failed };

@@ -126,9 +126,10 @@ TEST_P(EngineStoreTest, ComputesWritesAndReportsEachEmployee)
     const int low = employee(QStringLiteral("Low Pay"));
     standardMonth(low, june, 5000, 0, 0); // below every slab
 
-    std::vector<int> progress;
+    std::vector<std::pair<int, int>> progress;   // done, the employee just done
     for (int run = 0; run < 2; ++run) {
-        const RunReport report = processEmployees(ctx, {{asha}, {ravi}, {low}, {asha}}, [&](int done, int) { progress.push_back(done); });
+        const RunReport report = processEmployees(ctx, {{asha}, {ravi}, {low}, {asha}},
+                                                  [&](int done, int, int id) { progress.emplace_back(done, id); });
         EXPECT_EQ(report.computed, 2);
         EXPECT_EQ(report.refused, 1);
         ASSERT_EQ(report.results.size(), 3u);
@@ -158,7 +159,11 @@ TEST_P(EngineStoreTest, ComputesWritesAndReportsEachEmployee)
         EXPECT_DOUBLE_EQ(pamount(r.basic), 0);
         EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT TOT_EARNING FROM ATT WHERE EMP_ID = ?"), {ravi}), 123);
     }
-    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    // The refused employee is told like the others.
+    const std::vector<std::pair<int, int>> once{{1, asha}, {2, ravi}, {3, low}};
+    std::vector<std::pair<int, int>> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(progress, twice);
     // The PF and ESI record holds the engine's figure of the employer's ESI.
     updatePfEsi(ctx, {.month = june, .employeeId = asha});
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT EESI_AMT FROM PF_ESI WHERE ATT_ID = (SELECT ID FROM ATT WHERE EMP_ID = ?)"), {asha}),

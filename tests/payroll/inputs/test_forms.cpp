@@ -336,6 +336,44 @@ TEST_P(InputFormsTest, WorkbookImportButtons)
     EXPECT_EQ(messages.last(), QStringLiteral("Record Not Found in Source Table..."));
 }
 
+// The arrear days name each employee written in the sheet's progress label, which is emptied
+// and shown first and hidden when the import ends; declined, the label is left alone.
+TEST_P(InputFormsTest, ArrearDaysShowEachNameInTheProgressLabel)
+{
+    const qint64 other = addEmployee({{QStringLiteral("DOJ"), db::dateParam(QDate(2020, 1, 1))}});
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = 'E002', EMP_NAME = 'Ravi Kumar' WHERE EMP_ID = ?"), {other});
+    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, WORK_DAYS) VALUES (?, ?, 30)"), {other, june});
+    const QString file = home().path() + QStringLiteral("arrears.xls");
+    workbook::WorkbookWriter w;
+    workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
+    s.setText(1, 1, QStringLiteral("Code"));
+    const std::pair<const char*, double> days[] = {{"E001", 2}, {"E002", 1.5}, {"E404", 9}};
+    for (int i = 0; i < 3; ++i) {
+        s.setText(i + 2, 1, QLatin1String(days[i].first));
+        s.setNumber(i + 2, 3, days[i].second);
+    }
+    w.saveXls(file);
+    test::ScriptedUiServices services;
+    publishLoginSession();
+    QWidget sheet;
+    QLabel& label = *new QLabel(QStringLiteral("from before"), &sheet);
+
+    messages.answer(false);
+    services.queueOpenFile(file);
+    EXPECT_FALSE(Import_Month_Workbook(payroll::inputs::ImportKind::ArrearDays, &label));
+    EXPECT_EQ(label.text(), QStringLiteral("from before"));
+    EXPECT_FALSE(label.isHidden());
+
+    messages.answer(true);
+    services.queueOpenFile(file);
+    EXPECT_TRUE(Import_Month_Workbook(payroll::inputs::ImportKind::ArrearDays, &label));
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported...\nPlease process the salary now."));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT AREAR FROM ATT WHERE EMP_ID = ?"), {other}), 1.5);
+    // The last employee written stays named; the unknown code after him is not shown.
+    EXPECT_EQ(label.text(), QStringLiteral("Ravi Kumar"));
+    EXPECT_TRUE(label.isHidden());
+}
+
 ZORV_INSTANTIATE_BACKENDS(InputFormsTest);
 
 } // namespace

@@ -143,6 +143,32 @@ TEST_P(ImportTest, ArrearDaysKeepToTheUsersLocations)
     EXPECT_DOUBLE_EQ(att("AREAR", asha), 3);
 }
 
+// The arrear days tell the name of each employee as his row is written, in the sheet's order:
+// codes of nobody and employees without a row in the month are not told; an employee listed
+// twice is told twice.
+TEST_P(ImportTest, ArrearDaysTellEachWrittenName)
+{
+    employee(QStringLiteral("E003"));
+    const QString file = workbook({{QStringLiteral("Code")},
+                                   {QStringLiteral("E002"), blank, 1},
+                                   {QStringLiteral("E999"), blank, 2},
+                                   {QStringLiteral("E003"), blank, 3},
+                                   {QStringLiteral(" E001 "), blank, 4},
+                                   {QStringLiteral("E002"), blank, 5}},
+                                  false);
+    QStringList told;
+    const auto tell = [&](const QString& name) {
+        // Told before the row is stored.
+        const qint64 id = db().scalar(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_NAME = ?"), {name}).toLongLong();
+        told << name + QStringLiteral(" had ") + QString::number(att("AREAR", id));
+    };
+    const workbook::Workbook book = workbook::Workbook::open(file);
+    const ImportResult r = importSheet(context(), ImportKind::ArrearDays, book.sheets().front(), tell);
+    ASSERT_EQ(r.status, ImportResult::Status::Imported);
+    EXPECT_EQ(told, QStringList({QStringLiteral("Name E002 had 0"), QStringLiteral("Name E001 had 0"), QStringLiteral("Name E002 had 1")}));
+    EXPECT_DOUBLE_EQ(att("AREAR", ravi), 5);
+}
+
 // Loss-of-pay days: one bad row writes nothing and every bad row is named with its number and
 // reason.
 TEST_P(ImportTest, BadRowsWriteNothing)

@@ -7,12 +7,15 @@
 #include "payroll/leave/forms/leavemstf.h"
 #include "payroll/leave/forms/prvlwpdialog.h"
 #include "payroll/leave/leaveledger.h"
+#include "platform/workbook/workbookwriter.h"
 #include "security/userrights.h"
 #include "tests/payroll/leave/leaveformfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -207,6 +210,96 @@ TEST_P(LeaveFormsTest, EscClosesTheYearEndScreen)
     form.show();
     QTest::keyClick(form.MEMP_ID, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
+}
+
+// The leave imports take a name whose last four characters are ".XLS" in any case, and offer
+// such names.
+TEST(LeaveWorkbookNames, OnlyXlsNamesAreTaken)
+{
+    const struct {
+        const char* name;
+        bool taken;
+    } cases[] = {
+        {"leave.xls", true}, {"LEAVE.XLS", true}, {"Leave.Xls", true}, {"leave.xlsx", false},
+        {"LEAVE.XLSX", false}, {"leave.csv", false}, {"leave", false}, {"xls", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isLeaveWorkbookName(QString::fromLatin1(c.name)), c.taken) << c.name;
+    ScriptedUiServices services;
+    services.queueOpenFile(QStringLiteral("x.xls"));
+    chooseLeaveWorkbook(QString(), &services);
+    ASSERT_FALSE(services.openFilters().empty());
+    EXPECT_FALSE(services.openFilters().back().contains(QStringLiteral("xlsx")));
+    EXPECT_TRUE(services.openFilters().back().contains(QStringLiteral("*.xls")));
+}
+
+// A failure while the monthly grid is built, or while the earlier months' dialog loads, shows
+// the error number, a line break and the description in a plain box.
+TEST_P(LeaveFormsTest, LoadFailuresShowNumberAndDescriptionInAPlainBox)
+{
+    const qint64 emp = addEmployee();
+    month(emp);
+    db().exec(QStringLiteral("ALTER TABLE LEAVEMST RENAME TO LEAVEMST_GONE"));
+    db().exec(QStringLiteral("ALTER TABLE PRV_LWP RENAME TO PRV_LWP_GONE"));
+    LEAVECF grid;
+    PrvLwpDialog dialog(leave::PrvKind::CurrentYear);
+    dialog.setEmployee(emp, QStringLiteral("Asha"), QStringLiteral("LWP"), 1, 2);
+    const std::function<void()> loads[] = {[&] { grid.Form_Load_event_of_columnwiseupdate_Leave(); },
+                                           [&] { dialog.Form_Load_Event(); }};
+    for (const auto& load : loads) {
+        messages.clear();
+        load();
+        ASSERT_EQ(messages.entries().size(), 1u);
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+        EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
+        EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+        EXPECT_FALSE(messages.last().contains(QStringLiteral("Procedure"))) << messages.last().toStdString();
+    }
+}
+
+// The allotment import: a name not ending in ".XLS" is refused, a code of no employee is told in
+// a plain box, a workbook that cannot be read gives its description alone in a plain box.
+TEST_P(LeaveFormsTest, AllotmentImportBoxes)
+{
+    addEmployee();
+    QTemporaryDir dir;
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    ws.setText(1, 3, QStringLiteral("CL"));
+    ws.setText(3, 1, QStringLiteral("NOBODY"));
+    ws.setNumber(3, 4, 2);
+    const QString good = dir.filePath(QStringLiteral("ALLOT.XLS"));
+    book.saveXls(good);
+    const QString xlsx = dir.filePath(QStringLiteral("allot.xlsx"));
+    book.save(xlsx);
+    const QString broken = dir.filePath(QStringLiteral("broken.xls"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    LEAVEADJ form;
+    form.FormLoadEvent();
+
+    services.queueOpenFile(xlsx);
+    messages.clear();
+    form.Command24->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Extension Should Only .XLS")});
+
+    services.queueOpenFile(good);
+    messages.clear();
+    form.Command24->click();
+    ASSERT_FALSE(messages.entries().empty());
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.entries()[0].text, QStringLiteral("Invalid Emp Code \nNOBODY"));
+
+    services.queueOpenFile(broken);
+    messages.clear();
+    form.Command24->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n")));
 }
 
 TEST_P(LeaveFormsTest, BalanceImportDialogAsksForASource)

@@ -67,7 +67,10 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
     EXPECT_EQ(form.ATT_GRID->item(ra, 3)->text(), QStringLiteral("6"));
     EXPECT_EQ(form.ATT_GRID->currentColumn(), clCol);
     form.ATT_GRID->item(ra, clCol)->setText(QStringLiteral("2"));
+    const leave::GridRow last = g.rows.back();
     ASSERT_TRUE(form.Save_Records());
+    // The recompute counted the employees in the progress label: the last one stays named.
+    EXPECT_EQ(form.lblEmp_name->text(), QStringLiteral("2. - %1: %2").arg(last.code, last.name));
     // Both employees were recomputed by the save: their days paid follow the loss of pay.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT PRINT_DAYS FROM ATT WHERE EMP_ID = ?"), {a}).toDouble(), 27);
     EXPECT_GT(db().scalar(QStringLiteral("SELECT PRINT_DAYS FROM ATT WHERE EMP_ID = ?"), {b}).toDouble(), 0);

@@ -208,13 +208,13 @@ TEST_P(LeaveGridSheetTest, ExportSaysWhereAndHoldsTheGridAsShown)
         // The hidden EMP_ID column leaves its column empty.
         EXPECT_EQ(sheet.text(4 + ra, grid.ATT_GRID->columnCount()), QString());
 
-        QFile other(QDir(paths::home()).filePath(QStringLiteral("empty.xlsx")));
+        QFile other(QDir(paths::home()).filePath(QStringLiteral("empty.xls")));
         {
             workbook::WorkbookWriter empty;
             workbook::Worksheet& ws = empty.addSheet(QStringLiteral("Leave"));
             ws.setText(1, 1, QStringLiteral("Emp Code"));
             ws.setText(1, 4, QStringLiteral("LWP"));
-            empty.save(other.fileName());
+            empty.saveXls(other.fileName());
         }
         services.queueOpenFile(other.fileName());
         messages.answer(true);   // "Shall I Proceed"
@@ -239,7 +239,7 @@ TEST_P(LeaveGridSheetTest, AnExportThatCannotBeWrittenIsToldInAPlainBox)
         messages.clear();
         grid.Command3->click();
         ASSERT_EQ(messages.entries().size(), 1u);
-        EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Information);
+        EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
         EXPECT_FALSE(messages.last().isEmpty());
         EXPECT_FALSE(messages.last().contains(QStringLiteral("Procedure"))) << messages.last().toStdString();
         EXPECT_FALSE(messages.last().startsWith(QStringLiteral("The leave grid is saved"))) << messages.last().toStdString();

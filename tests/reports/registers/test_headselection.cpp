@@ -84,6 +84,25 @@ TEST_P(HeadSelectionTest, ListsTickAndSaveTheModesFlag)
     EXPECT_EQ(flag("EXPORT_SALARYYN", basic), 0); // the other mode's flag is untouched
 }
 
+// A failure while the lists are filled or saved shows the error number, a line break and the
+// description in a plain box.
+TEST_P(HeadSelectionTest, FailuresShowNumberAndDescriptionInAPlainBox)
+{
+    MessageRecorder messages;
+    HeadSelectionFrame frame;
+    frame.Fill_EDPS_Head_Lists(HeadFlag::Ctc);
+    ASSERT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+    db().exec(QStringLiteral("ALTER TABLE EDPS RENAME COLUMN CTCYN TO CTC_FLAG"));
+    frame.cmdEDPSSubmit->click();
+    frame.Fill_EDPS_Head_Lists(HeadFlag::Ctc);
+    ASSERT_EQ(messages.entries().size(), 2u);
+    for (const MessageRecorder::Entry& e : messages.entries()) {
+        EXPECT_EQ(e.kind, MessageSink::Kind::Plain);
+        EXPECT_TRUE(e.text.startsWith(QStringLiteral("0\n"))) << e.text.toStdString();
+        EXPECT_TRUE(e.text.contains(QStringLiteral("CTCYN"), Qt::CaseInsensitive)) << e.text.toStdString();
+    }
+}
+
 TEST_P(HeadSelectionTest, ExportModeNeedsEmployeesAndKeepsExactlyThem)
 {
     MessageRecorder messages;

@@ -291,6 +291,15 @@ TEST_P(SalaryRegisterTest, AllottedLocationsAndPickedLocationHeader)
     const QString other = render(buildAnnualEmployeeWise(context(), pdf));
     EXPECT_TRUE(other.contains(QStringLiteral("Ravi D'Souza"))) << other.toStdString();
     EXPECT_FALSE(other.contains(QStringLiteral("Asha")));
+    // With no employee picked the register fails (its error box), not a refusal told as such.
+    pdf.employeeIds.clear();
+    try {
+        buildAnnualEmployeeWise(context(), pdf);
+        ADD_FAILURE() << "no failure";
+    } catch (const ReportInputError& e) {
+        ADD_FAILURE() << "told as a refusal: " << e.what();
+    } catch (const std::runtime_error&) {
+    }
 
     // One picked location: its own address and its name in the title.
     ReportRequest picked = request(QStringLiteral("OSALARY_REGISTER"));

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace zorv {
@@ -100,9 +101,18 @@ QString inputsRightsItem(bool settlement)
     return settlement ? QStringLiteral("MNUProcessForfullandfinalsettlement") : QStringLiteral("mnuProcessSalary");
 }
 
-bool Import_Month_Workbook(payroll::inputs::ImportKind kind)
+bool Import_Month_Workbook(payroll::inputs::ImportKind kind, QLabel* progress)
 {
-    return guarded(procedureOf(kind), [kind] {
+    // The progress label is hidden whichever way the import ends.
+    struct HideAtEnd {
+        QLabel* label = nullptr;
+        ~HideAtEnd()
+        {
+            if (label)
+                label->hide();
+        }
+    } hideAtEnd;
+    return guarded(procedureOf(kind), [&] {
         if (!mayWrite(inputsRightsItem(), security::Right::Edit))
             return false;
         const QString caption = payroll::inputs::importCaption(kind);
@@ -126,11 +136,22 @@ bool Import_Month_Workbook(payroll::inputs::ImportKind kind)
         const workbook::Workbook book = workbook::Workbook::open(file);
         if (!Messages::question(QStringLiteral("Are You Sure To ") + caption + QStringLiteral("..."), QString(), true))
             return false;
+        payroll::inputs::WrittenName written;
+        if (arrear && progress) {
+            hideAtEnd.label = progress;
+            progress->clear();
+            progress->show();
+            // Repainted at once: no other event is taken while the rows are written.
+            written = [progress](const QString& name) {
+                progress->setText(name);
+                progress->repaint();
+            };
+        }
         payroll::inputs::ImportResult r;
         {
             BusyPointer busy;
             r = payroll::inputs::importSheet(services.session()->payroll, kind,
-                                             book.sheets().empty() ? workbook::Sheet() : book.sheets().front());
+                                             book.sheets().empty() ? workbook::Sheet() : book.sheets().front(), written);
         }
         Messages::info(payroll::inputs::importMessage(r));
         return r.status == payroll::inputs::ImportResult::Status::Imported;

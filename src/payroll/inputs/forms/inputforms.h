@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QWidget;
 
 namespace zorv {
@@ -25,8 +26,10 @@ QString inputsRightsItem(bool settlement = false);
 
 // The salary sheet's workbook import buttons: "Import Salary Register", "Import LWP Days",
 // "Import Arrear Days" and "Import Hold\Stop Remark": the workbook is chosen through the desktop
-// services. True when rows were written.
-bool Import_Month_Workbook(payroll::inputs::ImportKind kind);
+// services. True when rows were written. The arrear days show, in `progress` when given, the name
+// of each employee as his row is written; the label is emptied and shown first, and hidden when
+// the import ends.
+bool Import_Month_Workbook(payroll::inputs::ImportKind kind, QLabel* progress = nullptr);
 // The month's attendance from the punch table of the outside time-recording system.
 bool Import_punch_data_Old();
 

@@ -2,6 +2,7 @@
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "payroll/leave/forms/leaveformsupport.h"
 #include "payroll/leave/leaveledger.h"
 #include "payroll/leave/leaveyearend.h"
@@ -128,7 +129,7 @@ LEAVEADJ::LEAVEADJ(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { guarded("Command1_Click", [this] { Adjust_Leave(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { unload(); });
     connect(cmdYEARLY_OPENING, &QPushButton::clicked, this, [this] { guarded("cmdYEARLY_OPENING_Click", [this] { Update_Yearly_Opening(); }); });
-    connect(Command24, &QPushButton::clicked, this, [this] { guarded("Command24_Click", [this] { Import_Leave_From_Excel(); }); });
+    connect(Command24, &QPushButton::clicked, this, [this] { guardedPlain([this] { Import_Leave_From_Excel(); }); });
     connect(MEMP_ID, &QLineEdit::editingFinished, this, [this] { guarded("MEMP_ID_Validate", [this] { RefreshLeaveGrid(0); }); });
     MEMP_ID->installEventFilter(this);
 }
@@ -143,6 +144,18 @@ bool LEAVEADJ::guarded(const char* procedure, const std::function<void()>& body)
     } catch (const std::exception& e) {
         FPROG->hide();
         Messages::error(e, formName(), QString::fromLatin1(procedure));
+        return false;
+    }
+}
+
+bool LEAVEADJ::guardedPlain(const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        FPROG->hide();
+        showPlainFailure(e);
         return false;
     }
 }
@@ -266,7 +279,7 @@ void LEAVEADJ::Import_Leave_From_Excel()
         return;
     }
     for (const QString& code : r.unknownCodes)
-        Messages::info(QStringLiteral("Invalid Emp Code \n") + code);
+        Messages::plain(QStringLiteral("Invalid Emp Code \n") + code);
     // Rows whose quantity is no number are named and left out, not read by their leading digits.
     if (!r.badCells.isEmpty())
         Messages::info(r.badCells.join(QLatin1Char('\n')));
@@ -306,7 +319,7 @@ bool LEAVEADJ::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
         if (watched == LEAVE_GRID) {
-            guarded("LEAVE_GRID_KeyDown", [this] { Edit_Qty(); });
+            guardedPlain([this] { Edit_Qty(); });
             return true;
         }
         if (watched == MEMP_ID) {

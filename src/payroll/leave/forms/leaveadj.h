@@ -52,6 +52,8 @@ private:
     QDate tillDate() const;
     QDate allotDate() const;
     bool guarded(const char* procedure, const std::function<void()>& body);
+    // The same, a failure shown by its description alone in a plain box.
+    bool guardedPlain(const std::function<void()>& body);
 
     std::vector<leave::AllotmentRow> m_allotment;
 };

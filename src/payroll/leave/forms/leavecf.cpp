@@ -4,6 +4,7 @@
 #include "ui/formguard.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "core/payrollcontextbuilder.h"
 #include "payroll/leave/forms/leaveformsupport.h"
 #include "payroll/leave/forms/prvlwpdialog.h"
@@ -138,37 +139,37 @@ LEAVECF::LEAVECF(QWidget* parent)
 
     connect(ATT_GRID, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_building)
-            guarded("MAMOUNT_PRV_KeyDown", [&] { cellEdited(item); });
+            guarded([&] { cellEdited(item); });
     });
     connect(Command1, &QPushButton::clicked, this, [this] {
         if (Save_Records())
             Close_Form();
     });
     connect(Command2, &QPushButton::clicked, this, [this] { Close_Form(); });
-    connect(Command3, &QPushButton::clicked, this, [this] { guarded("Command3_Click", [this] { Export_To_Excel(); }); });
+    connect(Command3, &QPushButton::clicked, this, [this] { guarded([this] { Export_To_Excel(); }); });
     connect(Command4, &QPushButton::clicked, this, [this] {
-        guarded("Command4_Click", [this] {
+        guarded([this] {
             Show_Employee_Help(MFIND_TEXT, MFIND_TEXT, QString(), session().userLocationFilter);
             Find_Text_For_Name(MFIND_TEXT->text());
         });
     });
-    connect(Command5, &QPushButton::clicked, this, [this] { guarded("Command5_Click", [this] { toggleFilter(); }); });
-    connect(Command6, &QPushButton::clicked, this, [this] { guarded("Command6_Click", [this] { applyFilter(); }); });
-    connect(CALL_EMP_NAME, &QCheckBox::clicked, this, [this] { guarded("CALL_EMP_NAME_Click", [this] { chooseNames(); }); });
-    connect(Command8, &QPushButton::clicked, this, [this] { guarded("Command8_Click", [this] { Import_From_Excel(); }); });
-    connect(CMDIMPORTLEAVE, &QPushButton::clicked, this, [this] { guarded("CMDIMPORTLEAVE_Click", [this] { Import_Leave(); }); });
+    connect(Command5, &QPushButton::clicked, this, [this] { guarded([this] { toggleFilter(); }); });
+    connect(Command6, &QPushButton::clicked, this, [this] { guarded([this] { applyFilter(); }); });
+    connect(CALL_EMP_NAME, &QCheckBox::clicked, this, [this] { guarded([this] { chooseNames(); }); });
+    connect(Command8, &QPushButton::clicked, this, [this] { guarded([this] { Import_From_Excel(); }, FailureLayout::Description); });
+    connect(CMDIMPORTLEAVE, &QPushButton::clicked, this, [this] { guarded([this] { Import_Leave(); }); });
 }
 
 LEAVECF::~LEAVECF() = default;
 
-bool LEAVECF::guarded(const char* procedure, const std::function<void()>& body)
+bool LEAVECF::guarded(const std::function<void()>& body, FailureLayout layout)
 {
     try {
         body();
         return true;
     } catch (const std::exception& e) {
         m_building = false;
-        Messages::error(e, formName(), QString::fromLatin1(procedure));
+        showPlainFailure(e, layout);
         return false;
     }
 }
@@ -185,8 +186,10 @@ void LEAVECF::Form_Load_event_of_columnwiseupdate_Leave()
     Command1->setEnabled(may);
     Command8->setEnabled(may);
     CMDIMPORTLEAVE->setEnabled(may);
-    Add_Filter_Combo();
-    Refresh_ATT_grid();
+    guarded([this] {
+        Add_Filter_Combo();
+        Refresh_ATT_grid();
+    });
 }
 
 void LEAVECF::Add_Filter_Combo()
@@ -312,7 +315,7 @@ bool LEAVECF::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == Qt::Key_F10 || key == Qt::Key_F11) {
-            guarded(key == Qt::Key_F10 ? "Open_Previous_LWP" : "Open_Previous_Year_LWP", [&] {
+            guarded([&] {
                 openPreviousLwp(key == Qt::Key_F10 ? leave::PrvKind::CurrentYear : leave::PrvKind::PreviousYear);
             });
             return true;
@@ -421,7 +424,7 @@ void LEAVECF::Find_Text_For_Name(const QString& name)
 bool LEAVECF::Save_Records()
 {
     bool saved = false;
-    guarded("Command1_Click", [&] {
+    guarded([&] {
         if (!mayWrite(leaveMonthRightsItem(), security::Right::Edit))
             return;
         struct Restore {
@@ -430,9 +433,18 @@ bool LEAVECF::Save_Records()
             ~Restore() { button->setEnabled(enabled); }
         } restore{Command1, Command1->isEnabled()};
         Command1->setEnabled(false);
+        // The recompute names each employee in the progress label as it goes; the label is
+        // repainted at once, no other event being taken while the month is written.
+        QHash<int, const leave::GridRow*> rowOf;
+        for (const leave::GridRow& row : m_grid.rows)
+            rowOf.insert(int(row.empId), &row);
         const leave::GridSaveResult r = [&] {
             BusyPointer busy;
-            return leave::saveMonthlyGrid(session().payroll, m_grid);
+            return leave::saveMonthlyGrid(session().payroll, m_grid, [&](int done, int, int id) {
+                const leave::GridRow* row = rowOf.value(id);
+                lblEmp_name->setText(QStringLiteral("%1. - %2: %3").arg(done).arg(row ? row->code : QString(), row ? row->name : QString()));
+                lblEmp_name->repaint();
+            });
         }();
         using S = leave::GridSaveResult::Status;
         switch (r.status) {
@@ -477,7 +489,7 @@ void LEAVECF::Export_To_Excel()
         Export_Grid_To_Excel(ATT_GRID, LTITLE ? LTITLE->text() : QString(), file);
     } catch (const std::exception& e) {
         // A workbook that cannot be written is told in a plain box, its description alone.
-        Messages::info(failureText(e));
+        showPlainFailure(e);
         return;
     }
     // Where no program opens the workbook, its place is told instead.

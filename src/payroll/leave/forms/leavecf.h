@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/menuform.h"
+#include "foundation/common/plainfailure.h"
 #include "payroll/leave/leavegrid.h"
 #include "payroll/leave/prvlwp.h"
 #include "ui/grideditmove.h"
@@ -77,7 +78,9 @@ private:
     void applyFilter();
     void chooseNames();
     leave::GridFilter currentFilter() const;
-    bool guarded(const char* procedure, const std::function<void()>& body);
+    // Runs a handler; a failure shows a plain box, by default the error number, a line break and
+    // the description.
+    bool guarded(const std::function<void()>& body, FailureLayout layout = FailureLayout::NumberThenDescription);
 
     leave::MonthlyLeaveGrid m_grid;
     bool m_building = false;

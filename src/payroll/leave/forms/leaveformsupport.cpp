@@ -8,12 +8,12 @@ namespace zorv {
 
 QString chooseLeaveWorkbook(const QString& caption, UiServices* services)
 {
-    return (services ? *services : UiServices::current()).chooseOpenFile(nullptr, caption, QStringLiteral("Workbooks (*.xls *.xlsx);;All files (*)"));
+    return (services ? *services : UiServices::current()).chooseOpenFile(nullptr, caption, QStringLiteral("Workbooks (*.xls);;All files (*)"));
 }
 
 bool isLeaveWorkbookName(const QString& file)
 {
-    return file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive) || file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+    return file.right(4).toUpper() == QLatin1String(".XLS");
 }
 
 void runLeaveDialog(QDialog& dialog)

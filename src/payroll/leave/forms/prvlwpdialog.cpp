@@ -2,6 +2,7 @@
 #include "ui/grideditmove.h"
 #include "ui/uiservices.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "payroll/leave/forms/leaveformsupport.h"
 #include "payroll/leave/leaveledger.h"
 #include "masters/forms/masterrights.h"
@@ -114,7 +115,7 @@ void PrvLwpDialog::Form_Load_Event()
         if (!m_months.empty())
             LWP_GRID->setCurrentCell(0, 1);
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Form_Load_Event"));
+        showPlainFailure(e, FailureLayout::NumberThenDescription);
     }
 }
 

@@ -129,6 +129,7 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     m_processPanel = new SalaryProcessPanel(m_sheet, m_panel, m_udf, body());
     FPROCESSSALARY = m_processPanel;
     takePanelControls();
+    layout->addWidget(lblEmp_name, 0);
     layout->addWidget(FPROCESSSALARY, 0);
 
     for (QLineEdit** box : {&MFIND_TEXT, &MFIND_TEXT1, &MTRANSFER}) {

@@ -4,6 +4,7 @@
 #include "payroll/processing/forms/att1fsupport.h"
 
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "payroll/leave/forms/leavecf.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "security/forms/currentrights.h"
@@ -32,7 +33,7 @@ void ATT1F::openLink(const QString& name)
     if (name == QLatin1String("Command6") && !security::checkRight(QLatin1String(kAttendanceItem), security::Right::Edit))
         return;
     if (const auto kind = importOf(QLatin1String(it->form))) {
-        Import_Month_Workbook(*kind);
+        Import_Month_Workbook(*kind, lblEmp_name);
         Refresh_All_Grid();
         return;
     }
@@ -125,80 +126,85 @@ bool ATT1F::Add_Into_ATT_Table()
 
 void ATT1F::Command9_Click()
 {
-    if (m_running || !security::checkRight(rightsItem(), security::Right::Add))
-        return;
-    // The transfer mark lives for one press.
-    const QString mark = MTRANSFER->text();
-    struct Restore {
-        QLineEdit* box;
-        QString text;
-        ~Restore() { box->setText(text); }
-    } restore{MTRANSFER, mark};
+    // A failure ends the press in a plain box: the error number followed by its description.
+    try {
+        if (m_running || !security::checkRight(rightsItem(), security::Right::Add))
+            return;
+        // The transfer mark lives for one press.
+        const QString mark = MTRANSFER->text();
+        struct Restore {
+            QLineEdit* box;
+            QString text;
+            ~Restore() { box->setText(text); }
+        } restore{MTRANSFER, mark};
 
-    const MonthCheck check = m_sheet.checkMonth();
-    if (!check.ok()) {
-        Messages::info(check.message);
-        return;
-    }
-    const bool settlement = settlementMode();
-    const bool transfer = mark.trimmed() == QLatin1String("1");
-    MFIND_TEXT->clear();
-    MFIND_TEXT1->clear();
-    const OfferCondition offer = m_sheet.offer(transfer);
-    Show_Employee_Help(MFIND_TEXT, MFIND_TEXT1, QString(), SqlFragment{offer.sql, offer.params});
-    const int employee = MFIND_TEXT1->text().trimmed().toInt();
-    const QString name = MFIND_TEXT->text();
-    if (employee <= 0) {
+        const MonthCheck check = m_sheet.checkMonth();
+        if (!check.ok()) {
+            Messages::info(check.message);
+            return;
+        }
+        const bool settlement = settlementMode();
+        const bool transfer = mark.trimmed() == QLatin1String("1");
+        MFIND_TEXT->clear();
+        MFIND_TEXT1->clear();
+        const OfferCondition offer = m_sheet.offer(transfer);
+        Show_Employee_Help(MFIND_TEXT, MFIND_TEXT1, QString(), SqlFragment{offer.sql, offer.params});
+        const int employee = MFIND_TEXT1->text().trimmed().toInt();
+        const QString name = MFIND_TEXT->text();
+        if (employee <= 0) {
+            lblEmp_name->clear();
+            return;
+        }
+
+        if (!settlement) {
+            // Added or not (declined, or already there), the employee may be processed alone.
+            Add_Into_ATT_Table();
+            if (Messages::question(QStringLiteral("Do You Want To Process Salary of This Employee Only...")))
+                processEmployee(employee);
+            Refresh_All_Grid();
+            selectEmployee(name);
+            lblEmp_name->clear();
+            return;
+        }
+
+        if (!Messages::question(QStringLiteral("Are You Sure To Create Full & Final A/c Settlement of ...") + name)) {
+            lblEmp_name->clear();
+            return;
+        }
+        if (m_sheet.assetsPending(employee)) {
+            Messages::info(QStringLiteral("Some assets are pending against the selected employee.Can't create full and final A/C "
+                                          "settlement for the selected employee."));
+            lblEmp_name->clear();
+            return;
+        }
+        SettlementResult made;
+        {
+            BusyPointer busy;
+            made = m_sheet.createSettlement(employee, transfer);
+        }
+        if (made.outcome == SettlementOutcome::Refused || made.outcome == SettlementOutcome::MonthFiled) {
+            Messages::info(made.message);
+            lblEmp_name->clear();
+            return;
+        }
+        if (made.outcome == SettlementOutcome::NoEmployee) {
+            Messages::info(QStringLiteral("The selected employee no longer exists."));
+            Refresh_All_Grid();
+            return;
+        }
+        if (made.moved)
+            MTRANSFER->setText(QStringLiteral("1"));
+        if (!made.notes.isEmpty())
+            Messages::info(made.notes.join(QLatin1Char('\n')));
+        processEmployee(employee);
         lblEmp_name->clear();
-        return;
-    }
-
-    if (!settlement) {
-        // Added or not (declined, or already there), the employee may be processed alone.
-        Add_Into_ATT_Table();
-        if (Messages::question(QStringLiteral("Do You Want To Process Salary of This Employee Only...")))
-            processEmployee(employee);
+        Edit_Item(employee);
         Refresh_All_Grid();
         selectEmployee(name);
         lblEmp_name->clear();
-        return;
+    } catch (const std::exception& e) {
+        showPlainFailure(e, FailureLayout::NumberJoined);
     }
-
-    if (!Messages::question(QStringLiteral("Are You Sure To Create Full & Final A/c Settlement of ...") + name)) {
-        lblEmp_name->clear();
-        return;
-    }
-    if (m_sheet.assetsPending(employee)) {
-        Messages::info(QStringLiteral("Some assets are pending against the selected employee.Can't create full and final A/C "
-                                      "settlement for the selected employee."));
-        lblEmp_name->clear();
-        return;
-    }
-    SettlementResult made;
-    {
-        BusyPointer busy;
-        made = m_sheet.createSettlement(employee, transfer);
-    }
-    if (made.outcome == SettlementOutcome::Refused || made.outcome == SettlementOutcome::MonthFiled) {
-        Messages::info(made.message);
-        lblEmp_name->clear();
-        return;
-    }
-    if (made.outcome == SettlementOutcome::NoEmployee) {
-        Messages::info(QStringLiteral("The selected employee no longer exists."));
-        Refresh_All_Grid();
-        return;
-    }
-    if (made.moved)
-        MTRANSFER->setText(QStringLiteral("1"));
-    if (!made.notes.isEmpty())
-        Messages::info(made.notes.join(QLatin1Char('\n')));
-    processEmployee(employee);
-    lblEmp_name->clear();
-    Edit_Item(employee);
-    Refresh_All_Grid();
-    selectEmployee(name);
-    lblEmp_name->clear();
 }
 
 void ATT1F::cmdTransferFF_Click()

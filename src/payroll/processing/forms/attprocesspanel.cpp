@@ -164,13 +164,15 @@ SalaryProcessPanel::SalaryProcessPanel(SalarySheetModel& sheet, ProcessPanelMode
     panel->addLayout(marks, 3, 0, 1, 2);
 
     auto* run = new QHBoxLayout;
+    // The progress label stands on the sheet, which places it: the workbook imports show their
+    // progress in it while the panel is closed.
     lblEmp_name = new QLabel(this);
     lblEmp_name->setObjectName(QStringLiteral("lblEmp_name"));
     Command10 = new QPushButton(QStringLiteral("&Process"), this);
     Command10->setObjectName(QStringLiteral("Command10"));
     Command11 = new QPushButton(QStringLiteral("C&lose"), this);
     Command11->setObjectName(QStringLiteral("Command11"));
-    run->addWidget(lblEmp_name, 1);
+    run->addStretch(1);
     run->addWidget(Command10);
     run->addWidget(Command11);
     panel->addLayout(run, 4, 0, 1, 2);
@@ -243,6 +245,7 @@ void SalaryProcessPanel::runStarted()
 {
     Frame1->setEnabled(false);
     Command10->setEnabled(false);
+    lblEmp_name->show();
 }
 
 void SalaryProcessPanel::runFinished(bool clearLabel)

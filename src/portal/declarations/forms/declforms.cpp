@@ -1,6 +1,8 @@
 #include "portal/declarations/forms/declforms.h"
 
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
+#include "ui/formguard.h"
 #include "foundation/portaldb/portalconnection.h"
 #include "security/forms/currentrights.h"
 #include "security/userrights.h"
@@ -459,7 +461,15 @@ void DECLF::ExportinExcel()
             return;
         const payroll::PayrollContext& ctx = session().payroll;
         const QString file = exportFileName(ctx.userName);
-        const PortalExportResult r = exportPortalDeclarations(ctx, m_portal, {file, true});
+        PortalExportResult r;
+        {
+            BusyPointer busy;
+            r = exportPortalDeclarations(ctx, m_portal, {file, true});
+        }
+        if (r.status == PortalDeclStatus::Failed) {
+            Messages::plain(r.message);
+            return;
+        }
         if (r.status != PortalDeclStatus::Done) {
             Messages::info(r.message);
             return;
@@ -468,7 +478,7 @@ void DECLF::ExportinExcel()
         if (r.leftOut > 0)
             Messages::info(QStringLiteral("%1 declaration(s) of employees not in service in this company were left out...").arg(r.leftOut));
     } catch (const std::exception& e) {
-        Messages::info(failureText(e));
+        showPlainFailure(e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "reports/registers/forms/headselectionframe.h"
 #include "ui/uiservices.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "security/forms/currentrights.h"
 
 #include <QCheckBox>
@@ -97,7 +98,7 @@ void HeadSelectionFrame::Fill_EDPS_Head_Lists(reports::HeadFlag mode)
         cmdEDPSSubmit->setEnabled(security::userRights().has(menuName(), security::Right::Edit));
         show();
     } catch (const std::exception& e) {
-        Messages::error(e, QStringLiteral("REPORTF"), QStringLiteral("Fill_EDPS_Head_Lists"));
+        showPlainFailure(e, FailureLayout::NumberThenDescription);
     }
 }
 
@@ -121,7 +122,7 @@ bool HeadSelectionFrame::cmdEDPSSubmit_Click()
         hide();
         return true;
     } catch (const std::exception& e) {
-        Messages::error(e, QStringLiteral("REPORTF"), QStringLiteral("cmdEDPSSubmit_Click"));
+        showPlainFailure(e, FailureLayout::NumberThenDescription);
         return false;
     }
 }

@@ -2,6 +2,8 @@
 #include "ui/widgethelpers.h"
 
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
+#include "ui/formguard.h"
 #include "foundation/context/monthguard.h"
 #include "masters/forms/masterkeys.h"
 #include "revisions/incentives/incentiveworkbook.h"
@@ -127,7 +129,14 @@ COMMF::COMMF(QWidget* parent)
 
     connect(Command11, &QPushButton::clicked, this, [this] { guarded("Command11_Click", [this] { Command11_Click(); }); });
     connect(Command12, &QPushButton::clicked, this, [this] { guarded("Command12_Click", [this] { Command12_Click(); }); });
-    connect(Command13, &QPushButton::clicked, this, [this] { guarded("Command13_Click", [this] { Command13_Click(); }); });
+    // The import shows a failure by its description alone, in a plain box.
+    connect(Command13, &QPushButton::clicked, this, [this] {
+        try {
+            Command13_Click();
+        } catch (const std::exception& e) {
+            showPlainFailure(e);
+        }
+    });
     connect(MEMP_NAME, &QLineEdit::editingFinished, this, [this] { guarded("MEMP_NAME_Validate", [this] { Validate_Employee(); }); });
     connect(MEDPS_ID, &QLineEdit::editingFinished, this, [this] { guarded("MEDPS_ID_Validate", [this] { Validate_Head(); }); });
     for (QLineEdit* box : {MCOMMISSION, MTDS, MLESS_ADVANCE})
@@ -421,13 +430,25 @@ void COMMF::Command13_Click()
 {
     if (!security::checkRight(kItem, security::Right::Add))
         return;
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xls *.xlsx)"));
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xls);;All files (*)"));
     if (file.trimmed().isEmpty())
         return;
+    if (file.right(4).toUpper() != QLatin1String(".XLS")) {
+        Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+        return;
+    }
     ImportRequest request;
     request.file = file;
     request.mayImport = rights().add;
-    const ImportResult r = importIncentives(session().payroll, m_tables, m_esi, request);
+    ImportResult r;
+    {
+        BusyPointer busy;
+        r = importIncentives(session().payroll, m_tables, m_esi, request);
+    }
+    if (r.status == ImportStatus::BadFile) {
+        Messages::plain(r.message);   // the workbook could not be read
+        return;
+    }
     if (r.status != ImportStatus::Done) {
         if (!r.message.isEmpty())
             Messages::info(r.message);

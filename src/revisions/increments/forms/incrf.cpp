@@ -1,6 +1,8 @@
 #include "revisions/increments/forms/incrf.h"
 #include "revisions/increments/forms/incrfcells.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
+#include "ui/formguard.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
 #include "revisions/increments/incrementimport.h"
@@ -430,9 +432,13 @@ void INCRF::Import_From_Excel()
 {
     if (!allowed(int(security::Right::Add)))
         return;
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xls *.xlsx)"));
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xls);;All files (*)"));
     if (file.isEmpty())
         return;
+    if (file.right(4).toUpper() != QLatin1String(".XLS")) {
+        Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+        return;
+    }
     ImportRequest request;
     request.file = file;
     request.rights = rights();
@@ -440,13 +446,24 @@ void INCRF::Import_From_Excel()
     // The document in the way goes as the form's own Delete takes it: after its question too.
     request.replaceExisting = [](const QString& name, const QDate&) {
         return Messages::question(QStringLiteral("Record Found On Same Effect Date....\n%1\nDo You Want To Change It.").arg(name))
-            && Messages::question(QStringLiteral("Are You Sure To Delete...."), QString(), false);
+            && Messages::question(QStringLiteral("Are You Sure To Delete...."));
     };
-    const ImportResult r = importIncrements(session().payroll, request);
-    // The rows refused are named before the closing message.
-    if (r.status == ImportStatus::Done && !r.lines.isEmpty())
-        Messages::info(r.lines.join(QLatin1Char('\n')));
-    Messages::info(r.message);
+    // Each row refused is told in its own box as its row is met.
+    request.refused = [](const QString& message) { Messages::info(message); };
+    ImportResult r;
+    try {
+        BusyPointer busy;
+        r = importIncrements(session().payroll, request);
+    } catch (const std::exception& e) {
+        showPlainFailure(e);
+        Refresh_All_Grid();
+        return;
+    }
+    // A workbook that cannot be read, or a save the database refused: a plain box.
+    if (r.status == ImportStatus::BadFile || r.status == ImportStatus::Failed)
+        Messages::plain(r.message);
+    else
+        Messages::info(r.message);
     Refresh_All_Grid();
 }
 

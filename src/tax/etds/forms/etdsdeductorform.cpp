@@ -2,6 +2,7 @@
 #include "tax/etds/forms/etdsbutton.h"
 
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "security/forms/currentrights.h"
 #include "ui/scrollpanel.h"
 
@@ -141,7 +142,7 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
         try {
             saveRecord();
         } catch (const std::exception& e) {
-            Messages::error(e, QStringLiteral("COMPCONFGF"), QStringLiteral("Command1_Click"));
+            showPlainFailure(e, FailureLayout::NumberThenDescription);
         }
     });
     connect(close, &QPushButton::clicked, this, [this] { unload(); });

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
+#include "ui/formguard.h"
 #include "security/forms/currentrights.h"
 #include "tax/etds/acknowledgements.h"
 #include "tax/etds/etdsstatement.h"
@@ -219,18 +221,19 @@ ETDSF::ETDSF() : MenuForm(QStringLiteral("ETDSF"))
             Messages::error(e, QStringLiteral("ETDSF"), QStringLiteral("Command4_Click"));
         }
     });
+    // The annexure workbooks show a failure by its description alone, in a plain box.
     connect(annexure, &QPushButton::clicked, this, [this] {
         try {
             exportWorkbook();
         } catch (const std::exception& e) {
-            Messages::error(e, QStringLiteral("ETDSF"), QStringLiteral("Command6_Click"));
+            showPlainFailure(e);
         }
     });
     connect(m_allQuarters, &QPushButton::clicked, this, [this] {
         try {
             printAllQuarters();
         } catch (const std::exception& e) {
-            Messages::error(e, QStringLiteral("ETDSF"), QStringLiteral("Command5_Click"));
+            showPlainFailure(e);
         }
     });
     connect(close, &QPushButton::clicked, this, [this] { unload(); });
@@ -381,7 +384,7 @@ QString ETDSF::openWorkbook(const AnnexureResult& r, const QString& file)
         if (r.message == kFirstGenerateText)
             Messages::critical(r.message);
         else
-            Messages::info(r.message);
+            Messages::plain(r.message);   // the workbook could not be written
         return {};
     }
     // The workbook is handed to the desktop's spreadsheet program, in the user's hands.
@@ -393,6 +396,7 @@ QString ETDSF::exportWorkbook()
 {
     if (!security::checkRight(QStringLiteral("GenerateEDSM"), security::Right::Print))
         return {};
+    BusyPointer busy;
     // The workbook follows the preparation even when it stopped: it shows what the tables hold.
     const auto prepared = prepareOnly();
     const Session& s = session();
@@ -411,6 +415,7 @@ QString ETDSF::printAllQuarters()
 {
     if (!security::checkRight(QStringLiteral("GenerateEDSM"), security::Right::Print))
         return {};
+    BusyPointer busy;
     prepareOnly();
     const QString file = annexureFileName(session().userName(), session().fyStart());
     return openWorkbook(writeAllQuartersWorkbook(session().payroll, file), file);

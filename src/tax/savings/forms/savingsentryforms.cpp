@@ -4,12 +4,14 @@
 #include "ui/widgethelpers.h"
 
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "security/backup.h"
 #include "security/forms/currentrights.h"
 #include "tax/savings/savingsworkbook.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
+#include "ui/formguard.h"
 #include "ui/uiservices.h"
 
 #include <QCheckBox>
@@ -471,7 +473,28 @@ void SAVING1F::exportWorkbook()
         return;
     const payroll::PayrollContext& c = session().payroll;
     const QString file = exportFileName(c.userName);
-    const ExportResult r = exportSavings(c, {file, true});
+    ExportRequest request{file, true};
+    // The button counts the employees written ("12 of 250") and is captioned again at the end.
+    QPushButton* button = findChild<QPushButton*>(QStringLiteral("Command4"));
+    struct Caption {
+        QPushButton* button;
+        ~Caption()
+        {
+            if (button)
+                button->setText(QStringLiteral("Export To Excel"));
+        }
+    } caption{button};
+    request.progress = [button](int done, int total) {
+        if (!button)
+            return;
+        button->setText(QStringLiteral("%1 of %2").arg(done).arg(total));
+        button->repaint();
+    };
+    ExportResult r;
+    {
+        BusyPointer busy;
+        r = exportSavings(c, request);
+    }
     if (r.status != WorkbookStatus::Done) {
         Messages::info(r.message);
         return;
@@ -504,8 +527,20 @@ void SAVING1F::importWorkbook()
         if (QFile::exists(marked))
             services().openFile(marked);
     };
-    const ImportResult r = importSavings(session().payroll, request);
-    Messages::info(r.message);
+    ImportResult r;
+    try {
+        BusyPointer busy;
+        r = importSavings(session().payroll, request);
+    } catch (const std::exception& e) {
+        showPlainFailure(e);
+        return;
+    }
+    // A workbook that cannot be read or lacks worksheets is a failure: its description alone in
+    // a plain box.
+    if (r.status == WorkbookStatus::Failed || r.status == WorkbookStatus::Refused)
+        Messages::plain(r.message);
+    else
+        Messages::info(r.message);
 }
 
 } // namespace zorv

@@ -3,6 +3,7 @@
 #include "ui/widgethelpers.h"
 
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "security/backup.h"
 #include "security/forms/currentrights.h"
 #include "tax/savings/savingsworkbook.h"
@@ -70,7 +71,7 @@ void Import_Investments_From_Previous_Year(UiServices& services)
             Messages::info(QStringLiteral("Can't Transfer becuase Record found in saving Found in Current Fy..."));
     } catch (const std::exception& e) {
         // A plain box with the failure's description alone.
-        Messages::info(failureText(e));
+        showPlainFailure(e);
     }
 }
 

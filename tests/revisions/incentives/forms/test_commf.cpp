@@ -139,6 +139,22 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     EXPECT_EQ(refused.text, QStringLiteral("Already Exists in Current Month\nName E1"));
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Uploaded"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 1);
+    // The dialog offers the .xls names the import takes; a workbook that cannot be read ends the
+    // import with its description in a plain box.
+    EXPECT_FALSE(ui.openFilters().last().contains(QStringLiteral("xlsx")));
+    const QString broken = home().path() + QStringLiteral("broken.xls");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    ui.queueOpenFile(broken);
+    messages.clear();
+    form.button(QStringLiteral("Command13"))->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 1);
 
     // Deleting asks first.
     form.datagrid1->setCurrentCell(0, 1);

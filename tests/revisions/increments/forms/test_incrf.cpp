@@ -38,6 +38,13 @@ protected:
         s->loginDate = QStringLiteral("15/06/2024");
         ui.sessions().publish(s);
     }
+    // Opens the form as the administrator, ready to import: the increment template registered.
+    void openForImport(INCRF& form)
+    {
+        publish(schema::adminUserName(), 1);
+        form.Form_Load_Event();
+        revisions::increments::registerIncrementTemplate();
+    }
     ScriptedUiServices ui;
 };
 
@@ -411,10 +418,8 @@ TEST_P(IncrfTest, AnImportedRowReplacesADocumentAfterBothQuestions)
 {
     const int emp = addEmployee(QStringLiteral("A1"));
     MessageRecorder messages;
-    publish(schema::adminUserName(), 1);
     INCRF form;
-    form.Form_Load_Event();
-    revisions::increments::registerIncrementTemplate();
+    openForImport(form);
     QTemporaryDir dir;
     auto bookOf = [&](double basicAmount) {
         workbook::WorkbookWriter w = workbook::fromTemplate(QLatin1String(revisions::increments::kIncrementTemplate));
@@ -443,6 +448,53 @@ TEST_P(IncrfTest, AnImportedRowReplacesADocumentAfterBothQuestions)
                          secondYes ? 27000 : 25000);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE EMP_ID = ? AND DOC_NO > 0"), {emp}), 1);
     }
+}
+
+// Each refused row is told in its own box as it is met, before the closing message; the dialog
+// offers the .xls names the import takes; a workbook that cannot be read ends in a plain box.
+TEST_P(IncrfTest, ImportTellsEachRefusedRowInItsOwnBox)
+{
+    addEmployee(QStringLiteral("A1"));
+    addEmployee(QStringLiteral("B2"));
+    MessageRecorder messages;
+    INCRF form;
+    openForImport(form);
+    QTemporaryDir dir;
+    workbook::WorkbookWriter w = workbook::fromTemplate(QLatin1String(revisions::increments::kIncrementTemplate));
+    workbook::Worksheet& s = w.sheetAt(0);
+    s.setText(1, revisions::increments::kFirstHeadColumn, QStringLiteral("Basic"));
+    const struct {
+        const char* code;
+        QDate effect;
+    } rows[] = {{"A1", QDate(2030, 6, 1)}, {"B2", QDate(2024, 6, 1)}, {"B2", QDate(2031, 6, 1)}};
+    for (int i = 0; i < 3; ++i) {
+        s.setText(2 + i, revisions::increments::kCodeColumn, QLatin1String(rows[i].code));
+        s.setDate(2 + i, revisions::increments::kDocDateColumn, QDate(2024, 6, 1));
+        s.setDate(2 + i, revisions::increments::kEffectDateColumn, rows[i].effect);
+        s.setNumber(2 + i, revisions::increments::kFirstHeadColumn, 20000);
+    }
+    const QString file = dir.filePath(QStringLiteral("incr.XLS"));
+    w.saveXls(file);
+    ui.queueOpenFile(file);
+    form.Import_From_Excel();
+    EXPECT_FALSE(ui.openFilters().last().contains(QStringLiteral("xlsx")));
+    const QString refused = QStringLiteral("Effect Date Should in Range of Financial Year...");
+    EXPECT_EQ(messages.texts(), (QStringList{refused, refused, QStringLiteral("Successfully Uploaded")}))
+        << messages.texts().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE DOC_NO > 0")), 1);
+
+    const QString broken = dir.filePath(QStringLiteral("broken.xls"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    ui.queueOpenFile(broken);
+    messages.clear();
+    form.Import_From_Excel();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
 }
 
 TEST_P(IncrfTest, EveryActionChecksTheUsersRight)

@@ -269,6 +269,19 @@ TEST_P(EtdsFormsTest, TheAnnexureWorkbooksOpenWithoutAMessage)
     form.allQuartersButton()->click();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_NE(ui.openedFiles().back(), book);
+
+    // A failure of either run: its description alone in a plain box, and no workbook opened.
+    db().exec(QStringLiteral("ALTER TABLE DEDUCTEE RENAME TO DEDUCTEE_GONE"));
+    const auto opened = ui.openedFiles().size();
+    for (QPushButton* button : {form.findChild<QPushButton*>(QStringLiteral("Command6")), form.allQuartersButton()}) {
+        ASSERT_TRUE(button);
+        messages.clear();
+        button->click();
+        ASSERT_FALSE(messages.entries().empty());
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("DEDUCTEE"), Qt::CaseInsensitive)) << messages.last().toStdString();
+        EXPECT_EQ(ui.openedFiles().size(), opened);
+    }
 }
 
 TEST_P(EtdsFormsTest, ARefusedFieldIsListedInTheLogAndNoFileIsWritten)
@@ -384,6 +397,15 @@ TEST_P(EtdsFormsTest, DeductorDetailsShowTheRowAndSaveOnlyPassingDetails)
     EXPECT_EQ(d->tanNo, QStringLiteral("PNEZ54321C"));
     EXPECT_EQ(d->state, 19);
     EXPECT_EQ(d->compName, QStringLiteral("Zorv Printed Name"));
+
+    // A failure of the save: the error number, a line break and the description in a plain box.
+    db().exec(QStringLiteral("ALTER TABLE COMPANY RENAME COLUMN TAN_NO TO TAN_GONE"));
+    messages.clear();
+    form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
 }
 
 // The section list names what the year's statement carries: 92A and 92B in 2025-26, the payment

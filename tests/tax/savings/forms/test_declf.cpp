@@ -189,6 +189,16 @@ TEST_P(DeclfTest, ExportIsCheckedForTheRightWhereItRuns)
     EXPECT_EQ(book.sheets()[0].text(2, 1), QStringLiteral("ASHA0001"));
     EXPECT_DOUBLE_EQ(book.sheets()[0].cell(2, 9).value.toDouble(), 150000);
     EXPECT_EQ(book.sheets()[0].text(3, 1), QStringLiteral("BINA0002"));
+
+    // A failure shows its description alone in a plain box.
+    db().exec(QStringLiteral("ALTER TABLE EMP RENAME TO EMP_GONE"));
+    messages.clear();
+    form.ExportinExcel();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("EMP"))) << messages.last().toStdString();
+    EXPECT_EQ(ui.openedFiles().size(), 1);
 }
 
 TEST_P(DeclfTest, FindLocatesTheEmployeeAndTheRowOpensItsDeclaration)

@@ -5,12 +5,16 @@
 #include "schema/tables.h"
 #include "scriptedui.h"
 #include "tax/savings/forms/savingsforms.h"
+#include "tax/savings/savingsworkbook.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 #include "platform/paths/paths.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,10 +68,41 @@ TEST_P(Saving1FTest, ExportIsCheckedForTheRightWhereItRunsAndOpensAnOwnerOnlyFil
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions{});
 
+    // The button counted the employees and has its caption back.
+    EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("Command4"))->text(), QStringLiteral("Export To Excel"));
+
     // The same file comes back through the import, which ends as every import of it does.
     ui.queueOpenFile(file);
     form.importWorkbook();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Uploaded"));
+
+    // A workbook that cannot be read: its description alone in a plain box.
+    const QString broken = QFileInfo(file).dir().filePath(QStringLiteral("broken.xls"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    ui.queueOpenFile(broken);
+    messages.clear();
+    form.importWorkbook();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+}
+
+// The export tells its progress at each employee: his place and their number.
+TEST_P(Saving1FTest, ExportTellsEachEmployeesPlace)
+{
+    employee(QStringLiteral("RAVI0002"), QDate(1985, 1, 2));
+    const payroll::PayrollContext c = context(2026);
+    QStringList told;
+    QTemporaryDir dir;
+    tax::savings::ExportRequest request{dir.filePath(QStringLiteral("progress.xlsx")), true};
+    request.progress = [&told](int done, int total) { told << QStringLiteral("%1 of %2").arg(done).arg(total); };
+    ASSERT_EQ(tax::savings::exportSavings(c, request).status, tax::savings::WorkbookStatus::Done);
+    EXPECT_EQ(told, (QStringList{QStringLiteral("1 of 2"), QStringLiteral("2 of 2")}));
 }
 
 // An apostrophe typed anywhere on the head form arrives as a back-quote, and the head is stored so.
@@ -334,7 +369,7 @@ TEST_P(Saving1FTest, PreviousYearsDeclarationsComeFromTheShortNameTyped)
     messages.clear();
     Import_Investments_From_Previous_Year(ui);
     ASSERT_EQ(messages.entries().size(), 2u);
-    EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Plain);
     EXPECT_EQ(messages.entries()[1].text, QStringLiteral("No company has the short name NOSUCH."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT")), 0);
 
