@@ -51,7 +51,7 @@ std::optional<double> groupedDigits(const QString& text)
 // Lower and upper bound of a numeric kind; nothing where the kind has none.
 std::optional<double> lowerBound(Kind kind)
 {
-    return kind == Kind::Number ? std::optional<double>(-kAmountLimit) : std::optional<double>(0);
+    return kind == Kind::Number || kind == Kind::SignedAmount ? std::optional<double>(-kAmountLimit) : std::optional<double>(0);
 }
 
 std::optional<double> upperBound(const Field& f)
@@ -67,8 +67,8 @@ std::optional<double> upperBound(const Field& f)
 
 bool numericKind(Kind kind)
 {
-    return kind == Kind::Number || kind == Kind::Amount || kind == Kind::Percent || kind == Kind::WholeNumber
-        || kind == Kind::Days;
+    return kind == Kind::Number || kind == Kind::Amount || kind == Kind::SignedAmount || kind == Kind::Percent
+        || kind == Kind::WholeNumber || kind == Kind::Days;
 }
 
 // Checks a number of the field's numeric kind against the kind's bounds.
@@ -83,7 +83,8 @@ Value checkNumber(double number, const QString& shown, const Field& f)
     const auto high = upperBound(f);
     if ((low && *n < *low) || (high && *n > *high)) {
         // The amount limit is every amount's bound, not the box's: name only the side passed.
-        const bool limitOnly = !f.max && (f.kind == Kind::Number || f.kind == Kind::Amount || f.kind == Kind::WholeNumber);
+        const bool limitOnly = !f.max
+            && (f.kind == Kind::Number || f.kind == Kind::Amount || f.kind == Kind::SignedAmount || f.kind == Kind::WholeNumber);
         if (low && high && !limitOnly)
             return refused(QStringLiteral("%1 must be between %2 and %3...").arg(f.caption, numberText(*low), numberText(*high)));
         if (low && *n < *low)
@@ -98,7 +99,8 @@ Value readNumber(const QString& t, const Field& f)
     // A percent may carry its sign: "40%" is 40.
     const bool percentSign = f.kind == Kind::Percent && t.endsWith(QLatin1Char('%'));
     const QString digits = percentSign ? t.chopped(1) : t;
-    const std::optional<double> n = f.kind == Kind::Amount ? groupedDigits(digits) : plainNumber(digits);
+    const bool grouped = f.kind == Kind::Amount || f.kind == Kind::SignedAmount;
+    const std::optional<double> n = grouped ? groupedDigits(digits) : plainNumber(digits);
     if (!n)
         return refused(QStringLiteral("%1: %2 is not a number...").arg(f.caption, quoted(t)));
     return checkNumber(*n, t, f);
@@ -192,6 +194,7 @@ Value read(const QString& text, const Field& f)
     switch (f.kind) {
     case Kind::Number:
     case Kind::Amount:
+    case Kind::SignedAmount:
     case Kind::Percent:
     case Kind::WholeNumber:
     case Kind::Days:
