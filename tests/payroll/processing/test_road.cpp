@@ -266,17 +266,26 @@ TEST_P(RoadTest, EveryActionRefusesAMonthThatMayNotBeWritten)
     const RoadResult road = run(ctx);
     EXPECT_EQ(road.status, RoadStatus::Refused);
     EXPECT_TRUE(road.message.contains(QStringLiteral("July-2024"))) << road.message.toStdString();
-    EXPECT_FALSE(createSheet(ctx).check.ok());
     EXPECT_FALSE(dropSheet(ctx, 1).check.ok());
     EXPECT_EQ(Delete_Employee_Month(ctx, asha, false).outcome, DeleteOutcome::Refused);
     EXPECT_FALSE(recomputeEmployees(ctx, requests({asha})).ok());
     EXPECT_EQ(monthImage(june), image);
+    // A sheet changes no figure: the superseded month's rows are gathered into one.
+    const SheetResult superseded = createSheet(ctx);
+    EXPECT_TRUE(superseded.check.ok()) << superseded.check.message.toStdString();
+    EXPECT_EQ(superseded.sheet, 1);
+    EXPECT_EQ(superseded.rows, 1);
+    EXPECT_EQ(monthSheets(ctx), QList<int>{1});
 
     // The month locked.
     db().exec(QStringLiteral("DELETE FROM ATT WHERE MONTH = ?"), {QDate(2024, 7, 1)});
     db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
     EXPECT_EQ(run(ctx).status, RoadStatus::Refused);
-    EXPECT_EQ(createSheet(ctx).check.refusal, MonthRefusal::MonthLocked);
+    addMonthRow(addEmployee(QStringLiteral("B1")), june);
+    const SheetResult locked = createSheet(ctx);
+    EXPECT_TRUE(locked.check.ok()) << locked.check.message.toStdString();
+    EXPECT_EQ(locked.sheet, 2);
+    EXPECT_EQ(locked.rows, 1);
 }
 
 // The leavers' employee-months a run did not refresh are offered for deletion at the end of the
