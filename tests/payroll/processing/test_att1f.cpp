@@ -26,6 +26,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -512,9 +513,14 @@ TEST_P(SalarySheetTest, LinksToFormsNotBuiltAreDisabledWithTheReason)
 // error number, a line break and the description, with the pointer back to normal.
 TEST_P(SalarySheetTest, TheInputGridsAndTheQuantitiesShowAFailureInAPlainBox)
 {
+    static bool hourglass = false;   // the pointer as the failing load found it
     struct Failing : MenuForm {
         explicit Failing(const QString& name) : MenuForm(name) {}
-        void Form_Load_Event() override { throw std::runtime_error("The grid could not be read."); }
+        void Form_Load_Event() override
+        {
+            hourglass = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            throw std::runtime_error("The grid could not be read.");
+        }
     };
     const QStringList fakes{QStringLiteral("ATTCF"), QStringLiteral("TMSOTF")};
     for (const QString& name : fakes)
@@ -553,6 +559,7 @@ TEST_P(SalarySheetTest, TheInputGridsAndTheQuantitiesShowAFailureInAPlainBox)
         EXPECT_FALSE(QApplication::overrideCursor());
     };
     plainFailure("Command6", QStringLiteral("0\nThe grid could not be read."));
+    EXPECT_TRUE(hourglass);   // the column-wise grid is prepared under the hourglass
     plainFailure("CMDTMSOT", QStringLiteral("0\nThe grid could not be read."));
     db().exec(QStringLiteral("ALTER TABLE EMP RENAME TO EMP_AWAY"));
     plainFailure("Command8", {});
