@@ -34,10 +34,11 @@ QString punchFault(const QString& error)
     return error.endsWith(QLatin1String("...")) ? error.chopped(3) : error;
 }
 
-// A time of day of column H or I: a fraction of a day (0.375 is 09:00), in decimal hours.
+// A time of day of column H or I: a fraction of a day (0.375 is 09:00), in decimal hours. The
+// number is taken as the sheet holds it, whatever a day holds.
 bool sheetTime(const workbook::Cell& cell, const QString& caption, double* hours, QString* fault)
 {
-    const entry::Value v = cellNumber(cell, entry::field(caption, entry::Kind::Amount, 1));
+    const entry::Value v = cellNumber(cell, entry::field(caption, entry::Kind::Number));
     if (!v.ok) {
         *fault = punchFault(v.error);
         return false;
@@ -46,15 +47,15 @@ bool sheetTime(const workbook::Cell& cell, const QString& caption, double* hours
     return true;
 }
 
-// Hours of a cell written as hours.minutes (or as a time of day), kept in that notation;
-// overtime may be negative (a day shorter than the shift).
-bool sheetHours(const workbook::Cell& cell, const QString& caption, bool signedHours, double* hours, QString* fault)
+// Hours of a cell written as hours.minutes (or as a time of day), kept in that notation and
+// taken with their sign: overtime below 0 is a day shorter than the shift.
+bool sheetHours(const workbook::Cell& cell, const QString& caption, double* hours, QString* fault)
 {
     if (cell.kind == workbook::CellKind::Time) {
         *hours = daycode::decimalToHoursMinutes(cell.value.toTime().msecsSinceStartOfDay() / 3600000.0);
         return true;
     }
-    const entry::Value v = cellNumber(cell, entry::field(caption, signedHours ? entry::Kind::Number : entry::Kind::Amount));
+    const entry::Value v = cellNumber(cell, entry::field(caption, entry::Kind::Number));
     if (!v.ok) {
         *fault = punchFault(v.error);
         return false;
@@ -98,9 +99,9 @@ PunchSheet readPunchSheet(const PayrollContext& ctx, const workbook::Sheet& shee
         QString fault;
         if (!sheetTime(sheet.cell(row, 8), QStringLiteral("In time (H%1)").arg(row), &p.inTime, &fault)
             || !sheetTime(sheet.cell(row, 9), QStringLiteral("Out time (I%1)").arg(row), &p.outTime, &fault)
-            || !sheetHours(sheet.cell(row, 10), QStringLiteral("Total hours (J%1)").arg(row), false, &p.totalHours, &fault)
-            || !sheetHours(sheet.cell(row, 13), QStringLiteral("Late hours (M%1)").arg(row), false, &p.lateHours, &fault)
-            || !sheetHours(sheet.cell(row, 14), QStringLiteral("Overtime hours (N%1)").arg(row), true, &p.overtimeHours, &fault)) {
+            || !sheetHours(sheet.cell(row, 10), QStringLiteral("Total hours (J%1)").arg(row), &p.totalHours, &fault)
+            || !sheetHours(sheet.cell(row, 13), QStringLiteral("Late hours (M%1)").arg(row), &p.lateHours, &fault)
+            || !sheetHours(sheet.cell(row, 14), QStringLiteral("Overtime hours (N%1)").arg(row), &p.overtimeHours, &fault)) {
             out.problems.push_back({row, QStringLiteral("%1: %2").arg(code, fault)});
             continue;
         }

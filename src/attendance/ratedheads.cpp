@@ -31,12 +31,12 @@ QString allowedEmployees(const PayrollContext& ctx, db::Params& p, const QString
     return QStringLiteral(" AND ") + column + QStringLiteral(" IN (SELECT EMP.EMP_ID FROM EMP WHERE EMP.EMP_ID > 0") + loc + QLatin1Char(')');
 }
 
-// A quantity cell of the grid as a number box of that head reads it (blank is 0).
+// A quantity cell of the grid as a number box of that head reads it (blank is 0), sign included.
 entry::Value quantityOf(const QuantityGrid& grid, size_t row, size_t head)
 {
     const QuantityRow& r = grid.rows[row];
     const QString caption = QStringLiteral("Row %1 (%2), %3").arg(row + 1).arg(r.code.trimmed(), grid.heads[head].name.trimmed());
-    return entry::read(head < r.cells.size() ? r.cells[head] : QString(), entry::field(caption, entry::Kind::Amount));
+    return entry::read(head < r.cells.size() ? r.cells[head] : QString(), entry::field(caption, entry::Kind::SignedAmount));
 }
 
 QString clientName(const PayrollContext& ctx)
@@ -439,7 +439,8 @@ EntryResult mayWriteEntry(const PayrollContext& ctx, const QString& employee, co
 
 entry::Field rateField()
 {
-    return entry::field(QStringLiteral("Rate"), entry::Kind::Amount);
+    // A rate is stored as typed, a negative one too.
+    return entry::field(QStringLiteral("Rate"), entry::Kind::SignedAmount);
 }
 
 entry::Field arrearField()
@@ -613,18 +614,13 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
             continue;
         known.push_back(r);
         for (const auto& [column, head] : heads) {
-            // Read as an amount box reads it: "1,50,000" is 150000; a text that is no number, NaN
+            // Read as the rate box reads it: "1,50,000" is 150000; a text that is no number, NaN
             // and amounts beyond any rate are named and leave that rate as it was. A blank cell is
             // 0; a rate not above 0 removes the employee's rate for the head.
             const workbook::Cell& cell = sheet.cell(r, column);
-            const auto readAs = [&](entry::Kind kind) {
-                const entry::Field field = entry::field(QStringLiteral("Column ") + workbook::columnLetters(column), kind);
-                return cell.kind == workbook::CellKind::Number ? entry::read(cell.value.toDouble(), field)
-                                                               : entry::read(cell.isEmpty() ? QString() : cell.toString(), field);
-            };
-            entry::Value v = readAs(entry::Kind::Amount);
-            if (const entry::Value negative = readAs(entry::Kind::Number); !v.ok && negative.ok && negative.number < 0)
-                v = negative;
+            const entry::Field field = entry::field(QStringLiteral("Column ") + workbook::columnLetters(column), entry::Kind::SignedAmount);
+            const entry::Value v = cell.kind == workbook::CellKind::Number ? entry::read(cell.value.toDouble(), field)
+                                                                           : entry::read(cell.isEmpty() ? QString() : cell.toString(), field);
             if (!v.ok) {
                 result.problems.push_back({r, v.error});
                 continue;
@@ -679,16 +675,16 @@ QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db
         const int row = grid.rowOfEmployee(emp);
         if (row < 0)
             continue;
-        // A quantity is read as an amount box reads it ("1,500" is 1500; "3 km", NaN and 10^12
-        // or more are named and leave the cell as it was); a text beginning with Y is 1 and a
-        // blank cell clears the cell.
+        // A quantity is read as the grid's cell reads it ("1,500" is 1500, "-2" is -2; "3 km", NaN
+        // and 10^12 or more are named and leave the cell as it was); a text beginning with Y is 1
+        // and a blank cell clears the cell.
         const workbook::Cell& cell = sheet.cell(r, 3);
         const QString text = cell.isEmpty() ? QString() : cell.toString().trimmed();
         if (cell.kind != workbook::CellKind::Number && text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive)) {
             values.emplace_back(row, QStringLiteral("1"));
             continue;
         }
-        const entry::Field field = entry::field(QStringLiteral("Column C"), entry::Kind::Amount);
+        const entry::Field field = entry::field(QStringLiteral("Column C"), entry::Kind::SignedAmount);
         const entry::Value v = cell.kind == workbook::CellKind::Number ? entry::read(cell.value.toDouble(), field) : entry::read(text, field);
         if (!v.ok) {
             result.problems.push_back({r, v.error});

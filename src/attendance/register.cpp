@@ -222,9 +222,10 @@ bool parseHours(const QString& text, double* hours, QString* fault, const QStrin
         *hours = 0;
         return true;
     }
-    const entry::Field field = entry::field(caption, entry::Kind::Amount);
+    // Hours are taken with their sign: a day shorter than the shift is overtime below 0.
+    const entry::Field field = entry::field(caption, entry::Kind::SignedAmount);
     // A time written as h:mm keeps the number it begins with: 2:30 is 2 hours.
-    static const QRegularExpression clock(QStringLiteral("^(\\d+):[0-5]\\d$"));
+    static const QRegularExpression clock(QStringLiteral("^([+-]?\\d+):[0-5]\\d$"));
     const QRegularExpressionMatch m = clock.match(t);
     const entry::Value v = m.hasMatch() ? entry::read(m.captured(1).toDouble(), field) : entry::read(t, field);
     if (!v.ok) {
@@ -544,7 +545,7 @@ RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind,
                 if (cell.kind == workbook::CellKind::Time)
                     h = cell.value.toTime().hour();
                 else if (cell.kind == workbook::CellKind::Number) {
-                    const entry::Value v = entry::read(cell.value.toDouble(), entry::field(day, entry::Kind::Amount));
+                    const entry::Value v = entry::read(cell.value.toDouble(), entry::field(day, entry::Kind::SignedAmount));
                     ok = v.ok;
                     h = v.number;
                     if (!ok)

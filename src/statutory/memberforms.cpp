@@ -183,8 +183,8 @@ QStringList form10Lines(const payroll::PayrollContext& ctx, const MemberFormRequ
     ReturnPFApplicableQueryPreviousMonth(ctx, QStringLiteral("EMP"), previous).appendTo(sql, params);
     appendLocations(ctx, request.locations, sql, params);
     sql += QStringLiteral(" ORDER BY EMP.DOR, EMP.EMP_NAME");
+    // A leaver without a date of birth has his line with that field empty.
     const std::vector<QSqlRecord> rows = ctx.db.rows(sql, params);
-    requireDates(rows, {{"DOB", QStringLiteral("date of birth")}});
     const QString pfCode = rows.empty() ? QString() : establishmentPfCode(ctx, request.locations, QStringLiteral("Form 10"));
     const QString month = (request.returnMonth.isValid() ? request.returnMonth : ctx.monthStart).toString(QStringLiteral("MMyyyy"));
     QStringList lines;

@@ -122,8 +122,8 @@ TEST_P(PunchTest, BadRowsAreNamedAndTheGoodOnesWritten)
 }
 
 // Every time and hours cell is read whole, as a number box reads it: a text that is only led by
-// digits, nan, inf, 1e300 or a time beyond a day leaves its row out, named with the cell; a
-// blank cell is 0.
+// digits, nan, inf or 1e300 leaves its row out, named with the cell; a blank cell is 0; any
+// number, negative or beyond a day, is taken.
 TEST_P(PunchTest, TimeAndHoursCellsAreReadWhole)
 {
     const qint64 a = addEmployee(QStringLiteral("E1"));
@@ -138,8 +138,7 @@ TEST_P(PunchTest, TimeAndHoursCellsAreReadWhole)
         {8, QStringLiteral("nan"), "E1: In time (H8): \"nan\" is not a number"},
         {8, QStringLiteral("inf"), "E1: In time (H8): \"inf\" is not a number"},
         {8, QStringLiteral("1e300"), "E1: In time (H8): \"1e300\" is not a number"},
-        {8, 1e300, "E1: In time (H8) must be between 0 and 1"},
-        {9, 9.0, "E1: Out time (I8) must be between 0 and 1"},
+        {8, 1e300, "E1: In time (H8) can't be above 999999999.99"},
         {9, QStringLiteral("0.75x"), "E1: Out time (I8): \"0.75x\" is not a number"},
         {10, QStringLiteral("8.30 hrs"), "E1: Total hours (J8): \"8.30 hrs\" is not a number"},
         {13, QStringLiteral("inf"), "E1: Late hours (M8): \"inf\" is not a number"},
@@ -149,6 +148,10 @@ TEST_P(PunchTest, TimeAndHoursCellsAreReadWhole)
         {14, -25.0, nullptr},
         {8, QStringLiteral(" 0.375 "), nullptr},
         {14, QStringLiteral("-1.30"), nullptr},
+        {9, 9.0, nullptr},      // times and hours are taken as read, whatever a day holds
+        {8, -0.5, nullptr},
+        {10, -2.0, nullptr},
+        {13, QStringLiteral("-0.30"), nullptr},
         {8, QVariant(), nullptr},
     };
     for (const Case& k : cases) {
@@ -184,6 +187,25 @@ TEST_P(PunchTest, TimeAndHoursCellsAreReadWhole)
     EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 18);
     EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 6.15);
     EXPECT_DOUBLE_EQ(row.value(4).toDouble(), 1.30);
+
+    // A time outside the day and hours below 0 are stored as the sheet holds them.
+    const workbook::Sheet odd = sheet([&](workbook::Worksheet& ws) {
+        ws.setText(4, 4, QStringLiteral("05/06/2024"));
+        ws.setText(8, 2, QStringLiteral("E1"));
+        ws.setNumber(8, 8, -0.125);
+        ws.setNumber(8, 9, 1.5);
+        ws.setNumber(8, 10, -2.5);
+        ws.setText(8, 13, QStringLiteral("-0.30"));
+        ws.setNumber(8, 14, -1.15);
+        ws.setText(8, 11, QStringLiteral("P"));
+    });
+    ASSERT_EQ(importPunchSheet(ctx, odd).status, PunchImportResult::Status::Imported);
+    const QSqlRecord stored = registerRow(a, QDate(2024, 6, 5));
+    EXPECT_DOUBLE_EQ(stored.value(0).toDouble(), -3);
+    EXPECT_DOUBLE_EQ(stored.value(1).toDouble(), 36);
+    EXPECT_DOUBLE_EQ(stored.value(2).toDouble(), -2.5);
+    EXPECT_DOUBLE_EQ(stored.value(3).toDouble(), -0.30);
+    EXPECT_DOUBLE_EQ(stored.value(4).toDouble(), -1.15);
 }
 
 TEST_P(PunchTest, FillerMarksWeeklyOffsAndTheEmployeesOwnHolidays)

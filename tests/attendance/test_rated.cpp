@@ -254,7 +254,7 @@ TEST_P(RatedTest, QuantitySaveRefusesACellThatIsNoNumber)
         {"inf", "Row 2 (E2), MEAL: \"inf\" is not a number..."},
         {"1e300", "Row 2 (E2), MEAL: \"1e300\" is not a number..."},
         {"2000000000000", "Row 2 (E2), MEAL can't be above 999999999.99..."},
-        {"-3", "Row 2 (E2), MEAL can't be below 0..."},
+        {"-3 trips", "Row 2 (E2), MEAL: \"-3 trips\" is not a number..."},
         {"", nullptr},
     };
     for (const Case& k : cases) {
@@ -274,6 +274,14 @@ TEST_P(RatedTest, QuantitySaveRefusesACellThatIsNoNumber)
     }
     EXPECT_EQ(tmsot("AMOUNT", a, transport), 100);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT WHERE EMP_ID = ?"), {b}), 0);
+
+    // A quantity below 0 is taken with its sign: the amount is quantity times rate, below 0 too.
+    QuantityGrid grid = loadQuantityGrid(ctx);
+    grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(grid.headIndex(meal))] = QStringLiteral("-3");
+    const QuantitySaveResult negative = saveQuantities(ctx, grid);
+    ASSERT_EQ(negative.status, QuantitySaveResult::Status::Saved) << negative.message.toStdString();
+    EXPECT_EQ(tmsot("QTY", b, meal), -3);
+    EXPECT_EQ(tmsot("AMOUNT", b, meal), -30);
 }
 
 // A rate or an arrear that is no finite amount is refused by the save itself, whoever calls it.
@@ -293,9 +301,11 @@ TEST_P(RatedTest, RateAndArrearRefuseNumbersBeyondTheirBox)
         EXPECT_EQ(arrear.focus, QStringLiteral("value"));
         EXPECT_TRUE(arrear.message.startsWith(QStringLiteral("Arear Amount"))) << arrear.message.toStdString();
     }
-    EXPECT_EQ(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), -1).message, QStringLiteral("Rate can't be below 0..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
+    // A negative rate is stored as typed.
+    EXPECT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), -1.5).ok);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT RATE FROM EMPRATE WHERE EMP_ID = ?"), {a}).toDouble(), -1.5);
     // A negative arrear (a recovery) is an amount either way.
     EXPECT_TRUE(saveArrear(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), -150).ok);
     EXPECT_EQ(arrearOf(ctx, a, transport).value_or(0), -150);
@@ -471,7 +481,8 @@ TEST_P(RatedTest, QuantityImportReadsEachQuantityAsAnAmountBox)
         {std::numeric_limits<double>::quiet_NaN(), nullptr, "is not a number"},
         {1e13, nullptr, "can't be above"},
         {QStringLiteral("10,00,00,00,00,001"), nullptr, "can't be above"},
-        {-4.0, nullptr, "can't be below 0"},
+        {-4.0, "-4", ""},
+        {QStringLiteral("-1,500"), "-1500", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.cell.toString().toStdString());

@@ -305,7 +305,9 @@ TEST_P(RegisterTest, SavesRefuseAnOvertimeCellThatIsNoNumberOfHours)
         {"nan", "Row 1 (2): Overtime hours of 03/06: \"nan\" is not a number..."},
         {"inf", "Row 1 (2): Overtime hours of 03/06: \"inf\" is not a number..."},
         {"1e300", "Row 1 (2): Overtime hours of 03/06: \"1e300\" is not a number..."},
-        {"-1", "Row 1 (2): Overtime hours of 03/06 can't be below 0..."},
+        {"-1 hrs", "Row 1 (2): Overtime hours of 03/06: \"-1 hrs\" is not a number..."},
+        {"-1", nullptr},
+        {"-1:30", nullptr},
         {"25", nullptr},
         {"", nullptr},
     };
@@ -332,6 +334,15 @@ TEST_P(RegisterTest, SavesRefuseAnOvertimeCellThatIsNoNumberOfHours)
     // The blank cell is no hours: only the other day's 2 hours are paid.
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(OT_QTY) FROM ATTOT WHERE EMP_ID = ?"), {a}), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID = ? AND EMP_ID = ?"), {otHead, a}), 1);
+
+    // Hours below 0 are taken with their sign: the day stores them and the month's total drops.
+    AttendanceRegister reg = loadRegister(c, 6);
+    reg.rows[0].codes[2] = QStringLiteral("CL");
+    reg.rows[0].hours[1] = QStringLiteral("2");
+    reg.rows[0].hours[2] = QStringLiteral("-0.5");
+    ASSERT_EQ(saveRegister(c, reg).status, RegisterSaveResult::Status::Saved);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT OT_QTY FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 3))}), -0.5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(OT_QTY) FROM ATTOT WHERE EMP_ID = ?"), {a}), 1.5);
 }
 
 TEST_P(RegisterTest, ExportImportRoundTripChangesNothing)
@@ -458,7 +469,8 @@ TEST_P(RegisterTest, HoursImportTakesClockTimes)
 }
 
 // Overtime hours are read as a number box reads a typed number (a time h:mm keeps its hours),
-// with no bound of a day: anything else names the day and leaves the grid as it was.
+// with their sign and no bound of a day: anything else names the day and leaves the grid as it
+// was.
 TEST_P(RegisterTest, HoursImportReadsEachCellAsANumberBox)
 {
     struct Case {
@@ -482,7 +494,10 @@ TEST_P(RegisterTest, HoursImportReadsEachCellAsANumberBox)
         {QStringLiteral("25:00"), "25", ""},
         {1e300, nullptr, "01/06"},
         {1e12, nullptr, "01/06"},
-        {-1.0, nullptr, "01/06"},
+        {-1.0, "-1", ""},                      // hours are taken with their sign
+        {QStringLiteral("-2:30"), "-2", ""},
+        {QStringLiteral("-1.5"), "-1.5", ""},
+        {QStringLiteral("-1.5 h"), nullptr, "01/06: \"-1.5 h\" is not a number"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.cell.toString().toStdString());

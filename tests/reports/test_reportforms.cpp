@@ -38,6 +38,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QPointer>
 
 #include <stdexcept>
@@ -320,9 +321,11 @@ TEST_P(ReportFormTest, TheControlsFeedTheRequest)
     EXPECT_FALSE(f.buildRequest().showNonPrintableHeads);
 }
 
-// A request made while the form is open finds the picks of the earlier one where it shows them;
-// the lists are filled afresh and a criterion it does not show is cleared.
-TEST_P(ReportFormTest, ShownCriteriaStayBetweenRequests)
+// A request made while the form is open clears no choice of the earlier one: the picks, the
+// flags, the user-defined values, the period and the held choice stay; the lists are filled
+// afresh. A criterion the request does not show narrows nothing while it is not seen, and its
+// choice comes back with the next request that shows it.
+TEST_P(ReportFormTest, ChoicesStayBetweenRequests)
 {
     registerReportForms();
     REPORTF& f = open("BankStatetmentm");
@@ -339,7 +342,7 @@ TEST_P(ReportFormTest, ShownCriteriaStayBetweenRequests)
     EXPECT_EQ(f.MPYMT_MODE->currentText(), QStringLiteral("All"));
     EXPECT_EQ(f.MPYMT_MODE->count(), 6);
     EXPECT_FALSE(f.MMNTH->isVisible());
-    open("Form12Am");   // shows no employee criterion
+    open("Form12Am");   // shows no employee criterion: the pick narrows nothing
     EXPECT_TRUE(f.buildRequest().employeeIds.isEmpty());
     EXPECT_FALSE(f.buildRequest().resignedOnly);
     // Changed captions stay on the open form, but for the resigned check box whose meaning differs.
@@ -350,12 +353,58 @@ TEST_P(ReportFormTest, ShownCriteriaStayBetweenRequests)
     open("Computationm");
     EXPECT_EQ(f.check(PickList::Employee)->text(), QStringLiteral("Only Select One Employees"));
     open("FullFinalSettelementm");
-    EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
+    // The employee picked four requests ago is picked again where the employee criterion shows.
+    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("Asha Rao"));
+    EXPECT_TRUE(f.check(PickList::Employee)->isChecked());
+    EXPECT_EQ(f.buildRequest().employeeIds.size(), 1);
     EXPECT_FALSE(f.Frame2->isVisible());
     EXPECT_TRUE(f.MMNTH->isVisible());
     EXPECT_EQ(f.MMNTH->count(), 3);
+    f.check(PickList::Employee)->click();   // unticked: every employee
+    EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
     f.Command1->click();
     EXPECT_TRUE(text.contains(QStringLiteral("John D'Souza"))) << text.toStdString();
+}
+
+// The period, the held choice and the user-defined values stay as the earlier request left them.
+TEST_P(ReportFormTest, PeriodHeldChoiceAndUserDefinedValuesStayBetweenRequests)
+{
+    const qint64 udf = db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME) VALUES ('TEAM', 'Team')"), {});
+    db().execute(QStringLiteral("INSERT INTO EMP_UDF (EMP_ID, UDF_ID, UDF_VALUE) VALUES (?, ?, 'Blue')"), {ravi, udf});
+    REPORTF& f = open("mnuHoldReport");
+    ASSERT_TRUE(f.FPERIOD->isVisibleTo(&f));
+    f.MFDATE->setText(QStringLiteral("01/04/2024"));
+    f.MTDATE->setText(QStringLiteral("30/06/2024"));
+    f.OSTOP->setChecked(true);
+    f.CUDF_VALUE->click();
+    ASSERT_EQ(f.vsUDF->rowCount(), 1);
+    answerPicker({QStringLiteral("Blue")});
+    f.vsUDF->setCurrentCell(0, 4);
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(f.vsUDF, &f2);
+    ASSERT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
+
+    open("SalarySlipm");   // no period, no held choice; the user-defined values shown
+    EXPECT_FALSE(f.FPERIOD->isVisibleTo(&f));
+    EXPECT_EQ(f.MFDATE->text(), QStringLiteral("01/04/2024"));
+    EXPECT_TRUE(f.CUDF_VALUE->isChecked());
+    ASSERT_EQ(f.vsUDF->rowCount(), 1);
+    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
+    EXPECT_EQ(f.criteria().udf.size(), 1u);
+    open("Form12Am");      // no user-defined criterion: nothing narrowed
+    EXPECT_FALSE(f.criteria().udfOn);
+    EXPECT_TRUE(f.criteria().udf.empty());
+    open("mnuHoldReport");
+    EXPECT_EQ(f.MFDATE->text(), QStringLiteral("01/04/2024"));
+    EXPECT_EQ(f.MTDATE->text(), QStringLiteral("30/06/2024"));
+    EXPECT_EQ(f.buildRequest().fromDate, QDate(2024, 4, 1));
+    EXPECT_TRUE(f.OSTOP->isChecked());
+    EXPECT_EQ(f.buildRequest().answers.value(QStringLiteral("HOLD")).toString(), QStringLiteral("S"));
+    EXPECT_TRUE(f.CUDF_VALUE->isChecked());
+    ASSERT_EQ(f.vsUDF->rowCount(), 1);
+    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
+    EXPECT_TRUE(f.criteria().udfOn);
+    EXPECT_EQ(f.criteria().udf.size(), 1u);
 }
 
 TEST_P(ReportFormTest, PrintRightIsCheckedWhereTheReportRuns)

@@ -137,7 +137,7 @@ TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
             member(id, may, 9000, 9000, 0, 1080, 0, {9000, 0, 749.7, 0, 330.3, 0});
         return id;
     };
-    leaver("L1", "Leela", QDate(2024, 5, 20), "DEATH IN SERVICE", true, true);
+    const int leela = leaver("L1", "Leela", QDate(2024, 5, 20), "DEATH IN SERVICE", true, true);
     leaver("L2", "Anil", QDate(2024, 5, 20), "Death in Service", true, true);
     leaver("L3", "Bina", QDate(2024, 5, 10), "CESSATION", true, false);
     leaver("L4", "Chetan", QDate(2024, 5, 12), "CESSATION", false, true);
@@ -152,6 +152,12 @@ TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
               QStringLiteral("MHBAN00123450000000077#~#ANIL#~#062024#~#01/01/1990#~#F#~#20/05/2024#~#20/05/2024#~##~#Father\r\n"
                              "MHBAN00123450000000077#~#LEELA#~#062024#~#01/01/1990#~#F#~#20/05/2024#~#20/05/2024#~#D#~#Father\r\n"));
     EXPECT_TRUE(res.files.value(0).endsWith(QStringLiteral("/FORM10_") + companyFileCode(company().code()) + QStringLiteral("_141226.txt")));
+
+    // A leaver without a date of birth keeps his line, its fourth field empty.
+    set(leela, QStringLiteral("DOB = NULL"), {});
+    EXPECT_EQ(test::writtenFileText(FORM10(ctx(), request()), 2),
+              QStringLiteral("MHBAN00123450000000077#~#ANIL#~#062024#~#01/01/1990#~#F#~#20/05/2024#~#20/05/2024#~##~#Father\r\n"
+                             "MHBAN00123450000000077#~#LEELA#~#062024#~##~#F#~#20/05/2024#~#20/05/2024#~#D#~#Father\r\n"));
 
     // Another user's locations hide them.
     auto mumbaiUser = ctx();

@@ -53,7 +53,7 @@ std::optional<double> lowerBound(const Field& f)
 {
     if (f.min)
         return f.min;
-    return f.kind == Kind::Number ? std::optional<double>(-kAmountLimit) : std::optional<double>(0);
+    return f.kind == Kind::Number || f.kind == Kind::SignedAmount ? std::optional<double>(-kAmountLimit) : std::optional<double>(0);
 }
 
 std::optional<double> upperBound(const Field& f)
@@ -69,8 +69,8 @@ std::optional<double> upperBound(const Field& f)
 
 bool numericKind(Kind kind)
 {
-    return kind == Kind::Number || kind == Kind::Amount || kind == Kind::Percent || kind == Kind::WholeNumber
-        || kind == Kind::Days;
+    return kind == Kind::Number || kind == Kind::Amount || kind == Kind::SignedAmount || kind == Kind::Percent
+        || kind == Kind::WholeNumber || kind == Kind::Days;
 }
 
 // Checks a number of the field's numeric kind against the kind's bounds.
@@ -100,7 +100,8 @@ Value readNumber(const QString& t, const Field& f)
     // A percent may carry its sign: "40%" is 40.
     const bool percentSign = f.kind == Kind::Percent && t.endsWith(QLatin1Char('%'));
     const QString digits = percentSign ? t.chopped(1) : t;
-    const std::optional<double> n = f.kind == Kind::Amount ? groupedDigits(digits) : plainNumber(digits);
+    const bool grouped = f.kind == Kind::Amount || f.kind == Kind::SignedAmount;
+    const std::optional<double> n = grouped ? groupedDigits(digits) : plainNumber(digits);
     if (!n)
         return refused(QStringLiteral("%1: %2 is not a number...").arg(f.caption, quoted(t)));
     return checkNumber(*n, t, f);
@@ -194,6 +195,7 @@ Value read(const QString& text, const Field& f)
     switch (f.kind) {
     case Kind::Number:
     case Kind::Amount:
+    case Kind::SignedAmount:
     case Kind::Percent:
     case Kind::WholeNumber:
     case Kind::Days:

@@ -13,6 +13,8 @@ enum class Kind {
     Number,      // a decimal number, sign allowed, within the amount limit either way
     Amount,      // a decimal number from 0 to the amount limit; its whole part may be grouped
                  // by commas in the Indian way ("1,50,000") or in thousands ("150,000")
+    SignedAmount, // an amount that may also be below 0 (a loss, a refund, a rate that takes
+                  // back): grouped as Amount, within the amount limit either way
     Percent,     // 0 to 100, a trailing % allowed
     WholeNumber, // 0, 1, 2, ...
     Days,        // a day count, 0 to 31 (decimals allowed)

@@ -188,23 +188,28 @@ void ReportCriteriaPanel::buildUdfFrame(QWidget* host)
     connect(udfOk, &QPushButton::clicked, frameUDF, &QWidget::hide);
     connect(cmdUDFView, &QPushButton::clicked, this, [this] { showUdfFrame(); });
     connect(CUDF_VALUE, &QCheckBox::clicked, this, [this](bool on) {
-        vsUDF->setRowCount(0);
         m_model.udf.clear();
         cmdUDFView->setEnabled(on);
-        if (!on)
-            return;
-        m_model.udf = ReportFormModel::udfFields(m_services.session()->companyDb());
-        for (const UdfChoice& u : m_model.udf) {
-            const int r = vsUDF->rowCount();
-            vsUDF->insertRow(r);
-            vsUDF->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
-            vsUDF->setItem(r, 1, new QTableWidgetItem(QString::number(u.udfId)));
-            vsUDF->setItem(r, 2, new QTableWidgetItem(u.code));
-            vsUDF->setItem(r, 3, new QTableWidgetItem(u.name));
-            vsUDF->setItem(r, 4, new QTableWidgetItem(QString()));
-        }
-        showUdfFrame();
+        if (on)
+            m_model.udf = ReportFormModel::udfFields(m_services.session()->companyDb());
+        fillUdfRows();
+        if (on)
+            showUdfFrame();
     });
+}
+
+void ReportCriteriaPanel::fillUdfRows()
+{
+    vsUDF->setRowCount(0);
+    for (const UdfChoice& u : m_model.udf) {
+        const int r = vsUDF->rowCount();
+        vsUDF->insertRow(r);
+        vsUDF->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+        vsUDF->setItem(r, 1, new QTableWidgetItem(QString::number(u.udfId)));
+        vsUDF->setItem(r, 2, new QTableWidgetItem(u.code));
+        vsUDF->setItem(r, 3, new QTableWidgetItem(u.name));
+        vsUDF->setItem(r, 4, new QTableWidgetItem(u.values.join(QStringLiteral(", "))));
+    }
 }
 
 void ReportCriteriaPanel::showUdfFrame()
@@ -252,13 +257,18 @@ void ReportCriteriaPanel::reset()
     for (QCheckBox* c : findChildren<QCheckBox*>())
         c->setChecked(false);
     OBOTH->setChecked(true);
+    resetCaptions();
+    frameHold->hide();
+    m_partRow->hide();
+    cmbPartAB->setCurrentIndex(0);
+}
+
+void ReportCriteriaPanel::resetCaptions()
+{
     // The heads and employee captions stay as the last request set them; "Resigned Employees
     // Only" comes back, since the check box means only resigned employees outside the payment
     // statements, whose caption says they are included.
     CRESIGNED_EMPLOYEES->setText(kPanelResignedCaption);
-    frameHold->hide();
-    m_partRow->hide();
-    cmbPartAB->setCurrentIndex(0);
 }
 
 void ReportCriteriaPanel::arrange(const ReportMenuRequest& request)

@@ -47,6 +47,10 @@ public:
 
     // Every control as at load; the request's parts shown.
     void reset();
+    // The captions a request may change, as at load.
+    void resetCaptions();
+    // The grid of the user-defined fields filled from the model's fields and their picked values.
+    void fillUdfRows();
     void arrange(const ReportMenuRequest& request);
     void showStateRow();
     void fillLists();

@@ -237,23 +237,11 @@ void REPORTF::resetControls()
         c->setChecked(false);
     vsUDF->setRowCount(0);
     cmdUDFView->setEnabled(false);
-    frameUDF->hide();
     MFDATE->clear();
     MTDATE->clear();
     OBOTH->setChecked(true);
-    MMNTH->setVisible(true);
-    MMNTH->setEnabled(true);
-    FPERIOD->hide();
-    PF_FRAME->hide();
-    FEPF->hide();
-    FEPF->reset();
-    Frame8->hide();
     CC->setCurrentIndex(0);
-    for (QPushButton* pb : {Command3, CMDINVALIDAREAR, CMDAWARDREG, CMDOTREGISTER, cmdASSIGN_EDPS})
-        pb->hide();
-    Command3->setEnabled(true);
-    Command1->setEnabled(true);
-    Command1->show();
+    resetArrangement();
     // The choices the reset leaves as they are.
     m_model.title = LTITLE->text();
     m_model.month = boxDate(MMONTH);
@@ -262,20 +250,85 @@ void REPORTF::resetControls()
     m_model.partBOnly = cmbPartAB->currentIndex() == 1;
 }
 
+void REPORTF::resetArrangement()
+{
+    m_criteria->resetCaptions();
+    frameUDF->hide();
+    MMNTH->setVisible(true);
+    MMNTH->setEnabled(true);
+    FPERIOD->hide();
+    PF_FRAME->hide();
+    FEPF->hide();
+    FEPF->reset();
+    Frame8->hide();
+    for (QPushButton* pb : {Command3, CMDINVALIDAREAR, CMDAWARDREG, CMDOTREGISTER, cmdASSIGN_EDPS})
+        pb->hide();
+    Command3->setEnabled(true);
+    Command1->setEnabled(true);
+    Command1->show();
+}
+
+namespace {
+
+// The report flags that a request offers or not, each in its row of the criteria.
+QList<QCheckBox*> requestFlags(const REPORTF& f)
+{
+    return {f.CCURRENT_EMP, f.CRESIGNED_EMPLOYEES, f.CPRV_DOR, f.CSHOW_NON_PRINTABLE_EDPS, f.CHRA_ANEXTURE};
+}
+
+} // namespace
+
+void REPORTF::setChoicesAside()
+{
+    for (int l = int(PickList::Location); l <= int(PickList::Leave); ++l) {
+        QCheckBox* c = check(PickList(l));
+        if (!c || !c->isVisibleTo(this))
+            continue;   // not offered: its choice is aside already
+        m_aside.picks.insert(l, m_model.picks(PickList(l)));
+        setPicks(PickList(l), {});
+    }
+    for (QCheckBox* c : requestFlags(*this)) {
+        if (!c->isVisibleTo(this))
+            continue;
+        m_aside.flags.insert(c, c->isChecked());
+        c->setChecked(false);
+    }
+    if (CUDF_VALUE->isVisibleTo(this)) {
+        m_aside.udf = std::make_pair(CUDF_VALUE->isChecked(), m_model.udf);
+        CUDF_VALUE->setChecked(false);
+        m_model.udf.clear();
+        vsUDF->setRowCount(0);
+        cmdUDFView->setEnabled(false);
+    }
+}
+
+void REPORTF::takeChoicesBack()
+{
+    for (int l = int(PickList::Location); l <= int(PickList::Leave); ++l) {
+        QCheckBox* c = check(PickList(l));
+        if (c && c->isVisibleTo(this) && m_aside.picks.contains(l))
+            setPicks(PickList(l), m_aside.picks.take(l));
+    }
+    for (QCheckBox* c : requestFlags(*this))
+        if (c->isVisibleTo(this) && m_aside.flags.contains(c))
+            c->setChecked(m_aside.flags.take(c));
+    if (CUDF_VALUE->isVisibleTo(this) && m_aside.udf) {
+        const auto [on, udf] = *std::exchange(m_aside.udf, std::nullopt);
+        CUDF_VALUE->setChecked(on);
+        m_model.udf = udf;
+        m_criteria->fillUdfRows();
+        cmdUDFView->setEnabled(on);
+    }
+}
+
 void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWord)
 {
-    // What was picked for the earlier request stays where this one shows it; a criterion it
-    // does not show is cleared, since it would narrow the report unseen.
-    QList<std::pair<PickList, QList<PickedItem>>> picked;
-    for (int l = int(PickList::Location); l <= int(PickList::Leave); ++l)
-        if (!m_model.picks(PickList(l)).isEmpty())
-            picked.append({PickList(l), m_model.picks(PickList(l))});
-    QList<QCheckBox*> ticked;
-    for (QCheckBox* c : {CCURRENT_EMP, CRESIGNED_EMPLOYEES, CPRV_DOR, CSHOW_NON_PRINTABLE_EDPS, CHRA_ANEXTURE})
-        if (c->isChecked())
-            ticked.append(c);
-    const QString from = MFDATE->text(), to = MTDATE->text();
-    resetControls();
+    // A request clears no choice: the picks, the flags, the user-defined values, the period, the
+    // held choice, the copy and the Form 16 part stay as the earlier request left them. The
+    // choice of a criterion this request does not offer is set aside, so that it narrows no
+    // report unseen, and comes back with the next request that offers the criterion.
+    setChoicesAside();
+    resetArrangement();
     m_model.option = request.option;
     m_model.menuItem = request.item;
     // The payment mode and the Form 16 part are asked only when their frame is shown.
@@ -301,16 +354,7 @@ void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWor
     FEPF->setVisible(request.returnFiles);
     CMDINVALIDAREAR->setVisible(request.invalidArrear);
     cmdASSIGN_EDPS->setVisible(request.headSelection);
-    for (const auto& [list, items] : picked)
-        if (check(list) && check(list)->isVisibleTo(this))
-            setPicks(list, items);
-    for (QCheckBox* c : ticked)
-        if (c->isVisibleTo(this))
-            c->setChecked(true);
-    if (request.period) {
-        MFDATE->setText(from);
-        MTDATE->setText(to);
-    }
+    takeChoicesBack();
     // The month's folder of return files is made before the form opens.
     if (request.returnFiles)
         FEPF->offer(request.item);
@@ -338,6 +382,7 @@ void REPORTF::Open_Report_Form(const QString& title)
     Form_Load_Event();
     if (option() == QLatin1String("OPROFESSIONAL_TAX") || option() == QLatin1String("OPROFESSIONAL_TAX_EMP")) {
         m_criteria->showStateRow();
+        takeChoicesBack();
     }
     LTITLE->setText(title);
     m_model.title = title;

@@ -4,11 +4,14 @@
 #include "reports/reportformmodel.h"
 #include "reports/reportjob.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -180,6 +183,12 @@ private:
     // The criteria panel's controls under the names the form has always had.
     void takeCriteriaControls();
     void resetControls();
+    // The controls a request arranges, back to their place at load; no choice is touched.
+    void resetArrangement();
+    // Sets aside the choices of the criteria the last request offered, and clears them.
+    void setChoicesAside();
+    // Gives the criteria this request offers the choices set aside for them.
+    void takeChoicesBack();
     void output(const payroll::PayrollContext& ctx, const ReportJob& job, bool secondWindow = false);
     void runPaymentRegister(const ReportBuilder& builder, const char* procedure);
     // Writes one of the MIS workbooks of the request and shows it; where it cannot be shown,
@@ -194,6 +203,13 @@ private:
     // The date printed on Form 16, asked once for a batch of "Print Multiple Employees".
     std::optional<QString> m_form16Date;
     ReportCriteriaPanel* m_criteria = nullptr;
+    // The choices of the criteria the current request does not offer, kept for the next request
+    // that does: they narrow no report while they are not seen.
+    struct SetAside {
+        QMap<int, QList<PickedItem>> picks;
+        QHash<QCheckBox*, bool> flags;
+        std::optional<std::pair<bool, std::vector<UdfChoice>>> udf;
+    } m_aside;
 };
 
 } // namespace zorv::reports

@@ -21,10 +21,13 @@ db::Params monthRange(const PayrollContext& ctx)
 SheetResult createSheet(const PayrollContext& ctx)
 {
     SheetResult out;
-    MonthWrite monthLock;
-    out.check = lockMonthWritable(ctx, monthLock);
-    if (!out.check.ok())
+    // A sheet gathers the month's rows whatever the month's state (a later month processed, the
+    // month locked): it changes no figure. Only a run in the month keeps it waiting.
+    const MonthWrite monthLock = lockMonthForWrite(ctx);
+    if (!monthLock.ok()) {
+        out.check = {MonthRefusal::BeingProcessed, monthLock.refusal};
         return out;
+    }
     const db::Database& db = ctx.db;
     db::Transaction tx(db);
     const QVariant top = db.scalar(QStringLiteral("SELECT MAX(SHEET_NO) FROM ATT WHERE MONTH >= ? AND MONTH <= ?"), monthRange(ctx));

@@ -17,7 +17,8 @@ struct SheetResult {
     QString message;        // what the operator is told
 };
 // Puts every employee-month of the month that is in no sheet into a new sheet numbered one more
-// than the month's highest. Nothing when the month has no employee-month.
+// than the month's highest, whatever the month's state; refused only while a run holds the month.
+// Nothing when the month has no employee-month.
 SheetResult createSheet(const PayrollContext& ctx);
 SheetResult dropSheet(const PayrollContext& ctx, int sheet);
 // The month's sheet numbers in ascending order.

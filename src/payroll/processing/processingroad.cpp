@@ -310,8 +310,10 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
     }
     // The employees are computed and written in the order of their ids, so that the month's lines
     // go into the employee-and-month index one after another rather than at scattered places,
-    // which a large company's index no longer holds in the page cache. What is shown keeps the
-    // selection's order.
+    // which a large company's index no longer holds in the page cache (a month of 100,000
+    // employees whose names do not follow their ids took about half as long again written by
+    // name). What is shown keeps the selection's order, by name: the progress label counts the
+    // employees by name, and the boxes of the processing step come by name.
     QList<int> byIdOrder = ids;
     std::sort(byIdOrder.begin(), byIdOrder.end());
     const auto who = [&](int id) {
@@ -351,12 +353,32 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
         CalculateOptions options;
         options.panel = request.panel;
         options.employeesPerTransaction = request.employeesPerTransaction;
-        options.slabNotFound = dialogs.information;
+        // Wages outside the slabs are told once the step has written every month, by name, each
+        // with the progress label on its employee.
+        std::vector<std::pair<int, QString>> outsideSlabs;
+        if (dialogs.information)
+            options.slabNotFound = [&](int employee, const QString& message) { outsideSlabs.emplace_back(employee, message); };
+        const auto labelAt = [&](int done, int total) {
+            const Picked& p = chosen[size_t(done - 1)];
+            return progressLabel(done, total, p.code, p.name);
+        };
         CalculateResult calc = Calculate_Salary(ctx, byIdOrder, options, [&](int done, int total, const QString& label) {
-            tell(QStringLiteral("Processing"), done, total, label);
+            tell(QStringLiteral("Processing"), done, total, label.isEmpty() || done < 1 ? label : labelAt(done, total));
         });
         out.engine = std::move(calc.engine);
         out.processed = calc.processed;
+        if (!outsideSlabs.empty()) {
+            QHash<int, int> place;
+            for (int i = 0; i < ids.size(); ++i)
+                place.insert(ids[i], i);
+            std::stable_sort(outsideSlabs.begin(), outsideSlabs.end(),
+                             [&](const auto& a, const auto& b) { return place.value(a.first) < place.value(b.first); });
+            for (const auto& [employee, message] : outsideSlabs) {
+                const int at = place.value(employee) + 1;
+                tell(QStringLiteral("Processing"), at, int(ids.size()), labelAt(at, int(ids.size())));
+                inform(message);
+            }
+        }
 
         // The end of the month rows: the chosen employees' locations without professional-tax
         // slabs; outside the settlement sheet, the leavers' employee-months the run did not

@@ -165,17 +165,24 @@ void completeMonths(const PayrollContext& ctx, std::vector<engine::EmployeeResul
 
 QString labelOf(const EmployeeFacts& e, int done, int total)
 {
-    return QStringLiteral("%1/%2. - %3: %4").arg(done).arg(total).arg(e.code, e.name);
+    return progressLabel(done, total, e.code, e.name);
 }
 
 } // namespace
+
+QString progressLabel(int done, int total, const QString& code, const QString& name)
+{
+    return QStringLiteral("%1/%2. - %3: %4").arg(done).arg(total).arg(code, name);
+}
 
 CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& employees, const CalculateOptions& options,
                                  const StepProgress& progress)
 {
     CalculateResult out;
     const int total = int(employees.size());
-    const std::function<void(const QString&)>& slabNotFound = options.slabNotFound ? options.slabNotFound : ctx.slabNotFound;
+    std::function<void(int, const QString&)> slabNotFound = options.slabNotFound;
+    if (!slabNotFound && ctx.slabNotFound)
+        slabNotFound = [&ctx](int, const QString& message) { ctx.slabNotFound(message); };
     const auto refuse = [&](int emp, const QString& reason) {
         engine::EmployeeResult r;
         r.employeeId = emp;
@@ -273,17 +280,17 @@ CalculateResult Calculate_Salary(const PayrollContext& ctx, const QList<int>& em
             const MonthWriter::Added added = writer.takeAdded();
             statistics.added(QStringLiteral("ATT"), added.rows);
             statistics.added(QStringLiteral("ATTS"), added.lines);
-            QStringList slabMessages;
+            std::vector<std::pair<int, QString>> slabMessages;
             for (engine::EmployeeResult& r : pending) {
                 out.processed << r.employeeId;
                 if (!r.ptSlabMissing.isEmpty())
-                    slabMessages << r.ptSlabMissing;
+                    slabMessages.emplace_back(r.employeeId, r.ptSlabMissing);
                 engine::EngineRun::tally(out.engine, std::move(r));
             }
             pending.clear();
             if (slabNotFound)
-                for (const QString& m : slabMessages)
-                    slabNotFound(m);
+                for (const auto& [employee, message] : slabMessages)
+                    slabNotFound(employee, message);
         };
         for (size_t i = 0; i < plans.size(); ++i) {
             const EmployeePlan& plan = plans[i];

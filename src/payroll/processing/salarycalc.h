@@ -15,10 +15,13 @@ struct CalculateOptions {
     Panel panel;
     int employeesPerTransaction = 1;
     // Called for each employee whose wages fall outside his location's professional-tax slabs, with
-    // the message, once his month is written; the run goes on with the next when it returns.
-    // None: the context's.
-    std::function<void(const QString& message)> slabNotFound;
+    // his id and the message, once his month is written; the run goes on with the next when it
+    // returns. None: the context's, with the message.
+    std::function<void(int employeeId, const QString& message)> slabNotFound;
 };
+
+// The progress label of the `done`-th employee of `total`: "12/250. - E012: Asha Rao".
+QString progressLabel(int done, int total, const QString& code, const QString& name);
 
 struct CalculateResult {
     // Every employee: computed, or refused with the reason. A computed employee's lines are

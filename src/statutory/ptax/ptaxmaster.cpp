@@ -101,7 +101,7 @@ void writeWelfare(const db::Database& db, qint64 stateId, const statutory::Welfa
 
 std::optional<double> boxAmount(const QString& text, const QString& caption, QString* refusal)
 {
-    const entry::Value v = entry::read(text, entry::field(caption, entry::Kind::Amount));
+    const entry::Value v = entry::read(text, entry::field(caption, entry::Kind::SignedAmount));
     if (!v.ok) {
         if (refusal)
             *refusal = v.error;
@@ -118,7 +118,7 @@ QString outcomeText(Outcome outcome)
     case Outcome::ToBlank:
         return QStringLiteral("To Amount  Can't Be blank...");
     case Outcome::NotNumber:
-        return QStringLiteral("Amounts must be numbers from 0 to %1.").arg(amountText(entry::kAmountLimit));
+        return QStringLiteral("Amounts must be numbers from -%1 to %1.").arg(amountText(entry::kAmountLimit));
     case Outcome::NotFound:
         return QStringLiteral("Record Not Found...");
     case Outcome::NoRight:
@@ -180,14 +180,16 @@ Outcome saveStateSlab(const PayrollContext& ctx, qint64 stateId, const SlabEntry
                  {e.marchExtra, "Extra Professional Tax in March", &s.marchExtra},
                  {e.marchExtraOn, "On Slab Amount (March)", &s.marchExtraOn}};
     for (const auto& box : boxes) {
+        // A From or To that is 0, blank or no number has the slab's own refusal; any other box
+        // names itself.
         const auto v = boxAmount(box.text, QLatin1String(box.caption), refusal);
+        if (box.value == &s.from && (!v || *v == 0))
+            return Outcome::FromBlank;
+        if (box.value == &s.to && (!v || *v == 0))
+            return Outcome::ToBlank;
         if (!v)
             return Outcome::NotNumber;
         *box.value = *v;
-        if (box.value == &s.from && s.from == 0)
-            return Outcome::FromBlank;
-        if (box.value == &s.to && s.to == 0)
-            return Outcome::ToBlank;
     }
     s.byGender = e.byGender;
     if (!mayWrite(ctx, !slabId(ctx.db, stateId, s.from, s.to)))
@@ -232,7 +234,7 @@ Outcome saveStateWelfare(const PayrollContext& ctx, qint64 stateId, const statut
     if (stateId == 0 || !stateOf(ctx, stateId))
         return Outcome::NoState;
     for (double share : {fund.amount1, fund.amount2, fund.emplAmount1, fund.emplAmount2})
-        if (!std::isfinite(share) || share < 0 || share > entry::kAmountLimit)
+        if (!std::isfinite(share) || std::fabs(share) > entry::kAmountLimit)
             return Outcome::NotNumber;
     if (!mayWrite(ctx, !stateWelfare(ctx, stateId)))
         return Outcome::NoRight;

@@ -48,21 +48,23 @@ enum class Outcome { Done, NoState, NoRight, FromBlank, ToBlank, NotNumber, NotF
 // The message of an outcome other than Done and NoState (NotNumber's own refusal names the box).
 QString outcomeText(Outcome outcome);
 
-// An amount box of the slab and welfare-fund pages: blank is 0; a text that is not a finite
-// number from 0 to the amount limit ("nan", "inf", "1e308", "-5", "abc") is none, and `refusal`
-// (when given) takes the words that refuse it, naming the box by `caption`.
+// An amount box of the slab and welfare-fund pages: blank is 0; a negative amount is taken as
+// typed; a text that is not a finite number within the amount limit either way ("nan", "inf",
+// "1e308", "abc") is none, and `refusal` (when given) takes the words that refuse it, naming the
+// box by `caption`.
 std::optional<double> boxAmount(const QString& text, const QString& caption, QString* refusal = nullptr);
 
 // Stores a slab identified by the state, From and To: rewrites that slab or adds one, and no other.
-// Every box is read by boxAmount (NotNumber, its refusal in `refusal`); a From of 0 or blank is
-// refused (FromBlank), then a To of 0 or blank (ToBlank). Nothing is written on a refusal.
+// Every box is read by boxAmount, in the form's order; a From that is 0, blank or no number is
+// refused (FromBlank), then such a To (ToBlank); another box that is no number is NotNumber, its
+// refusal in `refusal`. Nothing is written on a refusal.
 Outcome saveStateSlab(const payroll::PayrollContext& ctx, qint64 stateId, const SlabEntry& entry, QString* refusal = nullptr);
 // Deletes the slab of that From and To, and no other.
 Outcome deleteStateSlab(const payroll::PayrollContext& ctx, qint64 stateId, double from, double to);
 
 std::optional<statutory::WelfareFund> stateWelfare(const payroll::PayrollContext& ctx, qint64 stateId);
-// Keeps one row per state: rewrites it or adds it. A share that is not a finite amount from 0 to
-// the amount limit is refused (NotNumber) and nothing is written.
+// Keeps one row per state: rewrites it or adds it. A share that is not a finite amount within the
+// amount limit either way is refused (NotNumber) and nothing is written.
 Outcome saveStateWelfare(const payroll::PayrollContext& ctx, qint64 stateId, const statutory::WelfareFund& fund);
 Outcome deleteStateWelfare(const payroll::PayrollContext& ctx, qint64 stateId);
 

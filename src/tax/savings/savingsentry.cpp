@@ -10,18 +10,10 @@ namespace zorv::tax::savings {
 
 Amount readAmount(const QString& text, const QString& caption, bool signedAllowed)
 {
-    QString t = text.trimmed();
-    bool negative = false;
-    if (signedAllowed && t.startsWith(QLatin1Char('-'))) {
-        negative = true;
-        t = t.mid(1).trimmed();
-        if (t.isEmpty())
-            return {false, 0, QStringLiteral("%1: \"%2\" is not a number...").arg(caption, text.trimmed())};
-    }
-    const entry::Value v = entry::read(t, entry::field(caption, entry::Kind::Amount));
+    const entry::Value v = entry::read(text, entry::field(caption, signedAllowed ? entry::Kind::SignedAmount : entry::Kind::Amount));
     if (!v.ok)
         return {false, 0, v.error};
-    return {true, negative && v.number != 0 ? -v.number : v.number, {}};
+    return {true, v.number, {}};
 }
 
 bool isValidPan(const QString& pan)

@@ -6,6 +6,7 @@
 
 #include <QSqlRecord>
 #include <QVariant>
+#include <cmath>
 
 namespace zorv::tax::savings {
 
@@ -117,10 +118,11 @@ HeadResult saveHead(const db::Database& db, int fyId, const HeadEntry& e)
     const QString section = sectionCode(e.section);
     if (section.isEmpty())
         return refused(QStringLiteral("Section: \"%1\" is not a section of the list...").arg(e.section.trimmed()));
-    const Amount limit = readAmount(e.maxLimit, QStringLiteral("Maximum Limit"));
+    // The limit and the sequence are taken as typed, sign and size as they are.
+    const Amount limit = readAmount(e.maxLimit, QStringLiteral("Maximum Limit"), true);
     if (!limit.ok)
         return refused(limit.error);
-    const entry::Value srno = entry::read(e.srno, entry::field(QStringLiteral("Sequence Serial No."), entry::Kind::WholeNumber, 9999));
+    const entry::Value srno = entry::read(e.srno, entry::field(QStringLiteral("Sequence Serial No."), entry::Kind::Number));
     if (!srno.ok)
         return refused(srno.error);
     // The linked salary head by its name; none when no salary head has it. A head of the other
@@ -135,7 +137,8 @@ HeadResult saveHead(const db::Database& db, int fyId, const HeadEntry& e)
     db::Transaction tx(db);
     if (isDuplicateHead(db, fyId, name, e.id))
         return refused(QStringLiteral("Duplicate Head..."));
-    const int seq = int(srno.number) == 0 ? 99 : int(srno.number);
+    // The column holds whole numbers: a fraction is kept as its nearest whole.
+    const int seq = srno.number == 0 ? 99 : int(std::lround(srno.number));
     int id = 0;
     if (e.id > 0 && db.row(QStringLiteral("SELECT ID FROM INVESTH WHERE FY_ID = ? AND ID = ?"), {fyId, e.id})) {
         db.exec(QStringLiteral("UPDATE INVESTH SET INVESTH = ?, INVESTH_REMARK = ?, SECTION = ?, MAX_LIMIT = ?, SRNO = ?, EDPS_ID = ? "

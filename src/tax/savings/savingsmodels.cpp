@@ -645,7 +645,8 @@ QString SavingsEntryModel::setField(Field f, const QString& text)
     if (!a)
         return {};
     const bool lender = f == Field::LenderAmount1 || f == Field::LenderAmount2 || f == Field::LenderAmount3 || f == Field::LenderAmount4;
-    const Amount v = readAmount(text, fieldCaption(f), lender);
+    // Every amount of the page takes its sign: a loss is typed as -10000.
+    const Amount v = readAmount(text, fieldCaption(f), true);
     if (!v.ok)
         return v.error;
     *a = v.value;

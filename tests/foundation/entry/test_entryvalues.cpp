@@ -66,6 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{Kind::Amount, "150,000", true, 150000, "150000"}, Case{Kind::Amount, "1,000", true, 1000, "1000"},
         Case{Kind::Amount, "1,5", false, 0, ""}, Case{Kind::Amount, "1,50,00", false, 0, ""},
         Case{Kind::Amount, ",500", false, 0, ""}, Case{Kind::Amount, "1,,000", false, 0, ""},
+        // signed amounts: a loss or a refund typed with its sign, grouped as any amount
+        Case{Kind::SignedAmount, "-10000", true, -10000, "-10000"}, Case{Kind::SignedAmount, "-1,50,000", true, -150000, "-150000"},
+        Case{Kind::SignedAmount, "+2,500.50", true, 2500.5, "2500.5"}, Case{Kind::SignedAmount, "-.5", true, -0.5, "-0.5"},
+        Case{Kind::SignedAmount, "-99,99,99,999.99", true, -999999999.99, "-999999999.99"},
+        Case{Kind::SignedAmount, "-1000000000", false, 0, ""}, Case{Kind::SignedAmount, "-1,5", false, 0, ""},
+        Case{Kind::SignedAmount, "- 500", false, 0, ""}, Case{Kind::SignedAmount, "-nan", false, 0, ""},
+        Case{Kind::SignedAmount, "-1e3", false, 0, ""}, Case{Kind::SignedAmount, "-10000 loss", false, 0, ""},
         // percents
         Case{Kind::Percent, "40", true, 40, "40"}, Case{Kind::Percent, "100", true, 100, "100"},
         Case{Kind::Percent, "0", true, 0, "0"}, Case{Kind::Percent, "12.5%", true, 12.5, "12.5"},
@@ -276,6 +283,9 @@ TEST(EntryValues, NumbersAlreadyReadPassTheSameChecks)
     EXPECT_TRUE(read(999999999.99, amount).ok);
     EXPECT_EQ(read(-1.0, amount).error, QStringLiteral("column C can't be below 0..."));
     EXPECT_EQ(read(-1e13, number).error, QStringLiteral("column C can't be below -999999999.99..."));
+    EXPECT_DOUBLE_EQ(read(-2500.5, field(QStringLiteral("column C"), Kind::SignedAmount)).number, -2500.5);
+    EXPECT_EQ(read(-1e13, field(QStringLiteral("column C"), Kind::SignedAmount)).error,
+              QStringLiteral("column C can't be below -999999999.99..."));
     EXPECT_FALSE(read(2.5, field(QStringLiteral("Count"), Kind::WholeNumber)).ok);
     EXPECT_FALSE(read(32.0, field(QStringLiteral("Days"), Kind::Days)).ok);
 }

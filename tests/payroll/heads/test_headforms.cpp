@@ -184,9 +184,10 @@ TEST_P(HeadForms, NumberBoxesAreReadWholeAndTheCodeExclusionIsKept)
         {"SRNO", "12abc", "Sequence of Printing on Payslip: \"12abc\" is not a number..."},
         {"SRNO", "nan", "Sequence of Printing on Payslip: \"nan\" is not a number..."},
         {"ATT_COL_NO", "inf", "Column No. in Updation: \"inf\" is not a number..."},
-        {"ATT_COL_NO", "2.5", "Column No. in Updation: \"2.5\" is not a whole number..."},
+        {"ATT_COL_NO", "2.5 cols", "Column No. in Updation: \"2.5 cols\" is not a number..."},
         {"SLIP_GROUP_NO", "1e300", "Group No. In Salary Slip: \"1e300\" is not a number..."},
-        {"SLIP_GROUP_NO", "5000000000", "Group No. In Salary Slip must be between 0 and 999999..."},
+        {"SLIP_GROUP_NO", "5000000000", "Group No. In Salary Slip can't be above 999999999.99..."},
+        {"EDPS_RATE", "-12abc", "Rate: \"-12abc\" is not a number..."},
         {"EXEMPTION_AMT", "1600 pm", "Exempt. Amount: \"1600 pm\" is not a number..."},
         {"REM_AMT", "2000000000000", "Maximum Limit can't be above 999999999.99..."},
     };
@@ -219,6 +220,40 @@ TEST_P(HeadForms, NumberBoxesAreReadWholeAndTheCodeExclusionIsKept)
     EXPECT_EQ(h->exemptionAmt, 1600);
     EXPECT_EQ(h->slipGroupNo, 2);
     EXPECT_EQ(h->codeExclusion, 1);
+
+    // Negatives and fractions are stored as typed; the whole-number columns hold the nearest whole.
+    messages.clear();
+    newHead([&](EDPSF& f) {
+        f.nameBox()->setText("Award Pay");
+        f.MSALARY_TYPE->setCurrentText("EARNINGS");
+        f.MCAL_FREQ->setCurrentText("MONTHLY");
+        f.MEDPS_NATURE->setCurrentText("Award");
+        f.CEXEMPTION->setChecked(true);
+        f.CREM->setChecked(true);
+        f.box("EDPS_RATE")->setText("-1,500.50");
+        f.box("EXEMPTION_AMT")->setText("-1,600");
+        f.box("REM_AMT")->setText("-2000.25");
+        f.box("ATT_COL_NO")->setText("2.6");
+        f.box("SLIP_GROUP_NO")->setText("-1");
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    const auto award = readHeadByName(db(), "Award Pay");
+    ASSERT_TRUE(award);
+    EXPECT_DOUBLE_EQ(award->edpsRate, -1500.5);
+    EXPECT_DOUBLE_EQ(award->exemptionAmt, -1600);
+    EXPECT_DOUBLE_EQ(award->remAmt, -2000.25);
+    EXPECT_EQ(award->attColNo, 3);
+    EXPECT_EQ(award->slipGroupNo, -1);
+    // A fraction above 0 is a column number above 0: refused beside "Based on Days Worked".
+    messages.clear();
+    newHead([&](EDPSF& f) {
+        base(f);
+        f.nameBox()->setText("Washing");
+        f.CWORK_DAY->setChecked(true);
+        f.box("ATT_COL_NO")->setText("0.4");
+    });
+    EXPECT_EQ(messages.last(), "Can't Add This Head into Column Wise Updation While [Based On Work Days]");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM EDPS WHERE EDPS = 'Washing'"), 0);
 
     EDPSF form;
     form.setMode("M");

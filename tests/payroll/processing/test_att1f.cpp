@@ -12,6 +12,7 @@
 #include "foundation/context/settingnumbers.h"
 #include "payroll/inputs/forms/attf.h"
 #include "payroll/inputs/forms/inputforms.h"
+#include "payroll/leave/forms/leavecf.h"
 #include "payroll/processing/forms/att1f.h"
 #include "payroll/processing/forms/attprocesspanel.h"
 #include "payroll/processing/forms/frmlock.h"
@@ -25,6 +26,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -416,20 +418,22 @@ TEST_P(SalarySheetTest, AButtonsFailureNamesItsClickInTheErrorBox)
 TEST_P(SalarySheetTest, AMonthThatMayNotBeWrittenDisablesProcessingAndRefusesIt)
 {
     db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], QDate(2024, 7, 1)});
+    messages.clear();
     auto f = open();
-    EXPECT_FALSE(f->button(QStringLiteral("Command1"))->isEnabled());
-    EXPECT_FALSE(f->button(QStringLiteral("Command1"))->toolTip().isEmpty());
-    // The sheet says why in words, not only in the tool tip.
-    const QLabel* state = f->findChild<QLabel*>(QStringLiteral("lblMonthState"));
-    ASSERT_TRUE(state);
-    EXPECT_TRUE(state->isVisibleTo(f.get()));
-    EXPECT_TRUE(state->text().contains(QStringLiteral("July-2024"))) << state->text().toStdString();
-    // The action itself refuses too.
+    // The buttons are greyed out, and nothing is said: no box, no label, no tool tip.
+    EXPECT_TRUE(messages.entries().empty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_FALSE(f->findChild<QLabel*>(QStringLiteral("lblMonthState")));
+    for (const char* name : {"Command1", "Command8", "cmdDropSheet"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(f->button(QLatin1String(name))->isEnabled());
+        EXPECT_TRUE(f->button(QLatin1String(name))->toolTip().isEmpty());
+    }
+    // The action itself refuses in words when it is reached.
     f->Command10_Click();
     EXPECT_TRUE(messages.last().contains(QStringLiteral("July-2024"))) << messages.last().toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 1);
-    f->cmdSheet_Click();
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("July-2024")));
+    // Create Sheet stays available and gathers the superseded month's rows.
+    EXPECT_TRUE(f->button(QStringLiteral("cmdSheet"))->isEnabled());
 
     db().exec(QStringLiteral("DELETE FROM ATT"));
     db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
@@ -443,18 +447,13 @@ TEST_P(SalarySheetTest, AMonthThatMayNotBeWrittenDisablesProcessingAndRefusesIt)
         QAbstractButton* b = locked->button(QLatin1String(name));
         ASSERT_TRUE(b);
         EXPECT_FALSE(b->isEnabled());
-        EXPECT_TRUE(b->toolTip().contains(QStringLiteral("is locked"))) << b->toolTip().toStdString();
+        EXPECT_TRUE(b->toolTip().isEmpty()) << b->toolTip().toStdString();
         b->click();
     }
     EXPECT_TRUE(services.fileCaptions().isEmpty());
-    const QLabel* lockState = locked->findChild<QLabel*>(QStringLiteral("lblMonthState"));
-    ASSERT_TRUE(lockState);
-    EXPECT_TRUE(lockState->isVisibleTo(locked.get()));
-    EXPECT_TRUE(lockState->text().startsWith(QStringLiteral("The month of June-2024 is locked"))) << lockState->text().toStdString();
 
     db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0 WHERE MONTH_ID = 6"));
     auto open_ = open();
-    EXPECT_FALSE(open_->findChild<QLabel*>(QStringLiteral("lblMonthState"))->isVisibleTo(open_.get()));
     // Unlocked, the arrear days import is offered again.
     EXPECT_TRUE(open_->button(QStringLiteral("cmdImport_ARREAR_DAYS"))->isEnabled());
 }
@@ -508,6 +507,64 @@ TEST_P(SalarySheetTest, LinksToFormsNotBuiltAreDisabledWithTheReason)
         EXPECT_FALSE(b->isEnabled()) << l.button;
         EXPECT_TRUE(b->toolTip().contains(QStringLiteral("not available"))) << l.button;
     }
+}
+
+// "Manual Update Salary", "Manual Update Leave" and "TMSOT" show a failure in a plain box: the
+// error number, a line break and the description, with the pointer back to normal.
+TEST_P(SalarySheetTest, TheInputGridsAndTheQuantitiesShowAFailureInAPlainBox)
+{
+    static bool hourglass = false;   // the pointer as the failing load found it
+    struct Failing : MenuForm {
+        explicit Failing(const QString& name) : MenuForm(name) {}
+        void Form_Load_Event() override
+        {
+            hourglass = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            throw std::runtime_error("The grid could not be read.");
+        }
+    };
+    const QStringList fakes{QStringLiteral("ATTCF"), QStringLiteral("TMSOTF")};
+    for (const QString& name : fakes)
+        FormRegistry::addForm(name, [name] { return static_cast<MenuForm*>(new Failing(name)); });
+    FormRegistry::addForm(QStringLiteral("LEAVECF"), [] { return static_cast<MenuForm*>(new LEAVECF); });
+    struct Unregister {
+        QStringList names;
+        ~Unregister()
+        {
+            for (const QString& n : names)
+                FormRegistry::removeForm(n);
+        }
+    } unregister{fakes + QStringList{QStringLiteral("LEAVECF")}};
+    test::ModalServices services;
+    int modal = 0;
+    services.modal = [&](QWidget&) {
+        ++modal;
+        return int(QDialog::Rejected);
+    };
+    auto f = open(QStringLiteral("P"), false);
+    const auto plainFailure = [&](const char* name, const QString& text) {
+        SCOPED_TRACE(name);
+        f->setControlVisible(QLatin1String(name), true);
+        QAbstractButton* b = f->button(QLatin1String(name));
+        ASSERT_TRUE(b);
+        b->setEnabled(true);
+        messages.clear();
+        b->click();
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+        EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
+        if (text.isEmpty())
+            EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+        else
+            EXPECT_EQ(messages.last(), text);
+        EXPECT_FALSE(QApplication::overrideCursor());
+    };
+    plainFailure("Command6", QStringLiteral("0\nThe grid could not be read."));
+    EXPECT_TRUE(hourglass);   // the column-wise grid is prepared under the hourglass
+    plainFailure("CMDTMSOT", QStringLiteral("0\nThe grid could not be read."));
+    db().exec(QStringLiteral("ALTER TABLE EMP RENAME TO EMP_AWAY"));
+    plainFailure("Command8", {});
+    db().exec(QStringLiteral("ALTER TABLE EMP_AWAY RENAME TO EMP"));
+    EXPECT_EQ(modal, 0);
 }
 
 // "Manual Update Attendance" shows the daily register without waiting: the click returns with
@@ -943,16 +1000,14 @@ TEST_P(SettlementSheetTest, EditOpensTheEditorOnTheCurrentRowsEmployee)
     EXPECT_TRUE(editedInSettlement);
 }
 
-// Double-click and Enter on the grid open the month of the row, as Edit does; not without
-// the Edit button's right.
-TEST_P(SettlementSheetTest, DoubleClickAndEnterOpenTheRowsMonth)
+// Double-click and Enter on the grid open nothing: a row's month is opened by Edit.
+TEST_P(SettlementSheetTest, DoubleClickAndEnterOnTheGridOpenNothing)
 {
     for (qint64 e : employees)
         db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, START_DATE) VALUES (?, ?, ?)"), {e, june, june});
     auto f = openSettlement();
     f->show();
     ASSERT_EQ(rows(f->SSFLEXGRID1), 3);
-    const qint64 second = text(f->SSFLEXGRID1, 1, 0).toLongLong();
     const qint64 third = text(f->SSFLEXGRID1, 2, 0).toLongLong();
     QWidget* cells = f->SSFLEXGRID1->viewport();
     const QPoint at = f->SSFLEXGRID1->visualRect(f->SSFLEXGRID1->model()->index(1, 1)).center();
@@ -961,15 +1016,13 @@ TEST_P(SettlementSheetTest, DoubleClickAndEnterOpenTheRowsMonth)
     // A double-click is a click followed by the second press.
     QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(cells, Qt::LeftButton, Qt::NoModifier, at);
-    EXPECT_EQ(edited, QList<qint64>{second});
     f->SSFLEXGRID1->setCurrentIndex(f->SSFLEXGRID1->model()->index(2, 1));
     f->SSFLEXGRID1->setFocus();
     QTest::keyClick(f->SSFLEXGRID1, Qt::Key_Return);
-    EXPECT_EQ(edited, (QList<qint64>{second, third}));
-
-    f->button(QStringLiteral("Command2"))->setEnabled(false);
-    QTest::keyClick(f->SSFLEXGRID1, Qt::Key_Return);
-    EXPECT_EQ(edited.size(), 2);
+    EXPECT_TRUE(edited.isEmpty());
+    // Edit opens the current row's month.
+    f->Command2_Click();
+    EXPECT_EQ(edited, QList<qint64>{third});
 }
 
 // The month editor the sheet opens ends with the editor's own Close button.

@@ -266,17 +266,26 @@ TEST_P(RoadTest, EveryActionRefusesAMonthThatMayNotBeWritten)
     const RoadResult road = run(ctx);
     EXPECT_EQ(road.status, RoadStatus::Refused);
     EXPECT_TRUE(road.message.contains(QStringLiteral("July-2024"))) << road.message.toStdString();
-    EXPECT_FALSE(createSheet(ctx).check.ok());
     EXPECT_FALSE(dropSheet(ctx, 1).check.ok());
     EXPECT_EQ(Delete_Employee_Month(ctx, asha, false).outcome, DeleteOutcome::Refused);
     EXPECT_FALSE(recomputeEmployees(ctx, requests({asha})).ok());
     EXPECT_EQ(monthImage(june), image);
+    // A sheet changes no figure: the superseded month's rows are gathered into one.
+    const SheetResult superseded = createSheet(ctx);
+    EXPECT_TRUE(superseded.check.ok()) << superseded.check.message.toStdString();
+    EXPECT_EQ(superseded.sheet, 1);
+    EXPECT_EQ(superseded.rows, 1);
+    EXPECT_EQ(monthSheets(ctx), QList<int>{1});
 
     // The month locked.
     db().exec(QStringLiteral("DELETE FROM ATT WHERE MONTH = ?"), {QDate(2024, 7, 1)});
     db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1 WHERE MONTH_ID = 6"));
     EXPECT_EQ(run(ctx).status, RoadStatus::Refused);
-    EXPECT_EQ(createSheet(ctx).check.refusal, MonthRefusal::MonthLocked);
+    addMonthRow(addEmployee(QStringLiteral("B1")), june);
+    const SheetResult locked = createSheet(ctx);
+    EXPECT_TRUE(locked.check.ok()) << locked.check.message.toStdString();
+    EXPECT_EQ(locked.sheet, 2);
+    EXPECT_EQ(locked.rows, 1);
 }
 
 // The leavers' employee-months a run did not refresh are offered for deletion at the end of the
@@ -499,8 +508,9 @@ TEST_P(RoadTest, StructureRowsMakeLinesInPriorityThenFormulaThenRowOrder)
 }
 
 // Employees are computed and written in the order of their ids (their lines then enter the
-// employee-and-month index in order); those the engine refuses are still listed by name.
-TEST_P(RoadTest, EmployeesAreWrittenInIdOrderAndListedByName)
+// employee-and-month index in order); the progress label counts them by name, and those the
+// engine refuses are listed by name.
+TEST_P(RoadTest, EmployeesAreWrittenInIdOrderAndShownByName)
 {
     const int bad = addHead(QStringLiteral("Bad"), QStringLiteral("E"), false, false, false, false, QStringLiteral("MONTHLY"));
     db().exec(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"), {QStringLiteral("=1/0"), bad});
@@ -516,7 +526,7 @@ TEST_P(RoadTest, EmployeesAreWrittenInIdOrderAndListedByName)
             order << label.section(QStringLiteral(" - "), 1).section(QLatin1Char(':'), 0, 0);
     });
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-    EXPECT_EQ(order, (QStringList{QStringLiteral("Z1"), QStringLiteral("M1"), QStringLiteral("A1"), QStringLiteral("Y2"), QStringLiteral("B2")}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("M1"), QStringLiteral("Y2"), QStringLiteral("Z1")}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MONTH = ?"), {june}), 3);
     // Rows and lines were added employee after employee in id order.
     QList<int> rows;
@@ -982,16 +992,16 @@ TEST_P(RoadTest, ARunIsRefusedWhileAnotherConnectionSavesTheMonth)
 }
 
 // Wages outside the location's professional-tax slabs (a location whose slabs end at 10,000)
-// stop the run once for each such employee, as soon as his month is written and before the next
-// employee is computed, with the progress label on him.
+// stop the run once for each such employee, by name, with the progress label on him, once the
+// months are written (the employees are written in the order of their ids).
 TEST_P(RoadTest, WagesOutsideTheSlabsAreToldForEachEmployeeAsHeIsProcessed)
 {
     const int shortSlabs = addLocation(QStringLiteral("Short Slabs"), false);
     db().exec(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT) VALUES (?, 0, 7500, 0)"), {shortSlabs});
     db().exec(QStringLiteral("INSERT INTO PTAX (LOCATION_ID, FAMOUNT, TAMOUNT, PTAMOUNT) VALUES (?, 7501, 10000, 175)"), {shortSlabs});
     addEmployee(QStringLiteral("A1"));
+    const int g2 = addEmployee(QStringLiteral("G2"), 20000, 9000, shortSlabs);   // written before G1
     const int g1 = addEmployee(QStringLiteral("G1"), 20000, 8000, shortSlabs);
-    const int g2 = addEmployee(QStringLiteral("G2"), 20000, 9000, shortSlabs);
     addEmployee(QStringLiteral("K1"));
     QString label;
     QStringList boxes, labels;
@@ -1013,7 +1023,7 @@ TEST_P(RoadTest, WagesOutsideTheSlabsAreToldForEachEmployeeAsHeIsProcessed)
     };
     EXPECT_EQ(boxes, (QStringList{said("Name G1", "28000"), said("Name G2", "29000")}));
     EXPECT_EQ(labels, (QStringList{QStringLiteral("2/4. - G1: Name G1"), QStringLiteral("3/4. - G2: Name G2")}));
-    EXPECT_EQ(monthsThen, (QList<int>{1, 2}));
+    EXPECT_EQ(monthsThen, (QList<int>{2, 2}));
     // The tax of a figure outside the slabs is 0, and the run went on.
     EXPECT_DOUBLE_EQ(pamount(g1, ptax), 0);
 

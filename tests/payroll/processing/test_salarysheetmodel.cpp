@@ -147,7 +147,10 @@ TEST_P(SalarySheetModelTest, ALockedMonthRefusesTheCommandsAndWritesNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
     EXPECT_EQ(sheet.rowCount(), 0);
 
-    EXPECT_FALSE(sheet.createSheet().check.ok());
+    // A sheet is made in a locked month too; this one has no employee-month to gather.
+    const SheetResult made = sheet.createSheet();
+    EXPECT_TRUE(made.check.ok()) << made.check.message.toStdString();
+    EXPECT_EQ(made.sheet, 0);
     EXPECT_EQ(sheet.addEmployee(asha).outcome, AddOutcome::Refused);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
 }

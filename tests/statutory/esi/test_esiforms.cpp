@@ -121,6 +121,23 @@ TEST_P(EsiForms, DepositScreenProposesNumbersAndStoresGroupedAmounts)
     EXPECT_EQ(form.datagrid1->item(0, 2)->text(), QStringLiteral("ESI-APR-24"));
     // The amount is shown as stored, without a fixed number of decimals.
     EXPECT_EQ(form.datagrid1->item(0, 3)->text(), QStringLiteral("1500"));
+
+    // A negative amount (a refund set against the month) is stored as typed, not rounded; a text
+    // that is no amount is refused by name.
+    form.New_Item();
+    form.MCHALLAN_NO->setText(QStringLiteral("ESI-REFUND"));
+    form.MDOC_DATE->setText(QStringLiteral("20/05/2024"));
+    form.MNET_AMT->setText(QStringLiteral("-1,250.555"));
+    EXPECT_TRUE(form.Save_Record(false));
+    form.New_Item();
+    form.MCHALLAN_NO->setText(QStringLiteral("ESI-BAD"));
+    form.MDOC_DATE->setText(QStringLiteral("21/05/2024"));
+    form.MNET_AMT->setText(QStringLiteral("-12 refund"));
+    EXPECT_FALSE(form.Save_Record(false));
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("Amount: \"-12 refund\" is not a number..."));
+    const auto both = esiDeposits(db());
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_DOUBLE_EQ(both[1].netAmount, -1250.555);
 }
 
 TEST_P(EsiForms, RegistersRenderTheirFigures)
@@ -186,10 +203,12 @@ TEST_P(EsiForms, ChallanMenuHandsTheCopyAndTheChequeToTheChallan)
     EXPECT_EQ(job.formulas.value(QStringLiteral("CHEQUE_DATE")).toString(), QStringLiteral("12/05/2024"));
     EXPECT_EQ(job.formulas.value(QStringLiteral("MMONTH")).toString(), QStringLiteral("April-2024"));
 
-    // Another request hides the frame and starts again from the first copy.
+    // Another request hides the frame; the copy chosen stays for the next challan.
     reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESICStatementm")));
     EXPECT_TRUE(f.PF_FRAME->isHidden());
-    EXPECT_EQ(f.CC->currentText(), QStringLiteral("Original"));
+    reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESIChallanm")));
+    EXPECT_FALSE(f.PF_FRAME->isHidden());
+    EXPECT_EQ(f.CC->currentText(), QStringLiteral("Duplicate"));
     for (auto& o : {"OESI_CHALLAN", "OESI_STATEMENT", "OESI_FORM7", "OESIC_DEPOSIT"})
         reports::unregisterReportBuilder(QLatin1String(o));
 }

@@ -96,8 +96,9 @@ TEST_P(PtaxFormTest, ImportRefusesOtherWorkbooksAndAClerkWithoutRights)
     EXPECT_EQ(messages.last(), QStringLiteral("You are not authorised to change the Professional Tax / LWF Master."));
 }
 
-// A box of either page that does not hold a finite amount ("nan", "inf", "1e308", a negative, a
-// word) is refused in words naming the box, through the button, and nothing is written.
+// A box of either page that does not hold a finite amount ("nan", "inf", "1e308", a word) is
+// refused in words naming the box, through the button, and nothing is written; a From or To that
+// is no number has the slab's own refusal; a negative amount is saved.
 TEST_P(PtaxFormTest, SlabAndWelfareBoxesRefuseWhatIsNotAnAmount)
 {
     const struct {
@@ -105,17 +106,17 @@ TEST_P(PtaxFormTest, SlabAndWelfareBoxesRefuseWhatIsNotAnAmount)
         const char* text;
         const char* refusal;   // blank: saved
     } cases[] = {
-        {"MFAMOUNT", "nan", "Total Salary From: \"nan\" is not a number..."},
-        {"MTAMOUNT", "inf", "Total Salary To: \"inf\" is not a number..."},
+        {"MFAMOUNT", "nan", "From Amount Can't Be Blank.."},
+        {"MTAMOUNT", "inf", "To Amount  Can't Be blank..."},
         {"MPTAMOUNT", "-inf", "P. Tax Amount: \"-inf\" is not a number..."},
-        {"MTAMOUNT", "1e308", "Total Salary To: \"1e308\" is not a number..."},
-        {"MPTAMOUNT", "-5", "P. Tax Amount can't be below 0..."},
+        {"MTAMOUNT", "1e308", "To Amount  Can't Be blank..."},
         {"MPTAMOUNT2", "abc", "P. Tax Amount2: \"abc\" is not a number..."},
         {"MFEB_EXTRA_ON", "nan", "On Slab Amount (Feb): \"nan\" is not a number..."},
         {"MWF_AMOUNT1", "nan", "Employee Share: \"nan\" is not a number..."},
         {"MWF_EMPL_AMOUNT1", "inf", "Employer Share: \"inf\" is not a number..."},
-        {"MWF_AMOUNT2", "-5", "Employee Share (second month) can't be below 0..."},
         {"MWF_EMPL_AMOUNT2", "1e308", "Employer Share (second month): \"1e308\" is not a number..."},
+        {"MPTAMOUNT", "-5", ""},
+        {"MWF_AMOUNT2", "-5", ""},
         {"MPTAMOUNT", "1,250", ""},
         {"MWF_AMOUNT1", "25", ""},
     };

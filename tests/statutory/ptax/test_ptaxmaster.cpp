@@ -70,8 +70,8 @@ TEST_P(PtaxMasterTest, SlabsStartAtOneAndAreRewrittenByTheirRange)
         const char* to;
         Outcome outcome;
     } refusals[] = {{"", "100", Outcome::FromBlank}, {"0", "100", Outcome::FromBlank}, {"5", "", Outcome::ToBlank},
-                    {"5", "0", Outcome::ToBlank},    {"0", "0", Outcome::FromBlank},   {"abc", "100", Outcome::NotNumber},
-                    {"1", "1,00", Outcome::NotNumber}};
+                    {"5", "0", Outcome::ToBlank},    {"0", "0", Outcome::FromBlank},   {"abc", "100", Outcome::FromBlank},
+                    {"1", "1,00", Outcome::ToBlank}};
     for (const auto& r : refusals)
         EXPECT_EQ(ptax::saveStateSlab(ctx, mh, {QLatin1String(r.from), QLatin1String(r.to), QStringLiteral("1")}), r.outcome) << r.from;
     EXPECT_EQ(ptax::outcomeText(Outcome::FromBlank), QStringLiteral("From Amount Can't Be Blank.."));
@@ -88,27 +88,33 @@ TEST_P(PtaxMasterTest, SlabsStartAtOneAndAreRewrittenByTheirRange)
     EXPECT_EQ(left[1].amount, 180);
 }
 
-// Every amount box of the slab and welfare-fund pages holds a finite number from 0 to the amount
-// limit, or it is refused in words naming the box and nothing is written.
-TEST_P(PtaxMasterTest, AmountBoxesRefuseWhatIsNotAFiniteAmount)
+// Every amount box of the slab and welfare-fund pages takes the number typed, negative ones too;
+// a From or To that is 0, blank or no number has the slab's own refusal; any other box that holds
+// no finite amount within the limit is refused in words naming it. Nothing is written on a refusal.
+TEST_P(PtaxMasterTest, AmountBoxesTakeNumbersAndRefuseWhatIsNotAFiniteAmount)
 {
     addSlab(mh, 1, 7500, 0);
     const struct {
         int box;              // 0 From, 1 To, 2 tax, 3 second tax, 4 February extra, 7 March "on"
         const char* text;
-        const char* refusal;  // blank: saved
+        Outcome outcome;
+        const char* refusal;  // NotNumber: the box's own words
     } cases[] = {
-        {0, "nan", "Total Salary From: \"nan\" is not a number..."},
-        {1, "inf", "Total Salary To: \"inf\" is not a number..."},
-        {2, "-inf", "P. Tax Amount: \"-inf\" is not a number..."},
-        {1, "1e308", "Total Salary To: \"1e308\" is not a number..."},
-        {2, "-5", "P. Tax Amount can't be below 0..."},
-        {3, "abc", "P. Tax Amount2: \"abc\" is not a number..."},
-        {4, "NaN", "Extra Professional Tax in Feb: \"NaN\" is not a number..."},
-        {7, "1000000000", "On Slab Amount (March) can't be above 999999999.99..."},
-        {1, "1,50,000", ""},
-        {2, "200.50", ""},
-        {3, "", ""},
+        {0, "nan", Outcome::FromBlank, ""},
+        {0, "0", Outcome::FromBlank, ""},
+        {0, "", Outcome::FromBlank, ""},
+        {1, "inf", Outcome::ToBlank, ""},
+        {1, "1e308", Outcome::ToBlank, ""},
+        {1, " ", Outcome::ToBlank, ""},
+        {2, "-inf", Outcome::NotNumber, "P. Tax Amount: \"-inf\" is not a number..."},
+        {3, "abc", Outcome::NotNumber, "P. Tax Amount2: \"abc\" is not a number..."},
+        {4, "NaN", Outcome::NotNumber, "Extra Professional Tax in Feb: \"NaN\" is not a number..."},
+        {7, "1000000000", Outcome::NotNumber, "On Slab Amount (March) can't be above 999999999.99..."},
+        {2, "-5", Outcome::Done, ""},
+        {4, "-1,000", Outcome::Done, ""},
+        {1, "1,50,000", Outcome::Done, ""},
+        {2, "200.50", Outcome::Done, ""},
+        {3, "", Outcome::Done, ""},
     };
     for (const auto& c : cases) {
         QString boxes[8] = {QStringLiteral("7501"), QStringLiteral("10000"), QStringLiteral("175"), {}, {}, {}, {}, {}};
@@ -117,27 +123,37 @@ TEST_P(PtaxMasterTest, AmountBoxesRefuseWhatIsNotAFiniteAmount)
         const int before = db().scalar(QStringLiteral("SELECT COUNT(*) FROM STATE_PTAX")).toInt();
         QString refusal;
         const Outcome o = ptax::saveStateSlab(ctx, mh, e, &refusal);
-        if (QString(c.refusal).isEmpty()) {
-            EXPECT_EQ(o, Outcome::Done) << c.text << ": " << refusal.toStdString();
+        EXPECT_EQ(o, c.outcome) << c.text << ": " << refusal.toStdString();
+        if (c.outcome == Outcome::Done) {
+            const auto saved = ptax::stateSlabs(ctx, mh);
+            ASSERT_EQ(saved.size(), 2u) << c.text;
+            EXPECT_EQ(saved[1].amount, c.box == 2 ? *ptax::boxAmount(QLatin1String(c.text), {}) : 175) << c.text;
+            EXPECT_EQ(saved[1].febExtra, c.box == 4 ? *ptax::boxAmount(QLatin1String(c.text), {}) : 0) << c.text;
             db().execute(QStringLiteral("DELETE FROM STATE_PTAX WHERE FAMOUNT = 7501"));
             continue;
         }
-        EXPECT_EQ(o, Outcome::NotNumber) << c.text;
-        EXPECT_EQ(refusal, QLatin1String(c.refusal)) << c.text;
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM STATE_PTAX")).toInt(), before) << c.text;
+        if (c.outcome != Outcome::NotNumber)
+            continue;
+        EXPECT_EQ(refusal, QLatin1String(c.refusal)) << c.text;
         QString box;
         EXPECT_FALSE(ptax::boxAmount(QLatin1String(c.text), QStringLiteral("Employee Share"), &box)) << c.text;
         EXPECT_TRUE(box.startsWith(QStringLiteral("Employee Share"))) << box.toStdString();
     }
+    EXPECT_EQ(ptax::outcomeText(Outcome::FromBlank), QStringLiteral("From Amount Can't Be Blank.."));
+    EXPECT_EQ(ptax::outcomeText(Outcome::ToBlank), QStringLiteral("To Amount  Can't Be blank..."));
     EXPECT_EQ(ptax::boxAmount(QStringLiteral(" 1,50,000 "), QStringLiteral("Employee Share")), std::optional<double>(150000));
+    EXPECT_EQ(ptax::boxAmount(QStringLiteral("-25"), QStringLiteral("Employee Share")), std::optional<double>(-25));
     EXPECT_EQ(ptax::boxAmount(QString(), QStringLiteral("Employee Share")), std::optional<double>(0));
-    // A share that is not a finite amount never reaches the table.
-    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, -5.0}) {
+    // A share that is not a finite amount never reaches the table; a negative one is stored.
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, -1e13}) {
         EXPECT_EQ(ptax::saveStateWelfare(ctx, mh, {QStringLiteral("YEARLY"), QStringLiteral("December"), {}, 25, 0, bad, 0}),
                   Outcome::NotNumber)
             << bad;
         EXPECT_FALSE(ptax::stateWelfare(ctx, mh)) << bad;
     }
+    EXPECT_EQ(ptax::saveStateWelfare(ctx, mh, {QStringLiteral("YEARLY"), QStringLiteral("December"), {}, 25, 0, -5, 0}), Outcome::Done);
+    EXPECT_EQ(ptax::stateWelfare(ctx, mh)->emplAmount1, -5);
     EXPECT_EQ(ptax::stateSlabs(ctx, mh).size(), 1u);
 }
 
@@ -214,7 +230,7 @@ TEST_P(PtaxMasterTest, UpdateAllLocationsWritesTheSlabsAmountsAlone)
 }
 
 // A row of a state that is not in the list is skipped; a number cell that is not an amount
-// refuses the workbook, naming its rows, and nothing is written.
+// refuses the workbook, naming its rows, and nothing is written; a negative number is taken.
 TEST_P(PtaxMasterTest, ImportSkipsUnknownStatesAndWritesAllRowsOrNone)
 {
     addSlab(mh, 1, 7500, 5);
@@ -236,13 +252,13 @@ TEST_P(PtaxMasterTest, ImportSkipsUnknownStatesAndWritesAllRowsOrNone)
     EXPECT_EQ(r.status, ptax::ImportResult::Status::Refused);
     EXPECT_EQ(r.refused, (QStringList{QStringLiteral("Row 6: Column C: \"x\" is not a number..."),
                                       QStringLiteral("Row 7: Column B: \"nan\" is not a number... Column C: \"inf\" is not a number... "
-                                                     "Column D can't be below 0... Column M: \"1e308\" is not a number...")}));
+                                                     "Column M: \"1e308\" is not a number...")}));
     EXPECT_EQ(ptax::stateSlabs(ctx, mh).size(), 1u);
     EXPECT_EQ(ptax::stateSlabs(ctx, mh)[0].amount, 5);
     EXPECT_TRUE(ptax::stateSlabs(ctx, ka).empty());
 
     put(6, QStringLiteral("KARNATAKA|25000|99999999|200|0|100|200|0|0|0|YEARLY|December|50|100").split(QLatin1Char('|')));
-    put(7, QStringLiteral("KARNATAKA|1|24999|0|0|0|0|0|0|0|YEARLY|December|20|40").split(QLatin1Char('|')));
+    put(7, QStringLiteral("KARNATAKA|1|24999|-10|0|0|0|0|0|0|YEARLY|December|20|-40").split(QLatin1Char('|')));
     r = ptax::importStatePtax(ctx, sheet);
     ASSERT_EQ(r.status, ptax::ImportResult::Status::Imported) << r.refused.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ptax::importText(r), QStringLiteral("Successfully Imported..."));
@@ -253,7 +269,9 @@ TEST_P(PtaxMasterTest, ImportSkipsUnknownStatesAndWritesAllRowsOrNone)
     EXPECT_EQ(ptax::stateWelfare(ctx, mh)->emplAmount2, 36);
     ASSERT_EQ(ptax::stateSlabs(ctx, ka).size(), 2u);
     EXPECT_EQ(ptax::stateSlabs(ctx, ka)[1].febExtra, 100);
+    EXPECT_EQ(ptax::stateSlabs(ctx, ka)[0].amount, -10);   // a negative number is stored as it stands
     EXPECT_EQ(ptax::stateWelfare(ctx, ka)->amount1, 20);   // the last row of the state wins
+    EXPECT_EQ(ptax::stateWelfare(ctx, ka)->emplAmount1, -40);
     // An empty workbook imports nothing and says so as any other.
     EXPECT_EQ(ptax::importText(ptax::importStatePtax(ctx, workbook::Sheet())), QStringLiteral("Successfully Imported..."));
 

@@ -38,6 +38,8 @@ TEST_P(SavingsHeadsTest, RefusalsWriteNothingAndNameTheProblem)
         {"LIC", "80C", "1,5", "", "", "Maximum Limit"},
         {"LIC", "80C", "abc", "", "", "Maximum Limit"},
         {"LIC", "80C", "", "x", "", "Sequence Serial No."},
+        {"LIC", "80C", "- 5", "", "", "Maximum Limit"},
+        {"LIC", "80C", "", "2 nd", "", "Sequence Serial No."},
     };
     for (const Case& c : cases) {
         const HeadResult r = save(c.name, c.section, c.limit, c.srno, c.linked);
@@ -71,6 +73,20 @@ TEST_P(SavingsHeadsTest, SavedHeadKeepsItsValuesAndYear)
     EXPECT_EQ(readHead(db(), kFy26, r.id)->edpsId, 0);
     EXPECT_EQ(readHeads(db(), kFy26).size(), 1u);
     EXPECT_EQ(readHeads(db(), kFy25).size(), 1u);
+
+    // A negative limit and a sequence past any list are stored as typed; "-0" is no sequence.
+    const struct {
+        const char* limit;
+        const char* srno;
+        double storedLimit;
+        int storedSrno;
+    } typed[] = {{"-1,50,000", "12000", -150000, 12000}, {"-0.5", "-3", -0.5, -3}, {"100", "-0", 100, 99}, {"", "7.6", 0, 8}};
+    for (const auto& t : typed) {
+        const HeadResult h = save(QStringLiteral("Mediclaim"), QStringLiteral("80D To 80U"), QLatin1String(t.limit), QLatin1String(t.srno), {}, r.id);
+        ASSERT_TRUE(h.ok) << t.limit << " " << h.message.toStdString();
+        EXPECT_DOUBLE_EQ(readHead(db(), kFy26, r.id)->maxLimit, t.storedLimit) << t.limit;
+        EXPECT_EQ(readHead(db(), kFy26, r.id)->srno, t.storedSrno) << t.srno;
+    }
 
     // A linked name that no salary head of the section's kind has is saved without a link.
     const struct {

@@ -119,7 +119,12 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount1, QStringLiteral("-1,50,000")).isEmpty());
     EXPECT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount2, QStringLiteral("-50000")).isEmpty());
     EXPECT_DOUBLE_EQ(m.declaration().income.houseIncome, -200000);
-    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::OtherIncome, QStringLiteral("-5")).contains(QStringLiteral("Income From Other Sources")));
+    // Every amount of the income page takes its sign (a loss is -10000); a text that is no
+    // number is refused by name.
+    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::OtherIncome, QStringLiteral("-5 loss")).contains(QStringLiteral("Income From Other Sources")));
+    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::OtherIncome, QStringLiteral("-10,000")).isEmpty());
+    EXPECT_DOUBLE_EQ(m.declaration().income.otherIncome, -10000);
+    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::ExPtax, QStringLiteral("-200")).isEmpty());
     EXPECT_TRUE(m.setField(SavingsEntryModel::Field::LenderPan1, QStringLiteral("XYZ")).contains(QStringLiteral("Lender PAN No")));
     EXPECT_TRUE(m.setField(SavingsEntryModel::Field::ExIncome, QStringLiteral("5,00,000")).isEmpty());
     EXPECT_TRUE(m.setField(SavingsEntryModel::Field::ExExemption, QStringLiteral("100000")).isEmpty());
@@ -132,6 +137,8 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {emp, mediclaim}), 25000);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), -200000);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_TAXABLE FROM FORM16 WHERE EMP_ID = ?"), {emp}), 400000);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT OTHER_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), -10000);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_PTAX FROM FORM16 WHERE EMP_ID = ?"), {emp}), -200);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 4, 1)}), 12000);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LANDLORD_NAME FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {emp, QDate(2026, 4, 1)}).toString(),
               QStringLiteral("Ravi Kumar "));

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <cmath>
 
 namespace zorv {
 
@@ -187,17 +188,15 @@ EDPSF::EDPSF(QWidget* parent) : Master_Edit_Form(QStringLiteral("EDPSF"), headSp
 
 std::vector<std::pair<QLineEdit*, entry::Field>> EDPSF::numberBoxes()
 {
-    // The captions are the boxes' own; a count that is stored as a whole number keeps to one.
-    constexpr double kLargestCount = 999999;
+    // The captions are the boxes' own. Each box stores the number typed, sign and fraction
+    // included: a negative printing order prints first, a negative limit or rate is the user's.
     return {
-        // A negative printing order is stored as typed: it prints first.
         {box(QStringLiteral("SRNO")), entry::field(QStringLiteral("Sequence of Printing on Payslip"), entry::Kind::Number)},
-        {box(QStringLiteral("ATT_COL_NO")), entry::field(QStringLiteral("Column No. in Updation"), entry::Kind::WholeNumber, kLargestCount)},
-        {box(QStringLiteral("SLIP_GROUP_NO")),
-         entry::field(QStringLiteral("Group No. In Salary Slip"), entry::Kind::WholeNumber, kLargestCount)},
-        {box(QStringLiteral("EDPS_RATE")), entry::field(QStringLiteral("Rate"), entry::Kind::Amount)},
-        {box(QStringLiteral("EXEMPTION_AMT")), entry::field(QStringLiteral("Exempt. Amount"), entry::Kind::Amount)},
-        {box(QStringLiteral("REM_AMT")), entry::field(QStringLiteral("Maximum Limit"), entry::Kind::Amount)},
+        {box(QStringLiteral("ATT_COL_NO")), entry::field(QStringLiteral("Column No. in Updation"), entry::Kind::Number)},
+        {box(QStringLiteral("SLIP_GROUP_NO")), entry::field(QStringLiteral("Group No. In Salary Slip"), entry::Kind::Number)},
+        {box(QStringLiteral("EDPS_RATE")), entry::field(QStringLiteral("Rate"), entry::Kind::SignedAmount)},
+        {box(QStringLiteral("EXEMPTION_AMT")), entry::field(QStringLiteral("Exempt. Amount"), entry::Kind::SignedAmount)},
+        {box(QStringLiteral("REM_AMT")), entry::field(QStringLiteral("Maximum Limit"), entry::Kind::SignedAmount)},
     };
 }
 
@@ -359,7 +358,7 @@ bool EDPSF::Save_Record(bool unload)
     // The number boxes, in the form's order, read whole: "12abc", "nan" or "1e300" is no number.
     if (!checkBoxes(numberBoxes()))
         return false;
-    if (CWORK_DAY->isChecked() && boxNumber(box(QStringLiteral("ATT_COL_NO")), entry::Kind::WholeNumber) > 0)
+    if (CWORK_DAY->isChecked() && boxNumber(box(QStringLiteral("ATT_COL_NO")), entry::Kind::Number) > 0)
         return refuse(QStringLiteral("Can't Add This Head into Column Wise Updation While [Based On Work Days]"),
                       box(QStringLiteral("ATT_COL_NO")));
     if (MEDPS_NATURE->currentText().trimmed().isEmpty())
@@ -412,11 +411,12 @@ bool EDPSF::Save_Record(bool unload)
     h.salCtc = flag(CSAL_CTCYN);
     h.lop = flag(CLOP);
     h.codeExclusion = flag(CCODE_EXCLUSIONYN);
-    h.remAmt = boxNumber(box(QStringLiteral("REM_AMT")), entry::Kind::Amount);
-    h.exemptionAmt = boxNumber(box(QStringLiteral("EXEMPTION_AMT")), entry::Kind::Amount);
-    h.attColNo = boxNumber(box(QStringLiteral("ATT_COL_NO")), entry::Kind::WholeNumber);
-    h.slipGroupNo = int(boxNumber(box(QStringLiteral("SLIP_GROUP_NO")), entry::Kind::WholeNumber));
-    h.edpsRate = boxNumber(box(QStringLiteral("EDPS_RATE")), entry::Kind::Amount);
+    h.remAmt = boxNumber(box(QStringLiteral("REM_AMT")), entry::Kind::SignedAmount);
+    h.exemptionAmt = boxNumber(box(QStringLiteral("EXEMPTION_AMT")), entry::Kind::SignedAmount);
+    // The column and the group are whole-number columns: a fraction is held as its nearest whole.
+    h.attColNo = std::round(boxNumber(box(QStringLiteral("ATT_COL_NO")), entry::Kind::Number));
+    h.slipGroupNo = int(std::lround(boxNumber(box(QStringLiteral("SLIP_GROUP_NO")), entry::Kind::Number)));
+    h.edpsRate = boxNumber(box(QStringLiteral("EDPS_RATE")), entry::Kind::SignedAmount);
     h.srno = boxNumber(box(QStringLiteral("SRNO")), entry::Kind::Number);
     const QString oldPerk = stored && stored->perkId > 0 ? CommonFunctions::Master_Name_Of_Id(db, stored->perkId) : QString();
     h.perkId = perkShown ? CommonFunctions::Master_Id_Of_Name(db, QStringLiteral("PERK12BA"), MPERK_ID->currentText()) : 0;

@@ -104,12 +104,6 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     row2->addStretch(1);
     layout->addLayout(row1);
     layout->addLayout(row2);
-    lblMonthState = new QLabel(body());
-    lblMonthState->setObjectName(QStringLiteral("lblMonthState"));
-    lblMonthState->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    lblMonthState->setWordWrap(true);
-    lblMonthState->hide();
-    layout->addWidget(lblMonthState);
 
     SSFLEXGRID1 = new QTableView(body());
     SSFLEXGRID1->setObjectName(QStringLiteral("SSFLEXGRID1"));
@@ -156,7 +150,6 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     connect(m_processPanel, &SalaryProcessPanel::processRequested, this, [this] { Command10_Click(); });
     on("Command2", &ATT1F::Command2_Click);
     on("Command4", &ATT1F::Command4_Click);
-    on("Command8", &ATT1F::Command8_Click);
     on("Command9", &ATT1F::Command9_Click);
     on("cmdTransferFF", &ATT1F::cmdTransferFF_Click);
     on("cmdSheet", &ATT1F::cmdSheet_Click);
@@ -165,17 +158,20 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     on("CMDSAVECHAGNES", &ATT1F::CMDSAVECHAGNES_Click);
     on("Command5", &ATT1F::Command5_Click);
     connect(button(QStringLiteral("Command3")), &QAbstractButton::clicked, this, [this] { unload(); });
+    // The two input grids and the rate-based quantities show a failure in a plain box.
+    if (QAbstractButton* b = button(QStringLiteral("Command8")))
+        connect(b, &QAbstractButton::clicked, this, [this] { plainGuarded([&] { Command8_Click(); }); });
     for (const Link& l : links())
         if (QAbstractButton* b = button(QLatin1String(l.button)))
             connect(b, &QAbstractButton::clicked, this, [this, l] {
-                if (QLatin1String(l.button) != QLatin1String("Command2"))
-                    guarded(l.button, [&] { openLink(QLatin1String(l.button)); });
+                const QLatin1String name(l.button);
+                if (name == QLatin1String("Command2"))
+                    return;
+                if (name == QLatin1String("Command6") || name == QLatin1String("CMDTMSOT"))
+                    plainGuarded([&] { openLink(name); });
+                else
+                    guarded(l.button, [&] { openLink(name); });
             });
-    // Double-click or Enter on a row opens that employee's month, as Edit does.
-    connect(SSFLEXGRID1, &QTableView::activated, this, [this] {
-        if (QAbstractButton* edit = button(QStringLiteral("Command2")); edit && edit->isEnabled())
-            guarded("SSFLEXGRID1_DblClick", [&] { Command2_Click(); });
-    });
     resize(1100, 640);
 }
 
@@ -270,22 +266,18 @@ void ATT1F::sessionChanged()
 
 void ATT1F::applyMonthRules()
 {
-    const payroll::PayrollContext& c = m_sheet.context();
+    // The rules grey the buttons out and say nothing; the actions refuse in words if reached.
     const MonthCheck& check = m_sheet.month().writable;
-    // The sheet says in words why its actions are greyed out, not only in their tool tips.
-    QString state;
-    const auto disable = [&](std::initializer_list<const char*> names, const QString& why, bool hide = false) {
-        state = why;
+    const auto disable = [&](std::initializer_list<const char*> names, bool hide = false) {
         for (const char* n : names)
             if (QAbstractButton* b = button(QLatin1String(n))) {
                 b->setEnabled(false);
-                b->setToolTip(why);
                 if (hide)
                     b->setVisible(false);
             }
     };
     if (check.refusal == MonthRefusal::LaterMonthProcessed || check.refusal == MonthRefusal::PreviousMonthNotProcessed) {
-        disable({"Command1", "Command6", "Command7", "Command8", "CMDTMSOT", "cmdDropSheet"}, check.message,
+        disable({"Command1", "Command6", "Command7", "Command8", "CMDTMSOT", "cmdDropSheet"},
                 check.refusal == MonthRefusal::PreviousMonthNotProcessed);
         setControlVisible(QStringLiteral("cmdVERIFY_ESI"), false);
     }
@@ -297,11 +289,7 @@ void ATT1F::applyMonthRules()
     // rather than asking for a workbook that would only be refused.
     if (m_sheet.month().locked)
         disable({"Command1", "Command6", "Command7", "Command8", "Command4", "CMDTMSOT", "Command9", "cmdTransferFF", "CMDIMPORTFROMEXCEL",
-                 "cmdImport_LWP_DAYS", "cmdImport_ARREAR_DAYS", "cmdHoldRemark", "cmdDropSheet"},
-                QStringLiteral("The month of %1 is locked (Lock Salary): it cannot be processed and its inputs cannot be changed.")
-                    .arg(c.monthStart.toString(QStringLiteral("MMMM-yyyy"))));
-    lblMonthState->setText(state);
-    lblMonthState->setVisible(!state.isEmpty());
+                 "cmdImport_LWP_DAYS", "cmdImport_ARREAR_DAYS", "cmdHoldRemark", "cmdDropSheet"});
 }
 
 void ATT1F::fillSheetGrid()

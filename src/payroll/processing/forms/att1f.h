@@ -89,7 +89,6 @@ public:
     payroll::processing::RoadResult lastRun() const { return m_lastRun; }
 
     QLabel* lblEmp_name = nullptr;
-    QLabel* lblMonthState = nullptr;   // why the month's actions are greyed out
     // Hidden boxes: the picked employee's name and id, and the transfer mark.
     QLineEdit* MFIND_TEXT = nullptr;
     QLineEdit* MFIND_TEXT1 = nullptr;

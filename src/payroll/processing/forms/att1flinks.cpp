@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace zorv {
 
@@ -40,7 +41,13 @@ void ATT1F::openLink(const QString& name)
     if (!FormRegistry::hasForm(QLatin1String(it->form)))
         return;
     std::unique_ptr<MenuForm> form(FormRegistry::create(QLatin1String(it->form)));
-    form->Form_Load_Event();
+    {
+        // The column-wise grid is prepared under the hourglass.
+        std::optional<BusyPointer> busy;
+        if (name == QLatin1String("Command6"))
+            busy.emplace();
+        form->Form_Load_Event();
+    }
     if (name == QLatin1String("cmdManual_Attendance")) {
         // The daily register is shown without waiting: it loads, edits and saves on its own, and
         // the sheet stays usable beside it.

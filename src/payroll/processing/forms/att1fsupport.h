@@ -22,6 +22,18 @@ void guarded(const char* procedure, F f)
     runGuarded(QLatin1String(kModule), procedure, f);
 }
 
+// Runs a handler whose failure shows a plain box (no icon, the application's title) with the
+// error number, a line break and the description; the pointer is back to normal by then.
+template <typename F>
+void plainGuarded(F f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Messages::plain(QStringLiteral("0\n") + failureText(e));
+    }
+}
+
 // The workbook imports the sheet runs itself, by the link's form name.
 inline std::optional<payroll::inputs::ImportKind> importOf(const QString& form)
 {

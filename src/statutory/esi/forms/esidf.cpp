@@ -17,6 +17,12 @@ namespace zorv {
 
 namespace {
 
+// The deposit's amount, stored as typed and not rounded: a refund or a correction is below 0.
+entry::Field amountField()
+{
+    return entry::field(QStringLiteral("Amount"), entry::Kind::SignedAmount);
+}
+
 PagedMasterSpec depositSpec()
 {
     PagedMasterSpec s;
@@ -134,7 +140,7 @@ bool ESIDF::Validate_Item()
         return false;
     }
     return readDateBox(MDOC_DATE).has_value()
-        && readBox(MNET_AMT, entry::field(QStringLiteral("Amount"), entry::Kind::Amount));
+        && readBox(MNET_AMT, amountField());
 }
 
 PagedRow ESIDF::Commit_Record(const db::Database& db)
@@ -145,7 +151,7 @@ PagedRow ESIDF::Commit_Record(const db::Database& db)
     d.docNo = MDOC_NO->text().trimmed().toInt();
     d.challanNo = MCHALLAN_NO->text();
     d.docDate = boxDate(MDOC_DATE);   // checked by Validate_Item
-    d.netAmount = entry::read(MNET_AMT->text(), entry::field(QStringLiteral("Amount"), entry::Kind::Amount)).number;
+    d.netAmount = entry::read(MNET_AMT->text(), amountField()).number;
     d.remark = MREMARK->text();
     const qint64 id = statutory::esi::writeEsiDeposit(db, d);
     const auto saved = statutory::esi::readEsiDeposit(db, id);
