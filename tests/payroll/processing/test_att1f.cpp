@@ -561,10 +561,24 @@ TEST_P(SalarySheetTest, TheInputGridsAndTheQuantitiesShowAFailureInAPlainBox)
     plainFailure("Command6", QStringLiteral("0\nThe grid could not be read."));
     EXPECT_TRUE(hourglass);   // the column-wise grid is prepared under the hourglass
     plainFailure("CMDTMSOT", QStringLiteral("0\nThe grid could not be read."));
-    db().exec(QStringLiteral("ALTER TABLE EMP RENAME TO EMP_AWAY"));
-    plainFailure("Command8", {});
-    db().exec(QStringLiteral("ALTER TABLE EMP_AWAY RENAME TO EMP"));
     EXPECT_EQ(modal, 0);
+    // The leave grid tells its own failed build in its plain box and is shown all the same; the
+    // sheet's refresh after it fails in the sheet's plain box.
+    db().exec(QStringLiteral("ALTER TABLE EMP RENAME TO EMP_AWAY"));
+    f->setControlVisible(QStringLiteral("Command8"), true);
+    QAbstractButton* leave = f->button(QStringLiteral("Command8"));
+    ASSERT_TRUE(leave);
+    leave->setEnabled(true);
+    messages.clear();
+    leave->click();
+    db().exec(QStringLiteral("ALTER TABLE EMP_AWAY RENAME TO EMP"));
+    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(u'|').toStdString();
+    for (const auto& e : messages.entries()) {
+        EXPECT_EQ(e.kind, MessageSink::Kind::Plain);
+        EXPECT_TRUE(e.text.startsWith(QStringLiteral("0\n"))) << e.text.toStdString();
+    }
+    EXPECT_EQ(modal, 1);
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 // "Manual Update Attendance" shows the daily register without waiting: the click returns with

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -342,6 +343,24 @@ TEST(Smtp, AStopEndsTheSendWithASilentServerAtOnce)
     EXPECT_LT(ms, 3000);
 }
 
+// Sends a short slip through the stall server and ends the server; the result with the time the
+// send took.
+static std::pair<SendResult, qint64> timedSlip(const SmtpAccount& acc, QProcess& server)
+{
+    MailMessage m;
+    m.to = QStringLiteral("a@example.in");
+    m.from = kUser;
+    m.subject = QStringLiteral("Slip");
+    m.body = QStringLiteral("Body");
+    QElapsedTimer t;
+    t.start();
+    SendResult r = sendMail(acc, m);
+    const qint64 ms = t.elapsed();
+    server.kill();
+    server.waitForFinished(5000);
+    return {r, ms};
+}
+
 TEST(Smtp, AServerSilentAfterTheMessageIsGivenUpOnTheAccountsTimeOut)
 {
     // The server takes the whole message and never answers its final dot: the reply time-out
@@ -352,17 +371,7 @@ TEST(Smtp, AServerSilentAfterTheMessageIsGivenUpOnTheAccountsTimeOut)
 
     SmtpAccount acc = account(port);
     acc.timeoutSeconds = 3;
-    MailMessage m;
-    m.to = QStringLiteral("a@example.in");
-    m.from = kUser;
-    m.subject = QStringLiteral("Slip");
-    m.body = QStringLiteral("Body");
-    QElapsedTimer t;
-    t.start();
-    const SendResult r = sendMail(acc, m);
-    const qint64 ms = t.elapsed();
-    server.kill();
-    server.waitForFinished(5000);
+    const auto [r, ms] = timedSlip(acc, server);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request"));
     // Given up at its own 3 s for the final dot's reply: not again for the reply to the closing
@@ -385,17 +394,7 @@ TEST(Smtp, AServerThatAnswersEveryCommandLateWithinTheReplyTimeOutIsWaitedFor)
     acc.password.clear();
     acc.timeoutSeconds = 3;
     acc.connectTimeoutSeconds = 3;
-    MailMessage m;
-    m.to = QStringLiteral("a@example.in");
-    m.from = kUser;
-    m.subject = QStringLiteral("Slip");
-    m.body = QStringLiteral("Body");
-    QElapsedTimer t;
-    t.start();
-    const SendResult r = sendMail(acc, m);
-    const qint64 ms = t.elapsed();
-    server.kill();
-    server.waitForFinished(5000);
+    const auto [r, ms] = timedSlip(acc, server);
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_GT(ms, 3000) << "the exchange outlasted the reply time-out";
 }
