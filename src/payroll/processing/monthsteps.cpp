@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <QLocale>
 #include <QSqlRecord>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -192,23 +193,25 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
                                       r.value(4).toDouble(), r.value(5).toDouble(), r.value(8).toDouble(), r.value(6).toInt(),
                                       db::toDate(r.value(7))});
                  });
-    QHash<int, double> gross;
-    forEmployees(db, QStringLiteral("SELECT ATTS.EMP_ID,SUM(ATTS.PAMOUNT) FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
-                                    "WHERE EDPS.E_D = 'E' AND EDPS.PAYSLIP = 1 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?%1 "
-                                    "GROUP BY ATTS.EMP_ID"),
-                 QStringLiteral("ATTS.EMP_ID"), scope, {from, to},
-                 [&](const QSqlRecord& r) { gross.insert(r.value(0).toInt(), r.value(1).toDouble()); });
-
     // The employer's share is fixed with the employee's, from the same settings, and kept on his
     // line: the location's settings hold no dates, so a later change of the state's rates must not
     // rewrite what an earlier month cost.
     std::optional<statutory::Loaded> published;
+    struct FundDue {
+        QString key, state;
+        QDate wagesMonth;
+        statutory::WelfareFund fund;
+        std::optional<statutory::WelfareShares> due;
+        std::optional<statutory::PercentWelfare> percent;
+    };
     struct Levy {
         int emp;
         double amount, employer;
         QDate movedFrom;
+        std::shared_ptr<const FundDue> fund;
     };
     std::vector<Levy> levies;
+    QHash<QString, std::shared_ptr<const FundDue>> funds;
     forEmployees(db, QStringLiteral("SELECT EMP.EMP_ID,STATE.STATE,") + kFundColumns
                          + QStringLiteral(",EMP.DOR FROM EMP INNER JOIN LOCATION ON EMP.LOCATION = LOCATION.ID INNER JOIN STATE ON LOCATION.STATE = STATE.ID "
                                           "WHERE EMP.EMP_ID > 0 AND (EMP.ACSET_DATE IS NULL OR EMP.ACSET_DATE > ?) AND EMP.DOJ <= ?%1 "
@@ -230,19 +233,55 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
         const QString state = r.value(1).toString();
         if (!published)
             published = statutory::load(QStringLiteral("lwf"));
-        // A fund the location copied from its state's law follows the law: the fund in force in
-        // the month takes its place.
-        const statutory::WelfareFund fund = statutory::welfareInForce(published->table, state, fundOf(r, 2), wagesMonth).fund;
-        const auto due = statutory::welfareSharesIn(fund, wagesMonth.month());
-        if (!due)
+        // The employees of a location share its fund: each fund of a month is looked up once.
+        QString key = state;
+        for (int at = 2; at <= 8; ++at)
+            key += QChar(0x1f) + r.value(at).toString();
+        key += QChar(0x1f) + wagesMonth.toString(Qt::ISODate);
+        std::shared_ptr<const FundDue>& f = funds[key];
+        if (!f) {
+            auto made = std::make_shared<FundDue>();
+            made->key = key;
+            made->state = state;
+            made->wagesMonth = wagesMonth;
+            // A fund the location copied from its state's law follows the law: the fund in force
+            // in the month takes its place.
+            made->fund = statutory::welfareInForce(published->table, state, fundOf(r, 2), wagesMonth).fund;
+            made->due = statutory::welfareSharesIn(made->fund, wagesMonth.month());
+            // Where the law levies a per cent of the gross up to a limit, a lower limit of the
+            // location's yields to the law's.
+            if (made->due)
+                made->percent = statutory::percentWelfareOn(published->table, state, wagesMonth, made->due->employee);
+            f = made;
+        }
+        if (!f->due)
             return;
-        double amount = due->employee;
-        // Where the law levies a per cent of the gross up to a limit, a lower limit of the
-        // location's yields to the law's.
-        if (const auto percent = statutory::percentWelfareOn(published->table, state, wagesMonth, amount))
-            amount = percent->shareOf(gross.value(emp));
-        levies.push_back({emp, amount, statutory::employerWelfareShare(published->table, state, wagesMonth, fund, amount), moved});
+        levies.push_back({emp, f->due->employee, 0, moved, f});
     });
+    // The gross of the employees whose fund is a per cent of it.
+    QList<int> byGross;
+    for (const Levy& l : levies)
+        if (l.fund->percent)
+            byGross << l.emp;
+    if (!byGross.isEmpty()) {
+        QHash<int, double> gross;
+        forIdChunks(db, QStringLiteral("SELECT ATTS.EMP_ID,SUM(ATTS.PAMOUNT) FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
+                                       "WHERE EDPS.E_D = 'E' AND EDPS.PAYSLIP = 1 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ? "
+                                       "AND ATTS.EMP_ID IN (%1) GROUP BY ATTS.EMP_ID"),
+                    byGross, {from, to}, [&](const QSqlRecord& r) { gross.insert(r.value(0).toInt(), r.value(1).toDouble()); });
+        for (Levy& l : levies)
+            if (l.fund->percent)
+                l.amount = l.fund->percent->shareOf(gross.value(l.emp));
+    }
+    QHash<QString, double> employerShares;
+    for (Levy& l : levies) {
+        const FundDue& f = *l.fund;
+        const QString shareKey = f.key + QChar(0x1f) + QString::number(l.amount, 'g', 17);
+        auto share = employerShares.constFind(shareKey);
+        if (share == employerShares.constEnd())
+            share = employerShares.insert(shareKey, statutory::employerWelfareShare(published->table, f.state, f.wagesMonth, f.fund, l.amount));
+        l.employer = *share;
+    }
     // In employee order, as one statement over every employee would give them.
     std::stable_sort(levies.begin(), levies.end(), [](const Levy& a, const Levy& b) { return a.emp < b.emp; });
 
@@ -250,6 +289,7 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
     QSqlQuery update = db.prepare(QStringLiteral("UPDATE ATTS SET MONTH = ?, AMOUNT = ?, PAMOUNT = ?, BASE_AMOUNT = ?, PF_BASIC = 0, "
                                                  "GROUP_NO = 2, EMPLOYER_AMOUNT = ? WHERE ID = ?"));
     QSqlQuery employerOnly = db.prepare(QStringLiteral("UPDATE ATTS SET EMPLOYER_AMOUNT = ? WHERE ID = ?"));
+    std::optional<QSqlQuery> insert;   // prepared with the first new line
     QSet<qint64> kept;
     QSet<int> changed;
     for (const Levy& l : levies) {
@@ -266,11 +306,10 @@ WelfareResult Calculate_WelFareFund(const PayrollContext& ctx, const QList<int>&
             }
         } else {
             // A moved row's levy belongs to the month it came from, and goes back with it.
-            const qint64 id = db.insert(QStringLiteral("INSERT INTO ATTS (MONTH,EMP_ID,EDPS_ID,AMOUNT,PAMOUNT,BASE_AMOUNT,PF_BASIC,GROUP_NO,"
-                                                       "EMPLOYER_AMOUNT,OLD_MONTH) VALUES (?,?,?,?,?,?,0,2,?,?)"),
-                                        {from, l.emp, head, l.amount, l.amount, l.amount, l.employer,
-                                         db::dateParam(l.movedFrom)});
-            kept.insert(id);
+            if (!insert)
+                insert = db.prepare(QStringLiteral("INSERT INTO ATTS (MONTH,EMP_ID,EDPS_ID,AMOUNT,PAMOUNT,BASE_AMOUNT,PF_BASIC,GROUP_NO,"
+                                                   "EMPLOYER_AMOUNT,OLD_MONTH) VALUES (?,?,?,?,?,?,0,2,?,?)"));
+            db.run(*insert, {from, l.emp, head, l.amount, l.amount, l.amount, l.employer, db::dateParam(l.movedFrom)});
             changed.insert(l.emp);
         }
         ++out.lines;
