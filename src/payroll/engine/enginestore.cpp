@@ -243,9 +243,13 @@ std::vector<EmployeeInputs> EngineStore::read(const RunConstants& run, const std
             l.next[size_t(i)] = r.value(19 + i).toDouble();
         return l;
     };
-    forIdRows(db, QStringLiteral("SELECT %2 FROM ATTS WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1) ORDER BY EMP_ID,ID")
+    // Each employee's lines in the order they were written. Sorted here rather than by the
+    // database, whose sort copies every row of the month once more.
+    forIdRows(db, QStringLiteral("SELECT %2 FROM ATTS WHERE MONTH >= ? AND MONTH <= ? AND EMP_ID IN (%1)")
                       .arg(QStringLiteral("%1"), lineColumns()),
               ids, {from, to}, [&](const db::RowReader& r) { out[at.value(r.value(1).toInt())].lines.push_back(lineOf(r)); });
+    for (EmployeeInputs& in : out)
+        std::sort(in.lines.begin(), in.lines.end(), [](const Line& a, const Line& b) { return a.id < b.id; });
     forIdRows(db, QStringLiteral("SELECT EMP_ID,ESI_END_DATE FROM EMPS WHERE ESIYN = 1 AND EMP_ID IN (%1)"), ids, {},
               [&](const db::RowReader& r) { ofRow(r).esiRemovals.push_back(db::toDate(r.value(1))); });
     // Who has an employee-month earlier in the ESI contribution period of the month his row is
