@@ -588,16 +588,23 @@ TEST_P(RoadTest, TheWelfareFundIsInTheNetPay)
     db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'HALF YEARLY', WF_MONTH1 = 'June', WF_MONTH2 = 'December', "
                              "WF_AMOUNT1 = 6, WF_AMOUNT2 = 12 WHERE ID = ?"),
               {other, yearly});
+    // Another location of the same state with a fund of its own.
+    const int yearlyToo = addLocation(QStringLiteral("Kollam"));
+    db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'HALF YEARLY', WF_MONTH1 = 'June', WF_MONTH2 = 'December', "
+                             "WF_AMOUNT1 = 8, WF_AMOUNT2 = 12, WF_EMPL_AMOUNT1 = 16 WHERE ID = ?"),
+              {other, yearlyToo});
     const int fund = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
     const int low = addEmployee(QStringLiteral("A1"), 8000, 4000);    // 0.2% of 12,000 = 24, less than 31
     const int high = addEmployee(QStringLiteral("B1"), 15000, 5000);  // 0.2% of 20,000 = 40: 31
     const int kochi = addEmployee(QStringLiteral("K1"), 15000, 5000, yearly);
+    const int kollam = addEmployee(QStringLiteral("K2"), 15000, 5000, yearlyToo);
     PayrollContext ctx = context(june);
     ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
     ASSERT_EQ(run(ctx).status, RoadStatus::Done);
     EXPECT_DOUBLE_EQ(pamount(low, fund, 2), 24);
     EXPECT_DOUBLE_EQ(pamount(high, fund, 2), 31);
     EXPECT_DOUBLE_EQ(pamount(kochi, fund, 2), 6);
+    EXPECT_DOUBLE_EQ(pamount(kollam, fund, 2), 8);
     // The deduction is in the month's totals.
     const double deductions = number(QStringLiteral("SELECT SUM(PAMOUNT) FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
                                                     "WHERE EDPS.E_D = 'D' AND ATTS.EMP_ID = ?"),
@@ -609,6 +616,7 @@ TEST_P(RoadTest, TheWelfareFundIsInTheNetPay)
     EXPECT_DOUBLE_EQ(number(employer, {low, fund}), 48);
     EXPECT_DOUBLE_EQ(number(employer, {high, fund}), 62);
     EXPECT_DOUBLE_EQ(number(employer, {kochi, fund}), 0);
+    EXPECT_DOUBLE_EQ(number(employer, {kollam, fund}), 16);
     // The setting naming no head is said once, in its own box.
     ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("No Such Head"));
     ASSERT_EQ(run(ctx).status, RoadStatus::Done);
