@@ -364,7 +364,7 @@ std::vector<std::pair<QLineEdit*, entry::Field>> GRADEF::numberFields() const
 {
     using entry::Kind;
     using entry::unboundedNumber;
-    return {{MSUBSIDY, unboundedNumber(QStringLiteral("Maximum Limit For Subsidy"), Kind::Amount)},
+    return {{MSUBSIDY, entry::field(QStringLiteral("Maximum Limit For Subsidy"), Kind::SignedAmount)},
             {MHRA_PERCENT, unboundedNumber(QStringLiteral("HRA Percent"), Kind::Percent)},
             {MITAX_BONUS_PERCENT, unboundedNumber(QStringLiteral("ITAX Percent For Bonus"), Kind::Percent)},
             {MBONUS_PERCENT, unboundedNumber(QStringLiteral("Bonus Percent"), Kind::Percent)},

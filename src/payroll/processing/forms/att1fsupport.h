@@ -2,6 +2,7 @@
 // What the salary sheet's source files share: its rights items, the busy pointer and the error
 // guard of its handlers, and the workbook imports it runs itself.
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "ui/formguard.h"
 
@@ -30,7 +31,7 @@ void plainGuarded(F f)
     try {
         f();
     } catch (const std::exception& e) {
-        Messages::plain(QStringLiteral("0\n") + failureText(e));
+        showPlainFailure(e, FailureLayout::NumberThenDescription);
     }
 }
 
