@@ -180,14 +180,11 @@ std::vector<RightsRow> loadRights(const db::Database& db, const RightsOwner& own
     }
     sql += QStringLiteral(" ORDER BY MENUMST.ID, T.PER_ID");
     std::vector<RightsRow> out;
-    QSet<int> seen;
+    // Every joined row is a grid row: a type holding two rows for one item shows both, and the save
+    // writes the later one's flags into the item's first row and deletes the other.
     for (const QSqlRecord& r : db.rows(sql, params)) {
-        const int menuId = r.value(0).toInt();
-        if (seen.contains(menuId))
-            continue; // a second template row for one item: the first one shows
-        seen.insert(menuId);
         RightsRow row;
-        row.menuId = menuId;
+        row.menuId = r.value(0).toInt();
         row.caption = r.value(1).toString();
         row.add = flag(r, 2);
         row.edit = flag(r, 3);

@@ -215,6 +215,34 @@ TEST_P(RightsTest, TemplateCopiedToAnotherTypeAndToAUser)
     EXPECT_TRUE(userRights().has(QStringLiteral("mnuEmployeeMaster"), Right::View));
 }
 
+TEST_P(RightsTest, TwoTemplateRowsForOneItemShowTwiceAndTheSaveKeepsOne)
+{
+    const int item = menuId("mnuEmployeeMaster");
+    const auto addRow = [&](int edit, int view) {
+        company.execute(QStringLiteral("INSERT INTO PERMST (MENU_ID, USER_TYPE, PER_ADD, PER_EDIT, PER_DELETE, PER_PRINT, PER_VIEW) "
+                                       "VALUES (?, 'Public', 0, ?, 0, 0, ?)"),
+                        {item, edit, view});
+    };
+    addRow(1, 0);
+    addRow(0, 1);
+    std::vector<RightsRow> rows = loadRights(company, RightsOwner::type(QStringLiteral("Public")), QStringLiteral("ALL"));
+    std::vector<RightsRow> shown;
+    for (const RightsRow& r : rows)
+        if (r.menuId == item)
+            shown.push_back(r);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].edit);
+    EXPECT_FALSE(shown[0].view);
+    EXPECT_FALSE(shown[1].edit);
+    EXPECT_TRUE(shown[1].view);
+    saveRights(company, RightsOwner::type(QStringLiteral("Public")), QStringLiteral("ALL"), rows);
+    const auto stored = company.rows(QStringLiteral("SELECT PER_EDIT, PER_VIEW FROM PERMST WHERE USER_TYPE = 'Public' AND MENU_ID = ?"),
+                                     {item});
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().value(0).toInt(), 0);
+    EXPECT_EQ(stored.front().value(1).toInt(), 1);
+}
+
 TEST_P(RightsTest, LocationsOfAUser)
 {
     const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
