@@ -542,6 +542,15 @@ LocationImportResult importLocations(const db::Database& db, const std::vector<L
 
     for (const LocationImportRow& row : rows) {
         const QStringList& c = row.cells;
+        // A city the operator agreed to add stays in the city list whatever becomes of its row.
+        try {
+            const QString city = c.value(3);
+            if (!city.trimmed().isEmpty() && !CommonFunctions::Master_Name_Exists(db, QStringLiteral("CITY"), city) && createCity
+                && createCity(newCityQuestion(city)))
+                db.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES (?, ?)"), {QStringLiteral("CITY"), city});
+        } catch (const std::exception& e) {
+            rowError(row.row, exceptionText(e));
+        }
         // Each row is stored whole or not at all; rows stored before a failing row stay stored.
         db::Transaction t(db);
         try {
@@ -556,10 +565,6 @@ LocationImportResult importLocations(const db::Database& db, const std::vector<L
             f.code = c.value(1);
             f.address = c.value(2);
             f.city = c.value(3);
-            if (!f.city.trimmed().isEmpty() && !CommonFunctions::Master_Name_Exists(db, QStringLiteral("CITY"), f.city)
-                && createCity && createCity(newCityQuestion(f.city)))
-                db.execute(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES (?, ?)"),
-                           {QStringLiteral("CITY"), f.city});
             f.state = pick(states, c.value(4));
             if (f.state.isEmpty())
                 rowError(row.row, QStringLiteral("the state \"%1\" is not in the list of states.").arg(c.value(4)));

@@ -620,7 +620,8 @@ TEST_P(LocationTest, ImportStopsAtABadRowKeepingTheRowsBeforeIt)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE LOCATION = 'Chennai' AND PIN_NO = '600002'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE LOCATION = 'Nowhere'")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE FIELD_NAME = 'Nagpur'")), 0);
+    // The failing row's new city, agreed to before the row failed, stays in the city list.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY' AND FIELD_NAME = 'Nagpur'")), 1);
     EXPECT_FALSE(messages.contains(QStringLiteral("Successfully Imported...")));
 }
 
@@ -688,6 +689,25 @@ TEST_P(LocationTest, ImportRuleAsksAndNotesThroughTheCaller)
     ASSERT_TRUE(depot.has_value());
     EXPECT_EQ(depot->state, QStringLiteral("MAHARASHTRA"));
     EXPECT_EQ(depot->cityType, QStringLiteral("Non-Metro"));
+}
+
+// A row that fails after its new city was agreed ends the import, but the city stays in the list
+// with the rows stored before it.
+TEST_P(LocationTest, AnAgreedCityStaysWhenItsRowFails)
+{
+    std::vector<LocationImportRow> rows;
+    auto row = [&rows](int n, const QString& name, const QString& city, const QString& state) {
+        QStringList cells{name, QString(), QString(), city, state, QStringLiteral("Metro")};
+        while (cells.size() < 14)
+            cells << QString();
+        rows.push_back({n, cells});
+    };
+    row(2, QStringLiteral("Pune Office"), QStringLiteral("Pune"), QStringLiteral("Maharashtra"));
+    row(3, QStringLiteral("Nowhere Depot"), QStringLiteral("Atlantis"), QStringLiteral("Ruritania"));
+    EXPECT_THROW(importLocations(db(), rows, [](const QString&) { return true; }, {}), std::runtime_error);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'CITY' AND FIELD_NAME = 'Atlantis'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE LOCATION = 'Pune Office'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE LOCATION = 'Nowhere Depot'")), 0);
 }
 
 TEST(LocationRules, FileNameAndRightsChecks)

@@ -256,7 +256,6 @@ TEST_P(LocationFormsTest, SlabsNeedTheRightsAndFiniteAmounts)
         {"5000", "inf", "175", "Total Salary To: \"inf\" is not a number..."},
         {"5000", "8000", "-inf", "P. Tax Amount: \"-inf\" is not a number..."},
         {"5000", "1e308", "175", "Total Salary To: \"1e308\" is not a number..."},
-        {"5000", "8000", "-5", "P. Tax Amount can't be below 0..."},
         {"5000", "8000", "abc", "P. Tax Amount: \"abc\" is not a number..."},
         {"5000", "8O00", "175", "Total Salary To: \"8O00\" is not a number..."},
     };
@@ -278,6 +277,11 @@ TEST_P(LocationFormsTest, SlabsNeedTheRightsAndFiniteAmounts)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(slabs(), 2);
     db().execute(QStringLiteral("DELETE FROM PTAX WHERE LOCATION_ID = ? AND FAMOUNT = 7501"), {id});
+    // An amount below 0 is taken with its sign.
+    slab("8001", "9000", "-5");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PTAMOUNT FROM PTAX WHERE LOCATION_ID = ? AND FAMOUNT = 8001"), {id}).toDouble(), -5);
+    db().execute(QStringLiteral("DELETE FROM PTAX WHERE LOCATION_ID = ? AND FAMOUNT = 8001"), {id});
 
     // A user with the edit right only may change a slab, not add or delete one.
     FixedRights rights;

@@ -321,16 +321,16 @@ void LOCF::Save_Slab_Click()
     if (!checkLocationRight(modeRight(), session().userName()))
         return;
     using entry::Kind;
-    if (!checkBoxes({{MFAMOUNT, entry::field(QStringLiteral("Total Salary From"), Kind::Amount)},
-                     {MTAMOUNT, entry::field(QStringLiteral("Total Salary To"), Kind::Amount)},
-                     {MPTAMOUNT, entry::field(QStringLiteral("P. Tax Amount"), Kind::Amount)},
-                     {MPTAMOUNT2, entry::field(QStringLiteral("P. Tax Amount2"), Kind::Amount)}}))
+    if (!checkBoxes({{MFAMOUNT, entry::field(QStringLiteral("Total Salary From"), Kind::SignedAmount)},
+                     {MTAMOUNT, entry::field(QStringLiteral("Total Salary To"), Kind::SignedAmount)},
+                     {MPTAMOUNT, entry::field(QStringLiteral("P. Tax Amount"), Kind::SignedAmount)},
+                     {MPTAMOUNT2, entry::field(QStringLiteral("P. Tax Amount2"), Kind::SignedAmount)}}))
         return;
     PtaxSlab slab;
-    slab.from = boxNumber(MFAMOUNT, Kind::Amount);
-    slab.to = boxNumber(MTAMOUNT, Kind::Amount);
-    slab.amount = boxNumber(MPTAMOUNT, Kind::Amount);
-    slab.amount2 = boxNumber(MPTAMOUNT2, Kind::Amount);
+    slab.from = boxNumber(MFAMOUNT, Kind::SignedAmount);
+    slab.to = boxNumber(MTAMOUNT, Kind::SignedAmount);
+    slab.amount = boxNumber(MPTAMOUNT, Kind::SignedAmount);
+    slab.amount2 = boxNumber(MPTAMOUNT2, Kind::SignedAmount);
     slab.byGender = CPTAXYN->isChecked();
     // A slab of the location is added with the add right and changed with the edit right.
     const qint64 stored = keyValue();
