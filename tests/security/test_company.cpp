@@ -1,4 +1,5 @@
 #include "tests/security/companyfixture.h"
+#include "tests/support/entermoves.h"
 
 #include "core/companyopening.h"
 #include "core/connections.h"
@@ -1152,33 +1153,41 @@ TEST_P(CompanyWizardTest, ANameUnderTwoShortNamesIsRefusedAndOldRowsOpenByYear)
 
 // ---- the wizard's window ----
 
-TEST_P(CompanyWizardTest, EnterOnTheWizardsButtonsPressesThem)
+TEST_P(CompanyWizardTest, EnterMovesOnEvenOnTheWizardsButtons)
 {
+    COMPANYF form;
+    form.MMODE = QStringLiteral("A");
+    form.Form_Load_Event(QString());
+    auto line = [&form](const char* n) { return form.findChild<QLineEdit*>(QLatin1String(n)); };
+    auto* next = form.findChild<QPushButton*>(QStringLiteral("Command2"));
+    line("MCOMPANY_NAME")->setText(QStringLiteral("Enter Co"));
+    line("MCOMPANY_CODE")->setText(freshCode());
+    expectEnterMovesOnAsTab(&form, next);
+    EXPECT_EQ(form.page(), 0);
+    EXPECT_EQ(next->text(), QStringLiteral("&Next"));
+    expectEnterMovesOnAsTab(&form, line("MADD1"));
+    EXPECT_EQ(form.page(), 0);
+}
+
+// Leaving the name box refuses a name another company already carries.
+TEST_P(CompanyWizardTest, LeavingTheNameBoxRefusesAnotherCompanysName)
+{
+    createCompany(QStringLiteral("Acme Ltd"));
     COMPANYF form;
     form.MMODE = QStringLiteral("A");
     form.Form_Load_Event(QString());
     form.show();
     auto line = [&form](const char* n) { return form.findChild<QLineEdit*>(QLatin1String(n)); };
-    auto* next = form.findChild<QPushButton*>(QStringLiteral("Command2"));
-    line("MCOMPANY_NAME")->setText(QStringLiteral("Enter Co"));
     line("MCOMPANY_CODE")->setText(freshCode());
-    const auto enter = [](QWidget* w) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(w, &press);
-    };
-    next->setFocus();
-    enter(next);
-    EXPECT_EQ(form.page(), 1);
-    EXPECT_EQ(next->text(), QStringLiteral("&Finish"));
+    line("MCOMPANY_NAME")->setText(QStringLiteral("ACME LTD"));
     messages->clear();
-    enter(next); // "&Finish" checks the page
-    EXPECT_EQ(messages->last(), QStringLiteral("From Date Can't Be Blank..."));
-    enter(form.findChild<QPushButton*>(QStringLiteral("Command1"))); // "&Back"
-    EXPECT_EQ(form.page(), 0);
-    // In a box Enter still moves on.
-    line("MADD1")->setFocus();
-    enter(line("MADD1"));
-    EXPECT_EQ(form.page(), 0);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(line("MCOMPANY_NAME"), &out);
+    EXPECT_EQ(messages->texts(), QStringList{QStringLiteral("Duplicate Company Name...")});
+    messages->clear();
+    line("MCOMPANY_NAME")->setText(QStringLiteral("Zenith Ltd"));
+    QApplication::sendEvent(line("MCOMPANY_NAME"), &out);
+    EXPECT_TRUE(messages->texts().isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(CompanyWizardTest);

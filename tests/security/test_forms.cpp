@@ -616,6 +616,9 @@ TEST_P(FormsTest, RightsWindowRefusesBlankAndAdministrator)
     test::expectEnterMovesOnAsTab(&f, f.MMODULE);
     EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
     PERMSTF t(session());
+    // A fixed-size dialog without minimise and maximise boxes.
+    EXPECT_EQ(t.minimumSize(), t.maximumSize());
+    EXPECT_FALSE(t.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     test::expectEnterMovesOnAsTab(&t, t.MUSER_TYPE);
     EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
     t.Command1->click();

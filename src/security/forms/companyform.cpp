@@ -537,11 +537,8 @@ bool COMPANYF::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // On a button Enter presses it ("&Next", "&Finish", ...); elsewhere it moves on.
-            if (auto* button = qobject_cast<QPushButton*>(watched))
-                button->click();
-            else
-                focusNextChild();
+            // Enter moves on as Tab does, on the buttons too.
+            focusNextChild();
             return true;
         }
         if (key->key() == Qt::Key_Delete && watched == MLOGO_PATH && !MLOGO_PATH->text().isEmpty()) {

@@ -430,7 +430,8 @@ PERMSTF::PERMSTF(SessionPtr session, QWidget* parent)
     line1->addWidget(Command3);
     rows->addLayout(line1);
     rows->addWidget(CCheck_ALL);
-    setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMinMaxButtonsHint);
+    setFixedSize(size());
     prcDisplay();
 }
 
