@@ -220,8 +220,12 @@ void createCompanyDatabase(const db::CompanyLocation& loc, const UpgradeContext&
         throw db::DbError(QStringLiteral("The main settings database holds no table statements"), QStringLiteral("create company"));
     Database::createCompany(loc);
     Database company = Database::openCompany(loc);
-    for (const QSqlRecord& r : statements)
-        company.tryExec(r.value(loc.pg ? 1 : 0).toString());
+    // A statement that fails is told by its description and the next one runs.
+    for (const QSqlRecord& r : statements) {
+        QString error;
+        if (!company.tryExec(r.value(loc.pg ? 1 : 0).toString(), {}, &error))
+            notify(ctx.notice, error);
+    }
     Upgrade_Company_Database(company, ctx);
     Database main = Database::openSqlite(file);
     copyTemplateHeads(main, company);

@@ -1194,6 +1194,40 @@ TEST_P(NewCompanyTest, CreateCompanyRunsBaseStatementsUpgradeAndTemplateHeads)
     EXPECT_THROW(createCompanyDatabase(loc, ctx), db::DbError);
 }
 
+// A base statement that fails is told by its description alone, and the statements after it run.
+TEST_P(NewCompanyTest, AFailingBaseStatementIsToldAndTheNextOneRuns)
+{
+    ensureMainDatabase();
+    {
+        db::Database main = db::Database::openSqlite(paths::mainDatabaseFile());
+        for (const char* sql : {"CREATE TABLE ZZ_BROKEN (", "CREATE TABLE ZZ_AFTER (ID INT)"})
+            main.exec(QStringLiteral("INSERT INTO QUERY_STRING (QUERY, QUERY_PG) VALUES (?, ?)"), {QLatin1String(sql), QLatin1String(sql)});
+        main.close();
+    }
+    db::CompanyLocation loc = company().location();
+    loc.code = test::uniqueCode("bad");
+    if (!loc.pg)
+        loc.sqliteFile = paths::companyDatabaseFile(loc.code);
+    struct Drop {
+        db::CompanyLocation loc;
+        ~Drop() { try { db::Database::dropCompany(loc); } catch (...) {} }
+    } drop{loc};
+    QStringList notices;
+    UpgradeContext ctx;
+    ctx.companyCode = loc.code;
+    ctx.fyStart = QDate(2024, 4, 1);
+    ctx.fyEnd = QDate(2025, 3, 31);
+    ctx.monthStart = QDate(2024, 4, 1);
+    ctx.notice = [&notices](const QString& text) { notices << text; };
+    createCompanyDatabase(loc, ctx);
+    ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(notices.front().isEmpty());
+    EXPECT_FALSE(notices.front().contains(QLatin1String("CREATE TABLE"))) << notices.front().toStdString();
+    db::Database d = db::Database::openCompany(loc);
+    EXPECT_EQ(count(d, QStringLiteral("SELECT COUNT(*) FROM ZZ_AFTER")), 0);
+    d.close();
+}
+
 TEST_P(NewCompanyTest, NoCompanyWithoutTheMainSettingsDatabase)
 {
     db::CompanyLocation loc = company().location();
