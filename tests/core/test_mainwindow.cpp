@@ -1552,8 +1552,8 @@ TEST_F(MainWindowTest, LogOnFormOpensAtStartAndLogOnIsRefusedWhileItIsOpen)
     EXPECT_TRUE(w.loadedForm(QStringLiteral("LOGINF"))->isVisible());
 }
 
-// Log Off closes the company and opens the log-on window for the next operator, as Log On does.
-TEST_F(MainWindowTest, LogOffOpensTheLogOnWindow)
+// Log Off closes the company and leaves the menus of no company; the log-on window waits for Log On.
+TEST_F(MainWindowTest, LogOffOpensNoLogOnWindow)
 {
     FormRegistry::addForm(QStringLiteral("LOGINF"), [] {
         auto* f = new ListForm(QStringLiteral("LOGINF"));
@@ -1570,8 +1570,7 @@ TEST_F(MainWindowTest, LogOffOpensTheLogOnWindow)
     EXPECT_TRUE(closed);
     EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
     EXPECT_FALSE(w.Toolbar1()->isVisibleTo(&w));
-    ASSERT_NE(w.loadedForm(QStringLiteral("LOGINF")), nullptr);
-    EXPECT_TRUE(w.loadedForm(QStringLiteral("LOGINF"))->isVisible());
+    EXPECT_EQ(w.loadedForm(QStringLiteral("LOGINF")), nullptr);
 }
 
 // The open-windows check names each window the operator can find by its title, a form without

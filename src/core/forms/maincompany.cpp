@@ -111,9 +111,6 @@ void MAINF::mnuLogOff_Click()
     Set_Menu_Visibility(false);
     m_toolbar->setVisible(false);
     closeCompany();
-    // The next operator logs on at once: the log-on window opens as Log On opens it.
-    if (FormRegistry::hasForm(QStringLiteral("LOGINF")))
-        dispatch(QStringLiteral("mnuLogOn"));
 }
 
 void MAINF::mnuCompClose_Click()
