@@ -282,6 +282,15 @@ TEST_P(EmployeeFormsTest, TheRecordsSaveLeavesUserDefinedValuesToTheirPage)
         f.cmdSave->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Record Saved."));
         EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/03/2026"));
+        // The tab's Delete button stands beside Save and does nothing.
+        auto* del = f.vsUDF->parentWidget()->findChild<QPushButton*>(QStringLiteral("cmdDelete"));
+        ASSERT_NE(del, nullptr);
+        EXPECT_EQ(del->text(), QStringLiteral("Delete"));
+        messages.clear();
+        del->click();
+        EXPECT_TRUE(messages.texts().isEmpty());
+        EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/03/2026"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF WHERE EMP_ID = ?"), {id}), 1);
     });
     list.Command2->click();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ?"), {id}).toString(),
@@ -467,11 +476,26 @@ TEST_P(EmployeeFormsTest, FieldChecks)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'New Bank' AND BANK_NAMEP = 'New Bank'")), 1);
     EXPECT_TRUE(f.validateField(f.MBANK_NAME));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK WHERE BANK_NAME = 'New Bank'")), 1);
-    // The payment mode shows the bank fields only for transfers.
-    f.MPYMT_MODE->setCurrentText(QStringLiteral("Bank Transfer"));
+    // A payment mode the operator picks shows the bank fields only for transfers; a mode put into
+    // the box by the form (an employee loaded, the form cleared) leaves them as they are.
+    const auto pick = [&f](const QString& mode) {
+        const int i = f.MPYMT_MODE->findText(mode);
+        ASSERT_GE(i, 0) << mode.toStdString();
+        f.MPYMT_MODE->setCurrentIndex(i);
+        Q_EMIT f.MPYMT_MODE->activated(i);
+    };
+    pick(QStringLiteral("Bank Transfer"));
     EXPECT_TRUE(f.MBANK_NAME->isVisibleTo(&f));
+    EXPECT_TRUE(f.LAC_NO->isVisibleTo(&f));
     f.MPYMT_MODE->setCurrentText(QStringLiteral("Cash"));
+    EXPECT_TRUE(f.MBANK_NAME->isVisibleTo(&f));
+    pick(QStringLiteral("Cash"));
     EXPECT_FALSE(f.MBANK_NAME->isVisibleTo(&f));
+    EXPECT_FALSE(f.LBANK_NAME->isVisibleTo(&f));
+    f.MPYMT_MODE->setCurrentText(QStringLiteral("NEFT"));
+    EXPECT_FALSE(f.MBANK_NAME->isVisibleTo(&f));
+    pick(QStringLiteral("NEFT"));
+    EXPECT_TRUE(f.MBANK_AC_NO->isVisibleTo(&f));
 }
 
 // A PAN left blank is stored blank without a question; a PAN typed in small letters with blanks

@@ -204,7 +204,8 @@ EmployeeDetailsPage::EmployeeDetailsPage(const EmployeePageHost& host, QWidget* 
     grid->setRowStretch(after + 3, 1);
 
     connect(CMDBROWSE, &QPushButton::clicked, this, [this] { m_host.guarded("CMDBROWSE_Click", [this] { CMDBROWSE_Click(); }); });
-    connect(MPYMT_MODE, &QComboBox::currentTextChanged, this, [this] { updateBankFields(); });
+    // The bank fields follow a mode the operator picks; loading or clearing the form leaves them as they are.
+    connect(MPYMT_MODE, &QComboBox::activated, this, [this] { updateBankFields(); });
 }
 
 void EmployeeDetailsPage::addLookups(MasterKeys& keys)
@@ -391,7 +392,6 @@ void EmployeeDetailsPage::showEntry(const employee::EmployeeEntry& e, bool addin
     if (e.incrDate.isValid())
         LINCR_DATE->setText(QStringLiteral("Last Increment Date : ")
                             + QLocale(QLocale::English).toString(e.incrDate, QStringLiteral("dd-MMM-yy")));
-    updateBankFields();
 }
 
 void EmployeeDetailsPage::clearExtras()
@@ -445,8 +445,9 @@ void EmployeeDetailsPage::CMDBROWSE_Click()
     if (CMDBROWSE->text() == QLatin1String("Remove Photo")) {
         if (!Messages::question(QStringLiteral("Do you really want to remove the photograph...")))
             return;
-        if (QFileInfo(photo).isFile() && !QFile::remove(photo))
-            Messages::info(QStringLiteral("The photograph could not be removed..."));
+        QFile file(photo);
+        if (QFileInfo(photo).isFile() && !file.remove())
+            throw std::runtime_error(file.errorString().toStdString());
         LoadPhoto();
         return;
     }

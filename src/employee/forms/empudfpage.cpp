@@ -45,9 +45,12 @@ EmployeeUdfPage::EmployeeUdfPage(const EmployeePageHost& host, QWidget* parent)
                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     bl->addWidget(vsUDF, 1);
     cmdSave = pageButton(box, "cmdSave", "Save");
+    // The tab's Delete button does nothing.
+    cmdDelete = pageButton(box, "cmdDelete", "Delete");
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(cmdSave);
+    row->addWidget(cmdDelete);
     bl->addLayout(row);
     v->addWidget(box);
     connect(cmdSave, &QPushButton::clicked, this, [this] { m_host.guarded("cmdSave_Click", [this] { cmdSave_Click(); }); });

@@ -23,6 +23,7 @@ public:
 
     QTableWidget* vsUDF = nullptr;
     QPushButton* cmdSave = nullptr;
+    QPushButton* cmdDelete = nullptr;
 
 private:
     EmployeePageHost m_host;
