@@ -93,6 +93,26 @@ TEST_P(DocumentUploadTest, ComputationSheetsAsPagesComeFromOneTaxRun)
     EXPECT_TRUE(page.contains(QStringLiteral("Health and Education Cess")));
 }
 
+// A computation page that cannot be made (no taxable head: the run computed nobody) is told in
+// the error box of GenerateComputationHTML as it happens, the employee gets no row, and the run
+// goes on with the next.
+TEST_P(DocumentUploadTest, AComputationPageThatFailsIsToldInItsProceduresErrorBox)
+{
+    UploadContext u = upload();
+    u.filter.employees = {QStringLiteral("Asha Rao"), QStringLiteral("Meena Shah")};
+    QStringList told;
+    u.tellProcedureError = [&](const std::exception& e, const QString& procedure) {
+        told << procedure + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    };
+    const UploadOutcome out = portal::uploadComputationPages(u);
+    const QString why = QStringLiteral("GenerateComputationHTML: No income-tax computation of this computer's last run for this employee.");
+    EXPECT_EQ(told.join(QLatin1Char('|')).toStdString(), QStringList({why, why}).join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(out.toldFailures, 2);
+    EXPECT_TRUE(out.failures.isEmpty()) << said(out);
+    EXPECT_EQ(out.written, 0);
+    EXPECT_EQ(rowCount(QStringLiteral("COMPSHEET")), 0);
+}
+
 TEST_P(DocumentUploadTest, ComputationSheetsSavedLocallyLeaveThePortalAlone)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE E_D = 'E'"));
