@@ -113,6 +113,23 @@ TEST_P(DocumentUploadTest, AComputationPageThatFailsIsToldInItsProceduresErrorBo
     EXPECT_EQ(rowCount(QStringLiteral("COMPSHEET")), 0);
 }
 
+// An HTML salary slip that cannot be made (its leave query fails) is told in the error box of
+// GenerateSalarySlipHTML as it happens; the employee gets no row and the run goes on.
+TEST_P(DocumentUploadTest, ASlipPageThatFailsIsToldInItsProceduresErrorBox)
+{
+    db().execute(QStringLiteral("ALTER TABLE LEAVETRAN RENAME TO LEAVETRAN_AWAY"));
+    UploadContext u = upload();
+    u.filter.employees = {QStringLiteral("Asha Rao")};
+    QStringList told;
+    u.tellProcedureError = [&](const std::exception&, const QString& procedure) { told << procedure; };
+    const UploadOutcome out = portal::uploadSalarySlipPages(u);
+    EXPECT_EQ(told, QStringList{QStringLiteral("GenerateSalarySlipHTML")});
+    EXPECT_EQ(out.toldFailures, 1);
+    EXPECT_TRUE(out.failures.isEmpty()) << said(out);
+    EXPECT_EQ(out.written, 0);
+    EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 0);
+}
+
 TEST_P(DocumentUploadTest, ComputationSheetsSavedLocallyLeaveThePortalAlone)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE E_D = 'E'"));
