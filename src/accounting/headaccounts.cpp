@@ -92,21 +92,17 @@ ChartImportResult importChartOfAccounts(const payroll::PayrollContext& ctx, cons
                                                  "PHONE = ?, FAX = ?, CDAYS = ? WHERE PA_ID = ?"));
     QSqlQuery add = db.prepare(QStringLiteral("INSERT INTO PARTY (TLV_CODE, PA_NAME, PA_NAMEP, CATEGORY, ADDRESS, PERSON, PHONE, FAX, CDAYS) "
                                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSet<int> seen;
     int done = 0;
     for (const ChartAccount& a : chart) {
-        if (seen.contains(a.number)) {   // a number Talvin lists twice is taken once
-            if (progress)
-                progress(++done, int(chart.size()));
-            continue;
-        }
-        seen.insert(a.number);
+        // An account Talvin lists more than once (two address or contact rows) keeps one row,
+        // which each later listing rewrites: the last listing's values stand.
         const QString category = categoryOfLedgerType(a.ledgerType);
         if (existing.contains(a.number)) {
             db.run(update, {textValue(a.name), textValue(a.name), category, textValue(a.address), textValue(a.person), textValue(a.phone), textValue(a.fax), a.creditDays, existing.value(a.number)});
             ++res.updated;
         } else {
             db.run(add, {a.number, textValue(a.name), textValue(a.name), category, textValue(a.address), textValue(a.person), textValue(a.phone), textValue(a.fax), a.creditDays});
+            existing.insert(a.number, db.scalar(QStringLiteral("SELECT MAX(PA_ID) FROM PARTY WHERE TLV_CODE = ?"), {a.number}).toInt());
             ++res.added;
         }
         if (progress)

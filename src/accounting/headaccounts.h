@@ -27,7 +27,8 @@ struct ChartImportResult {
 };
 
 // Takes Talvin's chart of accounts over into PARTY in one transaction: an account is matched by
-// its number and updated, a new one added; nothing is removed, so an account that Talvin no
+// its number and updated, a new one added (an account listed more than once keeps one row, the
+// last listing's values standing); nothing is removed, so an account that Talvin no
 // longer holds keeps its row and its heads. The chart is read whole before anything is written,
 // so a lost connection leaves PARTY as it was. `progress` gets (done, total).
 ChartImportResult importChartOfAccounts(const payroll::PayrollContext& ctx, const AccountingCompany& talvin,

@@ -45,7 +45,7 @@ VoucherBuild buildSalaryVoucher(const payroll::PayrollContext& ctx, const LinkSe
              QStringLiteral("SELECT EDPS.ID, EDPS.EDPS, EDPS.E_D, PARTY.PA_NAME, ATTS.PAMOUNT, EMP.LOCATION "
                             "FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID INNER JOIN EMP ON EMP.EMP_ID = ATTS.EMP_ID "
                             "LEFT JOIN PARTY ON PARTY.PA_ID = EDPS.PA_ID AND EDPS.PA_ID > 0 "
-                            "WHERE ATTS.MONTH = ? AND ATTS.PAMOUNT <> 0 ORDER BY ATTS.EMP_ID, EDPS.ID"),
+                            "WHERE ATTS.MONTH = ? ORDER BY ATTS.EMP_ID, EDPS.ID"),
              {db::dateParam(ctx.monthStart)})) {
         if (!ctx.locationAllowed(r.value(5).toInt()))
             continue;

@@ -444,7 +444,7 @@ Outcome saveAttendance(const Session& session, qint64 contractId, const QDate& d
         // The same reader and bounds as the attendance grid's cells, for a caller past the grid.
         for (const auto& [value, caption] : {std::pair{l.otHours, "OT Hours"}, std::pair{l.advance, "Advance"},
                                              std::pair{l.incentive, "Incentive"}})
-            if (auto r = figure(value, QStringLiteral("%1 of %2").arg(QLatin1String(caption), l.name), entry::Kind::Amount))
+            if (auto r = figure(value, QStringLiteral("%1 of %2").arg(QLatin1String(caption), l.name), entry::Kind::SignedAmount))
                 return Outcome::refused(r->message, l.name);
     }
 
@@ -548,7 +548,7 @@ std::vector<BillLine> computeBillLines(const Database& db, const QList<qint64>& 
         l.desigName = r.value(3).toString();
         l.rate = r.value(4).toDouble();
         l.qty = r.value(5).toDouble();
-        l.amount = money::twoDecimals(l.qty * l.rate);
+        l.amount = l.qty * l.rate;   // as it is; only the bill's total is rounded
         out.push_back(l);
     }
     return out;
@@ -625,7 +625,7 @@ std::optional<Bill> readBill(const Database& db, int number)
             l.qty = r.value(4).toDouble();
             l.rate = r.value(5).toDouble();
             // A viewed bill shows its amounts worked from the stored quantity and rate.
-            l.amount = money::twoDecimals(l.qty * l.rate);
+            l.amount = l.qty * l.rate;
             b.lines.push_back(l);
         }
         return b;

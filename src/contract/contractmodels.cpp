@@ -205,7 +205,7 @@ bool AttendanceModel::setData(const QModelIndex& index, const QVariant& value, i
     } else if (index.column() >= OtHours && index.column() <= Incentive) {
         static const char* const captions[] = {"OT Hours", "Advance", "Incentive"};
         const entry::Value v = entry::read(value.toString(), entry::field(QString::fromUtf8(captions[index.column() - OtHours]),
-                                                                           entry::Kind::Amount));
+                                                                           entry::Kind::SignedAmount));
         if (!v.ok)
             return refuse(v.error);
         (index.column() == OtHours ? l.otHours : index.column() == Advance ? l.advance : l.incentive) = v.number;
@@ -240,8 +240,8 @@ QVariant BillLinesModel::data(const QModelIndex& index, int role) const
     case Site: return l.siteName;
     case Desig: return l.desigName;
     case Qty: return plain(l.qty);
-    case Rate: return amountText(l.rate);
-    case Amount: return amountText(l.amount);
+    case Rate: return plain(l.rate);
+    case Amount: return plain(l.amount);
     default: return {};
     }
 }

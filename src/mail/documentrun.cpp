@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -190,10 +191,25 @@ QString copyToFtp(const ftp::FtpAccount& account, const QString& saved, const QS
 
 } // namespace
 
+namespace {
+std::atomic<int> mailFtpPortValue{21};
+} // namespace
+
+int setMailFtpPort(int port)
+{
+    return mailFtpPortValue.exchange(port > 0 ? port : 21);
+}
+
 std::optional<ftp::FtpAccount> ftpAccountOf(const payroll::PayrollContext& ctx)
 {
-    return ftp::accountFromSettings(ctx.settings.text(Setting::FTPIP), ctx.settings.text(Setting::FTPPORT),
-                                    ctx.settings.text(Setting::FTPUserName), ctx.settings.text(Setting::FTPPassword));
+    // The setting "FTP PORT" belongs to the portal's transfers; the mail window's requests always
+    // go to port 21 (SSH file transfer, which the host may name, to its own port 22).
+    std::optional<ftp::FtpAccount> account = ftp::accountFromSettings(ctx.settings.text(Setting::FTPIP), QString(),
+                                                                      ctx.settings.text(Setting::FTPUserName),
+                                                                      ctx.settings.text(Setting::FTPPassword));
+    if (account && account->protocol != ftp::Protocol::Sftp)
+        account->port = mailFtpPortValue.load();
+    return account;
 }
 
 bool mailsThroughSmtp(const payroll::PayrollContext& ctx)
@@ -270,6 +286,21 @@ QString sentFlagColumn(Document document)
         break;
     }
     return QStringLiteral("MAILYN_SLIP");
+}
+
+QString runProcedure(Document document)
+{
+    switch (document) {
+    case Document::SalarySlipWithComputation:
+        return QStringLiteral("SalarySlipWithCompExport");
+    case Document::ComputationSheet:
+        return QStringLiteral("ComputationExport");
+    case Document::Form16:
+        return QStringLiteral("FORM16_Export");
+    case Document::SalarySlip:
+        break;
+    }
+    return QStringLiteral("SalarySlipExport");
 }
 
 namespace {
@@ -416,7 +447,7 @@ Recipient readRecipient(const QSqlRecord& r)
     x.empId = r.value(0).toInt();
     x.code = r.value(1).toString();
     x.name = r.value(2).toString();
-    x.printName = r.value(3).toString().trimmed().isEmpty() ? x.name : r.value(3).toString();
+    x.printName = r.value(3).toString();   // the greeting's name as stored, blank included
     x.email = r.value(4).toString().trimmed();
     x.pan = r.value(5).toString().trimmed();
     x.dob = db::toDate(r.value(6));
@@ -636,7 +667,7 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
     };
 
     int done = 0;
-    for (size_t from = 0; from < recipients.size() && !result.cancelled; from += kBatch) {
+    for (size_t from = 0; from < recipients.size() && !result.cancelled && result.endedBy.isEmpty(); from += kBatch) {
         const size_t to = std::min(recipients.size(), from + kBatch);
         std::vector<DocumentFile> files;
         QSet<QString> taken;
@@ -722,6 +753,12 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
                     break;
                 }
                 if (!opened) {
+                    // The salary slip run passes the employee over; the other three end here,
+                    // the employees before him keeping their mails and flags.
+                    if (request.document != Document::SalarySlip) {
+                        result.endedBy = opened.error;
+                        break;
+                    }
                     fail(r, opened.error);
                     continue;
                 }

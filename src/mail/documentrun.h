@@ -36,10 +36,13 @@ enum class Output {
              // employee code); the sent flag is set once that copy is whole
 };
 
-// The FTP server of the settings "FTP IP", "FTP PORT", "FTP User Name" and "FTP Password";
-// std::nullopt when "FTP IP" is blank. Throws crypto::SecretError when the stored password does
-// not open.
+// The FTP server of the settings "FTP IP", "FTP User Name" and "FTP Password", on port 21 (an
+// "sftp://" host on 22): the setting "FTP PORT" plays no part. std::nullopt when "FTP IP" is
+// blank. Throws crypto::SecretError when the stored password does not open.
 std::optional<ftp::FtpAccount> ftpAccountOf(const payroll::PayrollContext& ctx);
+// Replaces the port of the mail window's FTP requests (21; 0 or less: 21) and returns the one it
+// replaced; a test points it at its own loopback server.
+int setMailFtpPort(int port);
 
 // True when mail goes out by SMTP with the company's account (the setting "mail Send through SMTP
 // option" YES, in any case); any other value, "Y" among them, opens each mail in the desktop's
@@ -157,7 +160,15 @@ struct RunResult {
                               // (not flagged) and the rest were not attempted
     QString ftpNotice;        // save mode: the copies go by plain FTP (the warning, once; told to
                               // warnPlainFtp before the first copy)
+    QString endedBy;          // the description of the failure that ended the run: in the slip
+                              // with computation, computation sheet and Form 16 runs, a mail the
+                              // desktop's mail program did not take (the employees before it keep
+                              // their mails and flags, the rest were not attempted)
 };
+
+// The run's own procedure, as its error box names it: "SalarySlipExport",
+// "SalarySlipWithCompExport", "ComputationExport", "FORM16_Export".
+QString runProcedure(Document document);
 
 // The certificate as the Form 16 mails name it: `ownName`, the mails' own short name ("Form16",
 // "Form 16"), while the law of the year calls it Form No. 16; from the year the law names

@@ -113,8 +113,9 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
         result.refusal = noRightText();
         return result;
     }
+    // A missing folder ends the run as the desktop's mail program failing does.
     if (!QFileInfo(folder).isDir()) {
-        result.refusal = QStringLiteral("The folder \"%1\" does not exist.").arg(folder);
+        result.endedBy = QStringLiteral("The folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder));
         return result;
     }
     // Without the SMTP option each mail is opened in the desktop's mail program.

@@ -41,10 +41,9 @@ Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& f
 QString form16Subject(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd);
 QString form16Body(const tax::TaxFormNames& names, const QDate& fyStart, const QDate& fyEnd);
 
-// A folder run's result.
-struct Form16FolderResult : RunResult {
-    QString endedBy; // the failure that ended the run (the desktop's mail program failed); blank when none
-};
+// A folder run's result; its endedBy is the failure that ended the run (a missing folder, the
+// desktop's mail program failing), blank when none.
+struct Form16FolderResult : RunResult {};
 
 // Mails each matched file as it lies in the folder, by SMTP; without the SMTP option (see
 // mailsThroughSmtp) each is opened in the desktop's mail program instead, and a file the program

@@ -108,13 +108,17 @@ std::optional<SenderAccount> senderAccount(const db::Database& db, const QString
     if (!r)
         return std::nullopt;
     SenderAccount a;
-    a.from = r->value(3).toString().trimmed();
+    // The user name as stored is both the sender address and the log-in name.
+    a.from = r->value(3).toString();
     a.smtp.server = smtpServerSetting.trimmed();
     a.smtp.port = r->value(9).toInt();
     a.smtp.security = mail::securityFor(r->value(8).toInt() == 1, a.smtp.port);
-    a.smtp.user = r->value(3).toString().trimmed();
+    a.smtp.user = r->value(3).toString();
     a.smtp.password = crypto::openSecret(r->value(4).toString());
+    // One attempt at the server, given up after 30 seconds.
     a.smtp.timeoutSeconds = 30;
+    a.smtp.connectTimeoutSeconds = 30;
+    a.smtp.connectRetry = 1;
     a.passwordRule = passwordRuleFromText(r->value(10).toString());
     return a;
 }

@@ -64,7 +64,8 @@ int portFromText(const QString& text);
 void saveMailAccount(const db::Database& db, const MailAccountFields& fields, const std::optional<QString>& newPassword);
 
 // The account as the sender needs it: log-in, opened password, port and security, and the server
-// of the setting "SMTP Server Name". The log-in name USERID is the sender address as well; the
+// of the setting "SMTP Server Name"; one connection attempt, given up after 30 seconds. The
+// log-in name USERID, as stored, is the sender address as well; the
 // account's own SMTP column, its display name and "Use POP Login before sending an E-Mail" are
 // not read. std::nullopt when
 // WEB_COMPANY has no row (kNoAccountMessage). Throws crypto::SecretError when the stored password

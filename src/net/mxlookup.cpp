@@ -107,7 +107,8 @@ MxLookupResult lookupMailExchanger(const QString& domainIn, const MxLookupOption
         result.host = bestExchanger(answer.records);
         if (!result.host.isEmpty())
             return result;
-        if (base.isEmpty() || !domain.endsWith(QLatin1Char('.') + base))
+        // The parent is asked while the base domain occurs in the domain after its first character.
+        if (base.isEmpty() || domain.indexOf(base) < 1)
             return result;
         domain = domain.section(QLatin1Char('.'), 1);
     }

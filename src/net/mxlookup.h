@@ -6,8 +6,9 @@
 #include <functional>
 
 // Finding the mail exchanger of a mail domain through the system's resolver (QDnsLookup): the
-// exchanger of lowest preference, the first of equals; a domain inside the computer's own
-// domain that has none is asked again for its parent, up to the computer's base domain.
+// exchanger of lowest preference, the first of equals; a domain that has none and holds the
+// computer's base domain (the last two labels of its own domain) after its first character is
+// asked again without its first label.
 namespace zorv::net {
 
 struct MxRecord {

@@ -311,6 +311,16 @@ TEST_P(AccountingFormsTest, TalvinWindowPostsTheMonthAtEachExport)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PARTY WHERE PA_NAME IN ('Acme Supplies', 'Salary Expense', 'HDFC Bank Fort')")).toInt(), 3);
     ASSERT_EQ(f.DataGrid1->rowCount(), 1);
     EXPECT_EQ(f.DataGrid1->item(0, 1)->text(), QStringLiteral("Salary Expense"));
+
+    // Talvin lists the account of Wage again under a new name: the import renames it, and the
+    // mapping list, which the import leaves as it stood, shows the new name once filled again.
+    addTalvinAccount(talvin.db(), 1001, QStringLiteral("Salaries"), QString());
+    messages.answer(true);
+    f.Command3->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Import"));
+    EXPECT_EQ(f.DataGrid1->item(0, 1)->text(), QStringLiteral("Salary Expense"));
+    f.Form_Load_Event();
+    EXPECT_EQ(f.DataGrid1->item(0, 1)->text(), QStringLiteral("Salaries"));
 }
 
 // A salary line added after the Refresh: Export refuses the figures on the screen and names the

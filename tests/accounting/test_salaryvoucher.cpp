@@ -191,6 +191,39 @@ TEST_P(SalaryVoucherTest, AMonthWithoutMappedLinesHasNoVoucher)
     EXPECT_EQ(voucherNarration(QDate(2019, 7, 1)), QStringLiteral("Salary For The Month of Jul-19"));
 }
 
+// Lines of amount 0 are lines all the same: an account whose month lines are all 0 gets its line of
+// 0, and a month whose mapped lines are all 0 has a voucher of 0 lines balanced by a 0 in Debit.
+TEST_P(SalaryVoucherTest, MappedLinesOfZeroGiveLinesOfZero)
+{
+    const LinkSettings s = readLinkSettings(db());
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 0 WHERE EDPS_ID = ?"), {conveyance});
+    ASSERT_TRUE(mapHeadToAccount(context(), QStringLiteral("Conveyance"), QStringLiteral("HDFC Bank")).saved);
+    const VoucherBuild b = buildSalaryVoucher(context(), s);
+    ASSERT_EQ(b.status, BuildStatus::Built) << b.message.toStdString();
+    expectRows(b, {{"HDFC Bank", true, 0}, {"HRA Expense", true, 14000.40}, {"PF Payable", false, 6480}, {"Salary Expense", true, 55000.25},
+                   {"Salary Payable", false, 62520.65}});
+
+    payroll::PayrollContext may = context();
+    may.monthStart = QDate(2024, 5, 1);
+    may.monthEnd = QDate(2024, 5, 31);
+    for (int h : {basic, pf})
+        db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT, PAMOUNT, PAMOUNT_PRV, ON_AMT, ON_AMT_PRV) "
+                                   "VALUES (?, ?, ?, 0, 0, 0, 0, 0)"),
+                    {asha, db::dateParam(may.monthStart), h});
+    const VoucherBuild zero = buildSalaryVoucher(may, s);
+    ASSERT_EQ(zero.status, BuildStatus::Built) << zero.message.toStdString();
+    ASSERT_EQ(zero.rows.size(), 3u);
+    EXPECT_EQ(zero.rows[0].account, QStringLiteral("PF Payable"));
+    EXPECT_FALSE(zero.rows[0].debit);
+    EXPECT_EQ(zero.rows[1].account, QStringLiteral("Salary Expense"));
+    EXPECT_TRUE(zero.rows[1].debit);
+    EXPECT_EQ(zero.rows[2].account, QStringLiteral("Salary Payable"));
+    EXPECT_TRUE(zero.rows[2].debit);
+    EXPECT_EQ(zero.rows[2].date, QDate(2024, 5, 1));
+    for (const VoucherRow& r : zero.rows)
+        EXPECT_EQ(r.amount, 0.0) << r.account.toStdString();
+}
+
 // The operator refreshed the voucher, then a salary line was added: the post builds the voucher
 // again and refuses it, naming what changed, instead of posting the figures on the screen.
 TEST_P(SalaryVoucherTest, PostingRefusesAVoucherThatNoLongerMatchesTheMonth)

@@ -154,15 +154,47 @@ TEST_P(TalvinLinkTest, AnImportFromAnotherCompanyKeepsEveryMapping)
     }
 }
 
-TEST_P(TalvinLinkTest, AnAccountNumberListedTwiceIsTakenOnce)
+// An account Talvin lists twice (two address rows, or the number twice in its chart) keeps one
+// row, and the later listing rewrites it, on the first import as on a later one.
+TEST_P(TalvinLinkTest, AnAccountListedTwiceKeepsOneRowWithTheLastListingsValues)
 {
     saveWorkingSettings();
-    addChartAccount(1001, QStringLiteral("Salary Expense"), QString());
-    const ChartImportResult r = importChartOfAccounts(context(), openTalvin());
-    ASSERT_EQ(r.status, ImportStatus::Done);
-    EXPECT_EQ(r.added, 6);
-    EXPECT_EQ(r.updated, 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY WHERE TLV_CODE = 1001")), 1);
+    addChartAccount(1001, QStringLiteral("Salaries"), QString());
+    talvinDb().execute(QStringLiteral("INSERT INTO CSADR (csadr_nAccNo, CSADR_SCONTADDR) VALUES (2001, 'Nariman Point, Mumbai')"));
+    const AccountingCompany talvin = openTalvin();
+    const std::vector<ChartAccount> chart = talvin.chartOfAccounts();
+    const auto last = [&](int number) {
+        std::optional<ChartAccount> first, last;
+        for (const ChartAccount& a : chart)
+            if (a.number == number) {
+                if (!first)
+                    first = a;
+                last = a;
+            }
+        return std::make_pair(*first, *last);
+    };
+    const auto [bankFirst, bankLast] = last(2001);
+    // The listings of the bank differ in the address only, those of 1001 in the name.
+    ASSERT_NE(bankFirst.address, bankLast.address);
+    ASSERT_NE(last(1001).first.name, last(1001).second.name);
+    EXPECT_EQ(bankLast.person, QStringLiteral("Ravi"));
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const ChartImportResult r = importChartOfAccounts(context(), talvin);
+        ASSERT_EQ(r.status, ImportStatus::Done);
+        EXPECT_EQ(r.added, pass == 1 ? 6 : 0);
+        EXPECT_EQ(r.updated, pass == 1 ? 2 : 8);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY")), 6);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY WHERE TLV_CODE = 1001")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PARTY WHERE TLV_CODE = 2001")), 1);
+        const auto bank = db().row(QStringLiteral("SELECT ADDRESS, PERSON, PHONE, FAX, CDAYS FROM PARTY WHERE TLV_CODE = 2001"));
+        ASSERT_TRUE(bank);
+        EXPECT_EQ(bank->value(0).toString(), bankLast.address);
+        EXPECT_EQ(bank->value(1).toString(), QStringLiteral("Ravi"));
+        EXPECT_EQ(bank->value(4).toInt(), 30);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT PA_NAME FROM PARTY WHERE TLV_CODE = 1001")).toString(), last(1001).second.name);
+    }
 }
 
 TEST_P(TalvinLinkTest, ChartImportStopsOnALostConnectionAndWritesNothing)

@@ -235,6 +235,40 @@ TEST_P(ContractTest, BillTotalIsSummedToThePaisa)
     EXPECT_DOUBLE_EQ(billTotal(lines), 2333.31);
 }
 
+// Each line's amount is the rate times the days as it is; only the bill's total is rounded, once,
+// to two decimals: two contracts at 10.125 with one present day each store 10.125 and 10.125 and
+// a total of 20.25 (lines rounded first would give 10.12 + 10.12 = 20.24).
+TEST_P(ContractTest, LineAmountsStayUnroundedAndTheTotalIsRoundedOnce)
+{
+    db().execute(QStringLiteral("UPDATE CONTRATE SET RATE_PER_DAY = 10.125"));
+    addWorker(masons, "Ravi");
+    addWorker(helpers, "Uma");
+    ASSERT_TRUE(markDay(*admin, masons, QDate(2024, 6, 3), {{"Ravi", "P"}}).ok);
+    ASSERT_TRUE(markDay(*admin, helpers, QDate(2024, 6, 3), {{"Uma", "P"}}).ok);
+    close(masons);
+    close(helpers);
+    const auto lines = computeBillLines(db(), {masons, helpers});
+    ASSERT_EQ(lines.size(), 2u);
+    for (const BillLine& l : lines)
+        EXPECT_DOUBLE_EQ(l.amount, 10.125);
+    EXPECT_DOUBLE_EQ(billTotal(lines), 20.25);
+    BillLinesModel grid;
+    grid.setLines(lines);
+    EXPECT_EQ(grid.index(0, BillLinesModel::Rate).data().toString(), QStringLiteral("10.125"));
+    EXPECT_EQ(grid.index(0, BillLinesModel::Amount).data().toString(), QStringLiteral("10.125"));
+
+    const Outcome o = saveBill(*admin, QDate(2024, 7, 1), QStringLiteral("Alpha Builders"), {masons, helpers});
+    ASSERT_TRUE(o.ok) << o.message.toStdString();
+    for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT AMOUNT FROM CBILL1")))
+        EXPECT_DOUBLE_EQ(r.value(0).toDouble(), 10.125);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT NET_AMT FROM CBILL")).toDouble(), 20.25);
+    const auto bill = readBill(db(), o.id);
+    ASSERT_TRUE(bill.has_value());
+    ASSERT_EQ(bill->lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(bill->lines[1].amount, 10.125);
+    EXPECT_DOUBLE_EQ(billTotal(bill->lines), 20.25);
+}
+
 TEST_P(ContractTest, AWorkerWithoutARowForTheDayIsPresent)
 {
     addWorker(masons, "Ravi");
@@ -304,6 +338,11 @@ TEST_P(ContractTest, AttendanceRefusals)
         EXPECT_EQ(o.message, QString::fromUtf8(c.message)) << c.what;
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CATT")), 0);
+    // Overtime and an advance below 0 are figures like any other, stored as given.
+    ASSERT_TRUE(saveAttendance(*admin, masons, day, one(ravi, "P", -2, -150)).ok);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT OT_HOUR FROM CATT WHERE EMP_ID = ?"), {ravi}).toDouble(), -2);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT ADVANCE FROM CATT WHERE EMP_ID = ?"), {ravi}).toDouble(), -150);
+    db().execute(QStringLiteral("DELETE FROM CATT"));
     // First and last days are in; a closed contract takes no more attendance.
     EXPECT_TRUE(saveAttendance(*admin, masons, QDate(2024, 6, 1), one(ravi, "P", 0, 0)).ok);
     EXPECT_TRUE(saveAttendance(*admin, masons, QDate(2024, 6, 30), one(ravi, "P", 0, 0)).ok);
@@ -565,10 +604,11 @@ TEST_P(ContractTest, AttendanceGridEditing)
         {AttendanceModel::Mark, "X", false, "P"},
         {AttendanceModel::Mark, "PP", false, "P"},
         {AttendanceModel::OtHours, "2.5", true, "2.5"},
-        {AttendanceModel::OtHours, "-1", false, "2.5"},
-        {AttendanceModel::OtHours, "4O", false, "2.5"},
+        {AttendanceModel::OtHours, "-1", true, "-1"},
+        {AttendanceModel::OtHours, "4O", false, "-1"},
         {AttendanceModel::Advance, "1,500", true, "1500"},
-        {AttendanceModel::Incentive, "abc", false, ""},
+        {AttendanceModel::Incentive, "-150", true, "-150"},
+        {AttendanceModel::Incentive, "abc", false, "-150"},
     };
     for (const Case& c : cases) {
         const QModelIndex cell = m.index(0, c.column);
@@ -583,6 +623,9 @@ TEST_P(ContractTest, AttendanceGridEditing)
     EXPECT_FALSE(m.flags(m.index(0, AttendanceModel::Name)) & Qt::ItemIsEditable);
     ASSERT_TRUE(saveAttendance(*admin, masons, QDate(2024, 6, 4), m.lines()).ok);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT ADVANCE FROM CATT")).toDouble(), 1500);
+    // Figures below 0 are stored as typed.
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT OT_HOUR FROM CATT")).toDouble(), -1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT INCENTIVE FROM CATT")).toDouble(), -150);
 }
 
 TEST_P(ContractTest, RightsAreCheckedWhereTheActionRuns)

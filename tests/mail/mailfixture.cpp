@@ -1,5 +1,6 @@
 #include "tests/mail/mailfixture.h"
 #include "foundation/context/settingnumbers.h"
+#include "mail/documentrun.h"
 #include "mail/mailaccount.h"
 
 #include <QDeadlineTimer>
@@ -114,6 +115,7 @@ void MailTest::SetUp()
 
 void MailTest::TearDown()
 {
+    mailing::setMailFtpPort(21);
     ReportsTest::TearDown();
     mailing::setDefaultPauseClock(m_systemClock);
 }
@@ -149,7 +151,7 @@ QString pdfTextWith(const QString& file, const QString& password)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-XdgEmailStandIn::XdgEmailStandIn(int exitStatus, bool held) : m_savedPath(qgetenv("PATH"))
+XdgEmailStandIn::XdgEmailStandIn(int exitStatus, bool held, const QString& refusedAddress) : m_savedPath(qgetenv("PATH"))
 {
     QFile script(m_dir.filePath(QStringLiteral("xdg-email")));
     if (script.open(QIODevice::WriteOnly)) {
@@ -164,6 +166,9 @@ XdgEmailStandIn::XdgEmailStandIn(int exitStatus, bool held) : m_savedPath(qgeten
             script.write("touch \"$d/waiting\"\nn=0\n"
                          "while [ ! -e \"$d/release\" ] && [ $n -lt 3000 ]; do sleep 0.02; n=$((n+1)); done\n"
                          "rm -f \"$d/waiting\"\n");
+        // The address is the last argument.
+        if (exitStatus != 0 && !refusedAddress.isEmpty())
+            script.write("for a in \"$@\"; do last=$a; done\n[ \"$last\" = '" + refusedAddress.toUtf8() + "' ] || exit 0\n");
         if (exitStatus != 0)
             script.write("echo \"xdg-email: no method available for opening 'mailto:$*'\" >&2\nexit "
                          + QByteArray::number(exitStatus) + "\n");

@@ -46,10 +46,11 @@ private:
 // file per call, and ends with `exitStatus`. A status other than 0 is xdg-email on a desktop
 // without a mail program: it says "no method available" on its error output, as that one does.
 // A held stand-in does not end until the test releases it: it stands for an xdg-email that is
-// still busy handing the mail on (or waiting for the mail program it started).
+// still busy handing the mail on (or waiting for the mail program it started). With `refusedAddress`
+// only a mail to that address ends with `exitStatus`; every other ends with 0.
 class XdgEmailStandIn {
 public:
-    explicit XdgEmailStandIn(int exitStatus = 0, bool held = false);
+    explicit XdgEmailStandIn(int exitStatus = 0, bool held = false, const QString& refusedAddress = {});
     ~XdgEmailStandIn();
     // The arguments of every call so far, after waiting (up to ten seconds) for `expected` calls.
     QList<QStringList> calls(int expected) const;

@@ -151,7 +151,7 @@ TEST_P(DocumentRunTest, MailsEachSlipProtectedAndFlagsOnlyWhatTheServerAccepted)
         const char* other;
     } const expected[] = {
         {"asha@example.in", "Dear आशा राव,", "ABCPR07031990", "E00107031990", "Asha Rao", "Meena Shah"},
-        {"meena@example.in", "Dear Meena Shah,", "ABCPS15081992", "E00315081992", "Meena Shah", "Asha Rao"},
+        {"meena@example.in", "Dear ,", "ABCPS15081992", "E00315081992", "Meena Shah", "Asha Rao"},
     };
     QTemporaryDir files;
     for (int n = 1; n <= 2; ++n) {
@@ -174,9 +174,11 @@ TEST_P(DocumentRunTest, MailsEachSlipProtectedAndFlagsOnlyWhatTheServerAccepted)
         const QJsonObject body = part(msg, false);
         EXPECT_EQ(body.value(QStringLiteral("content_type")).toString(), QStringLiteral("text/plain"));
         const QString text = QString::fromUtf8(data(body));
-        EXPECT_TRUE(text.startsWith(QString::fromUtf8(e.greeting) + QStringLiteral("\r\n\r\n"))) << text.toStdString();
-        // The greeting, the announcement and the signature: nothing on the password.
-        EXPECT_EQ(text, QString::fromUtf8(e.greeting) + QStringLiteral("\r\n\r\nPlease find  enclosed  your salary slip for the month of Jun-24.\r\n\r\n"))
+        // An empty line before the body (the second after the headers).
+        EXPECT_TRUE(text.startsWith(QStringLiteral("\r\n") + QString::fromUtf8(e.greeting) + QStringLiteral("\r\n\r\n"))) << text.toStdString();
+        // The greeting, the announcement and the signature, then two empty lines: nothing on the password.
+        EXPECT_EQ(text, QStringLiteral("\r\n") + QString::fromUtf8(e.greeting)
+                            + QStringLiteral("\r\n\r\nPlease find  enclosed  your salary slip for the month of Jun-24.\r\n\r\n\r\n\r\n"))
             << text.toStdString();
 
         const QJsonObject pdf = part(msg, true);
@@ -668,6 +670,58 @@ TEST_P(DocumentRunTest, AHandOffTheDesktopRefusesIsAFailureAndFlagsNobody)
     EXPECT_TRUE(pending.contains(asha) && pending.contains(meena));
 }
 
+// A mail the desktop's mail program does not take: the salary slip run passes the employee over
+// and goes on; the other three runs end there, the employees before him keeping their mails and
+// flags, those after him not attempted.
+TEST_P(DocumentRunTest, ADesktopHandOffThatFailsEndsEveryRunButTheSalarySlips)
+{
+    db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 8, 15)), meena});
+    const QString reason = QStringLiteral("No desktop mail program is set up on this computer: the mail could not be handed over");
+    const struct Case {
+        Document document;
+        int calls, sent, failed;
+        bool ended;
+        int meenaFlag;
+    } cases[] = {
+        {Document::SalarySlip, 3, 2, 1, false, 1},
+        {Document::SalarySlipWithComputation, 2, 1, 0, true, 0},
+        {Document::ComputationSheet, 2, 1, 0, true, 0},
+        {Document::Form16, 2, 1, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(sentFlagColumn(c.document).toStdString());
+        db().execute(QStringLiteral("UPDATE ATT SET MAILYN_SLIP = 0, MAILYN_COMP = 0, MAILYN_COMPUTE = 0, MAILYN_FORM16 = 0"));
+        // Asha (E001) goes, Ravi (E002) is refused, Meena (E003) comes after him.
+        XdgEmailStandIn xdg(3, false, QStringLiteral("ravi@refused.example"));
+        payroll::PayrollContext desktop = context();
+        desktop.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("N"));
+        RunRequest mail;
+        mail.output = Output::Mail;
+        mail.document = c.document;
+        mail.pickedEmployees = {asha, ravi, meena};
+        const RunResult r = runDocumentMailing(desktop, mail, slipWriter());
+        ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+        EXPECT_EQ(xdg.calls(c.calls).size(), c.calls);
+        EXPECT_EQ(r.sent, c.sent);
+        EXPECT_EQ(r.failed, c.failed);
+        EXPECT_EQ(r.endedBy, c.ended ? reason : QString());
+        if (!c.ended) {
+            ASSERT_EQ(r.failures.size(), 1u);
+            EXPECT_EQ(r.failures[0].empId, ravi);
+            EXPECT_EQ(r.failures[0].reason, reason);
+        } else {
+            EXPECT_TRUE(r.failures.empty());
+        }
+        const QString column = sentFlagColumn(c.document);
+        const auto flagOf = [&](int id) {
+            return db().scalar(QStringLiteral("SELECT %1 FROM ATT WHERE EMP_ID = ?").arg(column), {id}).toInt();
+        };
+        EXPECT_EQ(flagOf(asha), 1);
+        EXPECT_EQ(flagOf(ravi), 0);
+        EXPECT_EQ(flagOf(meena), c.meenaFlag);
+    }
+}
+
 // xdg-email's status is the only sign that a mail program took the mail: a hand-off still
 // busy is waited for (the stand-in is released only from the run's own stop question, asked
 // while it waits), and only status 0 counts as sent and is flagged.
@@ -857,7 +911,7 @@ TEST_P(DocumentRunTest, SavedSlipsAreCopiedIntoEachEmployeesFtpFolderAndFlaggedO
 
     payroll::PayrollContext x = context();
     x.settings.setText(Setting::FTPIP, QStringLiteral(" ftp://127.0.0.1/ "));
-    x.settings.setText(Setting::FTPPORT, QString::number(port));
+    setMailFtpPort(port);
     x.settings.setText(Setting::FTPUserName, QStringLiteral("slips"));
     x.settings.setText(Setting::FTPPassword, QStringLiteral("wrong"));
     RunRequest save;
@@ -897,7 +951,7 @@ TEST_P(DocumentRunTest, ACopyGoesOnlyIntoTheFolderTheCreateFolderRunMakesForTheC
     ASSERT_GT(server.port, 0);
     payroll::PayrollContext x = context();
     x.settings.setText(Setting::FTPIP, QStringLiteral("127.0.0.1"));
-    x.settings.setText(Setting::FTPPORT, QString::number(server.port));
+    setMailFtpPort(server.port);
     x.settings.setText(Setting::FTPUserName, QStringLiteral("slips"));
     x.settings.setText(Setting::FTPPassword, QStringLiteral("ftp-Pa55"));
     db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 8, 15)), meena});
@@ -943,27 +997,44 @@ TEST_P(DocumentRunTest, AStoredFtpPasswordThatDoesNotOpenStopsTheSaveRunWithAMes
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 }
 
-// "21x" in "FTP PORT" is no port: the save run and the folder run refuse, naming the setting,
-// before anything is written or sent.
-TEST_P(DocumentRunTest, AnFtpPortThatIsNoNumberStopsTheSaveAndFolderRuns)
+// The mail window's FTP requests go to port 21 whatever "FTP PORT" holds: a port typed for the
+// portal ("2121", or a text such as "21x") neither moves them nor stops the save or folder run.
+TEST_P(DocumentRunTest, TheMailWindowsFtpTakesPort21WhateverFtpPortHolds)
 {
+    EXPECT_EQ(setMailFtpPort(21), 21);   // the port the runs use unless a test says otherwise
+    FtpServerProcess server;
+    ASSERT_GT(server.port, 0);
     payroll::PayrollContext x = context();
     x.settings.setText(Setting::FTPIP, QStringLiteral("127.0.0.1"));
-    x.settings.setText(Setting::FTPPORT, QStringLiteral("21x"));
     x.settings.setText(Setting::FTPUserName, QStringLiteral("slips"));
     x.settings.setText(Setting::FTPPassword, QStringLiteral("ftp-Pa55"));
+    for (const char* port : {"21x", "2121", "0"}) {
+        SCOPED_TRACE(port);
+        x.settings.setText(Setting::FTPPORT, QString::fromUtf8(port));
+        const std::optional<ftp::FtpAccount> a = ftpAccountOf(x);
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->port, 21);
+    }
+    // An SSH file transfer host keeps its own port.
+    x.settings.setText(Setting::FTPIP, QStringLiteral("sftp://127.0.0.1"));
+    EXPECT_EQ(ftpAccountOf(x)->port, 22);
+
+    // "21x" stands in "FTP PORT" while the server listens where the runs are pointed: the slip is
+    // copied and flagged, and the folder run makes its folders.
+    x.settings.setText(Setting::FTPIP, QStringLiteral("127.0.0.1"));
+    x.settings.setText(Setting::FTPPORT, QStringLiteral("21x"));
+    setMailFtpPort(server.port);
     RunRequest save;
     save.output = Output::SavePdf;
     save.pickedEmployees = {asha};
     const RunResult r = runSalarySlipMailing(x, save, slipWriter());
-    EXPECT_TRUE(r.refusal.startsWith(QStringLiteral("The setting \"FTP PORT\" holds \"21x\""))) << r.refusal.toStdString();
-    EXPECT_TRUE(r.savedFiles.isEmpty());
-    EXPECT_TRUE(QDir(paths::resolve(QStringLiteral("EMail"))).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
-
+    ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
+    EXPECT_EQ(r.sent, 1);
+    EXPECT_TRUE(QFileInfo::exists(server.root() + QStringLiteral("/E001/SSLIP_%1_E001_Jun-2024.pdf").arg(company().code())));
+    EXPECT_EQ(flag(db(), asha), 1);
     const FolderRunResult folders = createEmployeeFolders(x, FolderRunRequest{});
-    EXPECT_EQ(folders.refusal, r.refusal);
-    EXPECT_EQ(folders.total, 0);
+    EXPECT_TRUE(folders.refusal.isEmpty()) << folders.refusal.toStdString();
+    EXPECT_GT(folders.total, 0);
 }
 
 // Codes that replacing what a file name cannot hold would make one ("a/b", "a_b", "a b"), a blank

@@ -181,7 +181,8 @@ TEST_P(Form16FolderTest, AStopRequestEndsTheRunAfterTheMessageUnderWayAndTheBody
     for (const QJsonValue& p : sink.message(1).value(QStringLiteral("parts")).toArray())
         if (!p.toObject().value(QStringLiteral("is_attachment")).toBool())
             body = QString::fromUtf8(QByteArray::fromBase64(p.toObject().value(QStringLiteral("data")).toString().toLatin1()));
-    EXPECT_EQ(body, QStringLiteral("Please find enclosed your Form 16 for the financial year 2024-25"));
+    // An empty line before it and two after it, as every body of the sender.
+    EXPECT_EQ(body, QStringLiteral("\r\nPlease find enclosed your Form 16 for the financial year 2024-25\r\n\r\n"));
 }
 
 TEST_P(Form16FolderTest, WithoutTheSmtpOptionEachFileOpensInTheDesktopMailProgram)
@@ -262,7 +263,11 @@ TEST_P(Form16FolderTest, RefusedWithoutAccountOrFolder)
     EXPECT_TRUE(none.refusal.isEmpty()) << none.refusal.toStdString();
     EXPECT_EQ(none.total, 0);
     storeAccount(25);
-    EXPECT_FALSE(mailForm16Folder(mailContext(), folder.filePath(QStringLiteral("missing"))).refusal.isEmpty());
+    // A missing folder ends the run, naming the folder, before anything is mailed.
+    const Form16FolderResult missing = mailForm16Folder(mailContext(), folder.filePath(QStringLiteral("missing")));
+    EXPECT_TRUE(missing.refusal.isEmpty()) << missing.refusal.toStdString();
+    EXPECT_EQ(missing.endedBy, QStringLiteral("The folder \"%1\" does not exist.").arg(folder.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(missing.sent, 0);
     payroll::PayrollContext clerk = mailContext();
     clerk.userId = 77;
     clerk.userName = QStringLiteral("CLERK");

@@ -1,5 +1,6 @@
 #include "tests/mail/mailfixture.h"
 #include "foundation/context/settingnumbers.h"
+#include "mail/documentrun.h"
 #include "mail/ftpfolders.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ protected:
     {
         payroll::PayrollContext x = context();
         x.settings.setText(Setting::FTPIP, QStringLiteral("127.0.0.1"));
-        x.settings.setText(Setting::FTPPORT, QString::number(port));
+        mailing::setMailFtpPort(port);
         x.settings.setText(Setting::FTPUserName, QStringLiteral("slips"));
         x.settings.setText(Setting::FTPPassword, QStringLiteral("ftp-Pa55"));
         return x;

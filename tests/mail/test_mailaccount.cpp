@@ -49,8 +49,9 @@ TEST_P(MailAccountTest, TheSenderAddressIsTheAccountsUserName)
     saveMailAccount(db(), f, kPassword);
     const auto a = senderAccount(db(), QStringLiteral("smtp.zorv.in"));
     ASSERT_TRUE(a.has_value());
-    EXPECT_EQ(a->from, QStringLiteral("payroll@zorv.in"));
-    EXPECT_EQ(a->smtp.user, QStringLiteral("payroll@zorv.in"));
+    // Handed over as stored, blanks and all.
+    EXPECT_EQ(a->from, QStringLiteral(" payroll@zorv.in "));
+    EXPECT_EQ(a->smtp.user, QStringLiteral(" payroll@zorv.in "));
 }
 
 // "Use POP Login before sending an E-Mail" is kept with the account, and the sender does not read
@@ -101,6 +102,9 @@ TEST_P(MailAccountTest, ThePasswordIsStoredSealedAndOnlyTheSenderOpensIt)
     EXPECT_EQ(a->smtp.port, 587);
     EXPECT_EQ(a->smtp.security, mail::Security::StartTlsIfOffered);
     EXPECT_EQ(a->smtp.timeoutSeconds, 30);
+    // One connection attempt, given up after 30 seconds.
+    EXPECT_EQ(a->smtp.connectTimeoutSeconds, 30);
+    EXPECT_EQ(a->smtp.connectRetry, 1);
 
     struct Case {
         bool ssl;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QTabWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -111,7 +112,7 @@ protected:
                                                  const QString& host = QStringLiteral("127.0.0.1"))
     {
         ctx.settings.setText(Setting::FTPIP, host);
-        ctx.settings.setText(Setting::FTPPORT, QString::number(server.port));
+        mailing::setMailFtpPort(server.port);
         ctx.settings.setText(Setting::FTPUserName, QStringLiteral("slips"));
         ctx.settings.setText(Setting::FTPPassword, QStringLiteral("ftp-Pa55"));
         return ctx;
@@ -163,6 +164,28 @@ TEST_P(MailFormsTest, TheAccountDialogNeverShowsThePasswordAndKeepsItWhenLeftBla
     EXPECT_FALSE(clerk.cmdOK_Click());
     EXPECT_EQ(messages.last(), security::rightRefusedText());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT USERID FROM WEB_COMPANY")).toString(), kUser);
+}
+
+// The fields sit on the one tab "Mail Transport" of the tab strip; Ctrl+Tab and Ctrl+Shift+Tab,
+// pressed in a field, step to the next and the previous tab, wrapping.
+TEST_P(MailFormsTest, TheAccountDialogKeepsItsFieldsOnTheMailTransportTab)
+{
+    frmOptions f;
+    ASSERT_EQ(f.tbsOptions->count(), 1);
+    EXPECT_EQ(f.tbsOptions->tabText(0), QStringLiteral("Mail Transport"));
+    for (QWidget* w : std::initializer_list<QWidget*>{f.txtServer, f.txtUsername, f.txtfromname, f.MSMTP_PORT, f.CSSLYN})
+        EXPECT_TRUE(f.tbsOptions->widget(0)->isAncestorOf(w)) << w->objectName().toStdString();
+    // With a second tab beside it, the keys walk round the strip.
+    f.tbsOptions->addTab(new QWidget, QStringLiteral("Other"));
+    const auto press = [&](Qt::KeyboardModifiers modifiers) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Tab, modifiers);
+        QCoreApplication::sendEvent(f.txtServer, &e);
+        return f.tbsOptions->currentIndex();
+    };
+    f.tbsOptions->setCurrentIndex(0);
+    EXPECT_EQ(press(Qt::ControlModifier), 1);
+    EXPECT_EQ(press(Qt::ControlModifier), 0);
+    EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 1);
 }
 
 // OK keeps the leading number of the port box, whatever it holds, and says nothing: letters or a
@@ -499,7 +522,7 @@ TEST_P(MailFormsTest, AComputationSheetIsComputedMailedProtectedAndFlaggedAsSuch
         }
     }
     EXPECT_TRUE(QString::fromUtf8(body).startsWith(
-        QStringLiteral("Dear आशा राव\r\nPlease find  enclosed  your Computation sheet for the month of Jun-24.")))
+        QStringLiteral("\r\nDear आशा राव\r\nPlease find  enclosed  your Computation sheet for the month of Jun-24.")))
         << body.toStdString();
     EXPECT_EQ(fileName, QStringLiteral("%1_E001_Jun-24_1.pdf").arg(company().code()));
     QTemporaryDir out;
@@ -567,12 +590,14 @@ TEST_P(MailFormsTest, TheMailWindowMailsTheSlipWithComputationAndForm16EachProte
             const char *code, *greeting, *password, *weak, *name, *other;
             int id;
         } const people[] = {{"E001", "Dear आशा राव\r\n", "ABCPR07031990", "E00107031990", "Asha Rao", "Meena Shah", asha},
-                            {"E003", "Dear Meena Shah\r\n", "ABCPS15081992", "E003", "Meena Shah", "Asha Rao", meena}};
+                            {"E003", "Dear \r\n", "ABCPS15081992", "E003", "Meena Shah", "Asha Rao", meena}};
         for (const Person& p : people) {
             SCOPED_TRACE(p.code);
             const Mailed m = mailed(sink.message(++mails));
             EXPECT_EQ(m.subject, QString::fromUtf8(c.subject));
-            EXPECT_TRUE(m.body.startsWith(QString::fromUtf8(p.greeting) + QString::fromUtf8(c.announcement))) << m.body.toStdString();
+            // An empty line before the body (the second after the headers).
+            EXPECT_TRUE(m.body.startsWith(QStringLiteral("\r\n") + QString::fromUtf8(p.greeting) + QString::fromUtf8(c.announcement)))
+                << m.body.toStdString();
             EXPECT_EQ(m.fileName, company().code() + QLatin1Char('_') + QString::fromUtf8(p.code) + QStringLiteral("_Jun-24_1.pdf"));
             EXPECT_EQ(pdfBytesText(m.pdf, {}), QStringLiteral("<locked>"));
             EXPECT_EQ(pdfBytesText(m.pdf, QStringLiteral("wrong")), QStringLiteral("<locked>"));
@@ -743,6 +768,38 @@ TEST_P(MailFormsTest, HandOffsTheDesktopRefusesAreFailuresNamedOnce)
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), meena), 0);
 }
 
+// The computation sheet through the desktop's mail program: a mail it does not take ends the run
+// with the standard error box naming the run's procedure; the mail before it keeps its flag, the
+// employee after it is not taken, and the closing words follow.
+TEST_P(MailFormsTest, AComputationRunEndsAtAHandOffTheDesktopRefusesWithItsErrorBox)
+{
+    XdgEmailStandIn xdg(3, false, QStringLiteral("ravi@refused.example"));
+    db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE E_D = 'E'"));
+    db().execute(QStringLiteral("UPDATE EMP SET DOB = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(1992, 8, 15)), meena});
+    payroll::PayrollContext ctx = mailContext();
+    ctx.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("N"));
+    publish(ctx);
+    MAILF f;
+    f.OCOMPUTATION->setChecked(true);
+    f.OMailSent->setChecked(true);
+    f.MEMP_ID->setText(QStringLiteral("'Asha Rao','Ravi Kumar','Meena Shah'"));
+    messages.clear();
+    messages.answer(true);
+    f.Command1_Click();
+    EXPECT_EQ(xdg.calls(2).size(), 2);
+    ASSERT_EQ(messages.entries().size(), 3u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const MessageRecorder::Entry& ended = messages.entries()[1];
+    EXPECT_EQ(ended.kind, MessageSink::Kind::Error);
+    EXPECT_EQ(ended.title, QStringLiteral("Error Message"));
+    EXPECT_EQ(ended.text,
+              Messages::errorText(0, QStringLiteral("No desktop mail program is set up on this computer: the mail could not be handed over"),
+                                  QStringLiteral("MAILF"), QStringLiteral("ComputationExport")));
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Mail...."));
+    EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_COMPUTE"), asha), 1);
+    EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_COMPUTE"), ravi), 0);
+    EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_COMPUTE"), meena), 0);
+}
+
 // "Send PDF": the files of the program's PDF folder, each mailed to the employee whose PAN begins
 // its name; the employees without a file and the files of nobody pass without a word, and the run
 // ends with its closing words, also when nothing matched.
@@ -819,6 +876,20 @@ TEST_P(MailFormsTest, SendPdfEndsAtADesktopMailProgramThatFails)
     EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
     EXPECT_GT(messages.last().size(), 2);
+}
+
+// "Send PDF" without the PDF folder: the run ends at once in a box without icon, the error number
+// 0, a line break and the description, and no closing words.
+TEST_P(MailFormsTest, SendPdfWithoutThePdfFolderEndsInAPlainBox)
+{
+    storeAccount(25);
+    QDir(MAILF::form16Folder()).removeRecursively();
+    MAILF f;
+    messages.clear();
+    f.cmdSEND_PDF_Click();
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.last(), QStringLiteral("0\nThe folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(MAILF::form16Folder())));
 }
 
 // "Save as PDF" (or "Send Mail") with every document of the month already out finds nobody:

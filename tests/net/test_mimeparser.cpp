@@ -147,7 +147,8 @@ TEST(MimeParser, WhatOurOwnSenderWritesReadsBack)
     EXPECT_EQ(in.To, QStringLiteral("ரவி குமார் <ravi@example.in>"));
     EXPECT_EQ(in.Subject, out.subject);
     EXPECT_EQ(in.Date, QStringLiteral("Thu, 30 Apr 2026 09:00:00 +0530"));
-    EXPECT_EQ(in.TextBody, QStringLiteral("Dear Ravi,\r\n.\r\nनमस्ते ₹ 12,345.00\r\nRegards"));
+    // The empty line before the body and the two after it are the body's.
+    EXPECT_EQ(in.TextBody, QStringLiteral("\r\nDear Ravi,\r\n.\r\nनमस्ते ₹ 12,345.00\r\nRegards\r\n\r\n"));
     ASSERT_EQ(in.Attachments.size(), 1);
     EXPECT_EQ(in.Attachments.at(0).Name, QStringLiteral("वेतनपर्ची_अप्रैल_.pdf"));
     EXPECT_EQ(in.Attachments.at(0).data, pdf);

@@ -98,6 +98,22 @@ TEST(MxLookup, ParentDomainsAreAskedOnlyInsideTheLocalOne)
     EXPECT_TRUE(outside.error.isEmpty());
     EXPECT_EQ(asked, QStringList{QStringLiteral("mail.other.org")});
 
+    // The base domain found anywhere after the first character leads to the parent, at its end
+    // or not; found at the start it does not.
+    struct Walk {
+        const char* domain;
+        QStringList asked;
+    } const walks[] = {
+        {"myexample.com", {QStringLiteral("myexample.com"), QStringLiteral("com")}},
+        {"mail.example.com.other.org", {QStringLiteral("mail.example.com.other.org"), QStringLiteral("example.com.other.org")}},
+        {"example.com.other.org", {QStringLiteral("example.com.other.org")}},
+    };
+    for (const Walk& w : walks) {
+        asked.clear();
+        EXPECT_TRUE(lookupMailExchanger(QString::fromLatin1(w.domain), o).host.isEmpty()) << w.domain;
+        EXPECT_EQ(asked, w.asked) << w.domain;
+    }
+
     // A blank domain asks for the local one.
     asked.clear();
     lookupMailExchanger(QString(), o);

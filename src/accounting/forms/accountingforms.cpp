@@ -285,8 +285,6 @@ void EXPORTF::Command3_Click()
     }
     ProgressBar1->setValue(0);
     showInBox(r.message, box);
-    if (r.status == accounting::ImportStatus::Done)
-        Refresh_Mapping_Grid();
 }
 
 bool EXPORTF::eventFilter(QObject* watched, QEvent* event)

@@ -6,7 +6,6 @@
 #include "mail/ftpfolders.h"
 #include "mail/forms/documentwriters.h"
 #include "platform/ftp/ftpupload.h"
-#include "platform/mail/clientsettings.h"
 #include "platform/paths/paths.h"
 #include "reports/render/reportrender.h"
 #include "security/userrights.h"
@@ -29,7 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -99,11 +98,7 @@ void tellSendFailure(const QString& text)
 
 mailing::MailSender offThreadSender(const std::function<bool()>& stopPressed)
 {
-    return [stopPressed](const mail::SmtpAccount& companyAccount, const mail::MailMessage& message) {
-        // The user's own client settings: connection attempts and time-out.
-        mail::SmtpAccount account = companyAccount;
-        const std::unique_ptr<QSettings> store(mail::newUserClientSettings());
-        mail::SmtpClientSettings(store.get()).applyTo(account);
+    return [stopPressed](const mail::SmtpAccount& account, const mail::MailMessage& message) {
         const auto stop = std::make_shared<std::atomic<bool>>(false);
         std::future<mail::SendResult> sending = std::async(std::launch::async, [account, message, stop] {
             mail::SendObserver observer;
@@ -159,7 +154,10 @@ frmOptions::frmOptions()
     : MenuForm(QStringLiteral("frmOptions"))
 {
     setWindowTitle(QStringLiteral("Options"));
-    auto* page = new QGroupBox(QStringLiteral("Mail Transport"), body());
+    // The tab strip with its one tab; Ctrl+Tab and Ctrl+Shift+Tab step through its tabs, wrapping.
+    tbsOptions = named(body(), "tbsOptions", new QTabWidget);
+    auto* page = new QWidget;
+    tbsOptions->addTab(page, QStringLiteral("Mail Transport"));
     auto* form = new QFormLayout(page);
     txtServer = named(page, "txtServer", new QLineEdit);
     txtPop3Server = named(page, "txtPop3Server", new QLineEdit);
@@ -196,7 +194,7 @@ frmOptions::frmOptions()
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(body());
-    layout->addWidget(page);
+    layout->addWidget(tbsOptions);
     layout->addLayout(buttons);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -518,6 +516,9 @@ void MAILF::Command1_Click()
             request.document, reportAnswers(s), s.computerName, tax::DeductorDefaults{s.companyAddress, s.personName, s.personDesig});
         const mailing::RunResult r = m_model.mailDocuments(request, writer, progress);
         setRunning(false);
+        // A run that ended at a failure says so in its own error box; the closing words follow.
+        if (!r.endedBy.isEmpty())
+            Messages::error(0, r.endedBy, QStringLiteral("MAILF"), mailing::runProcedure(request.document));
         report(r, done);
     } catch (const std::exception& e) {
         setRunning(false);

@@ -12,6 +12,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
 class QTableView;
 
 namespace zorv {
@@ -30,6 +31,7 @@ public:
     QLineEdit *txtServer = nullptr, *txtPop3Server = nullptr, *txtUsername = nullptr, *txtPassword = nullptr,
               *txtfromname = nullptr, *MSMTP_PORT = nullptr;
     QCheckBox *ckLogin = nullptr, *ckPopLogin = nullptr, *CSSLYN = nullptr;
+    QTabWidget* tbsOptions = nullptr;     // the tab strip: the one tab "Mail Transport"
     QComboBox* CPDF_PASSWORD = nullptr;   // the open password rule of mailed documents
     QLabel* LPASSWORD_STORED = nullptr;
     QPushButton *cmdOK = nullptr, *cmdCancel = nullptr;

@@ -36,7 +36,7 @@ frmStatus::frmStatus(net::SendStatusModel& model, QWidget* parent)
     });
     connect(&m_model, &QAbstractItemModel::rowsInserted, m_list, &QListView::scrollToBottom);
     connect(&m_model, &net::SendStatusModel::failed, this,
-            [](const QString& text) { Messages::info(text, Messages::applicationTitle()); });
+            [](const QString& text) { Messages::plain(text, Messages::applicationTitle()); });
     connect(&m_model, &net::SendStatusModel::shownChanged, this, [this](bool shown) {
         if (!shown) {
             hide();

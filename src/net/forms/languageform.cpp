@@ -1,5 +1,6 @@
 #include "net/forms/languageform.h"
 
+#include "foundation/common/messages.h"
 #include "net/languagepack.h"
 
 #include <QWidget>
@@ -31,6 +32,33 @@ int SetLanguageInForm(const net::LanguagePack& pack, QWidget* frmForm)
         ++changed;
     }
     return changed;
+}
+
+QString EnumLanguagePacks(QString& sFolder, const QString& sExtension)
+{
+    const net::PackList found = net::EnumLanguagePacks(sFolder, sExtension);
+    if (!found.error.isEmpty()) {
+        Messages::critical(found.error);
+        return {};
+    }
+    if (!sFolder.endsWith(QLatin1Char('/')))
+        sFolder += QLatin1Char('/');
+    return found.names.join(QLatin1Char('|'));
+}
+
+bool CarregaPacotedeLinguagem(net::LanguagePack& pack, const QString& sArquivo)
+{
+    return pack.LoadLanguagePack(sArquivo);
+}
+
+int SetaLinguagemnoForm(const net::LanguagePack& pack, QWidget* frmForm)
+{
+    return SetLanguageInForm(pack, frmForm);
+}
+
+QString EnumeraPacotesdeLinguagem(QString& sDiretorio, const QString& sExtensao)
+{
+    return EnumLanguagePacks(sDiretorio, sExtensao);
 }
 
 } // namespace zorv

@@ -17,4 +17,14 @@ namespace zorv {
 // of controls changed.
 int SetLanguageInForm(const net::LanguagePack& pack, QWidget* frmForm);
 
+// The names of the folder's pack files matching `sExtension` ("*.lng"), joined by "|"; empty when
+// there are none. A missing folder is told in a critical box, "<folder> doesn't exist.", and
+// gives empty text. `sFolder` gets its closing "/" when it lacks one.
+QString EnumLanguagePacks(QString& sFolder, const QString& sExtension);
+
+// The same operations under their Portuguese names.
+bool CarregaPacotedeLinguagem(net::LanguagePack& pack, const QString& sArquivo);
+int SetaLinguagemnoForm(const net::LanguagePack& pack, QWidget* frmForm);
+QString EnumeraPacotesdeLinguagem(QString& sDiretorio, const QString& sExtensao);
+
 } // namespace zorv

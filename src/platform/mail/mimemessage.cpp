@@ -8,7 +8,6 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QTimeZone>
-#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -187,11 +186,9 @@ QString priorityText(int priority)
 {
     switch (priority) {
     case 1:
-    case 2:
         return QStringLiteral("High");
     case 3:
         return QStringLiteral("Normal");
-    case 4:
     case 5:
         return QStringLiteral("Low");
     default:
@@ -199,25 +196,24 @@ QString priorityText(int priority)
     }
 }
 
+void MailMessage::setPriority(int value)
+{
+    priority = value;
+    if (const QString word = priorityText(value); !word.isEmpty())
+        priorityName = word;
+}
+
 QString contentBaseOf(const QString& text)
 {
-    QString s = text.trimmed();
-    if (s.isEmpty())
+    if (text.isEmpty())
         return {};
-    static const QRegularExpression unfit(QStringLiteral("[\\x00-\\x20\\x7f\"<>]"));
-    if (s.contains(unfit))
-        return {};
+    QString s = text;
     s.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const bool web = s.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    if (!web) {
-        if (s.contains(QLatin1String("://")))
-            return {};
+    if (!s.contains(QLatin1String("http://"), Qt::CaseInsensitive))
         s.prepend(QLatin1String("http://"));
-    }
     if (!s.endsWith(QLatin1Char('/')))
         s += QLatin1Char('/');
-    const QUrl url(s, QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty() ? s : QString();
+    return s;
 }
 
 bool isValidAddress(const QString& address)
@@ -250,6 +246,21 @@ QStringList splitAddresses(const QString& text)
         const QString a = part.trimmed();
         if (!a.isEmpty())
             out << a;
+    }
+    return out;
+}
+
+QStringList splitAddressList(const QString& text, const QString& delimiter)
+{
+    if (text.isEmpty())
+        return {};
+    const QStringList parts = delimiter.isEmpty() ? QStringList{text} : text.split(delimiter.at(0));
+    QStringList out;
+    for (const QString& part : parts) {
+        QString a = part.trimmed();
+        a.remove(QStringLiteral("\r\n"));
+        a.remove(QLatin1Char('\t'));
+        out << a;
     }
     return out;
 }
@@ -452,9 +463,9 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
     const QString from = message.from.trimmed();
     if (from.isEmpty() || !isValidAddress(from))
         fault(QStringLiteral("Missing or Invalid Sender E-mail Address"));
-    const QStringList to = splitAddresses(message.to);
-    const QStringList cc = splitAddresses(message.cc);
-    const QStringList bcc = splitAddresses(message.bcc);
+    const QStringList to = splitAddressList(message.to, message.delimiter);
+    const QStringList cc = splitAddressList(message.cc, message.delimiter);
+    const QStringList bcc = splitAddressList(message.bcc, message.delimiter);
     const auto check = [&](const QStringList& list, const QString& text) {
         if (!std::all_of(list.cbegin(), list.cend(), [](const QString& a) { return isValidAddress(a); }))
             fault(text);
@@ -466,10 +477,8 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
         fault(QStringLiteral("No Recipient E-mail Address Specified"));
     if (to.size() + cc.size() + bcc.size() > kMaxRecipients)
         fault(QStringLiteral("Too many recipients"));
-    // A reply address goes into a header as it is: one that is no address is refused.
-    const QString replyTo = message.replyTo.trimmed();
-    if (!replyTo.isEmpty() && !isValidAddress(replyTo))
-        fault(QStringLiteral("Invalid E-Mail Address : %1").arg(singleLine(replyTo)));
+    // The reply address goes as it is given, on one line.
+    const QString replyTo = singleLine(message.replyTo.trimmed());
 
     struct Attachment {
         QString name;
@@ -492,11 +501,8 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
         const QString type = mimeTypes.mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
         files.push_back({singleLine(info.fileName()), type.toLatin1(), f.readAll()});
     }
-    if (priorityText(message.priority).isEmpty())
-        fault(QStringLiteral("Invalid Priority : %1 (1 to 5)").arg(message.priority));
-    const QString contentBase = contentBaseOf(message.contentBase);
-    if (!message.contentBase.trimmed().isEmpty() && contentBase.isEmpty())
-        fault(QStringLiteral("Invalid Content Base : %1").arg(singleLine(message.contentBase)));
+    // The content base goes as it is made, on one line.
+    const QString contentBase = singleLine(contentBaseOf(message.contentBase));
     if (message.uuencode && message.html)
         fault(QStringLiteral("Sending HTML requires MIME encoding"));
     if (message.uuencode && !isPlainAscii(QString(message.body).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char('\t'))))
@@ -515,17 +521,18 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
         m += "Cc: " + addressList(cc, {}) + "\r\n";
     m += "Subject: " + encodeSubject(message.subject) + "\r\n";
     if (!replyTo.isEmpty())
-        m += "Reply-to: <" + replyTo.toLatin1() + ">\r\n";
+        m += "Reply-to: <" + replyTo.toUtf8() + ">\r\n";
     m += "Date: " + rfc5322Date(now) + "\r\n";
     // The transport adds no identifier of its own.
     m += "Message-ID: <" + randomToken() + "@" + domain + ">\r\n";
     if (message.uuencode) {
-        // No MIME headers: the header block ends with the date; each file between "begin" and
-        // "end", without a line of length 0 before "end".
-        m += "\r\n" + crlfText(message.body) + "\r\n";
+        // No MIME headers: the header block ends with the date and two empty lines (the first
+        // ends it), the body is followed by two more; each file between "begin" and "end",
+        // without a line of length 0 before "end".
+        m += "\r\n\r\n" + crlfText(message.body) + "\r\n\r\n\r\n";
         for (const Attachment& a : files) {
             out.parts.append({m.size(), QStringLiteral("Sending Attachment, %1...").arg(a.name)});
-            m += "\r\nbegin 600 " + a.name.toUtf8() + "\r\n";
+            m += "begin 600 " + a.name.toUtf8() + "\r\n";
             for (qsizetype i = 0; i < a.data.size(); i += 45)
                 m += uuencodeLine(a.data.mid(i, 45)) + "\r\n";
             m += "end\r\n";
@@ -535,7 +542,7 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
     m += "MIME-Version: 1.0\r\n";
     if (message.priority != 3) {
         m += "X-Priority: " + QByteArray::number(message.priority) + "\r\n";
-        m += "X-MSMail-Priority: " + priorityText(message.priority).toLatin1() + "\r\n";
+        m += "X-MSMail-Priority: " + singleLine(message.priorityName).toUtf8() + "\r\n";
     }
     // The receipt goes to the sender, named as in From: nothing else can be asked for.
     if (message.receipt)
@@ -561,10 +568,10 @@ ComposedMail composeMessage(const MailMessage& message, const QDateTime& now)
     QByteArray bodyHeaders = QByteArray("Content-Type: ") + (message.html ? "text/html" : "text/plain")
         + "; charset=UTF-8\r\nContent-Transfer-Encoding: " + text.transferEncoding + "\r\n";
     if (message.html && !contentBase.isEmpty())
-        bodyHeaders += "Content-Base: \"" + QUrl(contentBase).toEncoded() + "\"\r\n";
-    bodyHeaders += "\r\n";
-    // The line end after the body belongs to what follows it (the boundary of the next part).
-    const QByteArray body = text.data + "\r\n";
+        bodyHeaders += "Content-Base: \"" + contentBase.toUtf8() + "\"\r\n";
+    // Two empty lines after the headers (the first ends them); the body followed by two more.
+    bodyHeaders += "\r\n\r\n";
+    const QByteArray body = text.data + "\r\n\r\n\r\n";
 
     if (files.empty()) {
         m += bodyHeaders + body;

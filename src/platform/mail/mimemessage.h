@@ -8,13 +8,15 @@
 namespace zorv::mail {
 
 struct MailMessage {
-    QString to;         // one or more addresses, separated by ',' or ';'
+    QString to;         // one or more addresses, separated by `delimiter`
     QString from;       // the sender's address
     QString fromName;   // the sender's display name; blank: none
     QStringList toNames; // display names of the `to` addresses, by position; missing or blank: none
     QString cc;         // carbon-copy addresses, separated as `to`
+    QString delimiter = QStringLiteral(";"); // separates the addresses of to, cc and bcc (its first
+                                              // character; blank: each list is one address)
     QString bcc;        // blind-copy addresses: in the envelope only, never in a header
-    QString replyTo;    // blank: none
+    QString replyTo;    // blank: none; taken trimmed, as it is (line breaks become blanks)
     QString subject;
     QString body;
     bool html = false;       // the body is HTML rather than plain text; an attached file whose name
@@ -23,20 +25,25 @@ struct MailMessage {
     QStringList attachments; // paths of files to attach
     bool uuencode = false;   // the attachments uuencoded after a plain text body, without MIME, for
                              // readers of old; an HTML body cannot go this way
-    int priority = 3;        // 1 highest to 5 lowest; any but 3 adds "X-Priority" and "X-MSMail-Priority"
+    int priority = 3;        // any but 3 adds "X-Priority" with the number and "X-MSMail-Priority"
+                             // with priorityName; set both through setPriority
+    QString priorityName;    // "High" for 1, "Normal" for 3, "Low" for 5; another number keeps the
+                             // word of the priority set before it (blank until 1, 3 or 5 was set)
     bool receipt = false;    // asks the reader's program for a read receipt to the sender
                              // ("Disposition-Notification-To")
     QString contentBase;     // an HTML body's base address (made as contentBaseOf says); blank: none
+
+    // Sets the priority and, for 1, 3 and 5, its word (priorityText); another number keeps the word.
+    void setPriority(int value);
 };
 
-// The "X-MSMail-Priority" word of a priority: "High" for 1 and 2, "Normal" for 3, "Low" for 4
-// and 5; blank for any other number, which no message carries.
+// The "X-MSMail-Priority" word of a priority: "High" for 1, "Normal" for 3, "Low" for 5; blank
+// for any other number.
 QString priorityText(int priority);
 
-// A content base as an HTML body names it: every backslash turned into "/", "http://" put in
-// front unless it starts with "http://" or "https://" (any case), and "/" at its end
-// ("intranet\payroll" gives "http://intranet/payroll/"); blank for a blank text, and for a text that is no
-// web address then (control characters, blanks, quotes or angle brackets in it, or no host).
+// A content base as an HTML body names it: blank for a blank text; else every backslash turned
+// into "/", "http://" put in front unless the text holds "http://" anywhere (any case), and "/"
+// at its end ("intranet\payroll" gives "http://intranet/payroll/").
 QString contentBaseOf(const QString& text);
 
 // The body with every tag attribute that names one of `fileNames` (in a path or alone, letter
@@ -81,6 +88,10 @@ inline constexpr int kMaxRecipients = 100;
 bool isValidAddress(const QString& address);
 // The addresses of a recipient text, trimmed, blanks dropped.
 QStringList splitAddresses(const QString& text);
+// The elements of an address list: none for an empty text, else the text split at the first
+// character of `delimiter` (the whole text when it is blank), empty elements kept; each trimmed,
+// its CR LF pairs and tabs removed ("a@x.in;" gives "a@x.in" and "").
+QStringList splitAddressList(const QString& text, const QString& delimiter);
 
 // Builds the message: From, To, Cc, Subject, Reply-to ("<address>"), Date, Message-ID, then with
 // MIME: MIME-Version, [X-Priority and X-MSMail-Priority], [Disposition-Notification-To: the From
@@ -90,7 +101,8 @@ QStringList splitAddresses(const QString& text);
 // such part carries "Content-ID: <file name>"). With `uuencode` the header block ends with the
 // date and Message-ID: the body, then each file between "begin 600 <name>" and "end", without a
 // line of length 0 before "end" (a uuencoded message cannot carry
-// an HTML body or a body outside ASCII: both are refused). An HTML body carries "Content-Base"
+// an HTML body or a body outside ASCII: both are refused). In both forms two empty lines follow
+// the headers (the first ends them) and two the body. An HTML body carries "Content-Base"
 // when the message names one. Every line ends in CRLF; dot-stuffing is the transport's (the SMTP
 // session doubles a leading "." of every line). Line breaks in the subject and names fold to
 // blanks. Faults give an error with one line for each kind: "Missing or Invalid Sender E-mail
@@ -98,8 +110,9 @@ QStringList splitAddresses(const QString& text);
 // Address", "Invalid Bcc: Recipient E-mail Address", "No Recipient E-mail Address Specified"
 // (none in To, Cc and Bcc together; a message for Cc or Bcc alone has an empty "To: "),
 // "Too many recipients" (more than kMaxRecipients), "The file you tried to attach does not
-// exist", and, naming what is at fault, a reply address that is no address, an unreadable
-// attachment, a priority outside 1 to 5 and a content base that is no web address. No line of a message is longer than 998 characters: a
+// exist", and, naming what is at fault, an unreadable attachment. The address lists are split
+// by the message's delimiter (splitAddressList): an empty element is an invalid address. The
+// reply address and the content base go as they are given. No line of a message is longer than 998 characters: a
 // message that would hold one (a uuencoded body's own long line, a content base of that length)
 // is refused with an error.
 ComposedMail composeMessage(const MailMessage& message, const QDateTime& now = QDateTime::currentDateTime());

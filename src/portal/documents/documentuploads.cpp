@@ -322,7 +322,8 @@ void writePage(const UploadContext& ctx, const QString& table, const QMap<int, i
 
 using PageMaker = std::function<QString(int empId)>;
 
-UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::vector<Person>& all, const PageMaker& page)
+UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::vector<Person>& all, const PageMaker& page,
+                          const QString& procedure)
 {
     UploadOutcome out;
     const QMap<int, int> rows = portalRows(ctx, table, ctx.payroll.monthStart, ctx.payroll.monthEnd);
@@ -333,13 +334,19 @@ UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::v
         if (failures.stopped())
             break;
         ctx.step(++done, total);
-        // A page that cannot be made is that employee's failure alone: he gets no row and the
-        // run goes on. A failure to write the row follows "Skip Upload Errors".
+        // A page that cannot be made is that employee's failure alone, told in its procedure's
+        // error box: he gets no row and the run goes on. A failure to write the row follows
+        // "Skip Upload Errors".
         QString text;
         try {
             text = page(p.empId).trimmed();
         } catch (const std::exception& e) {
-            failures.passOver(p, QString::fromStdString(e.what()));
+            if (ctx.tellProcedureError) {
+                ctx.tellProcedureError(e, procedure);
+                ++out.toldFailures;
+            } else {
+                failures.passOver(p, QString::fromStdString(e.what()));
+            }
             continue;
         }
         // No salary month of his to show: no page, and his row of the month stays as it is.
@@ -426,7 +433,8 @@ UploadOutcome uploadSalarySlipPages(UploadContext& ctx)
     const DocumentIdentity id = documentIdentity(ctx.payroll);
     const reports::html::HtmlCompany company{ctx.payroll.companyName, id.address};
     return uploadPages(ctx, QStringLiteral("SSLIP"), all,
-                       [&](int empId) { return reports::html::GenerateSalarySlipHTML(ctx.payroll, company, empId); });
+                       [&](int empId) { return reports::html::GenerateSalarySlipHTML(ctx.payroll, company, empId); },
+                       QStringLiteral("GenerateSalarySlipHTML"));
 }
 
 UploadOutcome uploadComputationPages(UploadContext& ctx)
@@ -457,9 +465,10 @@ UploadOutcome uploadComputationPages(UploadContext& ctx)
         return refused(QString::fromStdString(e.what()));
     }
     const reports::html::HtmlCompany company{ctx.payroll.companyName, id.address};
-    return uploadPages(ctx, QStringLiteral("COMPSHEET"), all, [&](int empId) {
-        return reports::html::GenerateComputationHTML(ctx.payroll, company, empId, id.workstation);
-    });
+    return uploadPages(
+        ctx, QStringLiteral("COMPSHEET"), all,
+        [&](int empId) { return reports::html::GenerateComputationHTML(ctx.payroll, company, empId, id.workstation); },
+        QStringLiteral("GenerateComputationHTML"));
 }
 
 UploadOutcome uploadForm16Files(UploadContext& ctx)

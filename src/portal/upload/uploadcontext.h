@@ -67,6 +67,11 @@ struct UploadContext {
     // server's last reply with the stop icon, the others without one); may be empty (the failure
     // is then listed with the run's failures).
     std::function<void(const QString& text, bool stopIcon)> tellTransferFailure;
+    // A page of the portal (the HTML salary slip, the computation sheet) that could not be made,
+    // told as it happens in the error box of its procedure ("GenerateSalarySlipHTML",
+    // "GenerateComputationHTML"); the employee gets no row and the run goes on. May be empty (the
+    // failure is then listed with the run's failures).
+    std::function<void(const std::exception& e, const QString& procedure)> tellProcedureError;
 
     void step(int done, int total) const
     {
@@ -86,7 +91,7 @@ struct UploadOutcome {
     int removed = 0;          // portal rows deleted or marked deleted
     int skipped = 0;          // rows passed over on purpose (already there, nothing to send)
     QStringList failures;     // one line per failed employee or row: who, and why
-    int toldFailures = 0;     // transfers that failed and were told as they happened (not in `failures`)
+    int toldFailures = 0;     // transfers and pages that failed and were told as they happened (not in `failures`)
     QStringList notices;      // what the operator must see however the run ended (names to fill
                               // in, files passed over, a log-in made)
     QStringList files;        // documents sent (or written locally with "Save Local")

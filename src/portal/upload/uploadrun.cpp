@@ -36,6 +36,7 @@ UploadContext contextFor(const UploadSessionFacts& facts, const UploadRequest& r
     ctx.progress = progress;
     ctx.askNewHostKey = request.askNewHostKey;
     ctx.tellTransferFailure = request.tellTransferFailure;
+    ctx.tellProcedureError = request.tellProcedureError;
     return ctx;
 }
 

@@ -53,6 +53,7 @@ struct UploadRequest {
     bool mailJoinersOnly = false;   // log-in mail: only those who joined in the salary month
     ftp::HostKeyQuestion askNewHostKey; // SFTP: asked about a server key not seen before
     std::function<void(const QString& text, bool stopIcon)> tellTransferFailure; // a failed transfer, box by box, as it happens
+    std::function<void(const std::exception& e, const QString& procedure)> tellProcedureError; // a page that failed, as it happens
 };
 
 // What the run needs of the session.

@@ -30,6 +30,8 @@ TEST(FrmStatus, ShowsTheStepsExplainsAFailureAndHides)
     model.end(failure);
     ASSERT_EQ(boxes.entries().size(), 1u);
     EXPECT_EQ(boxes.entries().front().title, Messages::applicationTitle());
+    // Only an OK button and no icon.
+    EXPECT_EQ(boxes.entries().front().kind, MessageSink::Kind::Plain);
     EXPECT_EQ(boxes.last(), QStringLiteral("Your attempt to send mail failed for the following reason(s): \r\n") + failure.error
                                 + QStringLiteral("\r\n"));
     EXPECT_FALSE(window.isVisible());

@@ -1,4 +1,5 @@
 #include "net/forms/languageform.h"
+#include "foundation/common/messages.h"
 #include "net/languagepack.h"
 #include "tests/support/testsupport.h"
 
@@ -67,4 +68,43 @@ TEST(LanguageForm, CaptionsAndToolTipsGoToTheControlsOfTheirName)
     EXPECT_EQ(login.windowTitle(), QString());
     EXPECT_EQ(ok->text(), QStringLiteral("ठीक"));
     EXPECT_EQ(ok->toolTip(), QString());
+}
+
+// The folder's pack files joined by "|", the folder given its closing "/"; a folder without
+// matching files gives empty text and no box; a missing folder is told once in a critical box and
+// gives empty text. The Portuguese names give the same.
+TEST(LanguageForm, PackFilesOfAFolderAreJoinedAndAMissingFolderIsTold)
+{
+    MessageRecorder boxes;
+    QTemporaryDir dir;
+    for (const char* name : {"tamil.lng", "hindi.lng", "notes.txt"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString folder = dir.path();
+    EXPECT_EQ(EnumLanguagePacks(folder, QStringLiteral("*.lng")), QStringLiteral("hindi.lng|tamil.lng"));
+    EXPECT_EQ(folder, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(EnumeraPacotesdeLinguagem(folder, QStringLiteral("*.lng")), QStringLiteral("hindi.lng|tamil.lng"));
+    EXPECT_EQ(EnumLanguagePacks(folder, QStringLiteral("*.qm")), QString());
+    EXPECT_TRUE(boxes.entries().empty());
+
+    QString missing = dir.filePath(QStringLiteral("none"));
+    EXPECT_EQ(EnumLanguagePacks(missing, QStringLiteral("*.lng")), QString());
+    ASSERT_EQ(boxes.entries().size(), 1u);
+    EXPECT_EQ(boxes.entries().front().kind, MessageSink::Kind::Critical);
+    EXPECT_EQ(boxes.last(), dir.filePath(QStringLiteral("none")) + QStringLiteral(" doesn't exist."));
+
+    // Loading and applying under the Portuguese names.
+    const QString path = dir.filePath(QStringLiteral("pt.lng"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[PAYF]\nCaption=\"Folha\"\n[PAYF.End]\n");
+    }
+    net::LanguagePack pack;
+    ASSERT_TRUE(CarregaPacotedeLinguagem(pack, path));
+    QWidget form;
+    form.setObjectName(QStringLiteral("PAYF"));
+    SetaLinguagemnoForm(pack, &form);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Folha"));
 }

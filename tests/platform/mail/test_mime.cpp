@@ -9,6 +9,43 @@
 using namespace zorv;
 using namespace zorv::mail;
 
+namespace {
+
+MailMessage plainMessage()
+{
+    MailMessage m;
+    m.from = QStringLiteral("hr@zorv.in");
+    m.fromName = QStringLiteral("HR Desk");
+    m.to = QStringLiteral("a@x.in");
+    m.subject = QStringLiteral("Slip");
+    m.body = QStringLiteral("b");
+    return m;
+}
+
+// The header block's lines, continuation lines joined to theirs.
+QStringList headerLines(const QByteArray& data)
+{
+    QStringList lines;
+    for (const QByteArray& line : data.left(data.indexOf("\r\n\r\n")).split('\n')) {
+        const QString text = QString::fromLatin1(line).chopped(line.endsWith('\r') ? 1 : 0);
+        if (text.startsWith(QLatin1Char(' ')) || text.startsWith(QLatin1Char('\t')))
+            lines.last() += text;
+        else
+            lines << text;
+    }
+    return lines;
+}
+
+QStringList headerNamesOf(const QByteArray& data)
+{
+    QStringList names;
+    for (const QString& line : headerLines(data))
+        names << line.section(QLatin1Char(':'), 0, 0);
+    return names;
+}
+
+} // namespace
+
 TEST(Mime, AddressesAreCheckedAndSplit)
 {
     EXPECT_EQ(splitAddresses(QStringLiteral(" a@x.in; b.c@y.co.in ,, ;")),
@@ -18,6 +55,34 @@ TEST(Mime, AddressesAreCheckedAndSplit)
     for (const char* bad : {"", "plain", "@x.in", "a@", "a b@x.in", "a@x.in\r\nBcc: c@d.in", "a@x.in\n", "<a@x.in>",
                             "-oQ/tmp@x.in", "a@x.in>", "Ravi <a@x.in>", "a@x..in.", "ä@x.in", "a@b@c"})
         EXPECT_FALSE(isValidAddress(QString::fromUtf8(bad))) << bad;
+
+    // A message's lists split at the delimiter alone, empty elements kept, each element trimmed
+    // and rid of its line breaks and tabs.
+    struct Split {
+        const char* text;
+        const char* delimiter;
+        QStringList elements;
+    } const splits[] = {
+        {"", ";", {}},
+        {"a@x.in", ";", {QStringLiteral("a@x.in")}},
+        {"a@x.in;", ";", {QStringLiteral("a@x.in"), QString()}},
+        {" a@x.in ; b@y.in", ";", {QStringLiteral("a@x.in"), QStringLiteral("b@y.in")}},
+        {"a@x.in, b@y.in", ";", {QStringLiteral("a@x.in, b@y.in")}},
+        {"a@x.in, b@y.in", ",", {QStringLiteral("a@x.in"), QStringLiteral("b@y.in")}},
+        {"a@x\r\n.in\t;;b@y.in", ";", {QStringLiteral("a@x.in"), QString(), QStringLiteral("b@y.in")}},
+        {"a@x.in;b@y.in", "", {QStringLiteral("a@x.in;b@y.in")}},
+    };
+    for (const Split& c : splits)
+        EXPECT_EQ(splitAddressList(QString::fromUtf8(c.text), QString::fromUtf8(c.delimiter)), c.elements) << c.text;
+    // A valid address followed by the delimiter has an empty second element: the recipient is refused.
+    MailMessage m;
+    m.from = QStringLiteral("hr@zorv.in");
+    m.to = QStringLiteral("a@x.in;");
+    EXPECT_EQ(composeMessage(m).error, QStringLiteral("Missing or Invalid Recipient E-mail Address"));
+    m.to = QStringLiteral("a@x.in;b@y.in");
+    const ComposedMail two = composeMessage(m);
+    ASSERT_TRUE(two.error.isEmpty()) << two.error.toStdString();
+    EXPECT_EQ(two.recipients, (QStringList{QStringLiteral("a@x.in"), QStringLiteral("b@y.in")}));
 }
 
 TEST(Mime, DateHeaderFollowsRfc5322)
@@ -78,7 +143,8 @@ TEST(Mime, BadInputIsRefusedWithAReason)
         QString error;
     } cases[] = {
         {QString(), QStringLiteral("p@z.in"), {}, QStringLiteral("No Recipient E-mail Address Specified")},
-        {QStringLiteral(" ; "), QStringLiteral("p@z.in"), {}, QStringLiteral("No Recipient E-mail Address Specified")},
+        // Two empty elements: invalid addresses.
+        {QStringLiteral(" ; "), QStringLiteral("p@z.in"), {}, QStringLiteral("Missing or Invalid Recipient E-mail Address")},
         {QStringLiteral("a@x.in\r\nBcc: c@d.in"), QStringLiteral("p@z.in"), {}, QStringLiteral("Missing or Invalid Recipient E-mail Address")},
         {QStringLiteral("a@x.in"), QString(), {}, QStringLiteral("Missing or Invalid Sender E-mail Address")},
         {QStringLiteral("a@x.in"), QStringLiteral("p@z.in\nX: y"), {}, QStringLiteral("Missing or Invalid Sender E-mail Address")},
@@ -225,7 +291,7 @@ TEST(Mime, HeadersCarryNamesCopiesAndNoBlindCopy)
     MailMessage m;
     m.from = QStringLiteral("hr@zorv.in");
     m.fromName = QStringLiteral("HR Desk");
-    m.to = QStringLiteral("a@x.in, b@x.in");
+    m.to = QStringLiteral("a@x.in; b@x.in");
     m.toNames = {QStringLiteral("Anil")};
     m.cc = QStringLiteral("c@x.in");
     m.bcc = QStringLiteral("d@x.in");
@@ -248,8 +314,15 @@ TEST(Mime, HeadersCarryNamesCopiesAndNoBlindCopy)
     m.bcc = QStringLiteral("not an address");
     EXPECT_EQ(composeMessage(m).error, QStringLiteral("Invalid Bcc: Recipient E-mail Address"));
     m.bcc.clear();
-    m.replyTo = QStringLiteral("r@zorv.in\r\nX: y");
-    EXPECT_EQ(composeMessage(m).error, QStringLiteral("Invalid E-Mail Address : r@zorv.in X: y"));
+    // The reply address goes as it is given, unchecked; a line break in it adds no header.
+    for (const auto& [given, header] : {std::pair{"not an address ", "Reply-to: <not an address>"},
+                                        std::pair{"r@zorv.in\r\nX: y", "Reply-to: <r@zorv.in X: y>"}}) {
+        m.replyTo = QString::fromUtf8(given);
+        const ComposedMail r = composeMessage(m);
+        ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        EXPECT_TRUE(headerLines(r.data).contains(QString::fromUtf8(header))) << given;
+        EXPECT_FALSE(headerNamesOf(r.data).contains(QStringLiteral("X")));
+    }
 }
 
 TEST(Mime, EveryFaultOfAMessageIsReportedAtOnce)
@@ -295,58 +368,27 @@ TEST(Mime, MostlyPlainSubjectsStayReadable)
         EXPECT_LE(line.size(), 77);
 }
 
-namespace {
-
-MailMessage plainMessage()
-{
-    MailMessage m;
-    m.from = QStringLiteral("hr@zorv.in");
-    m.fromName = QStringLiteral("HR Desk");
-    m.to = QStringLiteral("a@x.in");
-    m.subject = QStringLiteral("Slip");
-    m.body = QStringLiteral("b");
-    return m;
-}
-
-// The header block's lines, continuation lines joined to theirs.
-QStringList headerLines(const QByteArray& data)
-{
-    QStringList lines;
-    for (const QByteArray& line : data.left(data.indexOf("\r\n\r\n")).split('\n')) {
-        const QString text = QString::fromLatin1(line).chopped(line.endsWith('\r') ? 1 : 0);
-        if (text.startsWith(QLatin1Char(' ')) || text.startsWith(QLatin1Char('\t')))
-            lines.last() += text;
-        else
-            lines << text;
-    }
-    return lines;
-}
-
-QStringList headerNamesOf(const QByteArray& data)
-{
-    QStringList names;
-    for (const QString& line : headerLines(data))
-        names << line.section(QLatin1Char(':'), 0, 0);
-    return names;
-}
-
-} // namespace
-
 TEST(Mime, PriorityAndReceiptHeadersByTable)
 {
+    // Each priority set on a message whose earlier priority was `before` (0: none set): 1, 3 and 5
+    // set their word; any other number keeps the word set before it, blank when there was none.
     struct Case {
+        int before;
         int priority;
         bool receipt;
         QStringList extra; // the headers beside those of a plain message, in order
     } const cases[] = {
-        {3, false, {}},
-        {1, false, {QStringLiteral("X-Priority: 1"), QStringLiteral("X-MSMail-Priority: High")}},
-        {2, false, {QStringLiteral("X-Priority: 2"), QStringLiteral("X-MSMail-Priority: High")}},
-        {4, true,
+        {0, 3, false, {}},
+        {0, 1, false, {QStringLiteral("X-Priority: 1"), QStringLiteral("X-MSMail-Priority: High")}},
+        {0, 2, false, {QStringLiteral("X-Priority: 2"), QStringLiteral("X-MSMail-Priority: ")}},
+        {1, 2, false, {QStringLiteral("X-Priority: 2"), QStringLiteral("X-MSMail-Priority: High")}},
+        {5, 4, true,
          {QStringLiteral("X-Priority: 4"), QStringLiteral("X-MSMail-Priority: Low"),
           QStringLiteral("Disposition-Notification-To: \"HR Desk\" <hr@zorv.in>")}},
-        {5, false, {QStringLiteral("X-Priority: 5"), QStringLiteral("X-MSMail-Priority: Low")}},
-        {3, true, {QStringLiteral("Disposition-Notification-To: \"HR Desk\" <hr@zorv.in>")}},
+        {0, 5, false, {QStringLiteral("X-Priority: 5"), QStringLiteral("X-MSMail-Priority: Low")}},
+        {5, 0, false, {QStringLiteral("X-Priority: 0"), QStringLiteral("X-MSMail-Priority: Low")}},
+        {3, 6, false, {QStringLiteral("X-Priority: 6"), QStringLiteral("X-MSMail-Priority: Normal")}},
+        {0, 3, true, {QStringLiteral("Disposition-Notification-To: \"HR Desk\" <hr@zorv.in>")}},
     };
     const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
     for (const bool uuencode : {false, true}) {
@@ -356,7 +398,9 @@ TEST(Mime, PriorityAndReceiptHeadersByTable)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.priority) + (c.receipt ? " receipt" : "") + (uuencode ? " uuencode" : ""));
             MailMessage m = plain;
-            m.priority = c.priority;
+            if (c.before != 0)
+                m.setPriority(c.before);
+            m.setPriority(c.priority);
             m.receipt = c.receipt;
             const ComposedMail composed = composeMessage(m, when);
             ASSERT_TRUE(composed.error.isEmpty()) << composed.error.toStdString();
@@ -379,13 +423,8 @@ TEST(Mime, PriorityAndReceiptHeadersByTable)
     EXPECT_EQ(priorityText(1), QStringLiteral("High"));
     EXPECT_EQ(priorityText(3), QStringLiteral("Normal"));
     EXPECT_EQ(priorityText(5), QStringLiteral("Low"));
-    // A number outside 1 to 5 is refused, never sent with a word it does not mean.
-    for (const int bad : {0, 6, -1}) {
-        MailMessage m = plainMessage();
-        m.priority = bad;
-        EXPECT_EQ(priorityText(bad), QString());
-        EXPECT_EQ(composeMessage(m).error, QStringLiteral("Invalid Priority : %1 (1 to 5)").arg(bad));
-    }
+    for (const int other : {0, 2, 4, 6, -1})
+        EXPECT_EQ(priorityText(other), QString()) << other;
 }
 
 TEST(Mime, NoLineBreakInANameOrAddressAddsAHeader)
@@ -393,7 +432,7 @@ TEST(Mime, NoLineBreakInANameOrAddressAddsAHeader)
     MailMessage m = plainMessage();
     m.fromName = QStringLiteral("HR\r\nBcc: victim@else.in\r\n\r\nforged");
     m.toNames = {QStringLiteral("Anil\nCc: victim@else.in")};
-    m.priority = 1;
+    m.setPriority(1);
     m.receipt = true;
     const ComposedMail c = composeMessage(m);
     ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
@@ -411,22 +450,22 @@ TEST(Mime, NoLineBreakInANameOrAddressAddsAHeader)
     EXPECT_TRUE(composeMessage(m).data.isEmpty());
 }
 
-TEST(Mime, AContentBaseIsAWebAddressOnAnHtmlBody)
+TEST(Mime, AContentBaseIsMadeOnAnHtmlBodyAndRefusedNever)
 {
+    // Backslashes become "/", "http://" goes in front unless the text holds it anywhere (any
+    // case), "/" closes it; nothing else is checked.
     struct Case {
         const char *given, *made;
     } const cases[] = {
         {"intranet\\payroll", "http://intranet/payroll/"},
-        {" intranet.zorv.in ", "http://intranet.zorv.in/"},
         {"HTTP://intranet/payroll", "HTTP://intranet/payroll/"}, // no second prefix
-        {"https://intranet.zorv.in/slips/", "https://intranet.zorv.in/slips/"},
         {"http://intranet/payroll/", "http://intranet/payroll/"},
+        {"see http://intranet", "see http://intranet/"},
+        {"https://intranet.zorv.in/slips/", "http://https://intranet.zorv.in/slips/"},
+        {"ftp://intranet/", "http://ftp://intranet/"},
+        {"intranet/pay roll", "http://intranet/pay roll/"},
+        {" intranet ", "http:// intranet /"},
         {"", ""},
-        {"ftp://intranet/", ""},
-        {"intranet/pay roll", ""},
-        {"intranet/\r\nX-Evil: 1", ""},
-        {"intranet/\"><script>", ""},
-        {"http:///payroll", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(contentBaseOf(QString::fromUtf8(c.given)), QString::fromUtf8(c.made)) << c.given;
@@ -438,12 +477,16 @@ TEST(Mime, AContentBaseIsAWebAddressOnAnHtmlBody)
     const ComposedMail html = composeMessage(m);
     ASSERT_TRUE(html.error.isEmpty()) << html.error.toStdString();
     EXPECT_TRUE(headerLines(html.data).contains(QStringLiteral("Content-Base: \"http://intranet/payroll/\"")));
-    // A plain body has no base; a base that is no web address is refused.
+    // A plain body has no base.
     m.html = false;
     EXPECT_FALSE(composeMessage(m).data.contains("Content-Base"));
+    // A line break in the base adds no header: it goes on one line.
     m.html = true;
     m.contentBase = QStringLiteral("intranet/\r\nBcc: victim@else.in");
-    EXPECT_EQ(composeMessage(m).error, QStringLiteral("Invalid Content Base : intranet/ Bcc: victim@else.in"));
+    const ComposedMail folded = composeMessage(m);
+    ASSERT_TRUE(folded.error.isEmpty()) << folded.error.toStdString();
+    EXPECT_TRUE(headerLines(folded.data).contains(QStringLiteral("Content-Base: \"http://intranet/ Bcc: victim@else.in/\"")));
+    EXPECT_FALSE(headerNamesOf(folded.data).contains(QStringLiteral("Bcc")));
 }
 
 // The SMTP host check takes a host name, a plain decimal IPv4 address or a bracketed IPv6
@@ -613,7 +656,7 @@ TEST(Mime, UuencodedFilesEndWithoutAnEmptyLine)
     m.subject = QStringLiteral("Slip");
     m.body = QStringLiteral("see the file");
     m.uuencode = true;
-    m.priority = 1;
+    m.setPriority(1);
     m.attachments = {path};
     const ComposedMail c = composeMessage(m);
     ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();

@@ -130,7 +130,8 @@ TEST(Smtp, SendsBodyAndAttachmentAfterLogIn)
     ASSERT_EQ(parts.size(), 2);
     const QJsonObject text = parts.at(0).toObject();
     EXPECT_EQ(text.value(QStringLiteral("content_type")).toString(), QStringLiteral("text/plain"));
-    EXPECT_EQ(partData(text), m.body.toUtf8());
+    // An empty line before the body (the second after the headers) and two after it.
+    EXPECT_EQ(partData(text), "\r\n" + m.body.toUtf8() + "\r\n\r\n");
     const QJsonObject file = parts.at(1).toObject();
     EXPECT_TRUE(file.value(QStringLiteral("is_attachment")).toBool());
     EXPECT_EQ(file.value(QStringLiteral("content_type")).toString(), QStringLiteral("application/pdf"));
@@ -167,7 +168,7 @@ TEST(Smtp, SeveralRecipientsHtmlBodyAndNonAsciiNames)
     const QJsonArray parts = got.value(QStringLiteral("parts")).toArray();
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(parts.at(0).toObject().value(QStringLiteral("content_type")).toString(), QStringLiteral("text/html"));
-    EXPECT_EQ(partData(parts.at(0).toObject()), m.body.toUtf8());
+    EXPECT_EQ(partData(parts.at(0).toObject()), "\r\n" + m.body.toUtf8() + "\r\n\r\n");
     EXPECT_EQ(parts.at(1).toObject().value(QStringLiteral("filename")).toString(), QStringLiteral("वेतन \"पर्ची\".pdf"));
     EXPECT_EQ(partData(parts.at(1).toObject()), QByteArray("%PDF-1.4 one"));
     EXPECT_EQ(parts.at(2).toObject().value(QStringLiteral("filename")).toString(), QStringLiteral("notes.txt"));
@@ -522,7 +523,7 @@ TEST(Smtp, NamesInIndianScriptsAndDottedLinesArriveAsWritten)
     const QJsonArray parts = got.value(QStringLiteral("parts")).toArray();
     ASSERT_EQ(parts.size(), 1);
     EXPECT_EQ(parts.at(0).toObject().value(QStringLiteral("content_type")).toString(), QStringLiteral("text/plain"));
-    EXPECT_EQ(partData(parts.at(0).toObject()), m.body.toUtf8() + "\r\n");
+    EXPECT_EQ(partData(parts.at(0).toObject()), "\r\n" + m.body.toUtf8() + "\r\n\r\n\r\n");
     // On the wire the names are encoded words: no raw byte above 127 in the headers.
     const QByteArray raw = sink.raw(1);
     const QByteArray head = raw.left(raw.indexOf("\r\n\r\n"));

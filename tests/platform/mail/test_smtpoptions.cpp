@@ -321,7 +321,7 @@ TEST(SmtpOptions, PriorityReceiptAndContentBaseArriveAsHeadersAndNothingMore)
     ASSERT_GT(sink.port, 0);
     MailMessage m = plainMessage();
     m.fromName = QStringLiteral("Payroll\r\nBcc: victim@else.in");
-    m.priority = 1;
+    m.setPriority(1);
     m.receipt = true;
     m.html = true;
     m.body = QStringLiteral("<p>Dear Ravi</p><img src=\"logo.png\">");

@@ -93,6 +93,43 @@ TEST_P(DocumentUploadTest, ComputationSheetsAsPagesComeFromOneTaxRun)
     EXPECT_TRUE(page.contains(QStringLiteral("Health and Education Cess")));
 }
 
+// A computation page that cannot be made (no taxable head: the run computed nobody) is told in
+// the error box of GenerateComputationHTML as it happens, the employee gets no row, and the run
+// goes on with the next.
+TEST_P(DocumentUploadTest, AComputationPageThatFailsIsToldInItsProceduresErrorBox)
+{
+    UploadContext u = upload();
+    u.filter.employees = {QStringLiteral("Asha Rao"), QStringLiteral("Meena Shah")};
+    QStringList told;
+    u.tellProcedureError = [&](const std::exception& e, const QString& procedure) {
+        told << procedure + QStringLiteral(": ") + QString::fromUtf8(e.what());
+    };
+    const UploadOutcome out = portal::uploadComputationPages(u);
+    const QString why = QStringLiteral("GenerateComputationHTML: No income-tax computation of this computer's last run for this employee.");
+    EXPECT_EQ(told.join(QLatin1Char('|')).toStdString(), QStringList({why, why}).join(QLatin1Char('|')).toStdString());
+    EXPECT_EQ(out.toldFailures, 2);
+    EXPECT_TRUE(out.failures.isEmpty()) << said(out);
+    EXPECT_EQ(out.written, 0);
+    EXPECT_EQ(rowCount(QStringLiteral("COMPSHEET")), 0);
+}
+
+// An HTML salary slip that cannot be made (its leave query fails) is told in the error box of
+// GenerateSalarySlipHTML as it happens; the employee gets no row and the run goes on.
+TEST_P(DocumentUploadTest, ASlipPageThatFailsIsToldInItsProceduresErrorBox)
+{
+    db().execute(QStringLiteral("ALTER TABLE LEAVETRAN RENAME TO LEAVETRAN_AWAY"));
+    UploadContext u = upload();
+    u.filter.employees = {QStringLiteral("Asha Rao")};
+    QStringList told;
+    u.tellProcedureError = [&](const std::exception&, const QString& procedure) { told << procedure; };
+    const UploadOutcome out = portal::uploadSalarySlipPages(u);
+    EXPECT_EQ(told, QStringList{QStringLiteral("GenerateSalarySlipHTML")});
+    EXPECT_EQ(out.toldFailures, 1);
+    EXPECT_TRUE(out.failures.isEmpty()) << said(out);
+    EXPECT_EQ(out.written, 0);
+    EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 0);
+}
+
 TEST_P(DocumentUploadTest, ComputationSheetsSavedLocallyLeaveThePortalAlone)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE E_D = 'E'"));

@@ -257,6 +257,9 @@ portal::UploadRequest UPLOADF::request() const
         else
             Messages::plain(text);
     };
+    r.tellProcedureError = [](const std::exception& e, const QString& procedure) {
+        Messages::error(e, QStringLiteral("UPLOADF"), procedure);
+    };
     r.filter.employees = portal::pickedNames(MALL_EMP_NAME->text());
     r.filter.departments = portal::pickedNames(MALL_DEPT->text());
     r.filter.locations = portal::pickedNames(MALL_LOCATION->text());
