@@ -2,6 +2,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "tax/form16/form12b.h"
 #include "tax/form16/itr1.h"
+#include "tax/form16/outputfiles.h"
 #include "tests/platform/workbook/ziptools.h"
 
 #include <QDir>
@@ -46,6 +47,18 @@ TEST(Itr1Names, NamesSplitIntoFirstMiddleAndLast)
     }
     EXPECT_EQ(ff::dashIfBlank(QStringLiteral("  ")), QStringLiteral("-"));
     EXPECT_EQ(ff::dashIfBlank(QStringLiteral(" x")), QStringLiteral(" x"));
+}
+
+// A code names its file as stored; only what a file name cannot hold is written otherwise, so that
+// no two codes share a name.
+TEST(CodeFileName, TheCodeAsStoredWithSlashesPercentsAndLoneDotsWrittenOut)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"E 1", "E 1"},   {"E_1", "E_1"},     {"*?", "*?"},       {"A:1", "A:1"},      {"A/1", "A%2F1"},         {"A\\1", "A%5C1"},
+        {"A%2F1", "A%252F1"}, {"..", "%2E%2E"}, {".", "%2E"},   {"a.b", "a.b"},      {"", "77"},
+    };
+    for (const auto& [code, name] : cases)
+        EXPECT_EQ(ff::codeFileName(QString::fromLatin1(code), QStringLiteral("77")), QLatin1String(name)) << code;
 }
 
 class Form12BItr1Test : public Form16Fixture {};
@@ -113,6 +126,51 @@ TEST_P(Form12BItr1Test, Form12BOfTheFirstPickedWithTheMonthsOfTheYearAndTheLogOn
     EXPECT_EQ(workbook::Workbook::open(rc.files[0]).sheets()[0].text(QStringLiteral("L5")), QStringLiteral("Bala Iyer"));
 }
 
+// The form is of the lowest EMP_ID among the picked employees that pass the reports form's
+// criteria; when none passes, "Data not found." after every picked employee was computed.
+TEST_P(Form12BItr1Test, Form12BOfTheLowestPickedThatPassesTheCriteria)
+{
+    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10), QDate(2020, 1, 1), {}, 1);
+    const int b = employee(QStringLiteral("Bala Iyer"), QDate(1985, 1, 2), QDate(2020, 1, 1), {}, 2);
+    for (int e : {a, b}) {
+        record(e, kFy12B, QStringLiteral("OLD"));
+        for (int m = 6; m <= 8; ++m)
+            month(e, QDate(2025, m, 1), 50000, 20000, 40000, 10000);
+    }
+    const struct {
+        const char* name;
+        SqlFragment criteria;
+        const char* shown;   // nullptr: "Data not found."
+    } cases[] = {
+        {"no criteria", {}, "Asha Rao"},
+        {"Nagpur", {QStringLiteral(" AND EMP.LOCATION = ?"), {2}}, "Bala Iyer"},
+        {"Pune", {QStringLiteral(" AND EMP.LOCATION = ?"), {1}}, "Asha Rao"},
+        {"nowhere", {QStringLiteral(" AND EMP.LOCATION = ?"), {3}}, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        db().exec(QStringLiteral("UPDATE FORM16 SET GGROSS_SALARY = 0"));
+        ff::Form12BRequest req;
+        req.employeeIds = {b, a};
+        req.reportMonth = QDate(2025, 8, 1);
+        req.userName = QStringLiteral("meera");
+        req.mayPrint = true;
+        req.criteria = k.criteria;
+        const ff::OutputResult r = ff::writeForm12BWorkbooks(context(2025), tables, req);
+        for (int e : {a, b})
+            EXPECT_GT(f16(e, "GGROSS_SALARY", kFy12B), 0) << e;
+        if (!k.shown) {
+            EXPECT_EQ(r.status, ff::OutputStatus::NoEmployees);
+            EXPECT_EQ(r.message, QStringLiteral("Data not found."));
+            EXPECT_TRUE(r.files.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
+        ASSERT_EQ(r.files.size(), 1);
+        EXPECT_EQ(workbook::Workbook::open(r.files[0]).sheets()[0].text(QStringLiteral("L5")), QLatin1String(k.shown));
+    }
+}
+
 TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
 {
     const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
@@ -161,9 +219,24 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
     EXPECT_EQ(marked[1], (TextRunRead{QStringLiteral("Asha Rao"), true, false}));
     EXPECT_EQ(marked[3], (TextRunRead{QStringLiteral("Mohan Rao"), true, false}));
     // One workbook per employee code in the user's folder, replaced by the next run.
-    EXPECT_EQ(QFileInfo(r.files[0]).fileName(), QStringLiteral("Asha_Rao_ITR1.xlsx"));
+    EXPECT_EQ(QFileInfo(r.files[0]).fileName(), QStringLiteral("Asha Rao_ITR1.xlsx"));
     EXPECT_EQ(r.files[0], one.files[0]);
-    EXPECT_EQ(QDir(QFileInfo(r.files[0]).path()).entryList({QStringLiteral("*_ITR1*")}, QDir::Files), QStringList{QStringLiteral("Asha_Rao_ITR1.xlsx")});
+    EXPECT_EQ(QDir(QFileInfo(r.files[0]).path()).entryList({QStringLiteral("*_ITR1*")}, QDir::Files), QStringList{QStringLiteral("Asha Rao_ITR1.xlsx")});
+    // Codes that differ keep their own workbooks: each run leaves the other's file as it was.
+    const char* codes[] = {"E 1", "E_1", "..", "*?", "A/1", "A:1", "A%2F1", "."};
+    QSet<QString> files;
+    for (const char* code : codes) {
+        db().exec(QStringLiteral("UPDATE EMP SET EMP_CODE = ? WHERE EMP_ID = ?"), {QString::fromLatin1(code), b});
+        ff::Itr1Request own = req;
+        own.employeeIds = {b};
+        const ff::OutputResult made = ff::writeItr1Workbooks(context(2026), own);
+        ASSERT_EQ(made.files.size(), 1) << code;
+        EXPECT_EQ(QFileInfo(made.files[0]).path() + QLatin1Char('/'), QFileInfo(r.files[0]).path() + QLatin1Char('/')) << code;
+        files.insert(made.files[0]);
+    }
+    EXPECT_EQ(files.size(), int(std::size(codes)));
+    for (const QString& f : files)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     // No employee of the ids chosen: no workbook and no message.
     ff::Itr1Request nobody = req;
     nobody.employeeIds = {99999};
