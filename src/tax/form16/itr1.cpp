@@ -157,10 +157,10 @@ OutputResult writeItr1Workbooks(const payroll::PayrollContext& c, const Itr1Requ
             r.formatCharacters(QStringLiteral("B108"), int(father) + 1, int(e.father.size()), true, false);
         // One workbook per employee code, named by the code as stored: an earlier one of the same
         // code is replaced, and no other code shares it.
-        const QString file = folder + codeFileName(e.code, QString::number(e.id)) + QStringLiteral("_ITR1.xlsx");
+        const QString file = folder + codeFileName(e.code, QString::number(e.id)) + QStringLiteral("_ITR1.XLS");
         QFile::remove(file);
         batch.add(file);
-        saveOwnerOnly(book, file);
+        saveOwnerOnly(book, file, true);
         result.files << file;
         result.employees << e.id;
     }
