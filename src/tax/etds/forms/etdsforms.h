@@ -40,6 +40,10 @@ public:
     QLineEdit* box(const QString& name) const { return m_boxes.value(name); }
     QComboBox* list(const QString& name) const { return m_lists.value(name); }
 
+protected:
+    // Enter moves on as Tab does; an apostrophe is typed as a back-quote, in every box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fillLists();
     QHash<QString, QLineEdit*> m_boxes;
