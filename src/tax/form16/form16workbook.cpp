@@ -321,9 +321,8 @@ void fillCurrent(WorkbookWriter& w, const Certificate& k, bool partBOnly)
         a.setRowsHidden(row, 35);
 }
 
-void fillEarlier(WorkbookWriter& w, const Certificate& k)
+void fillEarlier(Worksheet& s, const Certificate& k)
 {
-    Worksheet& s = w.sheetAt(0);
     const QSqlRecord& f = k.f;
     titles(s, k);
     s.setText(QStringLiteral("B7"), k.deductor.name);
@@ -362,8 +361,6 @@ void fillEarlier(WorkbookWriter& w, const Certificate& k)
     fillDeductionList(s, workSlots(db, QStringLiteral("WK80C"), k.runKey, k.e.id, {QStringLiteral("AMOUNT")}), 58, 62, 3, {9});
     for (int col : {9, 10, 11})
         s.setNumber(63, col, num(f, "QFL_80C"));
-    if (const std::optional<double> limit = earlier80CLimit(k.c.fyStart))
-        s.setNumber(QStringLiteral("I64"), *limit);
     fillDeductionList(s, workSlots(db, QStringLiteral("WK80D"), k.runKey, k.e.id, {QStringLiteral("GAMOUNT"), QStringLiteral("DAMOUNT"), QStringLiteral("AMOUNT")}),
              76, 80, 4, {9, 10, 11});
     s.setNumber(QStringLiteral("L83"), num(f, "QFL_80C") + num(f, "QFL_80D"));
@@ -497,6 +494,12 @@ OutputResult writeForm16Workbooks(const payroll::PayrollContext& c, const TaxTab
 
     OutputBatch batch;
     int done = 0;
+    // The earlier layout: one workbook for the run. Each employee but the last is written on a
+    // fresh copy of the certificate sheet named with his name, after the others; the last stands
+    // on the certificate sheet itself.
+    std::optional<WorkbookWriter> earlier;
+    if (request.layout == Form16Layout::Earlier)
+        earlier.emplace(workbook::fromTemplate(kEarlierTemplate));
     for (const EmployeeInfo& e : emps) {
         const std::optional<QSqlRecord> f = readTaxRecord(c, e.id);
         if (!f) {
@@ -508,11 +511,16 @@ OutputResult writeForm16Workbooks(const payroll::PayrollContext& c, const TaxTab
         const Certificate k{c, *names, deductor ? *deductor : noDeductor, acks, e, *f, dep != deposits.constEnd() ? *dep : none,
                             runKey, printed,
                             regimeText(tables.regimeOf(c.fyStart, f->value(QStringLiteral("TAX_REGIME")).toString()).value_or(Regime::Old))};
-        WorkbookWriter book = workbook::fromTemplate(request.layout == Form16Layout::Earlier ? kEarlierTemplate : kForm16Template);
-        if (request.layout == Form16Layout::Earlier)
-            fillEarlier(book, k);
-        else
-            fillCurrent(book, k, request.partBOnly);
+        if (earlier) {
+            const bool last = &e == &emps.back();
+            fillEarlier(last ? earlier->sheetAt(0) : earlier->copySheet(kSheet, e.name), k);
+            result.employees << e.id;
+            if (request.progress)
+                request.progress(++done, int(emps.size()));
+            continue;
+        }
+        WorkbookWriter book = workbook::fromTemplate(kForm16Template);
+        fillCurrent(book, k, request.partBOnly);
         const QString file = stampedFile(folder, QStringLiteral("_FORM16.XLS"));
         batch.add(file);
         saveOwnerOnly(book, file, true);
@@ -520,6 +528,12 @@ OutputResult writeForm16Workbooks(const payroll::PayrollContext& c, const TaxTab
         result.employees << e.id;
         if (request.progress)
             request.progress(++done, int(emps.size()));
+    }
+    if (earlier) {
+        const QString file = stampedFile(folder, QStringLiteral("_FORM16.XLS"));
+        batch.add(file);
+        saveOwnerOnly(*earlier, file, true);
+        result.files << file;
     }
     batch.commit();
     return result;

@@ -434,27 +434,47 @@ TEST_P(Form16WorkbookTest, TheReportsFormsRunComputesAsOfTheLogOnMonthOverTheCri
     EXPECT_DOUBLE_EQ(f16(a, "GTI", kFy25), 0);
 }
 
-TEST_P(Form16WorkbookTest, TheEarlierLayoutKeepsItsCellsAndThe80CFigureOfTheYear)
+// The earlier layout writes one workbook for the run: the last employee on the certificate sheet,
+// each earlier one on a copy after it named with his name; I64 keeps what the template has.
+TEST_P(Form16WorkbookTest, TheEarlierLayoutWritesOneWorkbookWithASheetPerEmployee)
 {
     const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
-    record(a, kFy25, QStringLiteral("OLD"));
-    paid(a, 2025, 50000, 20000, 40000, 10000);
+    const int b = employee(QStringLiteral("Bala Iyer"), QDate(1985, 1, 2));
+    const int c = employee(QStringLiteral("Chitra Das"), QDate(1975, 3, 3));
+    for (int e : {a, b, c}) {
+        record(e, kFy25, QStringLiteral("OLD"));
+        paid(e, 2025, 50000, 20000, 40000, 10000);
+    }
     const int sbi = bank(QStringLiteral("0510308"));
     deposit(a, QDate(2025, 4, 1), QDate(2025, 5, 7), sbi, QStringLiteral("00101"), 10000, 0, 400);
-    ff::Form16Request req = request({a}, QDate(2025, 6, 1));
+    ff::Form16Request req = request({a, b, c}, QDate(2025, 6, 1));
     req.layout = ff::Form16Layout::Earlier;
     const ff::OutputResult r = ff::writeForm16Workbooks(context(2025), tables, req);
     ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
-    const workbook::Workbook sBook = workbook::Workbook::open(r.files.value(0));
-    const workbook::Sheet& s = sBook.sheets()[0];
-    EXPECT_EQ(t(s, "I7"), QStringLiteral("Asha Rao"));
-    EXPECT_DOUBLE_EQ(n(s, "I64"), 150000);
-    EXPECT_DOUBLE_EQ(n(s, "L93"), f16(a, "TOT_TDS", kFy25));
-    EXPECT_DOUBLE_EQ(n(s, "L89"), f16(a, "SC", kFy25));
-    EXPECT_DOUBLE_EQ(n(s, "L101"), n(s, "K99") + n(s, "K100"));
-    EXPECT_DOUBLE_EQ(n(s, "C108"), 10000);
-    EXPECT_DOUBLE_EQ(n(s, "G108"), 10400);
-    EXPECT_EQ(t(s, "J108"), QStringLiteral("0510308"));
+    ASSERT_EQ(r.files.size(), 1);
+    EXPECT_EQ(r.employees, (QList<int>{a, b, c}));
+    EXPECT_EQ(filesIn(QFileInfo(r.files[0]).path()), QStringList{QFileInfo(r.files[0]).fileName()});
+    const workbook::Workbook book = workbook::Workbook::open(r.files[0]);
+    ASSERT_EQ(book.sheetCount(), 3);
+    const workbook::Sheet& last = book.sheets()[0];
+    const workbook::Sheet& sa = book.sheets()[1];
+    const workbook::Sheet& sb = book.sheets()[2];
+    EXPECT_EQ(sa.name(), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(sb.name(), QStringLiteral("Bala Iyer"));
+    EXPECT_EQ(t(last, "I7"), QStringLiteral("Chitra Das"));
+    EXPECT_EQ(t(sa, "I7"), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(t(sb, "I7"), QStringLiteral("Bala Iyer"));
+    for (const workbook::Sheet* s : {&last, &sa, &sb})
+        EXPECT_TRUE(s->cell(QStringLiteral("I64")).isEmpty()) << s->name().toStdString();
+    EXPECT_DOUBLE_EQ(n(sa, "L93"), f16(a, "TOT_TDS", kFy25));
+    EXPECT_DOUBLE_EQ(n(sa, "L89"), f16(a, "SC", kFy25));
+    EXPECT_DOUBLE_EQ(n(sa, "L101"), n(sa, "K99") + n(sa, "K100"));
+    EXPECT_DOUBLE_EQ(n(sa, "C108"), 10000);
+    EXPECT_DOUBLE_EQ(n(sa, "G108"), 10400);
+    EXPECT_EQ(t(sa, "J108"), QStringLiteral("0510308"));
+    // Only Asha has a challan: nothing of hers on the others' sheets.
+    EXPECT_TRUE(sb.cell(QStringLiteral("C108")).isEmpty());
+    EXPECT_TRUE(last.cell(QStringLiteral("C108")).isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(Form16WorkbookTest);

@@ -1,4 +1,5 @@
 #include "form16fixture.h"
+#include "platform/workbook/workbookreader.h"
 #include "tax/form16/form12ba.h"
 #include "tax/form16/taxformsmodel.h"
 #include "tax/taxformnames.h"
@@ -122,7 +123,10 @@ TEST_P(TaxFormsModelTest, EarlierForm16AndForm12BAWorkbookWithNoOnePickedTakeEve
     ASSERT_TRUE(m.picked().isEmpty());
     const ff::TaxFormResult earlier = m.produce(ff::TaxFormOutput::Form16EarlierWorkbook, options(), tables, recorder());
     ASSERT_EQ(earlier.output.status, ff::OutputStatus::Done) << earlier.output.message.toStdString();
-    EXPECT_EQ(earlier.output.files.size(), 2);
+    // One workbook, a sheet for each.
+    ASSERT_EQ(earlier.output.files.size(), 1);
+    EXPECT_EQ(earlier.output.employees.size(), 2);
+    EXPECT_EQ(workbook::Workbook::open(earlier.output.files[0]).sheetCount(), 2);
     const ff::TaxFormResult perks = m.produce(ff::TaxFormOutput::Form12BAWorkbook, options(), tables, recorder());
     EXPECT_EQ(perks.output.status, ff::OutputStatus::Done) << perks.output.message.toStdString();
 }
