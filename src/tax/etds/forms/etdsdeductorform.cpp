@@ -8,12 +8,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -160,6 +162,18 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
 
 bool COMPCONFGF::eventFilter(QObject* watched, QEvent* event)
 {
+    // The PAN and number boxes are checked on leaving: a refused text keeps the focus.
+    if (event->type() == QEvent::FocusOut && !m_checking) {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (box && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (const std::optional<QString> refused = leavingCheck(box->objectName(), box->text())) {
+                m_checking = true;
+                Messages::info(*refused);
+                m_checking = false;
+                QTimer::singleShot(0, box, [box] { box->setFocus(); });
+            }
+    }
     const FormKey k = formKey(watched, event);
     if (k == FormKey::Enter)
         focusNextChild();

@@ -52,6 +52,7 @@ private:
     QCheckBox* m_personAddChange = nullptr;
     QLabel* m_companyName = nullptr;
     tax::etds::DeductorDetails m_loaded;
+    bool m_checking = false;   // a box's refusal on leaving is being shown
 };
 
 // The acknowledgement numbers of the year's four statements.

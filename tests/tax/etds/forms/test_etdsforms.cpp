@@ -491,6 +491,51 @@ TEST_P(EtdsFormsTest, DeductorBoxesTypeAnApostropheAsABackQuoteAndTakeLongCodesW
     EXPECT_EQ(saved->citAddress, QStringLiteral("D`Souza Rd"));
 }
 
+// Leaving a PAN box that holds no PAN (blank included), or a phone box that holds neither a number
+// nor nothing, says so and keeps the focus in the box.
+TEST_P(EtdsFormsTest, PanAndPhoneBoxesAreCheckedOnLeaving)
+{
+    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 19)"));
+    tax::etds::DeductorDetails stored = deductor();
+    stored.state = stored.personState = 19;
+    storeDeductor(stored);
+    MessageRecorder messages;
+    COMPCONFGF form;
+    form.Validate_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* said;   // nullptr: passes
+    } cases[] = {
+        {"MPAN_NO", "AAACZ1234", "Invalid PAN No..."},        {"MPAN_NO", "", "Invalid PAN No..."},
+        {"MPAN_NO", "AAACZ1234K", nullptr},                   {"MPERSON_PAN_NO", "ABCDE12345", "Invalid PAN No..."},
+        {"MPERSON_PAN_NO", "ABCPJ1234K", nullptr},            {"MPHONE", "022-2200", "Only Numeric Value is Allowed..."},
+        {"MPHONE", "", nullptr},                              {"MPERSON_PHONE", "0222200", nullptr},
+        {"MPERSON_MOBILE", "98200 12345", "Only Numeric Value is Allowed..."}, {"MADD3", "22-B", nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.box) + " " + k.typed);
+        QLineEdit* box = form.box(QLatin1String(k.box));
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        box->setText(QLatin1String(k.typed));
+        messages.clear();
+        QWidget* next = box == form.box(QStringLiteral("MTDS_CIRCLE")) ? form.box(QStringLiteral("MPLACE")) : form.box(QStringLiteral("MTDS_CIRCLE"));
+        next->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        if (k.said) {
+            EXPECT_EQ(messages.texts(), QStringList{QLatin1String(k.said)});
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            box->setText(QString::fromLatin1(std::string(k.box).find("PAN") != std::string::npos ? "AAACZ1234K" : ""));
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), next);
+        }
+    }
+}
+
 // The section list names what the year's statement carries: 92A and 92B in 2025-26, the payment
 // codes 1001 and 1002 in 2026-27, where a 92B carried from the year before shows as 1002 and is
 // saved so.
