@@ -68,6 +68,7 @@ TEST(Messages, PlainFailureBoxLaysOutNumberAndDescription)
         {FailureLayout::NumberThenDescription, "0\nno such table: LEAVEMST"},
         {FailureLayout::DescriptionThenNumber, "no such table: LEAVEMST\n0"},
         {FailureLayout::NumberJoined, "0no such table: LEAVEMST"},
+        {FailureLayout::DescriptionJoined, "no such table: LEAVEMST0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -178,6 +178,8 @@ QString failureText(const std::exception& e, FailureLayout layout)
         return description + QStringLiteral("\n0");
     case FailureLayout::NumberJoined:
         return QStringLiteral("0") + description;
+    case FailureLayout::DescriptionJoined:
+        return description + QStringLiteral("0");
     case FailureLayout::Description:
         break;
     }

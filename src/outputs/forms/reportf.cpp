@@ -155,6 +155,8 @@ FailureBox failureBox(const QString& option, ReportMode mode)
     FailureBox box{trappingProcedure(option, mode)};
     if (mode == ReportMode::Workbook && (option == QLatin1String("OBONUS") || option == QLatin1String("OCTC")))
         box.layout = FailureLayout::NumberThenDescription;
+    if (option == QLatin1String("OITR"))   // the ITR-1 workbook: the description directly followed by its number
+        box.layout = FailureLayout::DescriptionJoined;
     return box;
 }
 

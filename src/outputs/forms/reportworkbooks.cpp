@@ -115,10 +115,7 @@ void REPORTF::Print_Tax_Forms(ReportMode mode)
         output = TaxFormOutput::Form12B;
 
     const ReportRequest request = m_model.buildRequest(*current);
-    QList<int> ids = request.employeeIds;
-    // The workbook certifies one employee: the first of those picked.
-    if (output == TaxFormOutput::Form16Workbook && ids.size() > 1)
-        ids = {ids.first()};
+    const QList<int> ids = request.employeeIds;
     TaxFormOptions o;
     o.reportMonth = m_model.reportMonth(*current);
     o.partBOnly = m_model.partBOnly;
@@ -153,6 +150,12 @@ void REPORTF::Print_Tax_Forms(ReportMode mode)
     const TaxFormResult result = listed.produce(output, o, tables, [](const reports::ReportJob& job, const QString& file) {
         renderTaxOutput(job, file);
     });
+    if (output == TaxFormOutput::Form16Workbook && result.output.status != OutputStatus::NoRight) {
+        // The certificate's computation ran as of the salary month, which the form now shows.
+        const QDate month = current->monthStart();
+        MMNTH->setCurrentText(QLocale::c().monthName(month.month()));
+        MMONTH->setText(month.toString(QStringLiteral("dd/MM/yyyy")));
+    }
     for (const QString& notice : result.output.notices)
         Messages::info(notice);
     if (result.output.status != OutputStatus::Done) {

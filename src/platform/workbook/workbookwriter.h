@@ -95,7 +95,7 @@ public:
     // Sets bold and underline on `length` characters of the cell's text from the `start`-th
     // (1-based), as a run within the cell. Runs add up; writing the cell again drops them. Throws
     // when the cell holds no text or the characters lie outside it; a length of 0 changes nothing.
-    // Written in .xlsx; saveXls refuses a cell with runs.
+    // saveXls keeps them too, for a text of up to some 1,370 characters.
     void formatCharacters(int row, int column, int start, int length, bool bold, bool underline);
     void formatCharacters(const QString& address, int start, int length, bool bold, bool underline);
     std::vector<TextRun> characterFormats(int row, int column) const;

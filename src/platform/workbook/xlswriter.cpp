@@ -120,9 +120,8 @@ class StyleTable {
 public:
     StyleTable() : m_palette(kDefaultPalette) {}
 
-    int xf(const CellStyle& st, const QString& file)
+    Font fontOf(const CellStyle& st, const QString& file)
     {
-        Xf x;
         Font f;
         f.name = st.fontName.trimmed().isEmpty() ? QStringLiteral("Arial") : st.fontName.trimmed();
         if (f.name.size() > 31)
@@ -133,7 +132,22 @@ public:
         f.italic = st.italic;
         f.underline = st.underline;
         f.colour = st.fontColor.isValid() ? colour(st.fontColor) : kAutoColour;
-        x.font = fontIndex(f);
+        return f;
+    }
+
+    // The font index of the cell's font made bold and/or underlined, for a run of its characters.
+    int runFont(const CellStyle& st, const QString& file, bool bold, bool underline)
+    {
+        Font f = fontOf(st, file);
+        f.bold = f.bold || bold;
+        f.underline = f.underline || underline;
+        return fontIndex(f);
+    }
+
+    int xf(const CellStyle& st, const QString& file)
+    {
+        Xf x;
+        x.font = fontIndex(fontOf(st, file));
         x.format = formatIndex(st.numberFormat);
         quint8 h = 0;
         switch (st.hAlign) {
@@ -289,7 +303,12 @@ private:
 // The shared string table and its index, with CONTINUE records where it outgrows one record.
 // `buckets` gets, for every `perBucket`-th string, its offset from the table's first byte and
 // from the start of the record that holds it.
-Bytes sharedStrings(const QStringList& strings, int total, int perBucket, std::vector<std::pair<int, int>>& buckets)
+// A text's formatting runs: from the character (0-based) on, the font index, as the string table
+// stores them.
+using StringRuns = std::vector<std::pair<int, int>>;
+
+Bytes sharedStrings(const QStringList& strings, const std::vector<StringRuns>& runs, int total, int perBucket,
+                    std::vector<std::pair<int, int>>& buckets)
 {
     Bytes out;
     Bytes cur;
@@ -303,6 +322,25 @@ Bytes sharedStrings(const QStringList& strings, int total, int perBucket, std::v
     };
     for (int n = 0; n < strings.size(); ++n) {
         const QString& s = strings.at(n);
+        const StringRuns& rich = runs[size_t(n)];
+        if (!rich.empty()) {
+            // A text with runs is kept whole in one record: its length, flags, run count, characters
+            // and runs.
+            const int need = 5 + 2 * int(s.size()) + 4 * int(rich.size());
+            if (kMaxRecordData - cur.size() < need)
+                flush();
+            if (n % perBucket == 0)
+                buckets.emplace_back(out.size() + 4 + cur.size(), 4 + cur.size());
+            cur.u16(quint16(s.size()));
+            cur.u8(0x09);
+            cur.u16(quint16(rich.size()));
+            cur.chars(s);
+            for (const auto& [from, font] : rich) {
+                cur.u16(quint16(from));
+                cur.u16(quint16(font));
+            }
+            continue;
+        }
         if (kMaxRecordData - cur.size() < 3 + (s.isEmpty() ? 0 : 2))
             flush();
         if (n % perBucket == 0)
@@ -434,7 +472,8 @@ void WorkbookWriter::saveXls(const QString& file) const
 
     StyleTable styles;
     QStringList strings;
-    QHash<QString, int> stringIndex;
+    std::vector<StringRuns> stringRuns;
+    QHash<QString, int> stringIndex;   // by the text, and for a text with runs its runs after a NUL
     int stringUses = 0;
     std::vector<Bytes> sheetStreams;
 
@@ -457,8 +496,8 @@ void WorkbookWriter::saveXls(const QString& file) const
             if (c.kind == Worksheet::Kind::Formula)
                 target.fail(QStringLiteral("%1, cell %2 holds a formula, which this writer does not put in an .xls file")
                                  .arg(where, CellAddress{pos.first, pos.second}.toString()));
-            if (!c.runs.empty())
-                target.fail(QStringLiteral("%1, cell %2 has characters in a font of their own, which this writer does not put in an .xls file")
+            if (!c.runs.empty() && c.kind == Worksheet::Kind::Text && 5 + 6 * c.text.size() > kMaxRecordData)
+                target.fail(QStringLiteral("%1, cell %2 has too long a text with characters in a font of their own for an .xls file")
                                  .arg(where, CellAddress{pos.first, pos.second}.toString()));
             if (c.kind == Worksheet::Kind::Text && c.text.size() > kMaxText)
                 target.fail(QStringLiteral("%1, cell %2 holds more text than a cell takes")
@@ -559,10 +598,33 @@ void WorkbookWriter::saveXls(const QString& file) const
                         record(d, 0x0201, cell);
                         break;
                     case Worksheet::Kind::Text: {
-                        auto it = stringIndex.constFind(c->text);
+                        // The runs as fonts from a character on: each character bold and underlined
+                        // as the runs over it add up, a new run wherever that changes.
+                        StringRuns rich;
+                        QString key = c->text;
+                        if (!c->runs.empty()) {
+                            const CellStyle& st = s.m_styles[size_t(c->style)];
+                            std::pair<bool, bool> last{false, false};
+                            for (int i = 0; i < int(c->text.size()); ++i) {
+                                std::pair<bool, bool> here{false, false};
+                                for (const TextRun& r : c->runs)
+                                    if (i >= r.start - 1 && i < r.start - 1 + r.length) {
+                                        here.first = here.first || r.bold;
+                                        here.second = here.second || r.underline;
+                                    }
+                                if (here != last)
+                                    rich.emplace_back(i, styles.runFont(st, file, here.first, here.second));
+                                last = here;
+                            }
+                            key += QChar(0);
+                            for (const auto& [from, font] : rich)
+                                key += QStringLiteral("%1:%2;").arg(from).arg(font);
+                        }
+                        auto it = stringIndex.constFind(key);
                         if (it == stringIndex.constEnd()) {
-                            it = stringIndex.insert(c->text, int(strings.size()));
+                            it = stringIndex.insert(key, int(strings.size()));
                             strings << c->text;
+                            stringRuns.push_back(std::move(rich));
                         }
                         ++stringUses;
                         cell.u32(quint32(*it));
@@ -667,7 +729,7 @@ void WorkbookWriter::saveXls(const QString& file) const
     const int perBucket = std::max(8, int(strings.size() + 127) / 128);
     std::vector<std::pair<int, int>> buckets;
     const int sstAt = g.size();
-    g.raw(sharedStrings(strings, stringUses, perBucket, buckets).data());
+    g.raw(sharedStrings(strings, stringRuns, stringUses, perBucket, buckets).data());
     Bytes ext;
     ext.u16(quint16(perBucket));
     for (const auto& [offset, inRecord] : buckets) {

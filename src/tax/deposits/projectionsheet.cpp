@@ -1,4 +1,5 @@
 #include "tax/deposits/projectionsheet.h"
+#include "reports/criteria.h"
 #include "reports/reportcatalogue.h"
 #include "tax/taxreports.h"
 #include "tax/taxrun.h"
@@ -75,7 +76,9 @@ reports::ReportJob projectionSheetReport(const payroll::PayrollContext& ctx, con
     job.sql += QStringLiteral(" ORDER BY EMP.EMP_NAME");
     const QString company = request.answers.value(reports::kAnswerCompanyName).toString();
     job.formulas.insert(QStringLiteral("MCOMPANY"), company.trimmed().isEmpty() ? ctx.companyName : company);
-    job.formulas.insert(QStringLiteral("MADDRESS"), request.answers.value(reports::kAnswerCompanyAddress).toString());
+    // The one chosen location's address, else the company's.
+    job.formulas.insert(QStringLiteral("MADDRESS"), reports::ReturnLocationAddress(ctx.db, request.locationIds,
+                                                                                    request.answers.value(reports::kAnswerCompanyAddress).toString()));
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("Computation Sheet For The Financial Year  %1-%2 ")
                                                        .arg(ctx.fyStart.year())
                                                        .arg(ctx.fyEnd.year()));

@@ -27,10 +27,11 @@ constexpr int k80DLastColumn = 99;      // CU
 const char* const kOtherIncome[] = {"OTHER_INCOME", "HOUSE_INCOME", "EX_INCOME", "EX_EXEMPTION", "EX_TAX_PAID",
                                     "EX_PF", "EX_TDS_BONUS", "EX_HRA", "EX_PTAX"};
 
+// One name a minute: a second export within the minute replaces the first.
 QString fileFor(const QString& userName)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss-zzz"));
-    return paths::freshFileName(paths::userOutputFolder(userName), QStringLiteral("Export_Emp_Salary_") + stamp, QStringLiteral("_.xlsx"));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
+    return paths::userOutputFolder(userName) + QStringLiteral("Export_Emp_Salary_") + stamp + QStringLiteral("_.XLS");
 }
 
 void layout(workbook::WorkbookWriter& w)
@@ -251,7 +252,8 @@ SalaryDetailResult exportSalaryDetail(const payroll::PayrollContext& ctx, const 
         }
     }
     out.file = fileFor(ctx.userName);
-    book.save(out.file);
+    QFile::remove(out.file);
+    book.saveXls(out.file);
     paths::restrictToOwner(out.file);
     out.status = ExportStatus::Written;
     out.employees = int(emps.size());

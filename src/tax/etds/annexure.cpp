@@ -36,7 +36,7 @@ bool saveBook(workbook::WorkbookWriter& book, const QString& file, AnnexureResul
 {
     try {
         paths::ensureOwnerOnlyFile(file);
-        book.save(file);
+        book.saveXls(file);
     } catch (const workbook::WorkbookError& e) {
         QFile::remove(file);
         result.message = e.text();
@@ -54,7 +54,7 @@ QString annexureFileName(const QString& userName, const QDate& fyStart)
     const QString statement = names && !names->statementButton.isEmpty() ? names->statementButton : QStringLiteral("24Q");
     const QString stamp = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("dd-MMM-yyyy-HH-mm-ss"));
     return paths::freshFileName(paths::userOutputFolder(userName), QStringLiteral("WK") + statement + QLatin1Char('_') + stamp,
-                                QStringLiteral(".xlsx"));
+                                QStringLiteral(".XLS"));
 }
 
 std::optional<double> landlordPanRent(const QDate& fyStart)

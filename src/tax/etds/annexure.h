@@ -29,8 +29,8 @@ std::optional<double> landlordPanRent(const QDate& fyStart);
 bool rentCallsForLandlordPans(double yearRent, const std::optional<double>& limit);
 
 // A new name in the user's own folder under PrintReport/, named for the statement of the
-// financial year starting fyStart: WK24Q_dd-MMM-yyyy-HH-mm-ss.xlsx up to 2025-26,
-// WK138_dd-MMM-yyyy-HH-mm-ss.xlsx from the tax year 2026-27.
+// financial year starting fyStart: WK24Q_dd-MMM-yyyy-HH-mm-ss.XLS up to 2025-26,
+// WK138_dd-MMM-yyyy-HH-mm-ss.XLS from the tax year 2026-27, in the older workbook format.
 QString annexureFileName(const QString& userName, const QDate& fyStart);
 // Writes the workbook to `file` (owner-only); the previous employer's figures only when
 // `withPreviousEmployer` (setting 65 "Ex-Employer Income Required In Form 16 [Y/N]" is "Y").

@@ -240,6 +240,15 @@ bool isValidPan(const QString& text)
     return re.match(text).hasMatch();
 }
 
+std::optional<QString> leavingCheck(const QString& box, const QString& text)
+{
+    if (box == QLatin1String("MPAN_NO") || box == QLatin1String("MPERSON_PAN_NO"))
+        return isValidPan(text) ? std::nullopt : std::optional<QString>(QStringLiteral("Invalid PAN No..."));
+    if (box == QLatin1String("MPHONE") || box == QLatin1String("MPERSON_PHONE") || box == QLatin1String("MPERSON_MOBILE"))
+        return text.isEmpty() || isNumber(text) ? std::nullopt : std::optional<QString>(QStringLiteral("Only Numeric Value is Allowed..."));
+    return std::nullopt;
+}
+
 QList<SectionChoice> sectionCodeChoices(const QDate& fyStart)
 {
     QList<SectionChoice> out;

@@ -44,6 +44,10 @@ std::optional<DeductorDetails> readDeductor(const db::Database& db);
 void writeDeductor(const db::Database& db, const DeductorDetails& d);
 
 bool isValidPan(const QString& text);
+// The check of a box on leaving it: a PAN box ("MPAN_NO", "MPERSON_PAN_NO") must hold a PAN, a
+// blank one included; a phone or mobile box ("MPHONE", "MPERSON_PHONE", "MPERSON_MOBILE") is
+// blank or a number. The refusal's message; none when the text passes or the box has no check.
+std::optional<QString> leavingCheck(const QString& box, const QString& text);
 
 // Why a save is refused: the field (its control name) and the message.
 struct SaveRefusal {

@@ -92,6 +92,12 @@ public:
         if (spec.form == QLatin1String("noPanReason") && src.scope == Kind::Deductee && s.deductee
             && s.deductee->value(QStringLiteral("TOT_AMT")).toDouble() <= 0)
             return {};
+        // Whether the record's tax was deducted at all: the share's tax, or the year's deduction.
+        m_taxDeducted = true;
+        if (src.scope == Kind::Deductee && s.deductee)
+            m_taxDeducted = s.deductee->value(QStringLiteral("TOT_AMT")).toDouble() > 0;
+        else if (src.scope == Kind::Salary && s.salary)
+            m_taxDeducted = s.salary->value(QStringLiteral("TDS_DED")).toDouble() > 0;
         return format(spec, v, name, s.who);
     }
 
@@ -107,6 +113,7 @@ private:
     using Kind = Source::Kind;
     QHash<QString, Source> m_sources;
     QSet<QString> m_warned;
+    bool m_taxDeducted = true;   // of the record being written
 
     Source& sourceOf(const QString& source)
     {
@@ -157,7 +164,8 @@ private:
         }
         if (f == QLatin1String("deducteePan") && v.toString().trimmed().isEmpty()) {
             // An employee without a PAN is reported with the marker the layout gives for it.
-            const QString w = QStringLiteral("%1 has no PAN: the statement shows %2 (PAN not available), and tax is due at the higher rate.")
+            const QString w = (m_taxDeducted ? QStringLiteral("%1 has no PAN: the statement shows %2 (PAN not available), and tax is due at the higher rate.")
+                                             : QStringLiteral("%1 has no PAN: the statement shows %2 (PAN not available); no tax was deducted."))
                                   .arg(who.section(QStringLiteral(" under "), 0, 0), kPanNotAvailable);
             if (warnings && !m_warned.contains(w)) {
                 m_warned.insert(w);

@@ -68,9 +68,13 @@ OutputResult writeForm12BWorkbooks(const payroll::PayrollContext& c, const TaxTa
     const QString folder = userFolder(request.userName);
     const QString month =
         QLocale::c().toString(request.loginDate.isValid() ? request.loginDate : request.reportMonth, QStringLiteral("MMM-yyyy"));
-    // Every picked employee is computed; the form is of one: the lowest EMP_ID with a record of
-    // the year.
-    std::vector<EmployeeInfo> byId = emps;
+    // Every picked employee is computed; the form is of one: the lowest EMP_ID among those the
+    // criteria select, with a record of the year.
+    const QList<int> selected = selectedBy(c, request.criteria, ids);
+    std::vector<EmployeeInfo> byId;
+    for (const EmployeeInfo& e : emps)
+        if (selected.contains(e.id))
+            byId.push_back(e);
     std::sort(byId.begin(), byId.end(), [](const EmployeeInfo& x, const EmployeeInfo& y) { return x.id < y.id; });
     OutputBatch batch;
     for (const EmployeeInfo& e : byId) {

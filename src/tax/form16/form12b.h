@@ -22,6 +22,7 @@ struct Form12BRequest {
     QString userName;
     bool mayPrint = false;
     std::function<QString(double)> amountInWords;
+    SqlFragment criteria;       // the reports form's criteria: the form is of a picked employee they select
 };
 
 // The months of the financial year in which the employee was in service: from the later of the

@@ -5,6 +5,7 @@
 #include "tax/taxoutput.h"
 #include "tax/taxrun.h"
 
+#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <QRegularExpression>
@@ -194,11 +195,12 @@ OutputResult writeForm12BAWorkbook(const payroll::PayrollContext& c, const Form1
                               .arg(d->person, d->fatherName, d->designation, d->name, names->act));
         }
     }
-    const QString file = uniqueFile(userFolder(request.userName), (first.code.isEmpty() ? QString::number(first.id) : first.code) + QStringLiteral("12BA"),
-                                    QStringLiteral(".xlsx"));
+    // Named by the first employee's code: an earlier workbook of that name gives way to this one.
+    const QString file = userFolder(request.userName) + codeFileName(first.code, QString::number(first.id)) + QStringLiteral("12BA.XLS");
+    QFile::remove(file);
     OutputBatch batch;
     batch.add(file);
-    saveOwnerOnly(book, file);
+    saveOwnerOnly(book, file, true);
     batch.commit();
     result.files << file;
     return result;
@@ -210,8 +212,12 @@ std::optional<reports::ReportJob> form12baStatementJob(const payroll::PayrollCon
     const std::optional<TaxFormNames> names = taxFormNames(c.fyStart, message);
     if (!names)
         return std::nullopt;
-    if (!ids.isEmpty())
-        computeForm12BA(c, ids);
+    // The perquisite lines are rebuilt for the listed employees of the user's locations only.
+    QList<int> allowed;
+    for (const EmployeeInfo& e : readEmployees(c, ids))
+        allowed << e.id;
+    if (!allowed.isEmpty())
+        computeForm12BA(c, allowed);
     reports::ReportJob j = tax::form12baJob(c, ids, certificateDate, criteria);
     return j;
 }

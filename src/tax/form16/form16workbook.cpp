@@ -7,6 +7,8 @@
 #include "tax/taxrun.h"
 
 #include <QLocale>
+#include <QSqlRecord>
+#include <algorithm>
 #include <QSqlQuery>
 #include <stdexcept>
 
@@ -161,11 +163,10 @@ std::vector<DeductionSlot> workSlots(const db::Database& db, const QString& tabl
     return out;
 }
 
+// Two address lines joined by a comma, blank or not.
 QString joined(const QString& a, const QString& b)
 {
-    if (a.isEmpty())
-        return b;
-    return b.isEmpty() ? a : a + QLatin1Char(',') + b;
+    return a + QLatin1Char(',') + b;
 }
 
 // The verification of the certificate. Its last sentence follows the year's law: the certificate
@@ -320,9 +321,8 @@ void fillCurrent(WorkbookWriter& w, const Certificate& k, bool partBOnly)
         a.setRowsHidden(row, 35);
 }
 
-void fillEarlier(WorkbookWriter& w, const Certificate& k)
+void fillEarlier(Worksheet& s, const Certificate& k)
 {
-    Worksheet& s = w.sheetAt(0);
     const QSqlRecord& f = k.f;
     titles(s, k);
     s.setText(QStringLiteral("B7"), k.deductor.name);
@@ -361,8 +361,6 @@ void fillEarlier(WorkbookWriter& w, const Certificate& k)
     fillDeductionList(s, workSlots(db, QStringLiteral("WK80C"), k.runKey, k.e.id, {QStringLiteral("AMOUNT")}), 58, 62, 3, {9});
     for (int col : {9, 10, 11})
         s.setNumber(63, col, num(f, "QFL_80C"));
-    if (const std::optional<double> limit = earlier80CLimit(k.c.fyStart))
-        s.setNumber(QStringLiteral("I64"), *limit);
     fillDeductionList(s, workSlots(db, QStringLiteral("WK80D"), k.runKey, k.e.id, {QStringLiteral("GAMOUNT"), QStringLiteral("DAMOUNT"), QStringLiteral("AMOUNT")}),
              76, 80, 4, {9, 10, 11});
     s.setNumber(QStringLiteral("L83"), num(f, "QFL_80C") + num(f, "QFL_80D"));
@@ -433,26 +431,53 @@ void registerForm16Templates()
 OutputResult writeForm16Workbooks(const payroll::PayrollContext& c, const TaxTables& tables, const Form16Request& request)
 {
     OutputResult result;
-    const OutputStart start = startOutput(c, request.mayPrint, request.employeeIds,
-                                          request.layout == Form16Layout::Current ? QStringLiteral("Please Select Single Employee...")
-                                                                                  : noEmployeeMessage(),
-                                          QStringLiteral("Record Not Found..."));
+    const QString noPick = request.layout == Form16Layout::Current ? QStringLiteral("Please Select Single Employee...") : noEmployeeMessage();
+    RunRequest run;
+    // The reports form's run computes as of the log-on month, whatever month the form shows.
+    run.reportMonth = request.criteria ? c.monthStart : request.reportMonth;
+    run.form16 = true;
+    run.workstation = request.workstation;
+    run.mayWrite = true;
+    run.amountInWords = request.amountInWords;
+    QList<int> certified = request.employeeIds;
+    QString runKey;
+    if (request.criteria) {
+        // The reports form's run computes first, over the employees its criteria select, whatever
+        // was picked; only then is the pick looked at.
+        if (!request.mayPrint)
+            return {OutputStatus::NoRight, noRightMessage(), {}, {}, {}};
+        const QList<int> selected = request.criteria->isEmpty() ? QList<int>() : selectedBy(c, *request.criteria);
+        if (request.criteria->isEmpty() || !selected.isEmpty()) {
+            run.employeeIds = selected;   // empty: everyone of the user's locations
+            const RunResult computed = runTaxComputation(c, tables, run);
+            if (computed.status != RunStatus::Done)
+                return {OutputStatus::NotComputed, computed.message, {}, {}, {}};
+            runKey = computed.runKey;
+        }
+        if (certified.isEmpty())
+            return {OutputStatus::NoEmployees, noPick, {}, {}, {}};
+        // One certificate: the first picked employee the computation covered.
+        const auto covered = std::find_if(certified.cbegin(), certified.cend(), [&](int id) {
+            return request.criteria->isEmpty() || selected.contains(id);
+        });
+        if (covered == certified.cend())
+            return {OutputStatus::NotComputed, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"), {}, {}, {}};
+        certified = {*covered};
+    }
+    const OutputStart start = startOutput(c, request.mayPrint, certified, noPick, QStringLiteral("Record Not Found..."));
     if (start.refused)
         return *start.refused;
     const std::optional<TaxFormNames>& names = start.names;
     const std::vector<EmployeeInfo>& emps = start.employees;
     const QList<int>& ids = start.ids;
 
-    RunRequest run;
-    run.reportMonth = request.reportMonth;
-    run.employeeIds = ids;
-    run.form16 = true;
-    run.workstation = request.workstation;
-    run.mayWrite = true;
-    run.amountInWords = request.amountInWords;
-    const RunResult computed = runTaxComputation(c, tables, run);
-    if (computed.status != RunStatus::Done)
-        return {OutputStatus::NotComputed, computed.message, {}, {}, {}};
+    if (!request.criteria) {
+        run.employeeIds = ids;
+        const RunResult computed = runTaxComputation(c, tables, run);
+        if (computed.status != RunStatus::Done)
+            return {OutputStatus::NotComputed, computed.message, {}, {}, {}};
+        runKey = computed.runKey;
+    }
 
     registerForm16Templates();
     const std::optional<Deductor> deductor = readDeductor(c.db);
@@ -469,6 +494,12 @@ OutputResult writeForm16Workbooks(const payroll::PayrollContext& c, const TaxTab
 
     OutputBatch batch;
     int done = 0;
+    // The earlier layout: one workbook for the run. Each employee but the last is written on a
+    // fresh copy of the certificate sheet named with his name, after the others; the last stands
+    // on the certificate sheet itself.
+    std::optional<WorkbookWriter> earlier;
+    if (request.layout == Form16Layout::Earlier)
+        earlier.emplace(workbook::fromTemplate(kEarlierTemplate));
     for (const EmployeeInfo& e : emps) {
         const std::optional<QSqlRecord> f = readTaxRecord(c, e.id);
         if (!f) {
@@ -478,20 +509,31 @@ OutputResult writeForm16Workbooks(const payroll::PayrollContext& c, const TaxTab
         }
         const auto dep = deposits.constFind(e.id);
         const Certificate k{c, *names, deductor ? *deductor : noDeductor, acks, e, *f, dep != deposits.constEnd() ? *dep : none,
-                            computed.runKey, printed,
+                            runKey, printed,
                             regimeText(tables.regimeOf(c.fyStart, f->value(QStringLiteral("TAX_REGIME")).toString()).value_or(Regime::Old))};
-        WorkbookWriter book = workbook::fromTemplate(request.layout == Form16Layout::Earlier ? kEarlierTemplate : kForm16Template);
-        if (request.layout == Form16Layout::Earlier)
-            fillEarlier(book, k);
-        else
-            fillCurrent(book, k, request.partBOnly);
-        const QString file = uniqueFile(folder, e.code.isEmpty() ? QString::number(e.id) : e.code, QStringLiteral("_FORM16.xlsx"));
+        if (earlier) {
+            const bool last = &e == &emps.back();
+            fillEarlier(last ? earlier->sheetAt(0) : earlier->copySheet(kSheet, e.name), k);
+            result.employees << e.id;
+            if (request.progress)
+                request.progress(++done, int(emps.size()));
+            continue;
+        }
+        WorkbookWriter book = workbook::fromTemplate(kForm16Template);
+        fillCurrent(book, k, request.partBOnly);
+        const QString file = stampedFile(folder, QStringLiteral("_FORM16.XLS"));
         batch.add(file);
-        saveOwnerOnly(book, file);
+        saveOwnerOnly(book, file, true);
         result.files << file;
         result.employees << e.id;
         if (request.progress)
             request.progress(++done, int(emps.size()));
+    }
+    if (earlier) {
+        const QString file = stampedFile(folder, QStringLiteral("_FORM16.XLS"));
+        batch.add(file);
+        saveOwnerOnly(*earlier, file, true);
+        result.files << file;
     }
     batch.commit();
     return result;

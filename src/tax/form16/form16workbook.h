@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
+#include "foundation/context/sqlfragment.h"
 #include "tax/form16/taxformdata.h"
 #include "tax/taxtables.h"
 
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zorv::workbook {
@@ -32,7 +34,13 @@ enum class Form16Layout {
 
 struct Form16Request {
     QList<int> employeeIds;          // the employees to certify; required
-    QDate reportMonth;               // the month the computation runs for
+    QDate reportMonth;               // the month the computation runs for (not with `criteria`)
+    // The reports form's run: the computation goes first, as of the log-on month and before the
+    // pick is looked at, over the employees these criteria select (everyone of the user's
+    // locations when they are empty);
+    // then one certificate is written, for the first picked employee among them. Not set: the
+    // computation runs for the picked employees and each gets a certificate.
+    std::optional<SqlFragment> criteria;
     bool partBOnly = false;          // Part A written with its rows hidden
     Form16Layout layout = Form16Layout::Current;
     QString workstation;             // the computer's name (the run's work rows)

@@ -155,11 +155,12 @@ OutputResult writeItr1Workbooks(const payroll::PayrollContext& c, const Itr1Requ
         r.formatCharacters(QStringLiteral("B108"), 6, int(e.name.size()), true, false);
         if (const qsizetype father = e.father.isEmpty() ? -1 : verification.indexOf(e.father); father >= 0)
             r.formatCharacters(QStringLiteral("B108"), int(father) + 1, int(e.father.size()), true, false);
-        // One workbook per employee code: an earlier one of the same code is replaced.
-        const QString file = namedFile(folder, (e.code.isEmpty() ? QString::number(e.id) : e.code) + QStringLiteral("_ITR1"), QStringLiteral(".xlsx"));
+        // One workbook per employee code, named by the code as stored: an earlier one of the same
+        // code is replaced, and no other code shares it.
+        const QString file = folder + codeFileName(e.code, QString::number(e.id)) + QStringLiteral("_ITR1.XLS");
         QFile::remove(file);
         batch.add(file);
-        saveOwnerOnly(book, file);
+        saveOwnerOnly(book, file, true);
         result.files << file;
         result.employees << e.id;
     }

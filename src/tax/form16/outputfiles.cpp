@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace zorv::tax::form16 {
@@ -31,9 +32,40 @@ QString uniqueFile(const QString& folder, const QString& tag, const QString& suf
     return paths::freshFileName(folder, stamp + QLatin1Char('_') + plain(tag, QStringLiteral("file")), suffix);
 }
 
+QString fileStamp(const QDateTime& when)
+{
+    return QLocale::c().toString(when, QStringLiteral("dd-MMM-yyyy-HH-mm-ss"));
+}
+
+QString stampedFile(const QString& folder, const QString& suffix)
+{
+    return paths::freshFileName(folder, fileStamp(QDateTime::currentDateTime()), suffix);
+}
+
 QString namedFile(const QString& folder, const QString& tag, const QString& suffix)
 {
     return folder + plain(tag, QStringLiteral("file")) + suffix;
+}
+
+QString codeFileName(const QString& code, const QString& otherwise)
+{
+    if (code.isEmpty())
+        return otherwise;
+    QString name;
+    const bool dotsOnly = code.count(QLatin1Char('.')) == code.size();
+    for (const QChar ch : code) {
+        if (ch == QLatin1Char('%'))
+            name += QStringLiteral("%25");
+        else if (ch == QLatin1Char('/'))
+            name += QStringLiteral("%2F");
+        else if (ch == QLatin1Char('\\'))
+            name += QStringLiteral("%5C");
+        else if (dotsOnly)
+            name += QStringLiteral("%2E");
+        else
+            name += ch;
+    }
+    return name;
 }
 
 void saveOwnerOnly(const workbook::WorkbookWriter& book, const QString& file, bool xls)

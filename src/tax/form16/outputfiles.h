@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,18 @@ QString userFolder(const QString& userName);
 // "<folder><yyyyMMdd-HHmmss-zzz>_<tag><suffix>", with "-2", "-3" ... added while such a file exists.
 // The tag keeps letters, digits, '_' and '-' only.
 QString uniqueFile(const QString& folder, const QString& tag, const QString& suffix);
+// The time stamp of a workbook's name: the date "dd-MMM-yyyy", "-" and the time "HH-mm-ss", for
+// instance 05-Jun-2019-14-03-27.
+QString fileStamp(const QDateTime& when);
+// "<folder><stamp><suffix>" for the present moment, with "-2", "-3" ... added to the stamp while
+// such a file exists.
+QString stampedFile(const QString& folder, const QString& suffix);
 // "<folder><tag><suffix>", the tag reduced as above: one file per tag, which a later run replaces.
 QString namedFile(const QString& folder, const QString& tag, const QString& suffix);
+// An employee code as a file name: the code as stored, with only the characters a file name cannot
+// hold written as "%2F" ("/") and "%5C" ("\\"), "%" itself as "%25", and a code of dots alone
+// with its dots as "%2E"; two codes never give one name. A blank code gives `otherwise`.
+QString codeFileName(const QString& code, const QString& otherwise);
 // Writes the workbook to `file` (complete before it appears; in the older .xls format when
 // `xls`) and narrows it to its owner.
 void saveOwnerOnly(const workbook::WorkbookWriter& book, const QString& file, bool xls = false);

@@ -77,6 +77,25 @@ std::vector<EmployeeInfo> readEmployees(const payroll::PayrollContext& c, const 
     return out;
 }
 
+QList<int> selectedBy(const payroll::PayrollContext& c, const SqlFragment& criteria, const QList<int>& among)
+{
+    QString sql = QStringLiteral("SELECT EMP.EMP_ID FROM EMP WHERE EMP.EMP_ID > 0");
+    db::Params params;
+    if (!among.isEmpty()) {
+        QStringList marks;
+        for (int id : among) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        sql += QStringLiteral(" AND EMP.EMP_ID IN (%1)").arg(marks.join(QLatin1Char(',')));
+    }
+    criteria.appendTo(sql, params);
+    QList<int> ids;
+    for (const QSqlRecord& r : c.db.rows(sql + QStringLiteral(" ORDER BY EMP.EMP_ID"), params))
+        ids << r.value(0).toInt();
+    return ids;
+}
+
 std::optional<QSqlRecord> readTaxRecord(const payroll::PayrollContext& c, int emp)
 {
     return c.db.row(QStringLiteral("SELECT * FROM FORM16 WHERE FY_ID = ? AND EMP_ID = ? ORDER BY ID"), {c.fyId, emp});

@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
+#include "foundation/context/sqlfragment.h"
 #include "tax/taxformnames.h"
 
 #include <QDate>
@@ -32,6 +33,10 @@ struct EmployeeInfo {
 // The employees of the list that exist and lie in the user's allotted locations, in the order of
 // the list. An empty list selects no one.
 std::vector<EmployeeInfo> readEmployees(const payroll::PayrollContext& ctx, const QList<int>& employeeIds);
+
+// The employees that the reports form's criteria (over EMP) select, by EMP_ID; among `among`
+// when it is not empty.
+QList<int> selectedBy(const payroll::PayrollContext& ctx, const SqlFragment& criteria, const QList<int>& among = {});
 
 // The employee's income-tax record of the financial year; none when there is none.
 std::optional<QSqlRecord> readTaxRecord(const payroll::PayrollContext& ctx, int employeeId);

@@ -76,13 +76,12 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
     }
     // With no one picked, the statement of perquisites (shown, for signing or as a workbook) and
     // the earlier Form 16 layout take everyone listed; each other output asks for the employees in its own words.
+    // The Form 16 workbook computes before it looks at the pick.
     const bool everyoneAllowed = output == TaxFormOutput::Form12BAStatement || output == TaxFormOutput::Form16EarlierWorkbook
-        || output == TaxFormOutput::Form12BAWorkbook || output == TaxFormOutput::Form12BASigning;
+        || output == TaxFormOutput::Form12BAWorkbook || output == TaxFormOutput::Form12BASigning || output == TaxFormOutput::Form16Workbook;
     if (ids.isEmpty() && !everyoneAllowed) {
         QString ask = noEmployeeMessage();
-        if (output == TaxFormOutput::Form16Workbook)
-            ask = QStringLiteral("Please Select Single Employee...");
-        else if (output == TaxFormOutput::Form12B)
+        if (output == TaxFormOutput::Form12B)
             ask = QStringLiteral("Please select the employees.");
         else if (output == TaxFormOutput::Itr1)
             ask = QStringLiteral("Please Select Employee Name..");
@@ -99,6 +98,12 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         Form16Request r;
         r.employeeIds = listed;
         r.reportMonth = o.reportMonth;
+        if (output == TaxFormOutput::Form16Workbook) {
+            // The certificate of the reports form: the tax computed as of the log-on month over
+            // the employees the criteria select, then one workbook for the first picked.
+            r.employeeIds = ids;
+            r.criteria = o.criteria;
+        }
         r.partBOnly = o.partBOnly;
         r.layout = output == TaxFormOutput::Form16EarlierWorkbook ? Form16Layout::Earlier : Form16Layout::Current;
         r.workstation = o.workstation;
@@ -123,6 +128,7 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         r.userName = c.userName;
         r.mayPrint = o.mayPrint;
         r.amountInWords = o.amountInWords;
+        r.criteria = o.criteria;
         result.output = writeForm12BWorkbooks(c, tables, r);
         return result;
     }

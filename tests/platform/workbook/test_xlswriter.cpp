@@ -148,9 +148,10 @@ TEST(XlsWriter, WhatAnXlsFileCannotHoldIsRefusedAndNoFileIsLeft)
         }
     }
     {
+        // Characters in a font of their own, in a text too long for one record of the table.
         WorkbookWriter w;
         Worksheet& s = w.addSheet(QStringLiteral("S"));
-        s.setText(1, 1, QStringLiteral("Asha Rao"));
+        s.setText(1, 1, QString(2000, QLatin1Char('a')));
         s.formatCharacters(1, 1, 1, 4, true, true);
         EXPECT_THROW(w.saveXls(file), WorkbookError);
     }
@@ -222,3 +223,37 @@ TEST(XlsWriter, AnotherReaderSeesTheCellTypesFormatsAndLayout)
         EXPECT_TRUE(dump.contains(QLatin1String(line))) << line << "\n" << dump.toStdString() << error.toStdString();
 }
 
+// Bold and underlined characters of a text keep their fonts in the .xls file, as a second reader
+// (xlrd) sees them; the same text without runs is a string of its own.
+TEST(XlsWriter, CharactersInAFontOfTheirOwnReadBack)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("runs.xls"));
+    WorkbookWriter w;
+    Worksheet& s = w.addSheet(QStringLiteral("S"));
+    const QString text = QStringLiteral("Received with thanks from Asha Rao for 2026-27");
+    s.setText(1, 1, text);
+    s.formatCharacters(1, 1, 27, 8, true, true);      // "Asha Rao"
+    s.formatCharacters(1, 1, 40, 7, true, false);     // "2026-27"
+    s.setText(2, 1, text);                            // no runs
+    w.saveXls(file);
+    EXPECT_EQ(Workbook::open(file).sheets()[0].text(1, 1), text);
+    EXPECT_EQ(Workbook::open(file).sheets()[0].text(2, 1), text);
+
+    static const char* script = R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+for r in (0, 1):
+    runs = s.rich_text_runlist_map.get((r, 0), [])
+    print("row", r, " ".join("%d:%s%s" % (at, "B" if b.font_list[f].bold else "-", "U" if b.font_list[f].underline_type else "-") for at, f in runs))
+)PY";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), file});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].trimmed(), QStringLiteral("row 0 26:BU 34:-- 39:B-"));
+    EXPECT_EQ(lines[1].trimmed(), QStringLiteral("row 1"));
+}

@@ -1,4 +1,5 @@
 #include "depositfixture.h"
+#include "schema/tables.h"
 #include "tax/deposits/projectionsheet.h"
 
 namespace {
@@ -79,6 +80,28 @@ TEST_P(ProjectionSheetTest, ComputesFirstThenListsByTheFilter)
     payroll::PayrollContext other = ctx;
     other.userLocations = {2};
     EXPECT_TRUE(names(job(QStringLiteral("A"), other)).isEmpty());
+}
+
+// The address printed is the one chosen location's, when it has one; else the company's.
+TEST_P(ProjectionSheetTest, TheAddressIsTheChosenLocationsElseTheCompanys)
+{
+    if (!db().tableExists(QStringLiteral("LOCATION")))
+        db().exec(schema::createTableSql(*schema::findTable(QStringLiteral("LOCATION")), db().backend()));
+    const int works = int(db().insert(QStringLiteral("INSERT INTO LOCATION (LOCATION, ADDRESS) VALUES ('Works', '4 Mill Lane, Pune')"), {}));
+    const int depot = int(db().insert(QStringLiteral("INSERT INTO LOCATION (LOCATION, ADDRESS) VALUES ('Depot', '')"), {}));
+    const struct {
+        QList<int> picked;
+        const char* address;
+    } cases[] = {{{}, "12 MG Road, Pune"}, {{works}, "4 Mill Lane, Pune"}, {{depot}, "12 MG Road, Pune"}, {{works, depot}, "12 MG Road, Pune"}};
+    for (const auto& k : cases) {
+        reports::ReportRequest r;
+        r.option = QStringLiteral("OPROJECTION_SHEET");
+        r.month = june;
+        r.locationIds = k.picked;
+        r.answers.insert(reports::kAnswerCompanyAddress, QStringLiteral("12 MG Road, Pune"));
+        const reports::ReportJob j = projectionSheetReport(ctx, r);
+        EXPECT_EQ(j.formulas.value(QStringLiteral("MADDRESS")).toString(), QLatin1String(k.address)) << k.picked.size();
+    }
 }
 
 TEST_P(ProjectionSheetTest, TheComputationsMessageIsShownBeforeTheFilterAndTheSummaryGoesOn)

@@ -3,6 +3,10 @@
 #include "tax/deposits/salarydetailexport.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QDateTime>
+#include <QRegularExpression>
 
 namespace {
 
@@ -44,6 +48,14 @@ TEST_P(SalaryDetailExportTest, FourSheetsOfTheFlaggedEmployeesInTheUsersOwnFolde
     ASSERT_EQ(r.status, ExportStatus::Written) << r.message.toStdString();
     EXPECT_EQ(r.employees, 1);
     EXPECT_TRUE(r.file.contains(QStringLiteral("/PrintReport/ADMIN/Export_Emp_Salary_"))) << r.file.toStdString();
+    // Named by the minute, in the older workbook format.
+    static const QRegularExpression minute(QStringLiteral("/Export_Emp_Salary_\\d{12}_\\.XLS$"));
+    EXPECT_TRUE(minute.match(r.file).hasMatch()) << r.file.toStdString();
+    {
+        QFile magic(r.file);
+        ASSERT_TRUE(magic.open(QIODevice::ReadOnly));
+        EXPECT_EQ(magic.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    }
     EXPECT_EQ(QFile::permissions(r.file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions{});
 
     const workbook::Workbook book = workbook::Workbook::open(r.file);
@@ -85,11 +97,18 @@ TEST_P(SalaryDetailExportTest, FourSheetsOfTheFlaggedEmployeesInTheUsersOwnFolde
     EXPECT_EQ(other.value(3, 3).toDouble(), 1234);
     EXPECT_EQ(other.value(3, 7).toDouble(), 500);
 
-    // A second export at once gets a name of its own.
+    // One name a minute: a second export in the same minute replaces the first's workbook.
+    const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
     const SalaryDetailResult again = exportSalaryDetail(ctx, request);
+    const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
     ASSERT_EQ(again.status, ExportStatus::Written);
-    EXPECT_NE(again.file, r.file);
-    EXPECT_TRUE(QFile::exists(r.file));
+    const QString stamp = QFileInfo(again.file).fileName().mid(18, 12);
+    EXPECT_TRUE(stamp >= before && stamp <= after) << again.file.toStdString();
+    const QStringList kept = QFileInfo(r.file).dir().entryList({QStringLiteral("Export_Emp_Salary_*")}, QDir::Files);
+    if (again.file == r.file)
+        EXPECT_EQ(kept, QStringList{QFileInfo(r.file).fileName()});
+    else
+        EXPECT_EQ(kept.size(), 2);
 }
 
 // The reports form's criteria (or the employees picked on it) choose whom the tax computation

@@ -820,6 +820,21 @@ TEST_P(ReturnFileTest, TheDeducteeRecordMarksTaxAtTheHigherRateForWantOfAPan)
         }
         EXPECT_EQ(remark.value(QStringLiteral("Asha Rao"), QStringLiteral("?")), QStringLiteral("C"));
         EXPECT_EQ(remark.value(QStringLiteral("Ravi Kumar"), QStringLiteral("?")), QString());
+        // The log says of each what is true: Asha's tax is at the higher rate, Ravi suffered none.
+        auto warned = [&](const char* name) {
+            QStringList said;
+            for (const QString& w : r.warnings)
+                if (w.contains(QLatin1String(name)))
+                    said << w;
+            return said;
+        };
+        const QStringList ashaSaid = warned("Asha Rao"), raviSaid = warned("Ravi Kumar");
+        ASSERT_EQ(ashaSaid.size(), 1) << ashaSaid.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(raviSaid.size(), 1) << raviSaid.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(ashaSaid[0].endsWith(QLatin1String(" has no PAN: the statement shows PANNOTAVBL (PAN not available), and tax is due at the higher rate.")))
+            << ashaSaid[0].toStdString();
+        EXPECT_TRUE(raviSaid[0].endsWith(QLatin1String(" has no PAN: the statement shows PANNOTAVBL (PAN not available); no tax was deducted.")))
+            << raviSaid[0].toStdString();
         if (q.created.year() == 2025) {
             EXPECT_EQ(remark.value(QStringLiteral("Vikram Shah"), QStringLiteral("?")), QString());
         }
@@ -837,7 +852,7 @@ TEST_P(ReturnFileTest, TheAnnexureWorkbookIsNamedForTheStatementOfItsYear)
     for (const auto& c : cases) {
         const QString file = annexureFileName(QStringLiteral("ADMIN"), c.fyStart);
         EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QLatin1String(c.prefix))) << file.toStdString();
-        EXPECT_TRUE(file.endsWith(QStringLiteral(".xlsx"))) << file.toStdString();
+        EXPECT_TRUE(file.endsWith(QStringLiteral(".XLS"))) << file.toStdString();
         EXPECT_TRUE(file.contains(QStringLiteral("/PrintReport/ADMIN/"))) << file.toStdString();
     }
 }

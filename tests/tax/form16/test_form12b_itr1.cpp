@@ -2,10 +2,12 @@
 #include "platform/workbook/workbookreader.h"
 #include "tax/form16/form12b.h"
 #include "tax/form16/itr1.h"
+#include "tax/form16/outputfiles.h"
 #include "tests/platform/workbook/ziptools.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -46,6 +48,49 @@ TEST(Itr1Names, NamesSplitIntoFirstMiddleAndLast)
     }
     EXPECT_EQ(ff::dashIfBlank(QStringLiteral("  ")), QStringLiteral("-"));
     EXPECT_EQ(ff::dashIfBlank(QStringLiteral(" x")), QStringLiteral(" x"));
+}
+
+// A code names its file as stored; only what a file name cannot hold is written otherwise, so that
+// no two codes share a name.
+TEST(CodeFileName, TheCodeAsStoredWithSlashesPercentsAndLoneDotsWrittenOut)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"E 1", "E 1"},   {"E_1", "E_1"},     {"*?", "*?"},       {"A:1", "A:1"},      {"A/1", "A%2F1"},         {"A\\1", "A%5C1"},
+        {"A%2F1", "A%252F1"}, {"..", "%2E%2E"}, {".", "%2E"},   {"a.b", "a.b"},      {"", "77"},
+    };
+    for (const auto& [code, name] : cases)
+        EXPECT_EQ(ff::codeFileName(QString::fromLatin1(code), QStringLiteral("77")), QLatin1String(name)) << code;
+}
+
+// The text of a cell (all from 1) of an .xls file in its runs, as a second reader (xlrd) sees
+// them: the characters before the first run, then each run with its font's bold and underline.
+std::vector<TextRunRead> xlsTextRuns(const QString& file, int sheet, int row, int column)
+{
+    static const char* script = R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(int(sys.argv[2]))
+r, c = int(sys.argv[3]), int(sys.argv[4])
+text = s.cell_value(r, c)
+runs = s.rich_text_runlist_map.get((r, c), [])
+cuts = ([(0, None)] if not runs or runs[0][0] > 0 else []) + runs
+for i, (at, f) in enumerate(cuts):
+    end = cuts[i + 1][0] if i + 1 < len(cuts) else len(text)
+    font = b.font_list[f] if f is not None else b.font_list[b.xf_list[s.cell_xf_index(r, c)].font_index]
+    sys.stdout.write("%d\t%d\t%s\n" % (font.bold, 1 if font.underline_type else 0, text[at:end].encode("unicode_escape").decode()))
+)PY";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromUtf8(script), file, QString::number(sheet - 1), QString::number(row - 1), QString::number(column - 1)});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    std::vector<TextRunRead> out;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 3)
+            out.push_back({f[2], f[0] == QLatin1String("1"), f[1] == QLatin1String("1")});
+    }
+    return out;
 }
 
 class Form12BItr1Test : public Form16Fixture {};
@@ -113,6 +158,51 @@ TEST_P(Form12BItr1Test, Form12BOfTheFirstPickedWithTheMonthsOfTheYearAndTheLogOn
     EXPECT_EQ(workbook::Workbook::open(rc.files[0]).sheets()[0].text(QStringLiteral("L5")), QStringLiteral("Bala Iyer"));
 }
 
+// The form is of the lowest EMP_ID among the picked employees that pass the reports form's
+// criteria; when none passes, "Data not found." after every picked employee was computed.
+TEST_P(Form12BItr1Test, Form12BOfTheLowestPickedThatPassesTheCriteria)
+{
+    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10), QDate(2020, 1, 1), {}, 1);
+    const int b = employee(QStringLiteral("Bala Iyer"), QDate(1985, 1, 2), QDate(2020, 1, 1), {}, 2);
+    for (int e : {a, b}) {
+        record(e, kFy12B, QStringLiteral("OLD"));
+        for (int m = 6; m <= 8; ++m)
+            month(e, QDate(2025, m, 1), 50000, 20000, 40000, 10000);
+    }
+    const struct {
+        const char* name;
+        SqlFragment criteria;
+        const char* shown;   // nullptr: "Data not found."
+    } cases[] = {
+        {"no criteria", {}, "Asha Rao"},
+        {"Nagpur", {QStringLiteral(" AND EMP.LOCATION = ?"), {2}}, "Bala Iyer"},
+        {"Pune", {QStringLiteral(" AND EMP.LOCATION = ?"), {1}}, "Asha Rao"},
+        {"nowhere", {QStringLiteral(" AND EMP.LOCATION = ?"), {3}}, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        db().exec(QStringLiteral("UPDATE FORM16 SET GGROSS_SALARY = 0"));
+        ff::Form12BRequest req;
+        req.employeeIds = {b, a};
+        req.reportMonth = QDate(2025, 8, 1);
+        req.userName = QStringLiteral("meera");
+        req.mayPrint = true;
+        req.criteria = k.criteria;
+        const ff::OutputResult r = ff::writeForm12BWorkbooks(context(2025), tables, req);
+        for (int e : {a, b})
+            EXPECT_GT(f16(e, "GGROSS_SALARY", kFy12B), 0) << e;
+        if (!k.shown) {
+            EXPECT_EQ(r.status, ff::OutputStatus::NoEmployees);
+            EXPECT_EQ(r.message, QStringLiteral("Data not found."));
+            EXPECT_TRUE(r.files.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
+        ASSERT_EQ(r.files.size(), 1);
+        EXPECT_EQ(workbook::Workbook::open(r.files[0]).sheets()[0].text(QStringLiteral("L5")), QLatin1String(k.shown));
+    }
+}
+
 TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
 {
     const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
@@ -156,14 +246,29 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
     const QString verification = ret.text(QStringLiteral("B108"));
     EXPECT_TRUE(verification.contains(QLatin1String("Income-tax Act, 2025"))) << verification.toStdString();
     EXPECT_TRUE(verification.contains(QLatin1String("Tax Year 2026-27")));
-    const std::vector<TextRunRead> marked = sharedTextRuns(r.files[0], verification);
+    const std::vector<TextRunRead> marked = xlsTextRuns(r.files[0], 2, 108, 2);
     ASSERT_EQ(marked.size(), 5u) << verification.toStdString();
     EXPECT_EQ(marked[1], (TextRunRead{QStringLiteral("Asha Rao"), true, false}));
     EXPECT_EQ(marked[3], (TextRunRead{QStringLiteral("Mohan Rao"), true, false}));
     // One workbook per employee code in the user's folder, replaced by the next run.
-    EXPECT_EQ(QFileInfo(r.files[0]).fileName(), QStringLiteral("Asha_Rao_ITR1.xlsx"));
+    EXPECT_EQ(QFileInfo(r.files[0]).fileName(), QStringLiteral("Asha Rao_ITR1.XLS"));
     EXPECT_EQ(r.files[0], one.files[0]);
-    EXPECT_EQ(QDir(QFileInfo(r.files[0]).path()).entryList({QStringLiteral("*_ITR1*")}, QDir::Files), QStringList{QStringLiteral("Asha_Rao_ITR1.xlsx")});
+    EXPECT_EQ(QDir(QFileInfo(r.files[0]).path()).entryList({QStringLiteral("*_ITR1*")}, QDir::Files), QStringList{QStringLiteral("Asha Rao_ITR1.XLS")});
+    // Codes that differ keep their own workbooks: each run leaves the other's file as it was.
+    const char* codes[] = {"E 1", "E_1", "..", "*?", "A/1", "A:1", "A%2F1", "."};
+    QSet<QString> files;
+    for (const char* code : codes) {
+        db().exec(QStringLiteral("UPDATE EMP SET EMP_CODE = ? WHERE EMP_ID = ?"), {QString::fromLatin1(code), b});
+        ff::Itr1Request own = req;
+        own.employeeIds = {b};
+        const ff::OutputResult made = ff::writeItr1Workbooks(context(2026), own);
+        ASSERT_EQ(made.files.size(), 1) << code;
+        EXPECT_EQ(QFileInfo(made.files[0]).path() + QLatin1Char('/'), QFileInfo(r.files[0]).path() + QLatin1Char('/')) << code;
+        files.insert(made.files[0]);
+    }
+    EXPECT_EQ(files.size(), int(std::size(codes)));
+    for (const QString& f : files)
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     // No employee of the ids chosen: no workbook and no message.
     ff::Itr1Request nobody = req;
     nobody.employeeIds = {99999};
@@ -187,11 +292,11 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
     // The name and the year of the acknowledgement bold and underlined; the name and the father's
     // name of the verification bold.
     using R = TextRunRead;
-    EXPECT_EQ(sharedTextRuns(old.files.value(0), received),
+    EXPECT_EQ(xlsTextRuns(old.files.value(0), 1, 3, 2),
               (std::vector<R>{{QStringLiteral("Received with thanks from "), false, false}, {QStringLiteral("Asha Rao"), true, true},
                               {QStringLiteral(" a return of Income in Form No. ITR-1 for assessment year "), false, false},
                               {QStringLiteral("2025-26"), true, true}, {QStringLiteral(" , having the following particulars."), false, false}}));
-    EXPECT_EQ(sharedTextRuns(old.files.value(0), QStringLiteral("I,   Asha Rao  daughter of       Sh. Mohan Rao") + declared),
+    EXPECT_EQ(xlsTextRuns(old.files.value(0), 2, 108, 2),
               (std::vector<R>{{QStringLiteral("I,   "), false, false}, {QStringLiteral("Asha Rao"), true, false},
                               {QStringLiteral("  daughter of       Sh. "), false, false}, {QStringLiteral("Mohan Rao"), true, false},
                               {declared, false, false}}));
@@ -200,7 +305,7 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
     noFather.employeeIds = {b};
     const ff::OutputResult bala = ff::writeItr1Workbooks(context(2024), noFather);
     ASSERT_EQ(bala.status, ff::OutputStatus::Done) << bala.message.toStdString();
-    EXPECT_EQ(sharedTextRuns(bala.files.value(0), QStringLiteral("I,   Bala Iyer  son of       Sh. ") + declared),
+    EXPECT_EQ(xlsTextRuns(bala.files.value(0), 2, 108, 2),
               (std::vector<R>{{QStringLiteral("I,   "), false, false}, {QStringLiteral("Bala Iyer"), true, false},
                               {QStringLiteral("  son of       Sh. ") + declared, false, false}}));
 }

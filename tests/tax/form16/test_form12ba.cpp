@@ -2,6 +2,8 @@
 #include "platform/workbook/workbookreader.h"
 #include "tax/form16/form12ba.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace zorv;
@@ -76,7 +78,16 @@ TEST_P(Form12BATest, EachEmployeeOnAFreshSheetWithTheLinesOfTheYearOnly)
     EXPECT_EQ(sa.text(QStringLiteral("C29")), QStringLiteral("2025-2026"));
     EXPECT_EQ(sa.text(QStringLiteral("B1")), QStringLiteral("FORM NO. 12BA"));
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("C26")).toNumber(), f16(a, "TGROSS_SALARY", k12BAFy) + f16(a, "GAMOUNT_12BA", k12BAFy));
-    EXPECT_TRUE(QFileInfo(r.files[0]).fileName().contains(QLatin1String("12BA")));
+    // Named by the first employee's code in the older workbook format; the next run replaces it.
+    EXPECT_EQ(QFileInfo(r.files[0]).fileName(), QStringLiteral("Asha Rao12BA.XLS"));
+    QFile magic(r.files[0]);
+    ASSERT_TRUE(magic.open(QIODevice::ReadOnly));
+    EXPECT_EQ(magic.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    req.employeeIds = {a};
+    const ff::OutputResult again = ff::writeForm12BAWorkbook(context(2025), req);
+    ASSERT_EQ(again.files, r.files);
+    EXPECT_EQ(workbook::Workbook::open(again.files[0]).sheetCount(), 1);
+    EXPECT_EQ(QDir(QFileInfo(r.files[0]).path()).entryList({QStringLiteral("*12BA*")}, QDir::Files), QStringList{QStringLiteral("Asha Rao12BA.XLS")});
 }
 
 // The declaration under the statement: the workbook's own sentence for a year under the 1961 Act;

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <stdexcept>
 
 using namespace zorv;
@@ -18,6 +20,30 @@ namespace {
 
 constexpr int kFy25 = 20252026;
 constexpr int kFy26 = 20262027;
+
+QByteArray xlsMagic(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.read(8) : QByteArray();
+}
+
+// The hidden rows (from 1) of a sheet (from 1) of an .xls file, as a second reader (xlrd) sees them.
+std::vector<int> xlsHiddenRows(const QString& file, int sheet)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, xlrd\n"
+                            "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(int(sys.argv[2]))\n"
+                            "print(' '.join(str(r + 1) for r, i in sorted(s.rowinfo_map.items()) if i.hidden))\n"),
+             file, QString::number(sheet - 1)});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    std::vector<int> rows;
+    for (const QString& r : QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        rows.push_back(r.trimmed().toInt());
+    return rows;
+}
 
 class Form16WorkbookTest : public Form16Fixture {
 protected:
@@ -41,7 +67,7 @@ protected:
     }
     QStringList filesIn(const QString& folder) const
     {
-        return QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+        return QDir(folder).entryList({QStringLiteral("*.XLS")}, QDir::Files);
     }
     static double n(const workbook::Sheet& s, const char* cell) { return s.cell(QLatin1String(cell)).toNumber(); }
     static QString t(const workbook::Sheet& s, const char* cell) { return s.text(QLatin1String(cell)); }
@@ -91,7 +117,10 @@ TEST_P(Form16WorkbookTest, BothRegimesReadBackWithStandardDeductionRebateSurchar
     EXPECT_EQ(QSet<QString>(r.files.begin(), r.files.end()).size(), 3);
     for (const QString& f : r.files) {
         EXPECT_TRUE(QFileInfo(f).absolutePath().endsWith(QLatin1String("PrintReport/meera"))) << f.toStdString();
-        EXPECT_TRUE(f.endsWith(QLatin1String("_FORM16.xlsx")));
+        // Named by the moment of the run, in the older workbook format.
+        static const QRegularExpression stamped(QStringLiteral("^\\d\\d-[A-Z][a-z]{2}-\\d{4}-\\d\\d-\\d\\d-\\d\\d(-\\d+)?_FORM16\\.XLS$"));
+        EXPECT_TRUE(stamped.match(QFileInfo(f).fileName()).hasMatch()) << f.toStdString();
+        EXPECT_EQ(xlsMagic(f), QByteArray::fromHex("D0CF11E0A1B11AE1"));
         EXPECT_EQ(QFileInfo(f).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     }
 
@@ -224,6 +253,27 @@ TEST_P(Form16WorkbookTest, PartAStatesTheDeductorsAddressAndThePeriodWithTheEmpl
         EXPECT_EQ(t(s, "B8"), QStringLiteral("12 MG Road,Camp"));
         EXPECT_EQ(t(s, "B9"), QStringLiteral("Pune,Maharashtra"));
     }
+    // The comma stands between the two lines whether or not either is blank.
+    const struct {
+        const char *add1, *add2, *add3, *add4, *b8, *b9;
+    } lines[] = {{"12 MG Road", "", "", "Maharashtra", "12 MG Road,", ",Maharashtra"}, {"", "Camp", "", "", ",Camp", ","}};
+    const int a = employee(QStringLiteral("Rekha Pai"), QDate(1980, 5, 10));
+    record(a, kFy26, QStringLiteral("NEW"));
+    month(a, QDate(2026, 6, 1), 50000, 20000, 40000, 10000);
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.b8);
+        db().exec(QStringLiteral("UPDATE COMPANY SET ADD1 = ?, ADD2 = ?, ADD3 = ?, ADD4 = ?"),
+                  {QString::fromLatin1(l.add1), QString::fromLatin1(l.add2), QString::fromLatin1(l.add3), QString::fromLatin1(l.add4)});
+        for (ff::Form16Layout layout : {ff::Form16Layout::Current, ff::Form16Layout::Earlier}) {
+            ff::Form16Request req = request({a}, QDate(2026, 6, 1));
+            req.layout = layout;
+            const ff::OutputResult r = ff::writeForm16Workbooks(context(2026), tables, req);
+            ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
+            const workbook::Workbook book = workbook::Workbook::open(r.files.value(0));
+            EXPECT_EQ(t(book.sheets()[0], "B8"), QLatin1String(l.b8));
+            EXPECT_EQ(t(book.sheets()[0], "B9"), QLatin1String(l.b9));
+        }
+    }
 }
 
 TEST_P(Form16WorkbookTest, PartBOnlyHidesPartARowsAndTheAnnexureHidesItsUnusedRows)
@@ -260,8 +310,8 @@ TEST_P(Form16WorkbookTest, PartBOnlyHidesPartARowsAndTheAnnexureHidesItsUnusedRo
         const ff::OutputResult r = ff::writeForm16Workbooks(context(2025), tables, req);
         ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
         const QString file = r.files.value(0);
-        EXPECT_EQ(test::hiddenRows(file, 1), k.hiddenForm);
-        EXPECT_EQ(test::hiddenRows(file, 2), k.hiddenAnnexure);
+        EXPECT_EQ(xlsHiddenRows(file, 1), k.hiddenForm);
+        EXPECT_EQ(xlsHiddenRows(file, 2), k.hiddenAnnexure);
         // Everything is written, Part A and the annexure included.
         const workbook::Workbook book = workbook::Workbook::open(file);
         const workbook::Sheet& s = book.sheets()[0];
@@ -289,7 +339,7 @@ TEST_P(Form16WorkbookTest, AFailurePartWayLeavesNoFileBehind)
     QString written;
     req.progress = [&](int done, int) {
         if (done == 1) {
-            written = QDir(home().path() + QStringLiteral("PrintReport/meera")).entryList({QStringLiteral("*.xlsx")}).value(0);
+            written = QDir(home().path() + QStringLiteral("PrintReport/meera")).entryList({QStringLiteral("*.XLS")}).value(0);
             throw std::runtime_error("disk full");
         }
     };
@@ -320,27 +370,111 @@ TEST_P(Form16WorkbookTest, RefusalsWithoutTheRightOrOutsideTheUsersLocations)
     EXPECT_EQ(ff::writeForm16Workbooks(c, tables, req).status, ff::OutputStatus::NoEmployees);
 }
 
-TEST_P(Form16WorkbookTest, TheEarlierLayoutKeepsItsCellsAndThe80CFigureOfTheYear)
+// The reports form's certificate: the tax is computed as of the log-on month, over the employees
+// its criteria select, before the pick is looked at; the workbook then certifies the first picked
+// employee the computation covered.
+TEST_P(Form16WorkbookTest, TheReportsFormsRunComputesAsOfTheLogOnMonthOverTheCriteriaFirst)
+{
+    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10), QDate(2020, 1, 1), {}, 1);
+    const int b = employee(QStringLiteral("Bala Iyer"), QDate(1985, 1, 2), QDate(2020, 1, 1), {}, 1);
+    const int d = employee(QStringLiteral("Dev Nair"), QDate(1982, 7, 7), QDate(2020, 1, 1), {}, 2);
+    for (int e : {a, b, d}) {
+        record(e, kFy25, QStringLiteral("OLD"));
+        paid(e, 2025, 50000, 20000, 40000, 10000);
+    }
+    const SqlFragment pune{QStringLiteral(" AND EMP.LOCATION = ?"), {1}};
+    const SqlFragment nagpur{QStringLiteral(" AND EMP.LOCATION = ?"), {2}};
+    auto reportsForm = [&](const QList<int>& picked, const SqlFragment& criteria, const QDate& chosenMonth) {
+        ff::Form16Request r = request(picked, chosenMonth);
+        r.criteria = criteria;
+        return r;
+    };
+    payroll::PayrollContext c = context(2025);   // logged on in June 2025
+
+    // Logged on in a month nobody was paid in: the run stops there, whatever month was chosen.
+    c.monthStart = QDate(2025, 8, 1);
+    ff::OutputResult r = ff::writeForm16Workbooks(c, tables, reportsForm({a}, pune, QDate(2025, 6, 1)));
+    EXPECT_EQ(r.status, ff::OutputStatus::NotComputed);
+    EXPECT_EQ(r.message, QStringLiteral("Record Not Found in Attendance File..."));
+    EXPECT_DOUBLE_EQ(f16(a, "GTI", kFy25), 0);
+    c.monthStart = QDate(2025, 6, 1);
+
+    // A chosen month nobody was paid in does not matter; Pune's employees are computed, Dev of
+    // Nagpur is not, and Dev, picked first but outside the criteria, gets no certificate.
+    r = ff::writeForm16Workbooks(c, tables, reportsForm({d, a}, pune, QDate(2025, 9, 1)));
+    ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.employees, QList<int>{a});
+    ASSERT_EQ(r.files.size(), 1);
+    EXPECT_GT(f16(a, "GTI", kFy25), 0);
+    EXPECT_GT(f16(b, "GTI", kFy25), 0);
+    EXPECT_DOUBLE_EQ(f16(d, "GTI", kFy25), 0);
+    const workbook::Workbook book = workbook::Workbook::open(r.files[0]);
+    EXPECT_EQ(t(book.sheets()[0], "I7"), QStringLiteral("Asha Rao"));
+    expectTotalsAddUp(book.sheets()[0], a, kFy25);
+
+    // No picked employee among those the criteria select: no certificate of figures not computed.
+    r = ff::writeForm16Workbooks(c, tables, reportsForm({a}, nagpur, QDate(2025, 6, 1)));
+    EXPECT_EQ(r.status, ff::OutputStatus::NotComputed);
+    EXPECT_EQ(r.message, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"));
+    EXPECT_GT(f16(d, "GTI", kFy25), 0);   // ... though Nagpur was computed
+
+    // Nobody picked: everyone is computed first, then the pick is refused.
+    db().exec(QStringLiteral("UPDATE FORM16 SET GTI = 0"));
+    r = ff::writeForm16Workbooks(c, tables, reportsForm({}, {}, QDate(2025, 6, 1)));
+    EXPECT_EQ(r.status, ff::OutputStatus::NoEmployees);
+    EXPECT_EQ(r.message, QStringLiteral("Please Select Single Employee..."));
+    EXPECT_TRUE(r.files.isEmpty());
+    for (int e : {a, b, d})
+        EXPECT_GT(f16(e, "GTI", kFy25), 0) << e;
+    // Without the right nothing is computed.
+    db().exec(QStringLiteral("UPDATE FORM16 SET GTI = 0"));
+    ff::Form16Request denied = reportsForm({a}, pune, QDate(2025, 6, 1));
+    denied.mayPrint = false;
+    EXPECT_EQ(ff::writeForm16Workbooks(c, tables, denied).status, ff::OutputStatus::NoRight);
+    EXPECT_DOUBLE_EQ(f16(a, "GTI", kFy25), 0);
+}
+
+// The earlier layout writes one workbook for the run: the last employee on the certificate sheet,
+// each earlier one on a copy after it named with his name; I64 keeps what the template has.
+TEST_P(Form16WorkbookTest, TheEarlierLayoutWritesOneWorkbookWithASheetPerEmployee)
 {
     const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
-    record(a, kFy25, QStringLiteral("OLD"));
-    paid(a, 2025, 50000, 20000, 40000, 10000);
+    const int b = employee(QStringLiteral("Bala Iyer"), QDate(1985, 1, 2));
+    const int c = employee(QStringLiteral("Chitra Das"), QDate(1975, 3, 3));
+    for (int e : {a, b, c}) {
+        record(e, kFy25, QStringLiteral("OLD"));
+        paid(e, 2025, 50000, 20000, 40000, 10000);
+    }
     const int sbi = bank(QStringLiteral("0510308"));
     deposit(a, QDate(2025, 4, 1), QDate(2025, 5, 7), sbi, QStringLiteral("00101"), 10000, 0, 400);
-    ff::Form16Request req = request({a}, QDate(2025, 6, 1));
+    ff::Form16Request req = request({a, b, c}, QDate(2025, 6, 1));
     req.layout = ff::Form16Layout::Earlier;
     const ff::OutputResult r = ff::writeForm16Workbooks(context(2025), tables, req);
     ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
-    const workbook::Workbook sBook = workbook::Workbook::open(r.files.value(0));
-    const workbook::Sheet& s = sBook.sheets()[0];
-    EXPECT_EQ(t(s, "I7"), QStringLiteral("Asha Rao"));
-    EXPECT_DOUBLE_EQ(n(s, "I64"), 150000);
-    EXPECT_DOUBLE_EQ(n(s, "L93"), f16(a, "TOT_TDS", kFy25));
-    EXPECT_DOUBLE_EQ(n(s, "L89"), f16(a, "SC", kFy25));
-    EXPECT_DOUBLE_EQ(n(s, "L101"), n(s, "K99") + n(s, "K100"));
-    EXPECT_DOUBLE_EQ(n(s, "C108"), 10000);
-    EXPECT_DOUBLE_EQ(n(s, "G108"), 10400);
-    EXPECT_EQ(t(s, "J108"), QStringLiteral("0510308"));
+    ASSERT_EQ(r.files.size(), 1);
+    EXPECT_EQ(r.employees, (QList<int>{a, b, c}));
+    EXPECT_EQ(filesIn(QFileInfo(r.files[0]).path()), QStringList{QFileInfo(r.files[0]).fileName()});
+    const workbook::Workbook book = workbook::Workbook::open(r.files[0]);
+    ASSERT_EQ(book.sheetCount(), 3);
+    const workbook::Sheet& last = book.sheets()[0];
+    const workbook::Sheet& sa = book.sheets()[1];
+    const workbook::Sheet& sb = book.sheets()[2];
+    EXPECT_EQ(sa.name(), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(sb.name(), QStringLiteral("Bala Iyer"));
+    EXPECT_EQ(t(last, "I7"), QStringLiteral("Chitra Das"));
+    EXPECT_EQ(t(sa, "I7"), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(t(sb, "I7"), QStringLiteral("Bala Iyer"));
+    for (const workbook::Sheet* s : {&last, &sa, &sb})
+        EXPECT_TRUE(s->cell(QStringLiteral("I64")).isEmpty()) << s->name().toStdString();
+    EXPECT_DOUBLE_EQ(n(sa, "L93"), f16(a, "TOT_TDS", kFy25));
+    EXPECT_DOUBLE_EQ(n(sa, "L89"), f16(a, "SC", kFy25));
+    EXPECT_DOUBLE_EQ(n(sa, "L101"), n(sa, "K99") + n(sa, "K100"));
+    EXPECT_DOUBLE_EQ(n(sa, "C108"), 10000);
+    EXPECT_DOUBLE_EQ(n(sa, "G108"), 10400);
+    EXPECT_EQ(t(sa, "J108"), QStringLiteral("0510308"));
+    // Only Asha has a challan: nothing of hers on the others' sheets.
+    EXPECT_TRUE(sb.cell(QStringLiteral("C108")).isEmpty());
+    EXPECT_TRUE(last.cell(QStringLiteral("C108")).isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(Form16WorkbookTest);

@@ -1,4 +1,6 @@
 #include "form16fixture.h"
+#include "platform/workbook/workbookreader.h"
+#include "tax/form16/form12ba.h"
 #include "tax/form16/taxformsmodel.h"
 #include "tax/taxformnames.h"
 #include "tax/taxoutput.h"
@@ -81,7 +83,10 @@ TEST_P(TaxFormsModelTest, ListsTheEmployeesOfTheUsersLocationsAndPicks)
     EXPECT_TRUE(m.picked().isEmpty());
     EXPECT_TRUE(m.setData(m.index(0, ff::TaxFormsModel::Pick), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(m.picked(), QList<int>{pune});
-    // With no one picked, each output that asks for employees does so in its own words.
+    // With no one picked, each output that asks for employees does so in its own words (the Form
+    // 16 workbook once the log-on month is computed).
+    record(pune, kFyModel, QStringLiteral("NEW"));
+    month(pune, QDate(2026, 6, 1), 50000, 20000, 40000, 10000);
     m.pickAll(false);
     const std::pair<ff::TaxFormOutput, const char*> asks[] = {
         {ff::TaxFormOutput::Form16Workbook, "Please Select Single Employee..."},
@@ -118,7 +123,10 @@ TEST_P(TaxFormsModelTest, EarlierForm16AndForm12BAWorkbookWithNoOnePickedTakeEve
     ASSERT_TRUE(m.picked().isEmpty());
     const ff::TaxFormResult earlier = m.produce(ff::TaxFormOutput::Form16EarlierWorkbook, options(), tables, recorder());
     ASSERT_EQ(earlier.output.status, ff::OutputStatus::Done) << earlier.output.message.toStdString();
-    EXPECT_EQ(earlier.output.files.size(), 2);
+    // One workbook, a sheet for each.
+    ASSERT_EQ(earlier.output.files.size(), 1);
+    EXPECT_EQ(earlier.output.employees.size(), 2);
+    EXPECT_EQ(workbook::Workbook::open(earlier.output.files[0]).sheetCount(), 2);
     const ff::TaxFormResult perks = m.produce(ff::TaxFormOutput::Form12BAWorkbook, options(), tables, recorder());
     EXPECT_EQ(perks.output.status, ff::OutputStatus::Done) << perks.output.message.toStdString();
 }
@@ -220,6 +228,16 @@ TEST_P(TaxFormsModelTest, Form12BAStatementOfTheYearWithTheNamesOfTheYear)
         EXPECT_EQ(listed, k.people);
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM12BA WHERE EMP_ID = ?"), {nagpur}).toInt(), 0);
+    // Handed an employee outside the user's locations, the statement rebuilds nothing of his.
+    QString message;
+    ASSERT_TRUE(ff::form12baStatementJob(c, {a, nagpur}, QStringLiteral("31/05/2027"), &message)) << message.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM12BA WHERE EMP_ID = ?"), {nagpur}).toInt(), 0);
+    ASSERT_TRUE(ff::form12baStatementJob(c, {nagpur}, QStringLiteral("31/05/2027"), &message)) << message.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM12BA WHERE EMP_ID = ?"), {nagpur}).toInt(), 0);
+    // Within them, his lines are rebuilt.
+    payroll::PayrollContext everywhere = ctx();
+    ASSERT_TRUE(ff::form12baStatementJob(everywhere, {nagpur}, QStringLiteral("31/05/2027"), &message)) << message.toStdString();
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM12BA WHERE EMP_ID = ?"), {nagpur}).toInt(), 0);
 }
 
 // Form 12BA for signing is one statement: of the employees picked, named by their names joined

@@ -39,6 +39,26 @@ using namespace tax::deposits;
 
 namespace {
 
+// Leaving a date box that holds neither a date nor the empty mask keeps the focus in it (a window
+// or a popup taking the focus leaves it be).
+class DateHold : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !checkDateBox(box).ok)
+                QTimer::singleShot(0, box, [box] {
+                    if (!checkDateBox(box).ok)
+                        box->setFocus();
+                });
+        }
+        return false;
+    }
+};
+
 QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -123,6 +143,9 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     MCHALLAN_NO = newBox(this, "MCHALLAN_NO");
     MDEPOSIT_DATE = makeDateBox(newBox(this, "MDEPOSIT_DATE"), QStringLiteral("Deposit Date"));
     MPAYMENT_DATE = makeDateBox(newBox(this, "MPAYMENT_DATE"), QStringLiteral("Payment Date"));
+    auto* hold = new DateHold(this);
+    MDEPOSIT_DATE->installEventFilter(hold);
+    MPAYMENT_DATE->installEventFilter(hold);
     MTDS_AMT = newBox(this, "MTDS_AMT", true);
     MSC_AMT = newBox(this, "MSC_AMT", true);
     MCESS_AMT = newBox(this, "MCESS_AMT", true);
@@ -356,9 +379,12 @@ bool TDSDEPF::Command1_Click()
         const security::Right right = m_model.challan().id > 0 ? security::Right::Edit : security::Right::Add;
         if (!security::checkRight(kDepositMenuItem, right))
             return false;
-        // A date box holding what is no date (31/02) is named as such, not as a blank one.
-        if (!readDateBox(MDEPOSIT_DATE) || !readDateBox(MPAYMENT_DATE))
-            return false;
+        // A date box that holds no date keeps the focus: Save does nothing.
+        for (QLineEdit* box : {MDEPOSIT_DATE, MPAYMENT_DATE})
+            if (!checkDateBox(box).ok) {
+                box->setFocus();
+                return false;
+            }
         takeHeader();
         const SaveResult r = m_model.save();
         showTotals();

@@ -8,12 +8,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -22,6 +24,8 @@ namespace zorv {
 
 using namespace tax::etds;
 using etdsforms::newButton;
+using etdsforms::formKey;
+using etdsforms::FormKey;
 
 namespace {
 
@@ -83,7 +87,7 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
     auto* df2 = new QFormLayout;
     deductorColumns->addLayout(df, 1);
     deductorColumns->addLayout(df2, 1);
-    for (const BoxSpec& s : {BoxSpec{"MPAN_NO", "PAN No.", 10}, {"MTAN_NO", "TAN No.", 10}, {"MBRANCH_DIVISION", "Branch / Division", 255},
+    for (const BoxSpec& s : {BoxSpec{"MPAN_NO", "PAN No.", 0}, {"MTAN_NO", "TAN No.", 0}, {"MBRANCH_DIVISION", "Branch / Division", 255},
                              {"MADD1", "Address-1", 255}, {"MADD2", "Address-2", 255}, {"MADD3", "Address-3", 255},
                              {"MADD4", "Address-4", 255}, {"MADD5", "Address-5", 255}})
         addBox(df, s);
@@ -122,7 +126,7 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
         addBox(pf, s);
     addList(pf, "MPERSON_STATE", "State");
     for (const BoxSpec& s : {BoxSpec{"MPERSON_PIN_NO", "Pin Code", 10}, {"MPERSON_STD_NO", "STD Code", 10}, {"MPERSON_EMAIL", "E-Mail", 100},
-                             {"MPERSON_PHONE", "Phone", 50}, {"MPERSON_MOBILE", "Mobile No.", 10}, {"MPERSON_PAN_NO", "PAN No.", 10}})
+                             {"MPERSON_PHONE", "Phone", 50}, {"MPERSON_MOBILE", "Mobile No.", 10}, {"MPERSON_PAN_NO", "PAN No.", 0}})
         addBox(pf, s);
     m_personAddChange = new QCheckBox(QStringLiteral("Address Changed Since Last Return"));
     m_personAddChange->setObjectName(QStringLiteral("CPERSON_ADD_CHANGE"));
@@ -148,6 +152,32 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
     connect(close, &QPushButton::clicked, this, [this] { unload(); });
     connect(m_lists.value(QStringLiteral("MDEDUCTOR_TYPE")), qOverload<int>(&QComboBox::activated), this, [this] { typeRule(); });
     fillLists();
+    for (QLineEdit* e : m_boxes)
+        e->installEventFilter(this);
+    for (QComboBox* c : m_lists)
+        c->installEventFilter(this);
+    m_addChange->installEventFilter(this);
+    m_personAddChange->installEventFilter(this);
+}
+
+bool COMPCONFGF::eventFilter(QObject* watched, QEvent* event)
+{
+    // The PAN and number boxes are checked on leaving: a refused text keeps the focus.
+    if (event->type() == QEvent::FocusOut && !m_checking) {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (box && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (const std::optional<QString> refused = leavingCheck(box->objectName(), box->text())) {
+                m_checking = true;
+                Messages::info(*refused);
+                m_checking = false;
+                QTimer::singleShot(0, box, [box] { box->setFocus(); });
+            }
+    }
+    const FormKey k = formKey(watched, event);
+    if (k == FormKey::Enter)
+        focusNextChild();
+    return k != FormKey::Other || MenuForm::eventFilter(watched, event);
 }
 
 void COMPCONFGF::fillLists()

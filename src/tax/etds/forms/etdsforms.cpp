@@ -53,6 +53,8 @@ namespace zorv {
 using namespace tax::etds;
 
 using etdsforms::newButton;
+using etdsforms::formKey;
+using etdsforms::FormKey;
 
 void registerEtdsForms()
 {
@@ -97,25 +99,6 @@ QUORTERF::QUORTERF() : MenuForm(QStringLiteral("QUORTERF"))
     for (QLineEdit* box : m_boxes)
         box->installEventFilter(this);
 }
-
-namespace {
-enum class FormKey { Other, Enter, Taken };
-// The keys of these forms' controls: Enter moves to the next control (the caller moves) and a
-// typed apostrophe is typed as a back-quote.
-FormKey formKey(QObject* watched, QEvent* event)
-{
-    if (!watched->isWidgetType() || event->type() != QEvent::KeyPress)
-        return FormKey::Other;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        return FormKey::Enter;
-    if (key->text() != QLatin1String("'"))
-        return FormKey::Other;
-    if (auto* box = qobject_cast<QLineEdit*>(watched))
-        box->insert(QStringLiteral("`"));
-    return FormKey::Taken;
-}
-} // namespace
 
 bool QUORTERF::eventFilter(QObject* watched, QEvent* event)
 {
@@ -245,6 +228,8 @@ ETDSF::ETDSF() : MenuForm(QStringLiteral("ETDSF"))
 
 bool ETDSF::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_date)
+        etdsforms::holdDateOnLeaving(m_date, event);
     const FormKey k = formKey(watched, event);
     if (k == FormKey::Enter)
         focusNextChild();
@@ -308,6 +293,9 @@ void ETDSF::showLog(const QList<CheckFinding>& checks, const QStringList& refusa
 
 QString ETDSF::generate()
 {
+    // A command pressed while the date box holds no date leaves the focus there and does nothing.
+    if (etdsforms::dateHeld(m_date))
+        return {};
     const bool allowed = security::checkRight(QStringLiteral("GenerateEDSM"), security::Right::Print);
     const Session& s = session();
     StatementRequest req;
@@ -394,6 +382,9 @@ QString ETDSF::openWorkbook(const AnnexureResult& r, const QString& file)
 
 QString ETDSF::exportWorkbook()
 {
+    // A command pressed while the date box holds no date leaves the focus there and does nothing.
+    if (etdsforms::dateHeld(m_date))
+        return {};
     if (!security::checkRight(QStringLiteral("GenerateEDSM"), security::Right::Print))
         return {};
     BusyPointer busy;
@@ -413,6 +404,9 @@ QString ETDSF::exportWorkbook()
 
 QString ETDSF::printAllQuarters()
 {
+    // A command pressed while the date box holds no date leaves the focus there and does nothing.
+    if (etdsforms::dateHeld(m_date))
+        return {};
     if (!security::checkRight(QStringLiteral("GenerateEDSM"), security::Right::Print))
         return {};
     BusyPointer busy;
@@ -423,6 +417,9 @@ QString ETDSF::printAllQuarters()
 
 report::ReportViewer* ETDSF::printForm27A()
 {
+    // A command pressed while the date box holds no date leaves the focus there and does nothing.
+    if (etdsforms::dateHeld(m_date))
+        return nullptr;
     if (!security::checkRight(QStringLiteral("GenerateEDSM"), security::Right::Print))
         return nullptr;
     // The preparation says what it refuses; Form 27A is then printed from what the quarter's

@@ -40,6 +40,10 @@ public:
     QLineEdit* box(const QString& name) const { return m_boxes.value(name); }
     QComboBox* list(const QString& name) const { return m_lists.value(name); }
 
+protected:
+    // Enter moves on as Tab does; an apostrophe is typed as a back-quote, in every box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fillLists();
     QHash<QString, QLineEdit*> m_boxes;
@@ -48,6 +52,7 @@ private:
     QCheckBox* m_personAddChange = nullptr;
     QLabel* m_companyName = nullptr;
     tax::etds::DeductorDetails m_loaded;
+    bool m_checking = false;   // a box's refusal on leaving is being shown
 };
 
 // The acknowledgement numbers of the year's four statements.

@@ -78,17 +78,38 @@ TEST_P(DepositFormsTest, NewChallanIsEnteredSavedListedAndDeleted)
         entry.MDEPOSIT_DATE->setText(QStringLiteral("07/07/2024"));
         entry.MPAYMENT_DATE->setText(QStringLiteral("30/06/2024"));
         entry.MINT_AMT->setText(QStringLiteral("12"));
-        // A deposit date that does not exist, or none a payroll holds, is named as such and keeps the focus.
-        for (const auto& [typed, message] :
-             {std::pair{"31/02/2024", "Deposit Date: \"31/02/2024\" is not a date (dd/mm/yyyy)..."},
-              std::pair{"31/12/9999",
-                        "Deposit Date: \"31/12/9999\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099..."}}) {
+        // A deposit or payment date that does not exist, or none a payroll holds, keeps the focus
+        // in its box, on leaving it and when Save is pressed; nothing is said or saved.
+        entry.show();
+        QApplication::setActiveWindow(&entry);
+        for (QLineEdit* box : {entry.MDEPOSIT_DATE, entry.MPAYMENT_DATE})
+            for (const char* typed : {"31/02/2024", "31/12/9999", "07/07"}) {
+                SCOPED_TRACE(typed);
+                const QString kept = box->text();
+                messages.clear();
+                box->setFocus();
+                box->setText(QLatin1String(typed));
+                entry.MCHALLAN_NO->setFocus(Qt::TabFocusReason);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(entry.focusWidget(), box);
+                entry.MCHALLAN_NO->setFocus();
+                EXPECT_FALSE(entry.Command1_Click());
+                EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
+                EXPECT_EQ(entry.focusWidget(), box);
+                box->setText(kept);
+            }
+        // A date, or the empty mask, lets the focus go.
+        for (const char* typed : {"07/07/2024", ""}) {
+            entry.MDEPOSIT_DATE->setFocus();
             entry.MDEPOSIT_DATE->setText(QLatin1String(typed));
-            entry.MCHALLAN_NO->setFocus();
-            EXPECT_FALSE(entry.Command1_Click());
-            EXPECT_EQ(messages.last(), QLatin1String(message));
-            EXPECT_EQ(entry.focusWidget(), entry.MDEPOSIT_DATE);
+            entry.MCHALLAN_NO->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(entry.focusWidget(), entry.MCHALLAN_NO) << typed;
         }
+        // Left empty, Save asks for it in the form's own words.
+        messages.clear();
+        EXPECT_FALSE(entry.Command1_Click());
+        EXPECT_EQ(messages.last(), QStringLiteral("Deposit Date Can't Be Blank..."));
         EXPECT_EQ(count("TDSDEP"), 0);
         entry.MDEPOSIT_DATE->setText(QStringLiteral("07/07/2024"));
         // Bala is left out by typing N on his row: a text other than Y or N writes nothing and

@@ -104,22 +104,44 @@ TEST_P(EtdsFormsTest, ACreationDateThatHoldsNoDateIsAskedFor)
     ETDSF form;
     form.Form_Load_Event();
     form.quarter()->setCurrentIndex(0);
-    const std::pair<const char*, QString> cases[] = {
-        {"", QStringLiteral("Please Enter File Creation Date...")},
-        {"15/07", QStringLiteral("Please Enter File Creation Date...")},
-        {"31/06/2025", QStringLiteral("Please Enter File Creation Date...")},
-        {"15/13/2025", QStringLiteral("Please Enter File Creation Date...")},
-        {"15/07/0001", QStringLiteral("Date: \"15/07/0001\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...")},
+    // A blank box is asked for; a box that holds no date keeps the focus and nothing is done.
+    const std::pair<const char*, QStringList> cases[] = {
+        {"", {QStringLiteral("Please Enter File Creation Date...")}},
+        {"15/07", {}},
+        {"31/06/2025", {}},
+        {"15/13/2025", {}},
+        {"15/07/0001", {}},
     };
-    for (const auto& [typed, message] : cases) {
+    for (const auto& [typed, said] : cases) {
         SCOPED_TRACE(typed);
         form.creationDate()->setText(QString::fromLatin1(typed));
         messages.clear();
         EXPECT_TRUE(form.generate().isEmpty());
-        EXPECT_EQ(messages.texts(), QStringList{message});
+        EXPECT_EQ(messages.texts(), said);
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CHALLAN")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DEDUCTEE")), 0);
+}
+
+// Leaving the date box while it holds neither a date nor the empty mask keeps the focus in it.
+TEST_P(EtdsFormsTest, TheDateBoxKeepsTheFocusUntilItHoldsADateOrNothing)
+{
+    MessageRecorder messages;
+    ETDSF form;
+    form.Form_Load_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const std::pair<const char*, bool> cases[] = {{"31/06/2025", true}, {"15/07", true}, {"15/07/0001", true}, {"15/07/2025", false}, {"", false}};
+    for (const auto& [typed, held] : cases) {
+        SCOPED_TRACE(typed);
+        form.creationDate()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), form.creationDate());
+        form.creationDate()->setText(QString::fromLatin1(typed));
+        form.quarter()->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget() == form.creationDate(), held);
+    }
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_P(EtdsFormsTest, EnterMovesOnFromTheDateBox)
@@ -263,7 +285,12 @@ TEST_P(EtdsFormsTest, TheAnnexureWorkbooksOpenWithoutAMessage)
     ASSERT_FALSE(book.isEmpty()) << messages.last().toStdString();
     EXPECT_EQ(ui.openedFiles().back(), book);
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_TRUE(book.endsWith(QStringLiteral(".xlsx")));
+    EXPECT_TRUE(book.endsWith(QStringLiteral(".XLS")));
+    {
+        QFile magic(book);
+        ASSERT_TRUE(magic.open(QIODevice::ReadOnly));
+        EXPECT_EQ(magic.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    }
     // The second 24Q button, which no one shows: every prepared quarter with the deductor details.
     ASSERT_TRUE(form.allQuartersButton());
     form.allQuartersButton()->click();
@@ -406,6 +433,107 @@ TEST_P(EtdsFormsTest, DeductorDetailsShowTheRowAndSaveOnlyPassingDetails)
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
     EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+}
+
+// Every box of the deductor details takes keys as the subsystem's boxes do: an apostrophe is
+// typed as a back-quote, which the row then holds (Form 16 and the return read it), and Enter
+// moves on. The TAN and PAN boxes take what is typed whole, so a TAN one character too long
+// reaches the save's length message.
+TEST_P(EtdsFormsTest, DeductorBoxesTypeAnApostropheAsABackQuoteAndTakeLongCodesWhole)
+{
+    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 19)"));
+    tax::etds::DeductorDetails stored = deductor();
+    stored.state = stored.personState = 19;
+    storeDeductor(stored);
+    MessageRecorder messages;
+    COMPCONFGF form;
+    form.Validate_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    auto type = [](QWidget* w, const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent key(QEvent::KeyPress, ch == QLatin1Char('\'') ? int(Qt::Key_Apostrophe) : int(ch.toUpper().unicode()), Qt::NoModifier,
+                          QString(ch));
+            QApplication::sendEvent(w, &key);
+        }
+    };
+    for (const char* name : {"MADD2", "MPERSON", "MCIT_ADDRESS", "MPLACE"}) {
+        QLineEdit* box = form.box(QLatin1String(name));
+        box->clear();
+        type(box, QStringLiteral("D'Souza Rd"));
+        EXPECT_EQ(box->text(), QStringLiteral("D`Souza Rd")) << name;
+    }
+    // Enter moves on, from a box and from a list.
+    for (QWidget* w : {static_cast<QWidget*>(form.box(QStringLiteral("MADD1"))), static_cast<QWidget*>(form.list(QStringLiteral("MSTATE")))}) {
+        w->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &enter);
+        EXPECT_NE(QApplication::focusWidget(), w) << w->objectName().toStdString();
+    }
+    // Eleven characters stay eleven in the TAN and PAN boxes.
+    for (const char* name : {"MTAN_NO", "MPAN_NO", "MPERSON_PAN_NO"}) {
+        QLineEdit* box = form.box(QLatin1String(name));
+        box->clear();
+        type(box, QStringLiteral("PNEZ54321CX"));
+        EXPECT_EQ(box->text(), QStringLiteral("PNEZ54321CX")) << name;
+    }
+    form.box(QStringLiteral("MPAN_NO"))->setText(stored.panNo);
+    form.box(QStringLiteral("MPERSON_PAN_NO"))->setText(stored.personPanNo);
+    messages.clear();
+    EXPECT_FALSE(form.saveRecord());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Tan No. Length Should 10 Character")});
+    form.box(QStringLiteral("MTAN_NO"))->setText(QStringLiteral("PNEZ54321C"));
+    ASSERT_TRUE(form.saveRecord()) << messages.last().toStdString();
+    const auto saved = readDeductor(db());
+    EXPECT_EQ(saved->add[1], QStringLiteral("D`Souza Rd"));
+    EXPECT_EQ(saved->person, QStringLiteral("D`Souza Rd"));
+    EXPECT_EQ(saved->citAddress, QStringLiteral("D`Souza Rd"));
+}
+
+// Leaving a PAN box that holds no PAN (blank included), or a phone box that holds neither a number
+// nor nothing, says so and keeps the focus in the box.
+TEST_P(EtdsFormsTest, PanAndPhoneBoxesAreCheckedOnLeaving)
+{
+    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 19)"));
+    tax::etds::DeductorDetails stored = deductor();
+    stored.state = stored.personState = 19;
+    storeDeductor(stored);
+    MessageRecorder messages;
+    COMPCONFGF form;
+    form.Validate_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* said;   // nullptr: passes
+    } cases[] = {
+        {"MPAN_NO", "AAACZ1234", "Invalid PAN No..."},        {"MPAN_NO", "", "Invalid PAN No..."},
+        {"MPAN_NO", "AAACZ1234K", nullptr},                   {"MPERSON_PAN_NO", "ABCDE12345", "Invalid PAN No..."},
+        {"MPERSON_PAN_NO", "ABCPJ1234K", nullptr},            {"MPHONE", "022-2200", "Only Numeric Value is Allowed..."},
+        {"MPHONE", "", nullptr},                              {"MPERSON_PHONE", "0222200", nullptr},
+        {"MPERSON_MOBILE", "98200 12345", "Only Numeric Value is Allowed..."}, {"MADD3", "22-B", nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.box) + " " + k.typed);
+        QLineEdit* box = form.box(QLatin1String(k.box));
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        box->setText(QLatin1String(k.typed));
+        messages.clear();
+        QWidget* next = box == form.box(QStringLiteral("MTDS_CIRCLE")) ? form.box(QStringLiteral("MPLACE")) : form.box(QStringLiteral("MTDS_CIRCLE"));
+        next->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        if (k.said) {
+            EXPECT_EQ(messages.texts(), QStringList{QLatin1String(k.said)});
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            box->setText(QString::fromLatin1(std::string(k.box).find("PAN") != std::string::npos ? "AAACZ1234K" : ""));
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), next);
+        }
+    }
 }
 
 // The section list names what the year's statement carries: 92A and 92B in 2025-26, the payment

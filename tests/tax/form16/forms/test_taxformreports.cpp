@@ -155,10 +155,16 @@ TEST_P(TaxFormReportsTest, Form16WorkbookIsOneEmployeesAndThePdfForSigningWantsO
     const int ravi = employeeWithMonths(QStringLiteral("Ravi Kumar"), 80000);
     REPORTF& f = open("Form16excelm");
     f.setPicks(PickList::Employee, {picked(asha, QStringLiteral("Asha Rao")), picked(ravi, QStringLiteral("Ravi Kumar"))});
+    // The certificate is computed as of the log-on month, which the form then shows, whatever
+    // month was chosen.
+    const QDate logOn = UiServices::current().session()->payroll.monthStart;
+    const QDate chosen = logOn.addMonths(logOn.month() == 3 ? -1 : 1);
+    f.MMONTH->setText(chosen.toString(QStringLiteral("dd/MM/yyyy")));
     f.Command1->click();
     ASSERT_EQ(services.openedFiles().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     const workbook::Workbook book = workbook::Workbook::open(services.openedFiles().first());
     EXPECT_EQ(book.sheets()[0].text(QStringLiteral("I7")), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(f.MMONTH->text(), logOn.toString(QStringLiteral("dd/MM/yyyy")));
 
     const struct {
         const char* item;
@@ -279,6 +285,26 @@ TEST_P(TaxFormReportsTest, NothingPickedIsRefusedWithTheReportsMessage)
         EXPECT_EQ(messages.last(), QLatin1String(c.message));
         EXPECT_TRUE(services.openedFiles().isEmpty());
     }
+}
+
+// A failure of the ITR-1 run shows its description directly followed by the digit 0, in a plain box.
+TEST_P(TaxFormReportsTest, AFailureOfTheItr1RunShowsTheDescriptionAndThenItsNumber)
+{
+    const int asha = employeeWithMonths(QStringLiteral("Asha Rao"), 100000);
+    db().exec(QStringLiteral("ALTER TABLE FORM16 RENAME TO FORM16_GONE"));
+    REPORTF& f = open("mnuitr1");
+    f.setPicks(PickList::Employee, {picked(asha, QStringLiteral("Asha Rao"))});
+    messages.clear();
+    f.Command1->click();
+    db().exec(QStringLiteral("ALTER TABLE FORM16_GONE RENAME TO FORM16"));
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    const QString text = messages.entries()[0].text;
+    EXPECT_TRUE(text.endsWith(QLatin1Char('0'))) << text.toStdString();
+    EXPECT_FALSE(text.endsWith(QLatin1String("\n0"))) << text.toStdString();
+    EXPECT_FALSE(text.startsWith(QLatin1Char('0'))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("form16"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_TRUE(services.openedFiles().isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(TaxFormReportsTest);
