@@ -140,14 +140,12 @@ DATATFFRM::DATATFFRM(QWidget* parent) : MenuForm(QStringLiteral("DATATFFRM"), pa
     Command1 = yearEndButton(body(), "Command1", QStringLiteral("&Process"));
     vkCommand1 = yearEndButton(body(), "vkCommand1", QStringLiteral("&Import State"));
     vkCommand2 = yearEndButton(body(), "vkCommand2", QStringLiteral("&Import Prev Data"));
-    auto* close = yearEndButton(body(), "Command2", QStringLiteral("&Close"));
-    for (QPushButton* b : {Command1, vkCommand1, vkCommand2, close})
+    for (QPushButton* b : {Command1, vkCommand1, vkCommand2})
         buttons->addWidget(b);
     layout->addLayout(buttons);
     connect(Command1, &QPushButton::clicked, this, [this] { yearEndGuarded(formName(), "Command1_Click", [this] { Command1_Click(); }); });
     connect(vkCommand1, &QPushButton::clicked, this, [this] { yearEndGuarded(formName(), "vkCommand1_Click", [this] { vkCommand1_Click(); }); });
     connect(vkCommand2, &QPushButton::clicked, this, [this] { yearEndGuarded(formName(), "vkCommand2_Click", [this] { vkCommand2_Click(); }); });
-    connect(close, &QPushButton::clicked, this, [this] { unload(); });
 }
 
 void DATATFFRM::Form_Load_Event()
