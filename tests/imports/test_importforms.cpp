@@ -10,7 +10,8 @@ namespace zorv::test {
 
 class ImportFormsTest : public ImportTest {};
 
-// Open hands out the chosen blank workbook and opens the copy; with nothing chosen nothing opens.
+// Open hands out the chosen blank workbook and opens the copy; with nothing chosen the copy
+// fails: a plain box of the failure's number, a line break and its description, and nothing opens.
 TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
 {
     frmTEMPLATES f;
@@ -19,13 +20,15 @@ TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
     EXPECT_EQ(f.lstTemplates->item(12)->text(), QStringLiteral("NOMINEE DETAILS"));
     f.cmdOpen->click();
     EXPECT_TRUE(services.openedFiles().isEmpty());
-    EXPECT_EQ(messages.last(), QStringLiteral("Please Select a Template..."));
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.last(), QStringLiteral("0\nFile not found"));
     f.lstTemplates->setCurrentRow(0);
     f.cmdOpen->click();
     ASSERT_EQ(services.openedFiles().size(), 1);
     EXPECT_TRUE(QFileInfo(services.openedFiles().front()).fileName().startsWith(QStringLiteral("EMP_MASTER")));
     EXPECT_TRUE(QFileInfo::exists(services.openedFiles().front()));
-    // The workbooks written from the open company's masters, and the shift workbook.
+    // The blank workbooks of the other imports, and the shift workbook.
     const std::pair<int, const char*> more[] = {{8, "INVESTMENT"}, {11, "VARIABLE_HEAD"}, {1, "SHIFT"}};
     for (const auto& [row, prefix] : more) {
         f.lstTemplates->setCurrentRow(row);
@@ -36,15 +39,7 @@ TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
         EXPECT_TRUE(QFileInfo::exists(services.openedFiles().back())) << prefix;
     }
     EXPECT_EQ(services.openedFiles().size(), 4);
-
-    // A company without designations: the employee workbook is handed out and opened, and the
-    // window says nothing of it.
-    db().exec(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'DESIG'"));
-    const qsizetype said = messages.texts().size();
-    f.lstTemplates->setCurrentRow(0);
-    f.cmdOpen->click();
-    ASSERT_EQ(services.openedFiles().size(), 5);
-    EXPECT_EQ(messages.texts().size(), said) << messages.last().toStdString();
+    EXPECT_EQ(messages.entries().size(), 1u) << messages.last().toStdString();
 }
 
 // The import button reads the chosen workbook, asks before it overwrites and ends with
@@ -284,6 +279,27 @@ TEST_P(ImportFormsTest, UdfImportAsksFirst)
     EXPECT_EQ(questions().size(), 2);
     EXPECT_EQ(stored(), 1);
     EXPECT_EQ(messages.last(), QStringLiteral("Employee UDF Successfully Imported..."));
+
+    // The name's extension is not tested: the same workbook under another name is read.
+    const QString renamed = dir.filePath(QStringLiteral("values.dat"));
+    ASSERT_TRUE(QFile::copy(file, renamed));
+    services.queueOpenFile(renamed);
+    messages.answer(false);
+    f.cmdImportUDF->click();
+    EXPECT_EQ(questions().size(), 3);
+    // A file the reader cannot open fails in the standard error box; nothing is asked.
+    const QString broken = dir.filePath(QStringLiteral("broken.xls"));
+    {
+        QFile b(broken);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("not a workbook");
+    }
+    messages.clear();
+    services.queueOpenFile(broken);
+    f.cmdImportUDF->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().back().title, QStringLiteral("Error Message"));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
 }
 
 // Import Columnwise asks first and then updates the named columns.

@@ -97,14 +97,11 @@ void frmTEMPLATES::Form_Load_Event()
 void frmTEMPLATES::cmdOpen_Click()
 {
     const int row = lstTemplates->currentRow();
-    const imports::HandOut h = imports::handOutTemplate(row, session().payroll);
+    const imports::HandOut h = imports::handOutTemplate(row);
     if (!h.ok) {
-        // No entry chosen is told; a template that cannot be handed out is a failure, shown in a
+        // A template that cannot be handed out (none chosen included) is a failure, shown in a
         // plain box as the error number, a line break and the description.
-        if (row < 0 || row >= lstTemplates->count())
-            Messages::info(h.error);
-        else
-            Messages::plain(QStringLiteral("0\n") + h.error);
+        Messages::plain(QStringLiteral("0\n") + h.error);
         return;
     }
     services().openFile(h.file);
@@ -284,8 +281,17 @@ void frmEMPIMPORT::cmdImportUDF_Click()
 {
     if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
         return;
-    const std::optional<workbook::Workbook> book = chooseWorkbook(QStringLiteral("Import UDF"), QStringLiteral("File Extension Should Only .XLS"));
-    if (!book || !Messages::question(QStringLiteral("Do you really want to import the Employee UDF...")))
+    // The name's extension is not tested: a file the reader cannot open fails as the import's
+    // other failures do, in the standard error box.
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import UDF"), QStringLiteral("*.xls (*.xls *.XLS)"));
+    if (file.isEmpty())
+        return;
+    std::optional<workbook::Workbook> book;
+    {
+        BusyPointer wait;
+        book = workbook::Workbook::open(file);
+    }
+    if (book->sheets().empty() || !Messages::question(QStringLiteral("Do you really want to import the Employee UDF...")))
         return;
     imports::TableImportResult r;
     {
