@@ -8,7 +8,18 @@
 
 namespace zorv::test {
 
-class ImportFormsTest : public ImportTest {};
+class ImportFormsTest : public ImportTest {
+protected:
+    // A file named as a workbook that the reader cannot open.
+    QString brokenWorkbook()
+    {
+        const QString broken = dir.filePath(QStringLiteral("broken.xls"));
+        QFile b(broken);
+        EXPECT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("not a workbook");
+        return broken;
+    }
+};
 
 // Open hands out the chosen blank workbook and opens the copy; with nothing chosen the copy
 // fails: a plain box of the failure's number, a line break and its description, and nothing opens.
@@ -79,6 +90,14 @@ TEST_P(ImportFormsTest, EmployeeImportButton)
         services.queueOpenFile(dir.filePath(QStringLiteral("book.txt")));
         f.Command17->click();
         EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Only .XLS"));
+        // A workbook that cannot be read: its description alone, in a plain box.
+        messages.clear();
+        services.queueOpenFile(brokenWorkbook());
+        f.Command17->click();
+        ASSERT_EQ(messages.entries().size(), 1u);
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+        EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
     }
     logOnClerk(QStringLiteral("mnuEmployeeMaster"), false, false, false);
     {
@@ -213,6 +232,13 @@ TEST_P(ImportFormsTest, NomineeImportButton)
         const QString shown = services.openedFiles().last();
         EXPECT_NE(shown, picked);
         EXPECT_EQ(workbook::Workbook::open(shown).sheets().front().text(3, 1), QStringLiteral("X9"));
+        // A file the reader cannot open: the standard error box.
+        messages.clear();
+        services.queueOpenFile(brokenWorkbook());
+        f.Command25->click();
+        ASSERT_EQ(messages.entries().size(), 1u);
+        EXPECT_EQ(messages.entries().back().title, QStringLiteral("Error Message"));
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : Command25_Click"))) << messages.last().toStdString();
     }
     logOnClerk(QStringLiteral("mnuEmployeeMaster"), true, false, false);
     {
@@ -330,6 +356,13 @@ TEST_P(ImportFormsTest, ColumnwiseButton)
     f.cmdImportSingleCol->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Import..."));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADDRESS FROM EMP WHERE EMP_ID = ?"), {emp}).toString(), QStringLiteral("New Address"));
+    // A workbook that cannot be read: the standard error box, nothing asked.
+    messages.clear();
+    services.queueOpenFile(brokenWorkbook());
+    f.cmdImportSingleCol->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().back().title, QStringLiteral("Error Message"));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : cmdImportSingleCol_Click"))) << messages.last().toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(ImportFormsTest);

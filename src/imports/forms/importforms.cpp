@@ -159,7 +159,7 @@ void frmEMPIMPORT::Command17_Click()
     }
     request.hodShortList = employee::hodIsShortList(session().setting(Setting::ReportsFolderName));
     const std::optional<workbook::Workbook> book =
-        chooseWorkbook(QStringLiteral("Import From Excel"), QStringLiteral("File Extension Should Only .XLS"));
+        chooseWorkbook(QStringLiteral("Import From Excel"), QStringLiteral("File Extension Should Only .XLS"), false, true);
     if (!book)
         return;
     const workbook::Sheet& sheet = book->sheets().front();
@@ -240,10 +240,9 @@ std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& ca
             return std::nullopt;
         return book;
     } catch (const workbook::WorkbookError& e) {
-        if (plainFailure)
-            Messages::plain(e.text());
-        else
-            Messages::info(e.text());
+        if (!plainFailure)
+            throw;   // the import's standard error box
+        Messages::plain(e.text());
         return std::nullopt;
     }
 }
@@ -252,9 +251,21 @@ void frmEMPIMPORT::Command25_Click()
 {
     if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
         return;
-    const std::optional<workbook::Workbook> book =
-        chooseWorkbook(QStringLiteral("Import From Excel"), QStringLiteral("File Extension Should Only .XLS"), true);
-    if (!book)
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xls *.xlsx)"));
+    if (file.isEmpty())
+        return;
+    if (!file.toUpper().endsWith(QLatin1String(".XLS"))) {
+        Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+        return;
+    }
+    // A workbook that cannot be read fails as the import's other failures do, in the standard
+    // error box.
+    std::optional<workbook::Workbook> book;
+    {
+        BusyPointer wait;
+        book = workbook::Workbook::open(file);
+    }
+    if (book->sheets().empty())
         return;
     imports::TableImportResult r;
     {
