@@ -438,6 +438,22 @@ TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
     ASSERT_EQ(services.openedFiles().size(), 1);
     EXPECT_TRUE(services.openedFiles().front().endsWith(QLatin1String(".xlsx")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBLEAVE WHERE BALANCE = 14")), 1);
+
+    // A workbook that cannot be read: its description alone, in a plain box.
+    const QString broken = dir.filePath(QStringLiteral("broken.xls"));
+    {
+        QFile b(broken);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("not a workbook");
+    }
+    messages.clear();
+    services.queueOpenFile(broken);
+    f.Command1->click();
+    f.Command2->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(YearEndFormsTest);

@@ -295,7 +295,8 @@ IMPORTFRM::IMPORTFRM(QWidget* parent) : MenuForm(QStringLiteral("IMPORTFRM"), pa
     buttons->addWidget(Command3);
     layout->addLayout(buttons);
     connect(Command1, &QPushButton::clicked, this, [this] { yearEndGuarded(formName(), "Command1_Click", [this] { Command1_Click(); }); });
-    connect(Command2, &QPushButton::clicked, this, [this] { yearEndGuarded(formName(), "Command2_Click", [this] { Command2_Click(); }); });
+    // The import's failures show their description alone, in a plain box.
+    connect(Command2, &QPushButton::clicked, this, [this] { plainGuarded([this] { Command2_Click(); }); });
     connect(Command3, &QPushButton::clicked, this, [this] { unload(); });
 }
 
@@ -317,7 +318,7 @@ void IMPORTFRM::Command2_Click()
         return;
     }
     LBLWAIT->setText(QStringLiteral("Data Verify .........."));
-    const std::optional<workbook::Workbook> book = readWorkbook(MFILE_NAME->text());
+    const std::optional<workbook::Workbook> book = readWorkbook(MFILE_NAME->text(), true);
     if (!book)
         return;
     LBLWAIT->setText(QStringLiteral("Data Import.........."));
