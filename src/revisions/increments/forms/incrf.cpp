@@ -270,7 +270,11 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     connect(MEMP_ID, &QLineEdit::editingFinished, this, &INCRF::Validate_Employee);
     // Typing into the box opens the employee lookup.
     connect(MEMP_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_ID); });
-    connect(MVIEW_MNTH, &QComboBox::activated, this, [this] { Refresh_All_Grid(); });
+    // A month chosen filters the list, which then has the focus.
+    connect(MVIEW_MNTH, &QComboBox::activated, this, [this] {
+        Refresh_All_Grid();
+        LIST->setFocus();
+    });
     connect(MVIEW_EMP, &QLineEdit::editingFinished, this, [this] { Refresh_All_Grid(); });
     // A failure in the arrear month's check ends it with a plain box: the number directly
     // followed by the description.
@@ -333,6 +337,7 @@ bool INCRF::eventFilter(QObject* watched, QEvent* event)
         if (watched == MVIEW_EMP) {
             Show_Employee_Help(MVIEW_EMP, nullptr, QString(), {QStringLiteral(" AND EMP.EMP_ID IN (SELECT DISTINCT EMP_ID FROM INCR)"), {}});
             Refresh_All_Grid();
+            LIST->setFocus();
             return true;
         }
     }

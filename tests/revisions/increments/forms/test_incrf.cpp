@@ -331,7 +331,15 @@ TEST_P(IncrfTest, MonthListsHoldTheYearsMonthsNoneChosen)
         EXPECT_EQ(list->itemText(11), QStringLiteral("March"));
         EXPECT_EQ(list->currentIndex(), -1);
     }
+    // A month chosen refreshes the list and gives it the focus.
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.MVIEW_MNTH->setFocus();
+    QCoreApplication::processEvents();
     form.MVIEW_MNTH->setCurrentIndex(2);
+    Q_EMIT form.MVIEW_MNTH->activated(2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.LIST->hasFocus());
     form.Form_Load_Event();
     EXPECT_EQ(form.MVIEW_MNTH->count(), 12);
     EXPECT_EQ(form.MVIEW_MNTH->currentText(), QStringLiteral("June"));
