@@ -321,10 +321,16 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
         };
         const auto emp = employees.constFind(code.toUpper());
         if (emp == employees.constEnd()) {
-            // The employee check and the save each refuse the row; the code is listed at the end.
+            // The code is listed at the end. A row with an effective date is then refused by the
+            // employee check and by the save, after the effective date's own check.
+            r.invalidCodes << code;
+            const QDate effect = cellDate(sheet.cell(row, kEffectDateColumn));
+            if (!effect.isValid())
+                continue;
+            if (effect > ctx.fyEnd)
+                refuse(QStringLiteral("Effect Date Should in Range of Financial Year..."));
             refuse(QStringLiteral("Invalid Employee..."));
             refuse(QStringLiteral("Employee Name Can't Be Blank..."));
-            r.invalidCodes << code;
             continue;
         }
         if (!ctx.locationAllowed(emp->location)) {

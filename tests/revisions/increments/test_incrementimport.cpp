@@ -166,6 +166,11 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
             // The employee check's box and the save's, as the row is met.
             EXPECT_EQ(r.lines, (QStringList{QStringLiteral("Row 3 (Z9): Invalid Employee..."),
                                             QStringLiteral("Row 3 (Z9): Employee Name Can't Be Blank...")}));
+            // Without an effective date the row ends silently, its code still listed.
+            const QString undated = book({QStringLiteral("Basic")}, {{QStringLiteral("Z9"), QDate(2024, 6, 1), QStringLiteral("soon"), 30000}});
+            const ImportResult quiet = importIncrements(context(june), request(undated));
+            EXPECT_TRUE(quiet.lines.isEmpty()) << quiet.lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(quiet.invalidCodes, QStringList{QStringLiteral("Z9")});
             continue;
         }
         ASSERT_EQ(r.lines.size(), c.named ? 1 : 0);
