@@ -142,7 +142,8 @@ QStringList yearEndTables(YearEndMode mode)
     return {};
 }
 
-qint64 copyTableRows(const db::Database& source, const db::Database& target, const QString& table, const QString& targetTable)
+qint64 copyTableRows(const db::Database& source, const db::Database& target, const QString& table, const QString& targetTable,
+                     CopiedColumns rule)
 {
     const QString to = targetTable.isEmpty() ? table : targetTable;
     requireTableName(table);
@@ -153,9 +154,12 @@ qint64 copyTableRows(const db::Database& source, const db::Database& target, con
         throw db::DbError(QStringLiteral("The table %1 is not in the open company").arg(to), QString());
     const QStringList targetColumns = target.columns(to);
     QStringList columns;
-    for (const QString& c : source.columns(table))
-        if (targetColumns.contains(c) && db::isSafeIdentifier(c))
+    for (const QString& c : source.columns(table)) {
+        if (targetColumns.contains(c, Qt::CaseInsensitive) && db::isSafeIdentifier(c))
             columns << c;
+        else if (rule == CopiedColumns::EverySourceColumn)
+            throw db::DbError(QStringLiteral("Invalid column name '%1' in the table %2 of the open company").arg(c, to), QString());
+    }
     if (columns.isEmpty())
         throw db::DbError(QStringLiteral("The table %1 shares no column with the open company's").arg(table), QString());
 
@@ -222,7 +226,7 @@ YearEndResult runYearEnd(const payroll::PayrollContext& ctx, const db::Database&
     for (const QString& t : plan.tables) {
         if (progress)
             progress(t);
-        out.copied.emplace_back(t, copyTableRows(source, ctx.db, t));
+        out.copied.emplace_back(t, copyTableRows(source, ctx.db, t, {}, CopiedColumns::EverySourceColumn));
     }
     if (mode == YearEndMode::Masters) {
         hashClearPasswords(ctx.db);

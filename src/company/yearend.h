@@ -80,10 +80,14 @@ YearEndResult importStates(const payroll::PayrollContext& ctx, const db::Databas
 // a source nothing changes.
 YearEndResult importPreviousSalaries(const payroll::PayrollContext& ctx, const db::Database* source, bool mayRun);
 
+// Which columns a copy takes: those both tables have, or every column of the source (a source
+// column the target lacks then fails the copy).
+enum class CopiedColumns { Shared, EverySourceColumn };
+
 // Copies every row of `table` from `source` into the same table of `target` (emptied first),
-// in the columns both have, ids kept; resets the target's identity to follow the copied ids.
+// in the columns `rule` names, ids kept; resets the target's identity to follow the copied ids.
 // Runs inside the caller's transaction on `target`; returns the rows copied.
 qint64 copyTableRows(const db::Database& source, const db::Database& target, const QString& table,
-                     const QString& targetTable = {});
+                     const QString& targetTable = {}, CopiedColumns rule = CopiedColumns::Shared);
 
 } // namespace zorv::imports

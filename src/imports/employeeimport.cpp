@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlRecord>
+#include <map>
+#include <tuple>
 
 namespace zorv::imports {
 
@@ -508,11 +510,13 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         return out;   // the transaction rolls back: the names agreed to are not added either
     }
 
-    // The rows end before the first blank code, which is named.
+    // The rows end before the first blank code, which is named after the refusals of the rows
+    // above it.
     int last = lastDataRow(sheet);
+    int blankCodeRow = 0;
     for (int row = 2; row <= last; ++row)
         if (cellText(sheet, row, kCodeColumn).isEmpty()) {
-            out.refused.append({row, QStringLiteral("B"), QStringLiteral("Can't Import Because Employee Code Is Blank...")});
+            blankCodeRow = row;
             last = row - 1;
             break;
         }
@@ -555,6 +559,29 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         QString value;
     };
     std::vector<UdfWrite> udfWrites;   // written once the employees are
+    // The heads of a row whose master data was refused, for an employee it overwrites: written
+    // all the same, once the employees are, unless a later row of his that was saved gives them.
+    struct HeadWrite {
+        qint64 empId;
+        qint64 headId;
+        double amount;
+        bool reimbursement;
+        int row;
+    };
+    std::vector<HeadWrite> refusedRowHeads;
+    std::map<std::tuple<qint64, qint64, bool>, int> savedHeadRow;   // employee, head, reimbursement -> last saved row
+    const auto keepHeadsOfRefusedRow = [&](qint64 empId, int row, const std::vector<std::pair<qint64, double>>& structure,
+                                           const std::vector<std::pair<qint64, double>>& reimbursements,
+                                           const std::vector<std::pair<qint64, QString>>& udfValues) {
+        if (empId <= 0)
+            return;   // a new employee refused gets nothing
+        for (const auto& [head, amount] : structure)
+            refusedRowHeads.push_back({empId, head, amount, false, row});
+        for (const auto& [head, amount] : reimbursements)
+            refusedRowHeads.push_back({empId, head, amount, true, row});
+        for (const auto& [udfId, value] : udfValues)
+            udfWrites.push_back({empId, udfId, value});
+    };
     for (int row = 2; row <= last; ++row) {
         if (progress)
             progress(row - 1, last - 1);
@@ -659,6 +686,7 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
 
         if (!rowRefusals.isEmpty()) {
             out.refused.append(rowRefusals);
+            keepHeadsOfRefusedRow(save.empId, row, structure, reimbursements, udfValues);
             continue;
         }
         const employee::SaveResult saved = batch.add(save);
@@ -666,6 +694,10 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         case employee::SaveResult::Status::Saved:
             ++(saved.added ? out.added : out.overwritten);
             writtenOfCode.insert(key, {saved.empId, saved.entry});
+            for (const auto& [head, amount] : structure)
+                savedHeadRow[{saved.empId, head, false}] = row;
+            for (const auto& [head, amount] : reimbursements)
+                savedHeadRow[{saved.empId, head, true}] = row;
             for (const auto& [udfId, value] : udfValues)
                 udfWrites.push_back({saved.empId, udfId, value});
             for (const employee::Refusal& w : saved.warnings)
@@ -673,6 +705,7 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
             break;
         case employee::SaveResult::Status::Refused:
             out.refused.append({row, employeeColumnOfBox(saved.refusal.box), saved.refusal.message});
+            keepHeadsOfRefusedRow(save.empId, row, structure, reimbursements, udfValues);
             break;
         case employee::SaveResult::Status::ChangedElsewhere:
             out.refused.append({row, QStringLiteral("B"), QStringLiteral("employee %1 was changed by another user meanwhile").arg(code)});
@@ -682,6 +715,8 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
             break;
         }
     }
+    if (blankCodeRow > 0)
+        out.refused.append({blankCodeRow, QStringLiteral("B"), QStringLiteral("Can't Import Because Employee Code Is Blank...")});
     // The good rows are written together, the refused ones named.
     if (!request.writeGoodRows && !out.refused.isEmpty()) {
         out.status = ImportStatus::Refused;
@@ -690,6 +725,13 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
         return out;   // the transaction rolls back: nothing of the workbook stays
     }
     batch.write();
+    for (const HeadWrite& w : refusedRowHeads) {
+        if (const auto saved = savedHeadRow.find({w.empId, w.headId, w.reimbursement}); saved != savedHeadRow.end() && saved->second > w.row)
+            continue;
+        const QString table = w.reimbursement ? QStringLiteral("EMPREMB") : QStringLiteral("EMPS");   // one of two constants
+        if (db.execute(QStringLiteral("UPDATE %1 SET AMOUNT = ? WHERE EMP_ID = ? AND EDPS_ID = ?").arg(table), {w.amount, w.empId, w.headId}) == 0)
+            db.exec(QStringLiteral("INSERT INTO %1 (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)").arg(table), {w.empId, w.headId, w.amount});
+    }
     // In row order: a later row of the same employee and field wins.
     for (const UdfWrite& w : udfWrites) {
         const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM EMP_UDF WHERE EMP_ID = ? AND UDF_ID = ? ORDER BY ID"), {w.empId, w.udfId});

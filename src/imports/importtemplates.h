@@ -6,8 +6,9 @@
 #include <vector>
 
 // The blank workbooks of the imports, handed out under a time-stamped name in the work folder.
-// Each blank workbook is a layout written in code (workbook::registerTemplate): headings and an
-// example row that the import concerned reads back as it stands.
+// Each blank workbook is a layout written in code (workbook::registerTemplate): the headings of
+// the import concerned (the nominee and user-defined value layouts with one example row), the
+// same for every company; nothing is read from a company.
 namespace zorv::imports {
 
 struct TemplateEntry {
@@ -19,9 +20,9 @@ struct TemplateEntry {
 // The thirteen entries in the order of the list.
 const std::vector<TemplateEntry>& importTemplates();
 
-// Registers the layouts of the employee imports that follow no company's masters:
-// "WKNOMINEE.XLS" (nominees), "WKTPLUDF.XLS" (user-defined values) and "WKTPLSHIFT.XLS"
-// (employees' shifts through the heading-wise update). Safe to call more than once.
+// Registers the blank layouts the templates window hands out that no other form registers: the
+// employee master, leave openings, investments, nominees, user-defined values, shifts, the
+// salary and variable-head workbooks and increments. Safe to call more than once.
 void registerImportTemplates();
 
 // The stamp of a copy: day, month, two-digit year, hour and minute ("1207191405").
@@ -33,16 +34,9 @@ struct HandOut {
     QString error;
 };
 
-// Writes the blank workbook of entry `position` to the work folder as <prefix><stamp>.xlsx,
-// replacing a copy of the same name. Refused for a position outside the list or a layout that
-// is not registered. The workbooks that follow the company's own masters ("Employee Master" with
-// its heads, user-defined fields and an example row of its own masters, "LEAVE_OPENING" with its
-// leave heads and its employees' present openings, "INVESTMENT" with the
-// year's investment heads, "SALARY" and "VARIABLE HEADS" with the monthly input heads,
-// "INCREMENT" with the structure and reimbursement heads) are written from the open company;
-// without one they are refused.
+// Writes the blank workbook of entry `position` to the work folder as <prefix><stamp>.XLS,
+// replacing a copy of the same name. A position outside the list (no entry chosen) or a layout
+// that is not registered fails as a missing file does.
 HandOut handOutTemplate(int position, const QDateTime& when = QDateTime::currentDateTime());
-HandOut handOutTemplate(int position, const payroll::PayrollContext& company,
-                        const QDateTime& when = QDateTime::currentDateTime());
 
 } // namespace zorv::imports

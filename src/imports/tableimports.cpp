@@ -27,10 +27,10 @@ QHash<QString, Employee> employeesByCode(const db::Database& db)
     return out;
 }
 
-int lastRow(const workbook::Sheet& sheet, int first = 2)
+int lastRow(const workbook::Sheet& sheet, int first = 2, int lastReadable = kTableLastRow)
 {
     int row = first;
-    const int limit = std::min(kTableLastRow, std::max(sheet.lastRow(), 1));
+    const int limit = std::min(lastReadable, std::max(sheet.lastRow(), 1));
     while (row <= limit && !cellBlank(sheet, row, 1))
         ++row;
     return row - 1;
@@ -149,8 +149,6 @@ TableImportResult importUdfValues(const payroll::PayrollContext& ctx, const work
             const QDate d = employee::udfDate(value);
             if (!d.isValid())
                 kind = "date";
-            else
-                stored = d.toString(QStringLiteral("dd/MM/yyyy"));
             break;
         }
         case employee::UdfType::YesNo:
@@ -227,7 +225,8 @@ TableImportResult importLeaveOpenings(const payroll::PayrollContext& ctx, const 
     };
     const auto isZeroText = [&](int row, int column) { return cellRawText(sheet, row, column) == QLatin1String("0"); };
     const QHash<QString, Employee> byCode = employeesByCode(db);
-    const int last = lastRow(sheet, 3);
+    // Rows are read to the sheet's end, as the employee master import reads them.
+    const int last = lastRow(sheet, 3, kEmployeeLastRow);
     db::Transaction tx(db);
     for (int row = 3; row <= last; ++row) {
         // A code of no employee the user reaches is named ("Invalid Emp Code "); the rows go on.

@@ -1,5 +1,6 @@
 #include "imports/employeeimport.h"
 #include "imports/importtemplates.h"
+#include "platform/workbook/cellref.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/imports/importfixture.h"
 #include "tests/support/upgraderecipe.h"
@@ -356,6 +357,29 @@ TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
     }
 }
 
+// A blank code ends the rows: it is named after the refusals of the rows above it, which are
+// told first, and the good rows above it stay imported.
+TEST_P(EmployeeImportTest, TheBlankCodeIsToldAfterTheRefusalsAboveIt)
+{
+    Cells c;
+    employeeRow(c, 2, QStringLiteral("1"));
+    employeeRow(c, 3, QStringLiteral("2"));
+    c[QStringLiteral("H3")] = QStringLiteral("Nagpur");
+    employeeRow(c, 4, QStringLiteral("3"));
+    c[QStringLiteral("B4")] = QStringLiteral(" ");
+    employeeRow(c, 5, QStringLiteral("5"));
+    const EmployeeImportResult r = importEmployees(context(), sheetOf(c), allRights());
+    ASSERT_EQ(r.status, ImportStatus::Done) << describe(r).toStdString();
+    ASSERT_EQ(r.refused.size(), 2) << describe(r).toStdString();
+    EXPECT_EQ(r.refused[0].row, 3);
+    EXPECT_TRUE(r.refused[0].reason.contains(QStringLiteral("Not Found in Master"))) << r.refused[0].reason.toStdString();
+    EXPECT_EQ(r.refused[1].row, 4);
+    EXPECT_EQ(r.refused[1].reason, QStringLiteral("Can't Import Because Employee Code Is Blank..."));
+    EXPECT_EQ(r.added, 1);
+    EXPECT_NE(idOf(QStringLiteral("C1")), 0);
+    EXPECT_EQ(idOf(QStringLiteral("C5")), 0);
+}
+
 // A heading that names no head or a reimbursement column of a head without its tick refuses the
 // workbook with the salary heads' box; an unknown field code, once the heads pass, with the
 // user-defined fields' box; a date of leaving without its reason in any row with its own box.
@@ -561,6 +585,76 @@ TEST_P(EmployeeImportTest, OverwriteKeepsWhatTheWorkbookLeavesBlank)
     EXPECT_EQ(amounts(QStringLiteral("EMPS"), id, pf), QList<double>{1800.0});   // blank cell: kept
 }
 
+// A row whose master data is refused still writes its salary heads, reimbursements and
+// user-defined values to the stored employee it overwrites (in row order with the other rows of
+// his code); a new employee refused gets nothing.
+TEST_P(EmployeeImportTest, ARefusedRowStillWritesTheHeadsOfTheEmployeeItOverwrites)
+{
+    employee::EmployeeEntry stored = validEntry(QStringLiteral("1"));
+    stored.address = QStringLiteral("Old Address");
+    const qint64 id = saveNew(stored);
+    ASSERT_EQ(amounts(QStringLiteral("EMPS"), id, basic), QList<double>{15000.0});
+    const qint64 shoe = db().scalar(QStringLiteral("SELECT ID FROM UDF_MST WHERE UDF_CODE = 'SHOE'")).toLongLong();
+
+    struct Case {
+        const char* what;
+        bool refusedFirst;    // the refused row of C1 comes before a saved one
+        bool savedRow;        // a second row of C1 that is saved, with Basic Pay 25000
+        double basic;
+    };
+    const Case cases[] = {
+        {"refused alone", true, false, 20000},
+        {"refused, then saved", true, true, 25000},
+        {"saved, then refused", false, true, 20000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Cells c;
+        c[QStringLiteral("BA1")] = QStringLiteral("Basic Pay");
+        c[QStringLiteral("DA1")] = QStringLiteral("Leave Travel");
+        c[QStringLiteral("EA1")] = QStringLiteral("SHOE");
+        // Row 2 a new employee refused; then the rows of C1.
+        const int refusedRow = k.refusedFirst ? 3 : 4;
+        const int savedRow = k.refusedFirst ? 4 : 3;
+        // The refused row: a city not in the list, answered No.
+        const QString r = QString::number(refusedRow);
+        employeeRow(c, refusedRow, QStringLiteral("1"));
+        c[QStringLiteral("F") + r] = QStringLiteral("New Address");
+        c[QStringLiteral("H") + r] = QStringLiteral("Nagpur");
+        c[QStringLiteral("BA") + r] = 20000;
+        c[QStringLiteral("DA") + r] = 1200;
+        c[QStringLiteral("EA") + r] = QStringLiteral("9");
+        if (k.savedRow) {
+            const QString s = QString::number(savedRow);
+            employeeRow(c, savedRow, QStringLiteral("1"));
+            c[QStringLiteral("BA") + s] = 25000;
+        }
+        // A new employee refused the same way.
+        employeeRow(c, 2, QStringLiteral("4"));
+        c[QStringLiteral("H2")] = QStringLiteral("Nashik");
+        c[QStringLiteral("BA2")] = 22000;
+        c[QStringLiteral("EA2")] = QStringLiteral("7");
+        const EmployeeImportResult res = importEmployees(context(), sheetOf(c), allRights());
+        ASSERT_EQ(res.status, ImportStatus::Done) << describe(res).toStdString();
+        ASSERT_EQ(res.refused.size(), 2) << describe(res).toStdString();
+        EXPECT_EQ(res.refused.front().row, 2);
+        EXPECT_EQ(res.refused.back().row, refusedRow);
+        EXPECT_EQ(column(QStringLiteral("C1"), QStringLiteral("ADDRESS")).toString(), QStringLiteral("Old Address"));
+        EXPECT_EQ(amounts(QStringLiteral("EMPS"), id, basic), QList<double>{k.basic});
+        EXPECT_EQ(amounts(QStringLiteral("EMPREMB"), id, lta), QList<double>{1200.0});
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ? AND UDF_ID = ?"), {id, shoe}).toString(),
+                  QStringLiteral("9"));
+        EXPECT_EQ(idOf(QStringLiteral("C4")), 0);
+        EXPECT_EQ(employees(), 1);
+        for (const char* table : {"EMPS", "EMPREMB", "EMP_UDF"})
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE EMP_ID NOT IN (SELECT EMP_ID FROM EMP)").arg(QLatin1String(table))), 0)
+                << table;
+        db().execute(QStringLiteral("UPDATE EMPS SET AMOUNT = 15000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {id, basic});
+        for (const char* table : {"EMPREMB", "EMP_UDF"})
+            db().execute(QStringLiteral("DELETE FROM %1 WHERE EMP_ID = ?").arg(QLatin1String(table)), {id});
+    }
+}
+
 // An overwrite needs the edit right and an employee of the user's locations; a new employee
 // needs the add right and a location allotted to the user. A row refused for them is named and
 // writes nothing.
@@ -739,32 +833,43 @@ TEST_P(EmployeeImportTest, ABadRowInTheMiddleIsLeftOutWhole)
     }
 }
 
-// The employee master workbook, as handed out, imports its example row; without a company it is
-// not available.
+// The employee master workbook is handed out blank: the headings of A to AT and nothing of the
+// company (no head, field or example row), so that as it stands it imports nothing; the rows and
+// head names an operator types under its headings go in.
 TEST_P(EmployeeImportTest, TemplateRoundTrip)
 {
-    const qint64 basicHead = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, REM) VALUES (?, ?, ?, ?)"),
-                                         {QStringLiteral("Basic"), QStringLiteral("E"), QStringLiteral("E"), 0});
-    EXPECT_FALSE(handOutTemplate(0, QDateTime(QDate(2019, 7, 12), QTime(14, 5))).ok);
-    const HandOut h = handOutTemplate(0, context(), QDateTime(QDate(2019, 7, 12), QTime(14, 5)));
+    const HandOut h = handOutTemplate(0, QDateTime(QDate(2019, 7, 12), QTime(14, 5)));
     ASSERT_TRUE(h.ok) << h.error.toStdString();
     EXPECT_EQ(QFileInfo(h.file).fileName(), QStringLiteral("EMP_MASTER1207191405.XLS"));
     const workbook::Workbook book = workbook::Workbook::open(h.file);
     const workbook::Sheet& sheet = book.sheets().front();
-    EXPECT_EQ(sheet.text(1, 1), employeeFieldHeadings().front());
-    EXPECT_EQ(sheet.text(1, kEmployeeFieldColumns), employeeFieldHeadings().back());
-    const EmployeeImportResult r = importEmployees(context(), sheet, allRights());
+    QStringList written;
+    for (int c = 1; c <= kUdfLast; ++c)
+        written << sheet.text(1, c);
+    while (!written.isEmpty() && written.back().isEmpty())
+        written.removeLast();
+    EXPECT_EQ(written, employeeFieldHeadings());
+    EXPECT_EQ(sheet.lastRow(), 1);
+    EmployeeImportResult r = importEmployees(context(), sheet, allRights());
+    ASSERT_EQ(r.status, ImportStatus::Done) << describe(r).toStdString();
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(employees(), 0);
+
+    Cells typed;
+    for (int c = 1; c <= kEmployeeFieldColumns; ++c)
+        typed[workbook::columnLetters(c) + QStringLiteral("1")] = sheet.text(1, c);
+    typed[QStringLiteral("BA1")] = QStringLiteral("Basic Pay");
+    employeeRow(typed, 2, QStringLiteral("7"));
+    typed[QStringLiteral("BA2")] = 18000;
+    r = importEmployees(context(), sheetOf(typed), allRights());
     ASSERT_EQ(r.status, ImportStatus::Done) << describe(r).toStdString();
     EXPECT_EQ(r.added, 1);
-    const qint64 id = idOf(QStringLiteral("E0001"));
-    ASSERT_NE(id, 0);
-    EXPECT_EQ(column(QStringLiteral("E0001"), QStringLiteral("EMP_NAME")).toString(), QStringLiteral("Ramesh Kumar"));
-    EXPECT_EQ(column(QStringLiteral("E0001"), QStringLiteral("PAN_NO")).toString(), QStringLiteral("ABCPK1234F"));
-    EXPECT_EQ(amounts(QStringLiteral("EMPS"), id, basicHead), QList<double>{15000.0});
+    EXPECT_EQ(amounts(QStringLiteral("EMPS"), idOf(QStringLiteral("C7")), basic), QList<double>{18000.0});
 
-    // Every entry of the list names a template; an entry out of the list is refused.
+    // Every entry of the list names a template; an entry out of the list fails as a missing file.
     EXPECT_EQ(importTemplates().size(), 13u);
     EXPECT_FALSE(handOutTemplate(13).ok);
+    EXPECT_FALSE(handOutTemplate(-1).ok);
 }
 
 ZORV_INSTANTIATE_BACKENDS(EmployeeImportTest);

@@ -8,9 +8,21 @@
 
 namespace zorv::test {
 
-class ImportFormsTest : public ImportTest {};
+class ImportFormsTest : public ImportTest {
+protected:
+    // A file named as a workbook that the reader cannot open.
+    QString brokenWorkbook()
+    {
+        const QString broken = dir.filePath(QStringLiteral("broken.xls"));
+        QFile b(broken);
+        EXPECT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("not a workbook");
+        return broken;
+    }
+};
 
-// Open hands out the chosen blank workbook and opens the copy; with nothing chosen nothing opens.
+// Open hands out the chosen blank workbook and opens the copy; with nothing chosen the copy
+// fails: a plain box of the failure's number, a line break and its description, and nothing opens.
 TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
 {
     frmTEMPLATES f;
@@ -19,13 +31,15 @@ TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
     EXPECT_EQ(f.lstTemplates->item(12)->text(), QStringLiteral("NOMINEE DETAILS"));
     f.cmdOpen->click();
     EXPECT_TRUE(services.openedFiles().isEmpty());
-    EXPECT_EQ(messages.last(), QStringLiteral("Please Select a Template..."));
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.last(), QStringLiteral("0\nFile not found"));
     f.lstTemplates->setCurrentRow(0);
     f.cmdOpen->click();
     ASSERT_EQ(services.openedFiles().size(), 1);
     EXPECT_TRUE(QFileInfo(services.openedFiles().front()).fileName().startsWith(QStringLiteral("EMP_MASTER")));
     EXPECT_TRUE(QFileInfo::exists(services.openedFiles().front()));
-    // The workbooks written from the open company's masters, and the shift workbook.
+    // The blank workbooks of the other imports, and the shift workbook.
     const std::pair<int, const char*> more[] = {{8, "INVESTMENT"}, {11, "VARIABLE_HEAD"}, {1, "SHIFT"}};
     for (const auto& [row, prefix] : more) {
         f.lstTemplates->setCurrentRow(row);
@@ -36,15 +50,7 @@ TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
         EXPECT_TRUE(QFileInfo::exists(services.openedFiles().back())) << prefix;
     }
     EXPECT_EQ(services.openedFiles().size(), 4);
-
-    // A company without designations: the employee workbook is handed out and opened, and the
-    // window says nothing of it.
-    db().exec(QStringLiteral("DELETE FROM ALLMST WHERE TABLE_NAME = 'DESIG'"));
-    const qsizetype said = messages.texts().size();
-    f.lstTemplates->setCurrentRow(0);
-    f.cmdOpen->click();
-    ASSERT_EQ(services.openedFiles().size(), 5);
-    EXPECT_EQ(messages.texts().size(), said) << messages.last().toStdString();
+    EXPECT_EQ(messages.entries().size(), 1u) << messages.last().toStdString();
 }
 
 // The import button reads the chosen workbook, asks before it overwrites and ends with
@@ -84,6 +90,14 @@ TEST_P(ImportFormsTest, EmployeeImportButton)
         services.queueOpenFile(dir.filePath(QStringLiteral("book.txt")));
         f.Command17->click();
         EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Only .XLS"));
+        // A workbook that cannot be read: its description alone, in a plain box.
+        messages.clear();
+        services.queueOpenFile(brokenWorkbook());
+        f.Command17->click();
+        ASSERT_EQ(messages.entries().size(), 1u);
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+        EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
     }
     logOnClerk(QStringLiteral("mnuEmployeeMaster"), false, false, false);
     {
@@ -218,6 +232,13 @@ TEST_P(ImportFormsTest, NomineeImportButton)
         const QString shown = services.openedFiles().last();
         EXPECT_NE(shown, picked);
         EXPECT_EQ(workbook::Workbook::open(shown).sheets().front().text(3, 1), QStringLiteral("X9"));
+        // A file the reader cannot open: the standard error box.
+        messages.clear();
+        services.queueOpenFile(brokenWorkbook());
+        f.Command25->click();
+        ASSERT_EQ(messages.entries().size(), 1u);
+        EXPECT_EQ(messages.entries().back().title, QStringLiteral("Error Message"));
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : Command25_Click"))) << messages.last().toStdString();
     }
     logOnClerk(QStringLiteral("mnuEmployeeMaster"), true, false, false);
     {
@@ -284,6 +305,27 @@ TEST_P(ImportFormsTest, UdfImportAsksFirst)
     EXPECT_EQ(questions().size(), 2);
     EXPECT_EQ(stored(), 1);
     EXPECT_EQ(messages.last(), QStringLiteral("Employee UDF Successfully Imported..."));
+
+    // The name's extension is not tested: the same workbook under another name is read.
+    const QString renamed = dir.filePath(QStringLiteral("values.dat"));
+    ASSERT_TRUE(QFile::copy(file, renamed));
+    services.queueOpenFile(renamed);
+    messages.answer(false);
+    f.cmdImportUDF->click();
+    EXPECT_EQ(questions().size(), 3);
+    // A file the reader cannot open fails in the standard error box; nothing is asked.
+    const QString broken = dir.filePath(QStringLiteral("broken.xls"));
+    {
+        QFile b(broken);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("not a workbook");
+    }
+    messages.clear();
+    services.queueOpenFile(broken);
+    f.cmdImportUDF->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().back().title, QStringLiteral("Error Message"));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
 }
 
 // Import Columnwise asks first and then updates the named columns.
@@ -314,6 +356,13 @@ TEST_P(ImportFormsTest, ColumnwiseButton)
     f.cmdImportSingleCol->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Import..."));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADDRESS FROM EMP WHERE EMP_ID = ?"), {emp}).toString(), QStringLiteral("New Address"));
+    // A workbook that cannot be read: the standard error box, nothing asked.
+    messages.clear();
+    services.queueOpenFile(brokenWorkbook());
+    f.cmdImportSingleCol->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().back().title, QStringLiteral("Error Message"));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : cmdImportSingleCol_Click"))) << messages.last().toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(ImportFormsTest);

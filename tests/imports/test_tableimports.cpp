@@ -165,8 +165,21 @@ TEST_P(TableImportTest, UdfValues)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF WHERE EMP_ID = %1 AND UDF_ID = %2").arg(emp2).arg(blood)), 0);
     EXPECT_EQ(udfValue(emp2, shoe), QStringLiteral("-3.5"));
 
+    // A date passes the date test and is stored as the cell holds it.
+    const qint64 joined =
+        db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES ('JOINED', 'Joined', 'Date', 0)"), {});
+    for (const char* date : {"5-1-2026", "5/1/2026", "05/01/2026"}) {
+        SCOPED_TRACE(date);
+        Cells d;
+        d[QStringLiteral("A2")] = QStringLiteral("C1");
+        d[QStringLiteral("B2")] = QStringLiteral("JOINED");
+        d[QStringLiteral("C2")] = QLatin1String(date);
+        r = importUdfValues(context(), sheetOf(d), true);
+        ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
+        EXPECT_EQ(udfValue(emp1, joined), QLatin1String(date));
+    }
+
     // The first value that fails its type ends the import; the rows before it stay written.
-    db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES ('JOINED', 'Joined', 'Date', 0)"), {});
     struct Case {
         const char* what;
         QString b, c;
@@ -286,6 +299,39 @@ TEST_P(TableImportTest, LeaveOpenings)
     EXPECT_EQ(importLeaveOpenings(context(), sheetOf(c), false).status, ImportStatus::NoRight);
 }
 
+// The rows are read to the sheet's end: the last two rows of a full .xls sheet (65,535 and
+// 65,536) are imported too.
+TEST_P(TableImportTest, LeaveOpeningsAreReadToTheLastRowOfAFullSheet)
+{
+    workbook::Sheet sheet(QStringLiteral("Leave Opening"));
+    const auto text = [](const QString& t) {
+        workbook::Cell c;
+        c.kind = workbook::CellKind::Text;
+        c.value = t;
+        return c;
+    };
+    const auto number = [](double v) {
+        workbook::Cell c;
+        c.kind = workbook::CellKind::Number;
+        c.value = v;
+        return c;
+    };
+    sheet.setCell(1, 3, text(QStringLiteral("Sick Leave")));
+    for (int row = 3; row <= 65534; ++row)
+        sheet.setCell(row, 1, text(QStringLiteral("X9")));   // no such employee
+    sheet.setCell(65535, 1, text(QStringLiteral("C1")));
+    sheet.setCell(65535, 3, number(6));
+    sheet.setCell(65536, 1, text(QStringLiteral("C2")));
+    sheet.setCell(65536, 3, number(8));
+    const TableImportResult r = importLeaveOpenings(context(), sheet, true);
+    ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
+    EXPECT_EQ(r.written, 2);
+    ASSERT_TRUE(employee::leaveOpening(context(), emp1, leaveCL));
+    EXPECT_EQ(employee::leaveOpening(context(), emp1, leaveCL)->opening, 6.0);
+    ASSERT_TRUE(employee::leaveOpening(context(), emp2, leaveCL));
+    EXPECT_EQ(employee::leaveOpening(context(), emp2, leaveCL)->opening, 8.0);
+}
+
 // A used heading that names no leave head (a lower-case "leave_head.." is one) refuses the run
 // with the heads' box listing each such slot, "LEAVE_HEAD.." slots not listed; a quantity that
 // is no number refuses it naming the cell. Nothing is written.
@@ -325,58 +371,37 @@ TEST_P(TableImportTest, LeaveOpeningsRefusals)
     }
 }
 
-// The leave openings workbook is handed out with the company's leave heads over its slots and
-// a row for each employee the user may see, with what he holds: as it stands it goes in and
-// changes nothing; a figure typed into it goes in. Without a company it is not available.
-TEST_P(TableImportTest, LeaveTemplateCarriesTheCompanysLeaveHeadsAndGoesInAsItStands)
+// The leave openings workbook is handed out blank: placeholders over the eleven slots and no
+// employee, so that as it stands it writes nothing; a leave head's name typed over a placeholder
+// and an opening typed under it go in.
+TEST_P(TableImportTest, LeaveTemplateIsBlankAndGoesInOnceAHeadIsNamed)
 {
-    employee::saveLeaveOpening(context(), emp2, leaveEL, 4, 6, QDate(2024, 4, 1));
-    EXPECT_FALSE(handOutTemplate(3).ok);
-    userLocations = {int(loc2)};   // a user of Pune sees his employee only
-    const HandOut h = handOutTemplate(3, context());
+    const HandOut h = handOutTemplate(3);
     ASSERT_TRUE(h.ok) << h.error.toStdString();
     const workbook::Sheet sheet = workbook::Workbook::open(h.file).sheets().front();
-    // The company's own heads by their order (the upgrade's CL and EL first); its loss-of-pay head has no slot.
-    EXPECT_EQ(QStringList({sheet.text(1, 3), sheet.text(1, 6), sheet.text(1, 9), sheet.text(1, 12), sheet.text(1, 15)}).join(QLatin1Char('|')),
-              QStringLiteral("CL|EL|Sick Leave|Privilege Leave|"));
-    EXPECT_EQ(sheet.text(2, 4), QStringLiteral("Allotted"));
-    EXPECT_EQ(QStringList({sheet.text(3, 1), sheet.text(3, 9), sheet.text(3, 12), sheet.text(3, 13)}).join(QLatin1Char('|')),
-              QStringLiteral("C2||4|6"));
-    EXPECT_EQ(sheet.text(4, 1), QString());
-
+    EXPECT_EQ(QStringList({sheet.text(1, 1), sheet.text(1, 3), sheet.text(1, 6), sheet.text(1, 33), sheet.text(1, 36)}).join(QLatin1Char('|')),
+              QStringLiteral("Employee Code|LEAVE_HEAD1|LEAVE_HEAD2|LEAVE_HEAD11|"));
+    EXPECT_EQ(QStringList({sheet.text(2, 3), sheet.text(2, 4), sheet.text(2, 5)}).join(QLatin1Char('|')),
+              QStringLiteral("Opening|Allotted|Start Date"));
+    EXPECT_EQ(sheet.lastRow(), 2);
     const TableImportResult same = importLeaveOpenings(context(), sheet, true);
     ASSERT_EQ(same.status, ImportStatus::Done) << refusalList(same.refused).toStdString();
-    EXPECT_EQ(same.written, 1);
-    const auto el = employee::leaveOpening(context(), emp2, leaveEL);
-    ASSERT_TRUE(el);
-    EXPECT_EQ(el->opening, 4.0);
-    EXPECT_EQ(el->allotted, 6.0);
-    EXPECT_EQ(el->startDate, QDate(2024, 4, 1));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ?"), {emp2}), 2);
+    EXPECT_EQ(same.written, 0);
 
-    // The whole company: both employees, the first with nothing held; 7 days of sick leave typed for him go in.
-    userLocations.clear();
-    const workbook::Sheet all = workbook::Workbook::open(handOutTemplate(3, context()).file).sheets().front();
-    EXPECT_EQ(QStringList({all.text(3, 1), all.text(4, 1)}).join(QLatin1Char('|')), QStringLiteral("C1|C2"));
     Cells typed;
-    for (int column = 1; column <= 15; ++column)
-        for (int row = 1; row <= 4; ++row)
-            if (const QVariant v = all.value(row, column); v.isValid() && !v.toString().isEmpty())
-                typed[workbook::columnLetters(column) + QString::number(row)] = v;
-    typed[QStringLiteral("I3")] = 7;
+    for (int column = 1; column <= 36; ++column)
+        for (int row = 1; row <= 2; ++row)
+            if (const QString t = sheet.text(row, column); !t.isEmpty())
+                typed[workbook::columnLetters(column) + QString::number(row)] = t;
+    typed[QStringLiteral("F1")] = QStringLiteral("Sick Leave");
+    typed[QStringLiteral("A3")] = QStringLiteral("C1");
+    typed[QStringLiteral("C3")] = 5;   // under a placeholder: not read
+    typed[QStringLiteral("F3")] = 7;
     const TableImportResult r = importLeaveOpenings(context(), sheetOf(typed), true);
     ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
-    EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(r.written, 1);
     ASSERT_TRUE(employee::leaveOpening(context(), emp1, leaveCL));
     EXPECT_EQ(employee::leaveOpening(context(), emp1, leaveCL)->opening, 7.0);
-
-    // A workbook whose rows give no quantity writes nothing.
-    for (const char* cell : {"I3", "L4", "M4", "N4"})
-        typed.erase(QLatin1String(cell));
-    const TableImportResult none = importLeaveOpenings(context(), sheetOf(typed), true);
-    EXPECT_EQ(none.status, ImportStatus::Done);
-    EXPECT_EQ(none.written, 0);
-    EXPECT_TRUE(none.refused.isEmpty());
 }
 
 // A workbook of the earlier blank layout, every heading "LEAVE_HEAD..", reads nothing from its
@@ -394,57 +419,64 @@ TEST_P(TableImportTest, PlaceholderHeadingsReadNothing)
     EXPECT_FALSE(employee::leaveOpening(context(), emp1, leaveCL));
 }
 
-// The investment and variable-head workbooks follow the open company's masters: handed out with
-// the company they carry its heads of the year and its monthly input heads, and their own
-// imports read them as they stand; without a company they are not available.
-TEST_P(TableImportTest, CompanyTemplatesCarryTheCompanysHeads)
+// The workbooks of the imports that name heads are handed out blank, the same whatever the open
+// company holds: their headings and no head, leave head, perquisite, employee or amount of it.
+TEST_P(TableImportTest, TemplatesCarryNothingOfTheCompany)
 {
     const QString investHead = QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, MAX_LIMIT, SRNO, EDPS_ID, RESERVE) VALUES (?, ?, ?, 0, 1, 0, 0)");
     db().insert(investHead, {context().fyId, QStringLiteral("PPF"), QStringLiteral("80C")});
     db().insert(investHead, {context().fyId, QStringLiteral("Mediclaim"), QStringLiteral("80D To 80U")});
-    db().insert(investHead, {context().fyId - 10001, QStringLiteral("NSC"), QStringLiteral("80C")});
     db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE, E_D, ATT_COL_NO) VALUES (?, 'OA', 'E', 1)"), {QStringLiteral("Washing")});
+    employee::saveLeaveOpening(context(), emp2, leaveEL, 4, 6, QDate(2024, 4, 1));
+    QStringList companyTexts{QStringLiteral("PPF"), QStringLiteral("Mediclaim"), QStringLiteral("Washing"), QStringLiteral("Basic Pay"),
+                             QStringLiteral("House Rent"), QStringLiteral("Leave Travel"), QStringLiteral("CL"), QStringLiteral("EL"), QStringLiteral("Sick Leave"),
+                             QStringLiteral("SHOE"), QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("Employee 1")};
     const QDateTime when(QDate(2019, 7, 12), QTime(14, 5));
     struct Case {
         int position;
         const char* file;
-        const char* listEntry;
+        int headingRows;   // of the first sheet
+        const char* firstHeadings;
     };
-    for (const Case& c : {Case{8, "INVESTMENT1207191405.XLS", "INVESTMENT"}, Case{11, "VARIABLE_HEAD1207191405.XLS", "VARIABLE HEADS"}}) {
-        EXPECT_EQ(importTemplates()[size_t(c.position)].listEntry, QLatin1String(c.listEntry));
-        const HandOut none = handOutTemplate(c.position, when);
-        EXPECT_FALSE(none.ok);
-        EXPECT_EQ(none.error, QStringLiteral("The template %1 is not available...").arg(QLatin1String(c.listEntry)));
-        const HandOut h = handOutTemplate(c.position, context(), when);
-        ASSERT_TRUE(h.ok) << c.listEntry << ": " << h.error.toStdString();
+    const Case cases[] = {
+        {0, "EMP_MASTER1207191405.XLS", 1, nullptr},
+        {3, "LEAVE_OPENING1207191405.XLS", 2, "Employee Code|Employee Name|LEAVE_HEAD1"},
+        {6, "SALARY1207191405.XLS", 1, "Emp Code|Emp Name|"},
+        {8, "INVESTMENT1207191405.XLS", 1, "Emp Code|Employee Name|"},
+        {10, "INCREMENT1207191405.XLS", 1, "S.No|Emp Code|Emp Name"},
+        {11, "VARIABLE_HEAD1207191405.XLS", 1, "Emp Code|Emp Name|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const HandOut h = handOutTemplate(c.position, when);
+        ASSERT_TRUE(h.ok) << h.error.toStdString();
         EXPECT_EQ(QFileInfo(h.file).fileName(), QLatin1String(c.file));
+        const workbook::Workbook book = workbook::Workbook::open(h.file);
+        const workbook::Sheet& first = book.sheets().front();
+        EXPECT_EQ(first.lastRow(), c.headingRows);
+        if (c.firstHeadings) {
+            EXPECT_EQ(QStringList({first.text(1, 1), first.text(1, 2), first.text(1, 3)}).join(QLatin1Char('|')), QLatin1String(c.firstHeadings));
+        }
+        for (const workbook::Sheet& s : book.sheets())
+            for (int row = 1; row <= s.lastRow(); ++row)
+                for (int column = 1; column <= 200; ++column)
+                    EXPECT_FALSE(companyTexts.contains(s.text(row, column).trimmed(), Qt::CaseInsensitive))
+                        << s.text(row, column).toStdString() << " at " << row << "," << column;
     }
-
-    const workbook::Workbook investment = workbook::Workbook::open(handOutTemplate(8, context(), when).file);
+    // The investment workbook's rent blocks follow the months from April, by name alone.
+    const workbook::Workbook investment = workbook::Workbook::open(handOutTemplate(8, when).file);
     ASSERT_EQ(investment.sheetCount(), 5);
-    const auto headsOf = [&](int sheet) {
-        QStringList names;
-        for (int c = 1; c <= 200; ++c)
-            if (const QString t = investment.sheets()[size_t(sheet)].text(1, c); !t.isEmpty())
-                names << t;
-        return names;
-    };
-    EXPECT_TRUE(headsOf(0).contains(QStringLiteral("PPF"))) << headsOf(0).join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(headsOf(0).contains(QStringLiteral("NSC")));
-    EXPECT_FALSE(headsOf(0).contains(QStringLiteral("MEDICLAIM")));
-    EXPECT_TRUE(headsOf(1).contains(QStringLiteral("MEDICLAIM"))) << headsOf(1).join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(headsOf(1).contains(QStringLiteral("PPF")));
+    EXPECT_EQ(investment.sheets()[2].text(1, tax::savings::rentColumn(0)), QStringLiteral("April"));
+    EXPECT_EQ(investment.sheets()[2].text(1, tax::savings::rentColumn(11)), QStringLiteral("March"));
+    EXPECT_EQ(investment.sheets()[2].text(2, tax::savings::rentColumn(0) + 1), QStringLiteral("City Type [M/N]"));
+    // As it stands it stores nothing.
     tax::savings::ImportRequest request;
-    request.file = handOutTemplate(8, context(), when).file;
+    request.file = handOutTemplate(8, when).file;
     request.mayImport = true;
     const tax::savings::ImportResult saved = tax::savings::importSavings(context(), request);
     EXPECT_EQ(saved.status, tax::savings::WorkbookStatus::Done) << saved.message.toStdString();
     EXPECT_TRUE(saved.refused.isEmpty());
-
-    const workbook::Workbook variable = workbook::Workbook::open(handOutTemplate(11, context(), when).file);
-    const workbook::Sheet& heads = variable.sheets().front();
-    EXPECT_EQ(QStringList({heads.text(1, 1), heads.text(1, 2), heads.text(1, 3), heads.text(1, 4)}).join(QLatin1Char('|')),
-              QStringLiteral("Emp Code|Emp Name|Washing|"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING")) + count(QStringLiteral("SELECT COUNT(*) FROM RENT")), 0);
 }
 
 ZORV_INSTANTIATE_BACKENDS(TableImportTest);

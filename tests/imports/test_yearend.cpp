@@ -305,6 +305,24 @@ TEST_P(YearEndTest, AStoppedRunLeavesTheTargetAsItWas)
     EXPECT_EQ(counts(next->db()), seeded);
 }
 
+// Every column of a source table is copied: one the open company's table lacks fails the run
+// at that table, and what the run had copied before it is undone.
+TEST_P(YearEndTest, ASourceColumnTheOpenCompanyLacksFailsTheRun)
+{
+    const payroll::PayrollContext target = nextYear();
+    const auto before = counts(next->db());
+    const QStringList heads = rowsOf(next->db(), QStringLiteral("EDPS"), {"ID", "EDPS"});
+    db().exec(QStringLiteral("ALTER TABLE ALLMST ADD OLD_CODE VARCHAR(10)"));
+    try {
+        runYearEnd(target, db(), YearEndMode::Masters, true);
+        ADD_FAILURE() << "the run went through";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("OLD_CODE"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_EQ(counts(next->db()), before);
+    EXPECT_EQ(rowsOf(next->db(), QStringLiteral("EDPS"), {"ID", "EDPS"}), heads);
+}
+
 // The right, the user's allotted locations and the source being another company are checked
 // before anything is read; the asset tables that neither year holds refuse the run.
 TEST_P(YearEndTest, RightsLocationsAndSourceAreChecked)

@@ -93,6 +93,12 @@ TEST_P(YearEndFormsTest, ProcessCarriesTheMastersOver)
     DATATFFRM f;
     f.MSRNO = QStringLiteral("1");
     f.Form_Load_Event();
+    // Process, Import State and Import Prev Data: no button of its own closes the window.
+    QStringList captions;
+    for (const QPushButton* b : f.findChildren<QPushButton*>())
+        captions << b->text();
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Import Prev Data"), QStringLiteral("&Import State"), QStringLiteral("&Process")}));
     ASSERT_EQ(f.MSOURCE_NAME->count(), 2);
     EXPECT_EQ(f.MSOURCE_NAME->itemText(0), QStringLiteral("Test Company 2024-25"));
     EXPECT_EQ(f.MSOURCE_NAME->itemText(1), QStringLiteral("Older Year"));
@@ -115,6 +121,25 @@ TEST_P(YearEndFormsTest, ProcessCarriesTheMastersOver)
     again.Command1->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Data Already Exist"));
     EXPECT_EQ(nextCount("SELECT COUNT(*) FROM EMP"), 1);
+}
+
+// A source column the open company's table lacks fails the transfer: the standard error box of
+// Process, nothing copied, and the window stays open.
+TEST_P(YearEndFormsTest, ASourceColumnTheOpenYearLacksIsToldInTheErrorBox)
+{
+    db().exec(QStringLiteral("ALTER TABLE ALLMST ADD OLD_CODE VARCHAR(10)"));
+    DATATFFRM f;
+    f.MSRNO = QStringLiteral("1");
+    f.Form_Load_Event();
+    f.MSOURCE_NAME->setCurrentIndex(0);
+    const int heads = nextCount("SELECT COUNT(*) FROM EDPS");
+    f.Command1->click();
+    ASSERT_FALSE(messages.entries().empty());
+    EXPECT_EQ(messages.entries().back().title, QStringLiteral("Error Message"));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("OLD_CODE"), Qt::CaseInsensitive)) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : Command1_Click"))) << messages.last().toStdString();
+    EXPECT_EQ(nextCount("SELECT COUNT(*) FROM EMP"), 0);
+    EXPECT_EQ(nextCount("SELECT COUNT(*) FROM EDPS"), heads);
 }
 
 // The masters bring last year's settings: the open session takes them at once, so the first
@@ -297,6 +322,66 @@ TEST_P(YearEndFormsTest, PfOfMarchFromAWorkbookTakesXlsAlone)
     EXPECT_EQ(next->db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ON_AMT = 15000")).toInt(), 1);
 }
 
+// The PF of March imports tell their refusals in information boxes and a failure in a plain box
+// holding the failure's description alone.
+TEST_P(YearEndFormsTest, PfOfMarchRefusalsAreInformationFailuresArePlain)
+{
+    const auto lastIs = [&](MessageSink::Kind kind, const QString& text) {
+        ASSERT_FALSE(messages.entries().empty());
+        EXPECT_EQ(messages.entries().back().kind, kind) << messages.last().toStdString();
+        if (!text.isEmpty()) {
+            EXPECT_EQ(messages.last(), text);
+        }
+        EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
+    };
+    // From a workbook: no employee in the open year is a refusal.
+    next->db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE) VALUES ('PF', 'D', 'D')"), {});
+    workbook::WorkbookWriter w;
+    workbook::Worksheet& s = w.addSheet(QStringLiteral("March"));
+    s.setText(2, 1, QStringLiteral("C1"));
+    s.setNumber(2, 3, 15000);
+    const QString picked = dir.filePath(QStringLiteral("march.xls"));
+    w.saveXls(picked);
+    messages.clear();
+    services.queueOpenFile(picked);
+    Import_PF_Of_March_From_Excel(services);
+    lastIs(MessageSink::Kind::Information, QStringLiteral("Record not found in emp table..."));
+
+    // A file that is no workbook is a failure.
+    const QString broken = dir.filePath(QStringLiteral("broken.xls"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+    }
+    messages.clear();
+    services.queueOpenFile(broken);
+    Import_PF_Of_March_From_Excel(services);
+    ASSERT_EQ(messages.entries().size(), 1u);
+    lastIs(MessageSink::Kind::Plain, {});
+    EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+
+    // From the previous year: no PF line of March there is a refusal; a previous year whose
+    // tables cannot be read is a failure.
+    db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE) VALUES ('PF', 'D', 'D')"), {});
+    next->db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME, LOCATION) VALUES ('C1', 'Employee 1', ?)"), {loc1},
+                      QStringLiteral("EMP_ID"));
+    setTextAsker([&](const QString&, const QString&, const QString&) -> std::optional<QString> { return previousCode; });
+    messages.clear();
+    messages.answer(true);
+    Import_PF_Of_March_From_Previous_Year(services);
+    lastIs(MessageSink::Kind::Information, QStringLiteral("Source Record Not Found..."));
+
+    db().exec(QStringLiteral("ALTER TABLE ATT RENAME TO ATT_GONE"));
+    messages.clear();
+    messages.answer(true);
+    Import_PF_Of_March_From_Previous_Year(services);
+    lastIs(MessageSink::Kind::Plain, {});
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("ATT"), Qt::CaseInsensitive)) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+    setTextAsker({});
+}
+
 // The portal window imports the chosen workbook (".xls" alone); a blank path does nothing.
 TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
 {
@@ -353,6 +438,22 @@ TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
     ASSERT_EQ(services.openedFiles().size(), 1);
     EXPECT_TRUE(services.openedFiles().front().endsWith(QLatin1String(".xlsx")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBLEAVE WHERE BALANCE = 14")), 1);
+
+    // A workbook that cannot be read: its description alone, in a plain box.
+    const QString broken = dir.filePath(QStringLiteral("broken.xls"));
+    {
+        QFile b(broken);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        b.write("not a workbook");
+    }
+    messages.clear();
+    services.queueOpenFile(broken);
+    f.Command1->click();
+    f.Command2->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(YearEndFormsTest);

@@ -97,14 +97,11 @@ void frmTEMPLATES::Form_Load_Event()
 void frmTEMPLATES::cmdOpen_Click()
 {
     const int row = lstTemplates->currentRow();
-    const imports::HandOut h = imports::handOutTemplate(row, session().payroll);
+    const imports::HandOut h = imports::handOutTemplate(row);
     if (!h.ok) {
-        // No entry chosen is told; a template that cannot be handed out is a failure, shown in a
+        // A template that cannot be handed out (none chosen included) is a failure, shown in a
         // plain box as the error number, a line break and the description.
-        if (row < 0 || row >= lstTemplates->count())
-            Messages::info(h.error);
-        else
-            Messages::plain(QStringLiteral("0\n") + h.error);
+        Messages::plain(QStringLiteral("0\n") + h.error);
         return;
     }
     services().openFile(h.file);
@@ -162,7 +159,7 @@ void frmEMPIMPORT::Command17_Click()
     }
     request.hodShortList = employee::hodIsShortList(session().setting(Setting::ReportsFolderName));
     const std::optional<workbook::Workbook> book =
-        chooseWorkbook(QStringLiteral("Import From Excel"), QStringLiteral("File Extension Should Only .XLS"));
+        chooseWorkbook(QStringLiteral("Import From Excel"), QStringLiteral("File Extension Should Only .XLS"), false, true);
     if (!book)
         return;
     const workbook::Sheet& sheet = book->sheets().front();
@@ -243,10 +240,9 @@ std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& ca
             return std::nullopt;
         return book;
     } catch (const workbook::WorkbookError& e) {
-        if (plainFailure)
-            Messages::plain(e.text());
-        else
-            Messages::info(e.text());
+        if (!plainFailure)
+            throw;   // the import's standard error box
+        Messages::plain(e.text());
         return std::nullopt;
     }
 }
@@ -255,9 +251,21 @@ void frmEMPIMPORT::Command25_Click()
 {
     if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
         return;
-    const std::optional<workbook::Workbook> book =
-        chooseWorkbook(QStringLiteral("Import From Excel"), QStringLiteral("File Extension Should Only .XLS"), true);
-    if (!book)
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xls *.xlsx)"));
+    if (file.isEmpty())
+        return;
+    if (!file.toUpper().endsWith(QLatin1String(".XLS"))) {
+        Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+        return;
+    }
+    // A workbook that cannot be read fails as the import's other failures do, in the standard
+    // error box.
+    std::optional<workbook::Workbook> book;
+    {
+        BusyPointer wait;
+        book = workbook::Workbook::open(file);
+    }
+    if (book->sheets().empty())
         return;
     imports::TableImportResult r;
     {
@@ -284,8 +292,17 @@ void frmEMPIMPORT::cmdImportUDF_Click()
 {
     if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
         return;
-    const std::optional<workbook::Workbook> book = chooseWorkbook(QStringLiteral("Import UDF"), QStringLiteral("File Extension Should Only .XLS"));
-    if (!book || !Messages::question(QStringLiteral("Do you really want to import the Employee UDF...")))
+    // The name's extension is not tested: a file the reader cannot open fails as the import's
+    // other failures do, in the standard error box.
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import UDF"), QStringLiteral("*.xls (*.xls *.XLS)"));
+    if (file.isEmpty())
+        return;
+    std::optional<workbook::Workbook> book;
+    {
+        BusyPointer wait;
+        book = workbook::Workbook::open(file);
+    }
+    if (book->sheets().empty() || !Messages::question(QStringLiteral("Do you really want to import the Employee UDF...")))
         return;
     imports::TableImportResult r;
     {

@@ -58,7 +58,8 @@ private:
     // Asks for an import workbook and opens it; none when the choice is cancelled, not a workbook
     // (`notAWorkbook` is said), unreadable (the reason is said) or without a worksheet.
     // xlsOnly: a name not ending in ".XLS" is refused, ".XLSX" included; else ".XLSX" is taken too.
-    // A workbook that cannot be read is told in an information box, or a plain one.
+    // A workbook that cannot be read is told by its description in a plain box (plainFailure), or
+    // its failure goes on to the caller's standard error box.
     std::optional<workbook::Workbook> chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly = false,
                                                      bool plainFailure = false);
 };

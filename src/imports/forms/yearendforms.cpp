@@ -140,14 +140,12 @@ DATATFFRM::DATATFFRM(QWidget* parent) : MenuForm(QStringLiteral("DATATFFRM"), pa
     Command1 = yearEndButton(body(), "Command1", QStringLiteral("&Process"));
     vkCommand1 = yearEndButton(body(), "vkCommand1", QStringLiteral("&Import State"));
     vkCommand2 = yearEndButton(body(), "vkCommand2", QStringLiteral("&Import Prev Data"));
-    auto* close = yearEndButton(body(), "Command2", QStringLiteral("&Close"));
-    for (QPushButton* b : {Command1, vkCommand1, vkCommand2, close})
+    for (QPushButton* b : {Command1, vkCommand1, vkCommand2})
         buttons->addWidget(b);
     layout->addLayout(buttons);
     connect(Command1, &QPushButton::clicked, this, [this] { yearEndGuarded(formName(), "Command1_Click", [this] { Command1_Click(); }); });
     connect(vkCommand1, &QPushButton::clicked, this, [this] { yearEndGuarded(formName(), "vkCommand1_Click", [this] { vkCommand1_Click(); }); });
     connect(vkCommand2, &QPushButton::clicked, this, [this] { yearEndGuarded(formName(), "vkCommand2_Click", [this] { vkCommand2_Click(); }); });
-    connect(close, &QPushButton::clicked, this, [this] { unload(); });
 }
 
 void DATATFFRM::Form_Load_Event()
@@ -297,7 +295,8 @@ IMPORTFRM::IMPORTFRM(QWidget* parent) : MenuForm(QStringLiteral("IMPORTFRM"), pa
     buttons->addWidget(Command3);
     layout->addLayout(buttons);
     connect(Command1, &QPushButton::clicked, this, [this] { yearEndGuarded(formName(), "Command1_Click", [this] { Command1_Click(); }); });
-    connect(Command2, &QPushButton::clicked, this, [this] { yearEndGuarded(formName(), "Command2_Click", [this] { Command2_Click(); }); });
+    // The import's failures show their description alone, in a plain box.
+    connect(Command2, &QPushButton::clicked, this, [this] { plainGuarded([this] { Command2_Click(); }); });
     connect(Command3, &QPushButton::clicked, this, [this] { unload(); });
 }
 
@@ -319,7 +318,7 @@ void IMPORTFRM::Command2_Click()
         return;
     }
     LBLWAIT->setText(QStringLiteral("Data Verify .........."));
-    const std::optional<workbook::Workbook> book = readWorkbook(MFILE_NAME->text());
+    const std::optional<workbook::Workbook> book = readWorkbook(MFILE_NAME->text(), true);
     if (!book)
         return;
     LBLWAIT->setText(QStringLiteral("Data Import.........."));

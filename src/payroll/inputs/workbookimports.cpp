@@ -112,6 +112,8 @@ void registerSalaryTemplate()
 {
     workbook::registerTemplate(QLatin1String(kSalaryTemplate),
                                [](workbook::WorkbookWriter& book) { salaryLayout(book, QStringLiteral("Salary"), {}); });
+    workbook::registerTemplate(QLatin1String(kVariableHeadsTemplate),
+                               [](workbook::WorkbookWriter& book) { salaryLayout(book, QStringLiteral("Variable Heads"), {}); });
 }
 
 QStringList monthlyInputHeads(const db::Database& db)

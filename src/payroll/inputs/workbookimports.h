@@ -48,7 +48,8 @@ inline constexpr const char* kImportColumns[] = {"Emp Code", "Emp Name"};
 inline constexpr int kCodeColumn = 1;              // A
 inline constexpr int kFirstSalaryHeadColumn = 3;   // C
 inline constexpr const char* kSalaryTemplate = "WKTPLSALARY.XLS";
-// Registers the blank salary register workbook. Safe to call more than once.
+// Registers the blank salary register workbooks "WKTPLSALARY.XLS" and "WKTPLVARIABLEHEAD.XLS":
+// the two headings, the heads' columns left for the operator to name. Safe to call more than once.
 void registerSalaryTemplate();
 
 // The workbooks of the month's inputs of the open company, "WKTPLSALARY.XLS" and

@@ -175,83 +175,11 @@ workbook::Worksheet& incrementLayout(workbook::WorkbookWriter& book)
     return s;
 }
 
-// Names `heads` (id, name) from `first` on, as many as the columns up to `last` hold, with "END"
-// after the last one when there is room; returns the column of each head named.
-QHash<qint64, int> nameHeads(workbook::Worksheet& s, const std::vector<std::pair<qint64, QString>>& heads, int first, int last)
-{
-    QHash<qint64, int> columnOf;
-    int c = first;
-    for (const auto& [id, name] : heads) {
-        if (c > last)
-            break;
-        s.setText(1, c, name);
-        columnOf.insert(id, c++);
-    }
-    if (c <= last)
-        s.setText(1, c, QStringLiteral("END"));
-    return columnOf;
-}
-
 } // namespace
 
 void registerIncrementTemplate()
 {
     workbook::registerTemplate(QLatin1String(kIncrementTemplate), [](workbook::WorkbookWriter& book) { incrementLayout(book); });
-}
-
-void writeIncrementTemplate(const payroll::PayrollContext& ctx, workbook::WorkbookWriter& book)
-{
-    const db::Database& db = ctx.db;
-    workbook::Worksheet& s = incrementLayout(book);
-    // The heads of a salary structure: earnings first, then deductions, each in payslip order;
-    // variable heads are entered month by month and have no place in a structure.
-    std::vector<std::pair<qint64, QString>> earnings, deductions, reimbursements;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, EDPS, E_D, SALARY_TYPE, REM FROM EDPS WHERE EDPS <> '' "
-                                                      "ORDER BY SRNO, ID"))) {
-        const QString type = upperTrim(r.value(3).toString());
-        const std::pair<qint64, QString> head{r.value(0).toLongLong(), r.value(1).toString().trimmed()};
-        if (r.value(4).toInt() == 1)
-            reimbursements.push_back(head);
-        if (type == QLatin1String("OA") || type == QLatin1String("OD"))
-            continue;
-        (type == QLatin1String("D") ? deductions : earnings).push_back(head);
-    }
-    std::vector<std::pair<qint64, QString>> structureHeads = earnings;
-    structureHeads.insert(structureHeads.end(), deductions.begin(), deductions.end());
-    const QHash<qint64, int> headColumn = nameHeads(s, structureHeads, kFirstHeadColumn, kLastHeadColumn);
-    const QHash<qint64, int> reimbursementColumn = nameHeads(s, reimbursements, kFirstReimbursementColumn, kLastReimbursementColumn);
-
-    // The example row: the first employee in service (by code) whose location the user may see,
-    // effective from the salary month with his present structure, so that imported as it stands
-    // it changes no amount and pays no arrear.
-    std::optional<EmployeeInfo> example;
-    for (const QSqlRecord& e : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, EMP_NAME, LOCATION FROM EMP WHERE DOR IS NULL "
-                                                      "ORDER BY EMP_ID"))) {
-        const EmployeeInfo info{e.value(0).toInt(), e.value(1).toString().trimmed(), e.value(2).toString(), e.value(3).toInt()};
-        if (!info.code.isEmpty() && ctx.locationAllowed(info.location)
-            && (!example || info.code.toUpper() < example->code.toUpper()))
-            example = info;
-    }
-    if (!example)
-        return;
-    s.setNumber(2, 1, 1);
-    s.setText(2, kCodeColumn, example->code);
-    s.setText(2, 3, example->name);
-    s.setDate(2, kDocDateColumn, ctx.monthStart);
-    s.setDate(2, kEffectDateColumn, ctx.monthStart);
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EDPS_ID, AMOUNT FROM EMPS WHERE EMP_ID = ? ORDER BY ID"), {example->id})) {
-        const auto c = headColumn.constFind(r.value(0).toLongLong());
-        if (c == headColumn.cend())
-            continue;
-        const double amount = r.value(1).toDouble();
-        if (amount > 0 && amount != kNilAmount)
-            s.setNumber(2, *c, amount);
-        else
-            s.setText(2, *c, QStringLiteral("Y"));
-    }
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EDPS_ID, AMOUNT FROM EMPREMB WHERE EMP_ID = ? ORDER BY ID"), {example->id}))
-        if (const auto c = reimbursementColumn.constFind(r.value(0).toLongLong()); c != reimbursementColumn.cend() && r.value(1).toDouble() > 0)
-            s.setNumber(2, *c, r.value(1).toDouble());
 }
 
 bool holdsIncrements(const workbook::Sheet& sheet)
@@ -393,7 +321,16 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
         };
         const auto emp = employees.constFind(code.toUpper());
         if (emp == employees.constEnd()) {
+            // The code is listed at the end. A row with an effective date is then refused by the
+            // employee check and by the save, after the effective date's own check.
             r.invalidCodes << code;
+            const QDate effect = cellDate(sheet.cell(row, kEffectDateColumn));
+            if (!effect.isValid())
+                continue;
+            if (effect > ctx.fyEnd)
+                refuse(QStringLiteral("Effect Date Should in Range of Financial Year..."));
+            refuse(QStringLiteral("Invalid Employee..."));
+            refuse(QStringLiteral("Employee Name Can't Be Blank..."));
             continue;
         }
         if (!ctx.locationAllowed(emp->location)) {

@@ -43,14 +43,9 @@ struct LayoutColumn {
 inline constexpr LayoutColumn kIncrementColumns[] = {
     {1, "S.No"}, {kCodeColumn, "Emp Code"}, {3, "Emp Name"}, {kDocDateColumn, "Document Date"}, {kEffectDateColumn, "Effective Date"}};
 inline constexpr const char* kIncrementTemplate = "WKTPLINCREMENT.XLS";
-// Registers the blank increments workbook. Safe to call more than once.
+// Registers the blank increments workbook: its headings; the heads' columns from BA and BW are
+// named by the operator. Safe to call more than once.
 void registerIncrementTemplate();
-// The increments workbook of the open company: its structure heads (earnings, then deductions,
-// in payslip order) named from BA and its reimbursement heads from BW, each list closed by
-// "END", and an example row: the first employee in service (by code), effective from the salary
-// month, with his present structure, so that imported as it stands it changes no amount. Without
-// an employee there is no example row.
-void writeIncrementTemplate(const payroll::PayrollContext& ctx, workbook::WorkbookWriter& book);
 
 struct ImportRequest {
     QString file;                 // .xls or .xlsx

@@ -451,6 +451,7 @@ int DocumentWriter::write(const Document& doc)
     Statements& s = *m_st;
     int id = doc.id;
     int emp = doc.employeeId;
+    QDate docDate = doc.docDate;
     const QVariant arrearMonth = doc.arrearMonth.isValid() ? db::dateParam(firstOfMonth(doc.arrearMonth)) : nullDate();
     if (id == 0) {
         // The structure as it stands before the employee's first document.
@@ -474,6 +475,7 @@ int DocumentWriter::write(const Document& doc)
         if (!stored)
             throw db::DbError(QStringLiteral("The increment document is gone"), QString::number(id));
         emp = stored->employeeId;
+        docDate = stored->docDate;
         db.run(s.updateIncr, {doc.docNo, notNull(doc.remark), doc.desigId, doc.arrearDays, arrearMonth, id});
         db.run(s.deleteIncrdet, {id});
         db.run(s.deleteRembdet, {id});
@@ -511,6 +513,29 @@ int DocumentWriter::write(const Document& doc)
     }
     insertLines(db, s.multiInsert, QStringLiteral("REMBDET"), id, remb);
 
+    // A document that names a designation makes it the employee's, whatever its date; the one
+    // held until then is recorded under the document's date.
+    if (doc.desigId != 0) {
+        db.run(s.empDesig, {emp});
+        const bool found = s.empDesig.next();
+        const int now = found ? s.empDesig.value(0).toInt() : 0;
+        s.empDesig.finish();
+        if (found) {
+            if (now != doc.desigId) {
+                db.run(s.findDesigh, {emp, db::dateParam(docDate)});
+                if (s.findDesigh.next()) {
+                    const qint64 hist = s.findDesigh.value(0).toLongLong();
+                    s.findDesigh.finish();
+                    db.run(s.updateDesigh, {now, hist});
+                } else {
+                    s.findDesigh.finish();
+                    db.run(s.insertDesigh, {emp, db::dateParam(docDate), now});
+                }
+            }
+            db.run(s.setDesig, {doc.desigId, emp});
+        }
+    }
+
     s.writtenLines = std::move(lines);
     s.writtenRemb = std::move(remb);
     m_written = id;
@@ -523,25 +548,6 @@ bool DocumentWriter::remove(int id, int employeeId)
 {
     const db::Database& db = m_ctx.db;
     Statements& s = *m_st;
-    const auto doc = readDocument(db, id);
-    // A designation this document gave is taken back when it is still the employee's.
-    if (doc && doc->desigId != 0 && doc->docDate.isValid()) {
-        db.run(s.findDesigh, {employeeId, db::dateParam(doc->docDate)});
-        if (s.findDesigh.next()) {
-            const qint64 hist = s.findDesigh.value(0).toLongLong();
-            const int before = s.findDesigh.value(1).toInt();
-            s.findDesigh.finish();
-            db.run(s.empDesig, {employeeId});
-            const int now = s.empDesig.next() ? s.empDesig.value(0).toInt() : 0;
-            s.empDesig.finish();
-            if (now == doc->desigId) {
-                db.run(s.setDesig, {before, employeeId});
-                db.execute(QStringLiteral("DELETE FROM EMP_DESIGH WHERE ID = ?"), {hist});
-            }
-        } else {
-            s.findDesigh.finish();
-        }
-    }
     db.run(s.deleteIncr, {id});
     db.run(s.deleteIncrdet, {id});
     db.run(s.deleteRembdet, {id});
@@ -639,25 +645,6 @@ bool DocumentWriter::rebuild(int employeeId)
         return true;
     }
 
-    // The designation follows the document in force; the one held until then is recorded
-    // under that document's date.
-    if (!latest.opening && latest.desigId != 0) {
-        db.run(s.empDesig, {employeeId});
-        const int now = s.empDesig.next() ? s.empDesig.value(0).toInt() : 0;
-        s.empDesig.finish();
-        if (now != latest.desigId) {
-            db.run(s.findDesigh, {employeeId, db::dateParam(latest.docDate)});
-            if (s.findDesigh.next()) {
-                const qint64 hist = s.findDesigh.value(0).toLongLong();
-                s.findDesigh.finish();
-                db.run(s.updateDesigh, {now, hist});
-            } else {
-                s.findDesigh.finish();
-                db.run(s.insertDesigh, {employeeId, db::dateParam(latest.docDate), now});
-            }
-            db.run(s.setDesig, {latest.desigId, employeeId});
-        }
-    }
     return true;
 }
 

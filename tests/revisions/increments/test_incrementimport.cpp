@@ -126,8 +126,9 @@ TEST_P(IncrementImportTest, TheBlankTemplateFilledInIsImported)
     EXPECT_DOUBLE_EQ(amount(asha, basic), 27000);
 }
 
-// A bad row is left out and named, the good row beside it written: a code of no employee in the
-// closing message, which then replaces "Successfully Uploaded"; another refused row in its line;
+// A bad row is left out and named, the good row beside it written: a code of no employee gets the
+// employee check's and the save's refusals and is listed in the closing message, which then
+// replaces "Successfully Uploaded"; another refused row in its line;
 // a row whose effective date is no date passed over.
 TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
 {
@@ -161,6 +162,17 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
         EXPECT_EQ(r.invalidCodes, c.invalidCode ? QStringList{QStringLiteral("Z9")} : QStringList());
         EXPECT_EQ(r.message, c.invalidCode ? QStringLiteral("There are some invalid employee codes in the list.\n\nZ9")
                                            : QStringLiteral("Successfully Uploaded"));
+        if (c.invalidCode) {
+            // The employee check's box and the save's, as the row is met.
+            EXPECT_EQ(r.lines, (QStringList{QStringLiteral("Row 3 (Z9): Invalid Employee..."),
+                                            QStringLiteral("Row 3 (Z9): Employee Name Can't Be Blank...")}));
+            // Without an effective date the row ends silently, its code still listed.
+            const QString undated = book({QStringLiteral("Basic")}, {{QStringLiteral("Z9"), QDate(2024, 6, 1), QStringLiteral("soon"), 30000}});
+            const ImportResult quiet = importIncrements(context(june), request(undated));
+            EXPECT_TRUE(quiet.lines.isEmpty()) << quiet.lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(quiet.invalidCodes, QStringList{QStringLiteral("Z9")});
+            continue;
+        }
         ASSERT_EQ(r.lines.size(), c.named ? 1 : 0);
         if (c.named) {
             EXPECT_TRUE(r.lines[0].startsWith(QStringLiteral("Row 3"))) << r.lines[0].toStdString();

@@ -98,10 +98,10 @@ TEST_P(IncrementTest, PayFollowsTheEffectiveDateNotTheDocumentDate)
 }
 
 // The structure follows the document in force by effective date, then document date, then id;
-// a document saved later but effective earlier changes neither the structure nor the
-// designation; deleting documents falls back to the one in force, and at last to the opening
-// structure.
-TEST_P(IncrementTest, TheDocumentInForceDecidesStructureAndDesignation)
+// a document saved later but effective earlier leaves the structure but gives its designation;
+// deleting documents falls back to the one in force, and at last to the opening structure,
+// and leaves the designation as it stands.
+TEST_P(IncrementTest, TheDocumentInForceDecidesTheStructureTheLastSavedDesignationStands)
 {
     const int emp = addEmployee(QStringLiteral("A1"));
     const int manager = int(db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DESIG', 'Manager')"), {}));
@@ -123,13 +123,21 @@ TEST_P(IncrementTest, TheDocumentInForceDecidesStructureAndDesignation)
     const int earlierId = save(earlier);
     EXPECT_DOUBLE_EQ(structureAmount(emp, basic), 25000);
     EXPECT_EQ(incrDate(emp), QDate(2024, 9, 1));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DESIG FROM EMP WHERE EMP_ID = ?"), {emp}).toInt(), manager);
+    // Its designation is the employee's all the same; the one held until then is recorded
+    // under its document date.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DESIG FROM EMP WHERE EMP_ID = ?"), {emp}).toInt(), clerk);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_DESIGH WHERE EMP_ID = ? AND DOC_DATE = ? AND DESIG_ID = ?"),
+                    {emp, db::dateParam(QDate(2024, 8, 1)), manager}),
+              1);
 
     // Two documents effective the same day: the later document date is in force.
     ASSERT_TRUE(deleteDocument(context(june), laterId, all()).ok());
     EXPECT_DOUBLE_EQ(structureAmount(emp, basic), 22000);
     EXPECT_DOUBLE_EQ(structureAmount(emp, basic, "OLD_AMOUNT"), 20000);
     EXPECT_EQ(incrDate(emp), QDate(2024, 6, 1));
+    // A deletion touches no designation.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DESIG FROM EMP WHERE EMP_ID = ?"), {emp}).toInt(), clerk);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_DESIGH WHERE EMP_ID = ?"), {emp}), 2);
 
     const DeleteResult last = deleteDocument(context(june), earlierId, all());
     ASSERT_TRUE(last.ok());
@@ -140,6 +148,45 @@ TEST_P(IncrementTest, TheDocumentInForceDecidesStructureAndDesignation)
     EXPECT_FALSE(incrDate(emp).isValid());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE EMP_ID = ?"), {emp}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCRDET")), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DESIG FROM EMP WHERE EMP_ID = ?"), {emp}).toInt(), clerk);
+}
+
+// One history row per employee and document date: a second save for that date overwrites it,
+// and a save that leaves the designation as it was records nothing.
+TEST_P(IncrementTest, DesignationHistoryKeepsOneRowPerDocumentDate)
+{
+    const int emp = addEmployee(QStringLiteral("A1"));
+    const int manager = int(db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DESIG', 'Manager')"), {}));
+    const int clerk = int(db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DESIG', 'Clerk')"), {}));
+    const int officer = int(db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DESIG', 'Officer')"), {}));
+    db().exec(QStringLiteral("UPDATE EMP SET DESIG = ? WHERE EMP_ID = ?"), {clerk, emp});
+    const QString desig = QStringLiteral("SELECT DESIG FROM EMP WHERE EMP_ID = ?");
+    const QString history = QStringLiteral("SELECT DESIG_ID FROM EMP_DESIGH WHERE EMP_ID = ? AND DOC_DATE = ?");
+
+    Document d = raise(emp, 1, june, june, 21000);
+    d.desigId = manager;
+    const int id = save(d);
+    EXPECT_EQ(db().scalar(desig, {emp}).toInt(), manager);
+    EXPECT_EQ(db().scalar(history, {emp, db::dateParam(june)}).toInt(), clerk);
+
+    // The same document saved again with another designation: the row of that date now holds
+    // the designation the employee had before this save.
+    d = openDocument(context(june), id).value();
+    d.desigId = officer;
+    save(d);
+    EXPECT_EQ(db().scalar(desig, {emp}).toInt(), officer);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_DESIGH WHERE EMP_ID = ?"), {emp}), 1);
+    EXPECT_EQ(db().scalar(history, {emp, db::dateParam(june)}).toInt(), manager);
+
+    // The designation unchanged: no row.
+    Document same = raise(emp, 2, QDate(2024, 7, 1), QDate(2024, 7, 1), 22000);
+    same.desigId = officer;
+    save(same);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_DESIGH WHERE EMP_ID = ?"), {emp}), 1);
+
+    // No designation on the document: the employee's stays.
+    save(raise(emp, 3, QDate(2024, 8, 1), QDate(2024, 8, 1), 23000));
+    EXPECT_EQ(db().scalar(desig, {emp}).toInt(), officer);
 }
 
 TEST_P(IncrementTest, SameEffectiveDateIsDecidedByDocumentDateThenId)

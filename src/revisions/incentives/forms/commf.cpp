@@ -383,9 +383,14 @@ void COMMF::Find_Lookup()
 void COMMF::Command11_Click()
 {
     const payroll::PayrollContext& ctx = session().payroll;
+    if (MEDPS_ID->text().trimmed().isEmpty()) {
+        Messages::info(QStringLiteral("Please select the EDPS Head"));
+        return;
+    }
+    // A name that no head has is no taxable head either.
     const int head = headIdOfName(ctx.db, MEDPS_ID->text());
     if (head <= 0) {
-        Messages::info(QStringLiteral("Please select the EDPS Head"));
+        Messages::info(QStringLiteral("Please check the EDPS. It may not be taxable."));
         return;
     }
     double amount = 0;

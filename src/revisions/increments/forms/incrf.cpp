@@ -5,6 +5,7 @@
 #include "ui/formguard.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
+#include "masters/forms/masterkeys.h"
 #include "revisions/increments/incrementimport.h"
 #include "revisions/increments/incrementletters.h"
 #include "revisions/increments/incrementstatus.h"
@@ -19,6 +20,8 @@
 #include <QComboBox>
 #include <algorithm>
 #include <QKeyEvent>
+#include <QFocusEvent>
+#include <QScopedValueRollback>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -267,9 +270,21 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     connect(MEMP_ID, &QLineEdit::editingFinished, this, &INCRF::Validate_Employee);
     // Typing into the box opens the employee lookup.
     connect(MEMP_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_ID); });
-    connect(MVIEW_MNTH, &QComboBox::activated, this, [this] { Refresh_All_Grid(); });
+    // A month chosen filters the list, which then has the focus.
+    connect(MVIEW_MNTH, &QComboBox::activated, this, [this] {
+        Refresh_All_Grid();
+        LIST->setFocus();
+    });
     connect(MVIEW_EMP, &QLineEdit::editingFinished, this, [this] { Refresh_All_Grid(); });
-    connect(MMNTH, &QComboBox::activated, this, [this] { Validate_Arrear_Month(); });
+    // A failure in the arrear month's check ends it with a plain box: the number directly
+    // followed by the description.
+    connect(MMNTH, &QComboBox::activated, this, [this] {
+        try {
+            Validate_Arrear_Month();
+        } catch (const std::exception& e) {
+            showPlainFailure(e, FailureLayout::NumberJoined);
+        }
+    });
     connect(MAREAR_DAYS, &QLineEdit::editingFinished, this, [this] { Refresh_Arear_Grid(); });
     connect(MEFFECT_DATE, &QLineEdit::editingFinished, this, [this] {
         if (SSTab2->currentIndex() == 3)
@@ -280,12 +295,30 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
             Refresh_Arear_Grid();
     });
     connect(LIST, &QTableWidget::cellDoubleClicked, this, [this] { Edit_Record(); });
-    for (QLineEdit* b : {MEMP_ID, MDESIG_ID, MVIEW_EMP})
+    for (QLineEdit* b : {MEMP_ID, MDESIG_ID, MVIEW_EMP, MDOC_DATE, MEFFECT_DATE})
         b->installEventFilter(this);
+    // Enter moves to the next field as Tab does, but in the grids' edit boxes.
+    new MasterKeys(this);
 }
 
 bool INCRF::eventFilter(QObject* watched, QEvent* event)
 {
+    // Leaving a date box that holds no date keeps the focus there; an effective date after the
+    // financial year is told.
+    if (event->type() == QEvent::FocusOut && (watched == MDOC_DATE || watched == MEFFECT_DATE) && !m_checkingDate
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        const QScopedValueRollback<bool> checking(m_checkingDate, true);
+        const BoxDate d = checkDateBox(box);
+        if (!d.ok) {
+            box->setFocus();
+        } else if (box == MEFFECT_DATE && !d.blank && d.date > session().payroll.fyEnd) {
+            Messages::info(QStringLiteral("Effect Date Should in Range of Financial Year..."));
+            box->setFocus();
+        }
+        return MenuForm::eventFilter(watched, event);
+    }
     // The employee box offers its lookup as soon as it has the focus, as other lookup boxes do.
     if (event->type() == QEvent::FocusIn && watched == MEMP_ID)
         setLookupsActive(true);
@@ -304,6 +337,7 @@ bool INCRF::eventFilter(QObject* watched, QEvent* event)
         if (watched == MVIEW_EMP) {
             Show_Employee_Help(MVIEW_EMP, nullptr, QString(), {QStringLiteral(" AND EMP.EMP_ID IN (SELECT DISTINCT EMP_ID FROM INCR)"), {}});
             Refresh_All_Grid();
+            LIST->setFocus();
             return true;
         }
     }
@@ -333,15 +367,16 @@ void INCRF::Form_Load_Event()
 {
     const payroll::PayrollContext& c = session().payroll;
     const QLocale english(QLocale::English);
-    MVIEW_MNTH->clear();
-    MMNTH->clear();
-    MVIEW_MNTH->addItem(QString());
-    MMNTH->addItem(QString());
-    for (QDate m = QDate(c.fyStart.year(), c.fyStart.month(), 1); c.fyStart.isValid() && m <= c.fyEnd; m = m.addMonths(1)) {
-        MVIEW_MNTH->addItem(english.monthName(m.month()));
-        MMNTH->addItem(english.monthName(m.month()));
+    // The year's months, once each; no entry stands for all months. The lists are filled while
+    // they are empty: loading again leaves a chosen month as it is.
+    if (MVIEW_MNTH->count() == 0) {
+        for (QDate m = QDate(c.fyStart.year(), c.fyStart.month(), 1); c.fyStart.isValid() && m <= c.fyEnd; m = m.addMonths(1)) {
+            MVIEW_MNTH->addItem(english.monthName(m.month()));
+            MMNTH->addItem(english.monthName(m.month()));
+        }
+        MVIEW_MNTH->setCurrentIndex(-1);
+        MMNTH->setCurrentIndex(-1);
     }
-    MVIEW_MNTH->setCurrentIndex(0);
     showDocumentPage(false);
     Refresh_All_Grid();
 }

@@ -83,6 +83,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     int m_documentId = 0;
     int m_gridEmployee = 0;   // the employee whose structure the grids were filled from
+    bool m_checkingDate = false;   // a date box's check on leaving is under way
     QString m_lastName;
 };
 

@@ -32,7 +32,7 @@ void INCRF::Clear_Item()
                          MEMP_KEY, METOT_OLD, METOT_NEW, METOT_INCR, MDTOT_OLD, MDTOT_NEW, MDTOT_INCR, MYTOT_OLD, MYTOT_NEW,
                          MYTOT_INCR, MAREAR_AMOUNT})
         b->clear();
-    MMNTH->setCurrentIndex(0);
+    MMNTH->setCurrentIndex(-1);
     for (QTableWidget* g : {GRID_12BA, DED_GRID, REMB_GRID, AREAR_GRID})
         g->setRowCount(0);
     SSTab2->setCurrentIndex(0);
@@ -76,6 +76,8 @@ void INCRF::Edit_Record()
     MAREAR_DAYS->setText(QString::number(d->arrearDays));
     if (d->arrearMonth.isValid())
         MMNTH->setCurrentText(QLocale(QLocale::English).monthName(d->arrearMonth.month()));
+    else
+        MMNTH->setCurrentIndex(-1);
     MDESIG_ID->setText(designationName(session().payroll.db, d->desigId));
     if (const auto e = employeeById(session().payroll, d->employeeId)) {
         MEMP_ID->setText(e->name);
@@ -336,6 +338,13 @@ void INCRF::Save_Record()
             SSTab2->setCurrentIndex(3);
             MAREAR_DAYS->setFocus();
         }
+        // A missing date or employee: the focus to the box at fault.
+        if (r.status == SaveStatus::NoDocDate)
+            MDOC_DATE->setFocus();
+        else if (r.status == SaveStatus::NoEffectDate)
+            MEFFECT_DATE->setFocus();
+        else if (r.status == SaveStatus::NoEmployee)
+            MEMP_ID->setFocus();
         Messages::info(r.message);
         return;
     }

@@ -229,6 +229,12 @@ TEST_P(CommfTest, TheOneTimeTaxNamesWhatIsMissing)
     form.MCOMMISSION->setText(QStringLiteral("1000"));
     form.Command11_Click();
     EXPECT_EQ(messages.last(), QStringLiteral("Please select the EDPS Head"));
+    // A name that no head has.
+    form.MEDPS_ID->setText(QStringLiteral("No Such Head"));
+    form.Command11_Click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Please check the EDPS. It may not be taxable."));
+    form.MEDPS_ID->clear();
+    messages.clear();
     db().exec(QStringLiteral("UPDATE EDPS SET TAXABLE = 0 WHERE ID = ?"), {bonus});
     form.MEDPS_ID->setText(QStringLiteral("Sales Bonus"));
     form.button(QStringLiteral("Command11"))->click();

@@ -7,6 +7,7 @@
 #include "ui/lookups.h"
 #include "schema/seeds.h"
 #include "tests/payroll/processing/processingfixture.h"
+#include "tests/support/entermoves.h"
 #include "tests/support/scriptedui.h"
 
 #include <QComboBox>
@@ -316,6 +317,126 @@ TEST_P(IncrfTest, TotalsStayAsFilledAndArrearDaysAreProposedOnce)
     EXPECT_EQ(form.MAREAR_DAYS->text(), QStringLiteral("30"));
 }
 
+// The two month lists hold the year's twelve months, none chosen at load and no entry for all
+// months; a month chosen in the view list stays when the form is loaded again.
+TEST_P(IncrfTest, MonthListsHoldTheYearsMonthsNoneChosen)
+{
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    for (QComboBox* list : {form.MVIEW_MNTH, form.MMNTH}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_EQ(list->count(), 12);
+        EXPECT_EQ(list->itemText(0), QStringLiteral("April"));
+        EXPECT_EQ(list->itemText(11), QStringLiteral("March"));
+        EXPECT_EQ(list->currentIndex(), -1);
+    }
+    // A month chosen refreshes the list and gives it the focus.
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.MVIEW_MNTH->setFocus();
+    QCoreApplication::processEvents();
+    form.MVIEW_MNTH->setCurrentIndex(2);
+    Q_EMIT form.MVIEW_MNTH->activated(2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.LIST->hasFocus());
+    form.Form_Load_Event();
+    EXPECT_EQ(form.MVIEW_MNTH->count(), 12);
+    EXPECT_EQ(form.MVIEW_MNTH->currentText(), QStringLiteral("June"));
+    form.New_Record();
+    EXPECT_EQ(form.MMNTH->currentIndex(), -1);
+}
+
+// On the document page Enter moves on as Tab does; leaving a date box that holds no date keeps
+// the focus there, an effective date after the financial year is told and keeps it too; a save
+// refused for a missing date or employee puts the focus on that box.
+TEST_P(IncrfTest, DateBoxesAreCheckedOnLeavingAndTheSaveFocusesTheBoxAtFault)
+{
+    addEmployee(QStringLiteral("A1"));
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    form.New_Record();
+    expectEnterMovesOnAsTab(&form, form.MREMARK);
+    const auto leave = [&](QLineEdit* box, const QString& text) {
+        box->setText(text);
+        box->setFocus();
+        QCoreApplication::processEvents();
+        form.MREMARK->setFocus();
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        const char* what;
+        QLineEdit* box;
+        const char* text;
+        bool stays;
+        const char* told;
+    } cases[] = {
+        {"document date that is no day", form.MDOC_DATE, "31/02/2024", true, ""},
+        {"document date", form.MDOC_DATE, "15/06/2024", false, ""},
+        {"effective date after the year", form.MEFFECT_DATE, "01/04/2025", true, "Effect Date Should in Range of Financial Year..."},
+        {"effective date before the year", form.MEFFECT_DATE, "01/01/2024", false, ""},
+        {"effective date left empty", form.MEFFECT_DATE, "", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        leave(c.box, QLatin1String(c.text));
+        EXPECT_EQ(c.box->hasFocus(), c.stays);
+        EXPECT_EQ(messages.texts().join('|'), QLatin1String(c.told));
+    }
+
+    form.MDOC_DATE->setText(QStringLiteral("15/06/2024"));
+    form.MEFFECT_DATE->setText(QStringLiteral("01/06/2024"));
+    const struct {
+        const char* what;
+        QLineEdit* blank;
+        const char* message;
+    } saves[] = {
+        {"no document date", form.MDOC_DATE, "Increment Date Can't Be Blank..."},
+        {"no effective date", form.MEFFECT_DATE, "Effect Date Can't Be Blank...."},
+        {"no employee", form.MEMP_ID, "Employee Name Can't Be Blank..."},
+    };
+    for (const auto& c : saves) {
+        SCOPED_TRACE(c.what);
+        const QString kept = c.blank->text();
+        c.blank->clear();
+        form.MREMARK->setFocus();
+        QCoreApplication::processEvents();
+        messages.clear();
+        form.Save_Record();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messages.last(), QLatin1String(c.message));
+        EXPECT_TRUE(c.blank->hasFocus());
+        c.blank->setText(kept);
+    }
+}
+
+// A failure inside the arrear month's check ends it with a plain box: the failure's number
+// directly followed by its description.
+TEST_P(IncrfTest, AFailureInTheArrearMonthsCheckIsAPlainBoxNumberJoined)
+{
+    addEmployee(QStringLiteral("A1"));
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    form.New_Record();
+    form.MEMP_ID->setText(QStringLiteral("Name A1"));
+    form.Validate_Employee();
+    form.MEFFECT_DATE->setText(QStringLiteral("01/05/2024"));
+    form.MMNTH->setCurrentText(QStringLiteral("June"));
+    db().exec(QStringLiteral("ALTER TABLE ATTS RENAME TO ATTS_GONE"));
+    messages.clear();
+    Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0"))) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("ATTS"), Qt::CaseInsensitive)) << messages.last().toStdString();
+}
+
 // A removed line leaves the others' numbers; an added head takes a new last line numbered by its
 // place, its amounts empty and the totals unchanged; a head already there, in any letter case,
 // is refused.
@@ -481,6 +602,9 @@ TEST_P(IncrfTest, ImportTellsEachRefusedRowInItsOwnBox)
     const QString refused = QStringLiteral("Effect Date Should in Range of Financial Year...");
     EXPECT_EQ(messages.texts(), (QStringList{refused, refused, QStringLiteral("Successfully Uploaded")}))
         << messages.texts().join('|').toStdString();
+    // The refusals and the closing box are information boxes.
+    for (const auto& e : messages.entries())
+        EXPECT_EQ(e.kind, MessageSink::Kind::Information) << e.text.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE DOC_NO > 0")), 1);
 
     const QString broken = dir.filePath(QStringLiteral("broken.xls"));
@@ -495,6 +619,9 @@ TEST_P(IncrfTest, ImportTellsEachRefusedRowInItsOwnBox)
     ASSERT_EQ(messages.entries().size(), 1u);
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
     EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+    // The failure's description alone: no number before it.
+    EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0"))) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
 }
 
 TEST_P(IncrfTest, EveryActionChecksTheUsersRight)
