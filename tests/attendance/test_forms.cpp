@@ -7,6 +7,7 @@
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "foundation/context/settingnumbers.h"
+#include "platform/paths/paths.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/support/scriptedui.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -31,6 +33,13 @@
 
 namespace zorv::test {
 namespace {
+
+// True when the file is an Excel 97-2003 workbook: an OLE2 compound file, not a zip.
+bool isXlsFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray::fromHex("D0CF11E0A1B11AE1");
+}
 
 // Saves what an operator sees of a form at its opening size, for a look at the layout.
 void snapshot(QWidget& w, const char* name)
@@ -206,13 +215,33 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
     const int row = form.reg().rowOfCode(codeA);
 
     typeIntoCell(form.vsAttend, row, frmAttend::kFirstDayColumn, QStringLiteral("cl"));
+    // While the save runs, lblEMP names each employee in turn ("row. (code) name"); it is blank after.
+    QStringList progress;
+    QObject watcher;
+    std::function<void()> look = [&] {
+        progress << form.lblEMP->text();
+        if (progress.size() < 2)
+            QMetaObject::invokeMethod(&watcher, look, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&watcher, look, Qt::QueuedConnection);
     ASSERT_TRUE(form.cmdSAVE_Click());
+    QStringList expected;
+    for (int r = 0; r < 2; ++r)
+        expected << QStringLiteral("%1. (%2) %3").arg(r + 1).arg(form.reg().rows[size_t(r)].code, form.reg().rows[size_t(r)].name);
+    EXPECT_EQ(progress, expected);
+    EXPECT_EQ(form.lblEMP->text(), QString());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LINK_TYPE FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(june)}).toString(),
               QStringLiteral("CL"));
     EXPECT_EQ(messages.last(), QStringLiteral("Data Saved."));
 
     ASSERT_TRUE(form.Export_Attendance_To_Excel());
     ASSERT_TRUE(QFileInfo::exists(form.lastExport()));
+    // "WKATTEND", the stamp DDMMYYHHNNSS and ".XLS", an Excel 97-2003 file, in the user's folder.
+    const QFileInfo exported(form.lastExport());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^WKATTEND\\d{12}\\.XLS$")).match(exported.fileName()).hasMatch())
+        << exported.fileName().toStdString();
+    EXPECT_EQ(exported.absolutePath() + QLatin1Char('/'), QFileInfo(paths::userOutputFolder(QStringLiteral("ADMIN"))).absoluteFilePath());
+    EXPECT_TRUE(isXlsFile(form.lastExport()));
     const auto before = form.reg().rows;
     chooseFile(form.lastExport());
     ASSERT_TRUE(form.Import_Attendance_From_Excel());
@@ -254,16 +283,20 @@ TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
     ws.setText(5, 2, codeA);
     ws.setText(5, 4, QStringLiteral("P"));
     book.save(chooseFile(dir.filePath(QStringLiteral("june.xlsx"))));
+    // The save's box: the number, a line break and the description; the workbooks': the
+    // description, a line break and the number.
+    const QString description = QStringLiteral("The month's first day cannot be formed: no month is chosen.");
     const struct {
         std::function<bool()> action;
         const char* procedure;   // none: the plain box
         const char* label = nullptr;
+        QString shown = {};
     } cases[] = {
-        {[&] { return form.cmdSAVE_Click(); }, "cmdSAVE_Click"},
+        {[&] { return form.cmdSAVE_Click(); }, nullptr, "save", QStringLiteral("0\n") + description},
         {[&] { return form.Update_Overtime(); }, "vkCommand2_Click"},
-        {[&] { return form.Export_Attendance_To_Excel(); }, nullptr, "export"},
-        {[&] { return form.Import_Attendance_From_Excel(); }, nullptr, "import of days"},
-        {[&] { return form.Import_OT_Hours_From_Excel(); }, nullptr, "import of hours"},
+        {[&] { return form.Export_Attendance_To_Excel(); }, nullptr, "export", description + QStringLiteral("\n0")},
+        {[&] { return form.Import_Attendance_From_Excel(); }, nullptr, "import of days", description + QStringLiteral("\n0")},
+        {[&] { return form.Import_OT_Hours_From_Excel(); }, nullptr, "import of hours", description + QStringLiteral("\n0")},
     };
     for (const auto& c : cases) {
         const char* name = c.procedure ? c.procedure : c.label;
@@ -274,8 +307,9 @@ TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
             EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error) << name;
             EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : ") + QString::fromLatin1(c.procedure))) << name;
         } else {
-            EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
-            EXPECT_EQ(messages.last(), QStringLiteral("The month's first day cannot be formed: no month is chosen.\n0"));
+            EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain) << name;
+            EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle()) << name;
+            EXPECT_EQ(messages.last(), c.shown) << name;
         }
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);

@@ -291,7 +291,12 @@ bool frmAttend::cmdSAVE_Click()
         attendance::RegisterSaveResult r;
         {
             BusyPointer busy;
-            r = attendance::saveRegister(session().payroll, m_reg);
+            // Each employee is named in lblEMP while his days are written; the label is cleared after.
+            r = attendance::saveRegister(session().payroll, m_reg, [this](int row, const attendance::RegisterRow& employee) {
+                lblEMP->setText(attendance::registerProgressText(row, employee));
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+            lblEMP->clear();
         }
         if (r.status != attendance::RegisterSaveResult::Status::Saved) {
             Messages::info(r.message);
@@ -304,7 +309,7 @@ bool frmAttend::cmdSAVE_Click()
         Messages::info(r.message);
         return true;
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("cmdSAVE_Click"));
+        showPlainFailure(e, FailureLayout::NumberThenDescription);
         return false;
     }
 }
@@ -334,10 +339,8 @@ bool frmAttend::Export_Attendance_To_Excel()
         requireMonth(cmbMONTH);
         commitOpenEditor(vsAttend);
         BusyPointer busy;
-        QDir().mkpath(paths::workFolder());
-        m_lastExport = QDir(paths::workFolder())
-                           .filePath(QStringLiteral("WKATTEND") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyHHmmss"))
-                                     + QStringLiteral(".xlsx"));
+        m_lastExport = paths::userOutputFolder(session().userName()) + QStringLiteral("WKATTEND")
+                       + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyHHmmss")) + QStringLiteral(".XLS");
         attendance::exportRegister(session().payroll, m_reg, attendance::RegisterSheet::DayCodes, m_lastExport, session().companyAddress);
         if (!workbook::showWorkbook(m_lastExport))
             Messages::info(QStringLiteral("Attendance written to ") + QDir::toNativeSeparators(m_lastExport));
