@@ -528,6 +528,101 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     EXPECT_EQ(messages.last(), QStringLiteral("Record Not found..."));
 }
 
+// The manual overtime form's keys: Page Up and Page Down page the list, Enter moves on as Tab,
+// an apostrophe becomes a back-quote. Leaving the employee box with a name of no employee keeps
+// the focus there; typing opens the lookup only after a lookup was used in the box; a month
+// name that is no month empties the date box without a word; a deleted line sends the focus
+// to the month box.
+TEST_P(AttendanceFormsTest, ManualOvertimeKeysLookupsAndLeavingTheBoxes)
+{
+    for (int i = 0; i < 23; ++i)
+        db().insert(QStringLiteral("INSERT INTO OTMAN (MONTH) VALUES (?)"), {db::dateParam(QDate(2020, 1, 1).addMonths(i))});
+    OTHF form;
+    form.Form_Load_Event();
+    form.Resize_Flex_Grid();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    auto press = [](QWidget* w, int key, const QString& text = {}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    ASSERT_EQ(form.pageCount(), 2);
+    EXPECT_EQ(form.page(), 1);
+    press(form.DataGrid1, Qt::Key_PageUp);
+    EXPECT_EQ(form.page(), 2);
+    press(form.DataGrid1, Qt::Key_PageDown);
+    EXPECT_EQ(form.page(), 1);
+    db().execute(QStringLiteral("DELETE FROM OTMAN"));
+    form.Refresh_All_Grid();
+
+    form.New_Record();
+    form.MMNTH->setFocus();
+    press(form.MMNTH->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(form.focusWidget(), form.MMONTH);
+
+    // The box is left with Tab: a name of no employee is refused and keeps the focus.
+    form.MEMP_ID->setFocus();
+    form.MEMP_ID->setText(QStringLiteral("Nobody"));
+    messages.clear();
+    press(form.MEMP_ID, Qt::Key_Tab);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Invalid Employee")});
+    EXPECT_EQ(form.focusWidget(), form.MEMP_ID);
+    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    messages.clear();
+    press(form.MEMP_ID, Qt::Key_Return);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.focusWidget(), form.MOTH);
+
+    // Typing opens nothing until F2 was used in the box since it was entered.
+    form.MEMP_ID->setFocus();
+    form.MEMP_ID->clear();
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(form.MEMP_ID, &focusIn);
+    EXPECT_FALSE(lookupsActive());
+    press(form.MEMP_ID, Qt::Key_B, QStringLiteral("B"));
+    EXPECT_EQ(form.MEMP_ID->text(), QStringLiteral("B"));
+    auto* timer = form.MEMP_ID->findChild<QTimer*>(QStringLiteral("autoHelpTimer"), Qt::FindDirectChildrenOnly);
+    EXPECT_TRUE(timer == nullptr || !timer->isActive());
+    lookupDialogs().employee = [](const LookupRequest&, const LookupAsker&) {
+        return LookupResult{QStringLiteral("Bimal Sen"), QStringLiteral("Bimal Sen")};
+    };
+    press(form.MEMP_ID, Qt::Key_F2);
+    lookupDialogs().employee = nullptr;
+    EXPECT_EQ(form.MEMP_ID->text(), QStringLiteral("Bimal Sen"));
+    EXPECT_TRUE(lookupsActive());
+    press(form.MEMP_ID, Qt::Key_I, QStringLiteral("i"));
+    timer = form.MEMP_ID->findChild<QTimer*>(QStringLiteral("autoHelpTimer"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    timer->stop();
+    setLookupsActive(false);
+
+    // An apostrophe arrives as a back-quote.
+    form.MEMP_ID->clear();
+    press(form.MEMP_ID, Qt::Key_Apostrophe, QStringLiteral("'"));
+    EXPECT_EQ(form.MEMP_ID->text(), QStringLiteral("`"));
+
+    // A month name that is no month: the date box empties, nothing is said.
+    messages.clear();
+    form.MMNTH->setCurrentText(QStringLiteral("Junevember"));
+    EXPECT_TRUE(form.MMNTH_Validate());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form.MMONTH->hasAcceptableInput());
+    form.MMNTH->setCurrentText(QStringLiteral("June"));
+    EXPECT_EQ(form.MMONTH->text(), QStringLiteral("01/06/2024"));
+
+    // Hours below 0 are taken; a deleted line sends the focus to the month box.
+    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    form.MOTH->setText(QStringLiteral("-2.5"));
+    ASSERT_TRUE(form.Save_Line());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT OTH_HOUR FROM OTDETMAN WHERE EMP_ID = ?"), {a}).toDouble(), -2.5);
+    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    messages.answer(true);
+    ASSERT_TRUE(form.Delete_Line());
+    EXPECT_TRUE(form.focusWidget() == form.MMNTH || form.focusWidget() == form.MMNTH->lineEdit());
+    form.hide();
+}
+
 // The date box of a manual overtime document that holds no date (blank, partly typed, a day no
 // calendar has) asks for the month; a year no payroll holds is refused by the box's name.
 // Nothing is saved.
@@ -669,6 +764,61 @@ TEST_P(AttendanceFormsTest, TypingInTheNameBoxesOpensTheirLookups)
     timer->stop();
     form.MEMP_ID->setText(QStringLiteral("Asha"));
     EXPECT_FALSE(timer->isActive());
+}
+
+// The rate and arrear lists show the value as stored; Enter in the form's boxes moves on as Tab
+// does; a failure while the grid is built, at the save or in "Auto Update Rate" shows the
+// number, a line break and the description in a box without title.
+TEST_P(AttendanceFormsTest, RateHeadsFormListsAsStoredEnterMovesOnAndFailuresInAPlainBox)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    setting(Setting::OverTimePayableHead, QStringLiteral("TRANSPORT"));
+    db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 12.345)"), {a, transport});
+    db().insert(QStringLiteral("INSERT INTO TMSOT (EMP_ID, EDPS_ID, MONTH, AREAR_AMOUNT) VALUES (?, ?, ?, 7.125)"),
+                {a, transport, db::dateParam(june)});
+    TMSOTF form;
+    form.Form_Load_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.SSTab1->setCurrentIndex(1);
+    ASSERT_EQ(form.DataGrid1->rowCount(), 1);
+    EXPECT_EQ(form.DataGrid1->item(0, 2)->text(), QStringLiteral("12.345"));
+    const std::pair<QLineEdit*, QWidget*> moves[] = {{form.MEMP_ID, form.MEDPS_ID}, {form.MEDPS_ID, form.MRATE}};
+    for (const auto& [from, to] : moves) {
+        SCOPED_TRACE(from->objectName().toStdString());
+        from->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(from, &enter);
+        EXPECT_EQ(form.focusWidget(), to);
+    }
+    form.SSTab1->setCurrentIndex(2);
+    ASSERT_EQ(form.AREAR_GRID->rowCount(), 1);
+    EXPECT_EQ(form.AREAR_GRID->item(0, 2)->text(), QStringLiteral("7.125"));
+    form.SSTab1->setCurrentIndex(0);
+    form.hide();
+
+    const struct {
+        const char* table;
+        std::function<void()> action;
+        const char* what;
+    } cases[] = {
+        {"TMSOT", [&] { form.Refresh_ATT_grid(); }, "building the grid"},
+        {"TMSOT", [&] { EXPECT_FALSE(form.Save_Records()); }, "saving"},
+        {"EMPRATE", [&] { EXPECT_FALSE(form.Auto_Update_Rate()); }, "Auto Update Rate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table);
+        db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_GONE").arg(table));
+        messages.clear();
+        c.action();
+        db().exec(QStringLiteral("ALTER TABLE %1_GONE RENAME TO %1").arg(table));
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+        EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
+        EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+        EXPECT_FALSE(messages.last().contains(QStringLiteral("Procedure"))) << messages.last().toStdString();
+    }
 }
 
 TEST_P(AttendanceFormsTest, ArrearPageCaptionsItsAmount)
