@@ -576,6 +576,7 @@ TEST_P(AttendanceFormsTest, ManualOvertimeKeysLookupsAndLeavingTheBoxes)
     // Typing opens nothing until F2 was used in the box since it was entered.
     form.MEMP_ID->setFocus();
     form.MEMP_ID->clear();
+    setLookupsActive(true);
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QCoreApplication::sendEvent(form.MEMP_ID, &focusIn);
     EXPECT_FALSE(lookupsActive());
