@@ -255,8 +255,18 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
     ws.setDate(3, 1, june);
     ws.setText(5, 2, codeA);
     ws.setText(5, 4, QStringLiteral("zz"));
-    const QString odd = chooseFile(dir.filePath(QStringLiteral("odd.xlsx")));
-    book.save(odd);
+    // A name ending in .xlsx is refused, the grid unchanged; the same workbook as .xls is read.
+    book.save(chooseFile(dir.filePath(QStringLiteral("odd.xlsx"))));
+    messages.clear();
+    for (const auto& import : {std::function<bool()>([&] { return form.Import_Attendance_From_Excel(); }),
+                               std::function<bool()>([&] { return form.Import_OT_Hours_From_Excel(); })}) {
+        EXPECT_FALSE(import());
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Should Contains .XLS Extension....")});
+        messages.clear();
+    }
+    EXPECT_EQ(form.vsAttend->item(row, frmAttend::kFirstDayColumn)->text(), QStringLiteral("CL"));
+    const QString odd = chooseFile(dir.filePath(QStringLiteral("odd.XLS")));
+    book.saveXls(odd);
     EXPECT_TRUE(form.Import_Attendance_From_Excel());
     EXPECT_EQ(form.vsAttend->item(row, frmAttend::kFirstDayColumn)->text(), QStringLiteral("ZZ"));
 

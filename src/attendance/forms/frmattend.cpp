@@ -355,8 +355,15 @@ bool frmAttend::importSheet(attendance::RegisterSheet kind, const QString& quest
 {
     try {
         requireMonth(cmbMONTH);
-        const QString file = pickWorkbook(question, false, QStringLiteral("File Should Contains .XLS Extension...."));
-        if (file.isEmpty() || !Messages::question(question))
+        // Only a name whose last four characters are ".XLS", in any case, is taken.
+        const QString file = chooseAttendanceWorkbook(question);
+        if (file.isEmpty())
+            return false;
+        if (file.right(4).toUpper() != QLatin1String(".XLS")) {
+            Messages::info(QStringLiteral("File Should Contains .XLS Extension...."));
+            return false;
+        }
+        if (!Messages::question(question))
             return false;
         const workbook::Sheet sheet = attendance::firstSheet(file);
         const attendance::RegisterImportResult r = attendance::importRegister(m_reg, kind, sheet);
