@@ -598,6 +598,15 @@ TEST_P(AttendanceFormsTest, ManualOvertimeKeysLookupsAndLeavingTheBoxes)
         return LookupResult{QStringLiteral("Bimal Sen"), QStringLiteral("Bimal Sen")};
     };
     press(form.MEMP_ID, Qt::Key_F2);
+    EXPECT_EQ(form.MEMP_ID->text(), QStringLiteral("Bimal Sen"));
+    // A cancelled lookup leaves the box blank.
+    lookupDialogs().employee = [](const LookupRequest&, const LookupAsker&) { return LookupResult{}; };
+    press(form.MEMP_ID, Qt::Key_F2);
+    EXPECT_EQ(form.MEMP_ID->text(), QString());
+    lookupDialogs().employee = [](const LookupRequest&, const LookupAsker&) {
+        return LookupResult{QStringLiteral("Bimal Sen"), QStringLiteral("Bimal Sen")};
+    };
+    press(form.MEMP_ID, Qt::Key_F2);
     lookupDialogs().employee = nullptr;
     EXPECT_EQ(form.MEMP_ID->text(), QStringLiteral("Bimal Sen"));
     EXPECT_TRUE(lookupsActive());

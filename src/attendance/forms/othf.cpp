@@ -426,7 +426,12 @@ bool OTHF::eventFilter(QObject* watched, QEvent* event)
     if (watched == MEMP_ID && event->type() == QEvent::FocusIn)
         setLookupsActive(false);
     if (watched == MEMP_ID && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
-        Show_Employee_Help(MEMP_ID, MEMP_ID, MEMP_ID->text(), {});
+        // The box takes the lookup's answer: the chosen name, or blank when it was cancelled.
+        LookupRequest request;
+        request.search = MEMP_ID->text();
+        const LookupResult answer = askLookup(LookupKind::Employee, request, lookupAskerFor(MEMP_ID));
+        setLookupsActive(false);
+        MEMP_ID->setText(answer.value);
         setLookupsActive(true);
         return true;
     }
