@@ -636,7 +636,13 @@ TEST_P(AttendanceFormsTest, ManualOvertimeKeysLookupsAndLeavingTheBoxes)
     form.MOTH->setText(QStringLiteral("-2.5"));
     ASSERT_TRUE(form.Save_Line());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT OTH_HOUR FROM OTDETMAN WHERE EMP_ID = ?"), {a}).toDouble(), -2.5);
-    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    // Selecting a line brings nothing into the boxes; Enter on it does.
+    ASSERT_EQ(form.PURCHDET_GRID->rowCount(), 1);
+    form.PURCHDET_GRID->setCurrentCell(0, 0);
+    EXPECT_EQ(form.MEMP_ID->text(), QString());
+    press(form.PURCHDET_GRID, Qt::Key_Return);
+    EXPECT_EQ(form.MEMP_ID->text(), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(form.MOTH->text(), QStringLiteral("-2.5"));
     messages.answer(true);
     ASSERT_TRUE(form.Delete_Line());
     EXPECT_TRUE(form.focusWidget() == form.MMNTH || form.focusWidget() == form.MMNTH->lineEdit());

@@ -125,14 +125,9 @@ OTHF::OTHF(QWidget* parent)
         const QDate d = attendance::otMonthOfName(session().payroll, text);
         MMONTH->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     });
-    connect(PURCHDET_GRID, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row < 0 || !PURCHDET_GRID->item(row, 0))
-            return;
-        MEMP_ID->setText(PURCHDET_GRID->item(row, 0)->text());
-        MOTH->setText(PURCHDET_GRID->item(row, 1)->text());
-    });
     MMNTH->lineEdit()->installEventFilter(this);
     MEMP_ID->installEventFilter(this);
+    PURCHDET_GRID->installEventFilter(this);
     // Typing into the employee box opens the lookup once a lookup has been used in it.
     connect(MEMP_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_ID); });
     // Leaving the employee box with a name no employee has keeps the focus there; the panel's
@@ -422,6 +417,19 @@ void OTHF::Cancel()
 
 bool OTHF::eventFilter(QObject* watched, QEvent* event)
 {
+    // Enter on a line of the lines grid brings its employee and hours into the boxes.
+    if (watched == PURCHDET_GRID && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int row = PURCHDET_GRID->currentRow();
+            if (row >= 0 && PURCHDET_GRID->item(row, 0)) {
+                setLookupsActive(false);
+                MEMP_ID->setText(PURCHDET_GRID->item(row, 0)->text());
+                MOTH->setText(PURCHDET_GRID->item(row, 1)->text());
+            }
+            return true;
+        }
+    }
     // Entering the employee box turns typing lookups off; a lookup used by F2 turns them on.
     if (watched == MEMP_ID && event->type() == QEvent::FocusIn)
         setLookupsActive(false);
