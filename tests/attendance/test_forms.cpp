@@ -212,6 +212,7 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
     snapshot(form, "frmattend");
     ASSERT_EQ(form.vsAttend->rowCount(), 2);
     EXPECT_TRUE(form.vsAttend->isColumnHidden(frmAttend::kFirstDayColumn + 30));
+    EXPECT_EQ(form.MFIND->placeholderText(), QString());   // the find box carries no hint of ours
     const int row = form.reg().rowOfCode(codeA);
 
     typeIntoCell(form.vsAttend, row, frmAttend::kFirstDayColumn, QStringLiteral("cl"));

@@ -61,7 +61,6 @@ frmAttend::frmAttend(QWidget* parent)
     top->addSpacing(16);
     MFIND = new QLineEdit(body());
     MFIND->setObjectName(QStringLiteral("MFIND"));
-    MFIND->setPlaceholderText(QStringLiteral("Employee code"));
     MFIND->setMaximumWidth(140);
     cmdFIND = makeButton(body(), "cmdFIND", QStringLiteral("&Find"));
     top->addWidget(MFIND);
