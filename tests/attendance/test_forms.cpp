@@ -496,6 +496,10 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     form.Form_Load_Event();
     form.Resize_Flex_Grid();
     form.New_Record();
+    // A new document's date box is empty until the month box is left.
+    EXPECT_FALSE(form.MMONTH->hasAcceptableInput());
+    EXPECT_TRUE(form.MMNTH_Validate());
+    EXPECT_EQ(form.MMONTH->text(), QStringLiteral("01/06/2024"));
     form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
     form.MOTH->setText(QStringLiteral("7.5"));
     ASSERT_TRUE(form.Save_Line());
@@ -511,8 +515,10 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     snapshot(form, "othf_list");
     EXPECT_EQ(form.DataGrid1->item(0, 0)->text(), QStringLiteral("01"));
 
-    // A second document for June is refused.
+    // A second document for June is refused, on leaving the month box and again at the save.
     form.New_Record();
+    EXPECT_FALSE(form.MMNTH_Validate());
+    EXPECT_EQ(messages.last(), QStringLiteral("This Month Has Been Already Processed"));
     form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
     EXPECT_FALSE(form.Save_Line());
     EXPECT_EQ(messages.last(), QStringLiteral("This Month Has Been Already Processed"));
@@ -526,6 +532,7 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("OTHF")));
     // A document gone meanwhile (another desktop deleted it) is looked up before anything is asked.
     form.New_Record();
+    form.MMNTH_Validate();
     form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
     form.MOTH->setText(QStringLiteral("2"));
     ASSERT_TRUE(form.Save_Line());
@@ -687,6 +694,7 @@ TEST_P(AttendanceFormsTest, NumberBoxesRefuseWhatIsNotWhollyANumber)
     OTHF ot;
     ot.Form_Load_Event();
     ot.New_Record();
+    ot.MMNTH_Validate();
     TMSOTF rates;
     rates.Form_Load_Event();
     struct Case {

@@ -260,8 +260,8 @@ void OTHF::New_Record()
     ladd_modify->setText(title + QStringLiteral(" (New)"));
     MEMP_ID->clear();
     MOTH->clear();
-    const QDate d = attendance::otMonthOfName(session().payroll, MMNTH->currentText());
-    MMONTH->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    // The date box starts empty; leaving the month box fills it from the month's name.
+    MMONTH->setText(QString());
     enableList(false);
     refreshLines();
     MMNTH->setFocus();
