@@ -45,7 +45,8 @@ QDate otMonthOfName(const PayrollContext& ctx, const QString& monthName)
 
 entry::Field otHoursField()
 {
-    return entry::field(QStringLiteral("Oth Hours"), entry::Kind::Amount);
+    // Hours are taken with their sign, as the register's hour boxes take them.
+    return entry::field(QStringLiteral("Oth Hours"), entry::Kind::SignedAmount);
 }
 
 OtSaveResult saveOtLine(const PayrollContext& ctx, qint64 documentId, const QDate& date, const QString& employee, double hours)

@@ -35,7 +35,7 @@ struct OtSaveResult {
     QString focus;                  // "date", "employee", "hours" or ""
     qint64 documentId = 0;          // the document written
 };
-// How the hours box of a line is read: 0 to a month's hours (31 x 24).
+// How the hours box of a line is read: a signed amount, below 0 too.
 entry::Field otHoursField();
 // Saves a line of a document (creating the document with its first line); one line per
 // employee, one document per month; hours outside otHoursField() are refused. One transaction.

@@ -362,7 +362,12 @@ QList<qint64> withEmployeeMonth(const db::Database& db, const QDate& first, cons
 
 } // namespace
 
-RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegister& reg)
+QString registerProgressText(int row, const RegisterRow& employee)
+{
+    return QString::number(row) + QStringLiteral(". (") + employee.code + QStringLiteral(") ") + employee.name;
+}
+
+RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegister& reg, const RegisterProgress& progress)
 {
     const payroll::MonthWrite monthLock = payroll::lockMonthForWrite(ctx, reg.monthStart());
     if (!monthLock.ok())
@@ -392,7 +397,10 @@ RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegis
     QSqlQuery updateAbsence = db.prepare(QStringLiteral("UPDATE OT SET ABSCENT = ? WHERE EMP_ID = ? AND MONTH = ?"));
     QSqlQuery insertAbsence = db.prepare(QStringLiteral("INSERT INTO OT (ABSCENT, EMP_ID, MONTH) VALUES (?, ?, ?)"));
     QList<qint64> recompute;
+    int rowNumber = 0;
     for (const RegisterRow& row : reg.rows) {
+        if (progress)
+            progress(++rowNumber, row);
         db.execute(QStringLiteral("UPDATE OT SET ABSCENT = 0 WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
                    {row.empId, db::dateParam(reg.start), db::dateParam(reg.end)});
         std::map<qint64, double> taken;
@@ -412,8 +420,11 @@ RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegis
             QString x = c.mid(c.indexOf(QLatin1Char('/')) + 1).trimmed().toUpper();
             if (x == QLatin1String("A"))
                 x = QStringLiteral("LWP");
+            // A code that is no leave head's code is kept in the register and counts for nothing.
             const auto head = heads.constFind(x);
-            if (head != heads.constEnd() && !head->offOrHoliday) {
+            if (head == heads.constEnd())
+                continue;
+            if (!head->offOrHoliday) {
                 const double q = c.contains(QLatin1String("H/"), Qt::CaseInsensitive) ? 0.5 : 1;
                 taken[head->id] += q;
             }
@@ -513,7 +524,7 @@ void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, Re
     }
     ws.setBold(workbook::CellRange{4, 1, 4, kFirstDayColumn + n - 1});
     ws.autoFitColumns();
-    book.save(file);
+    book.saveXls(file);
 }
 
 RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind, const workbook::Sheet& sheet)

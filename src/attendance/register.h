@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // The daily attendance register of a chosen month: the grid of day codes and overtime hours,
@@ -84,15 +85,20 @@ struct RegisterSaveResult {
 };
 // Saves the register and then the overtime grid in one transaction, and recomputes the
 // employees with an employee-month in the chosen month. Nothing is written when an overtime cell
-// is no number of hours (parseHours): the refusal names its row, employee and day.
-RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegister& reg);
+// is no number of hours (parseHours): the refusal names its row, employee and day. A day's code
+// books leave and absence only when it is a leave head's code. `progress` is told of each
+// employee, with the row number from 1, before the employee's days are written.
+using RegisterProgress = std::function<void(int row, const RegisterRow& employee)>;
+RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegister& reg, const RegisterProgress& progress = {});
+// The progress text of an employee of the save: the row number, ". (", the code, ") " and the name.
+QString registerProgressText(int row, const RegisterRow& employee);
 // Saves only the overtime grid (the overtime frame's Save), with the same checks.
 RegisterSaveResult saveOvertimeOnly(const PayrollContext& ctx, const AttendanceRegister& reg);
 
 // The register workbook: A1 the company name, A3 the first day, row 4 the headings, from row 5
 // one employee a row (A serial, B code, C name) and the days from column D. Day codes: the
 // stored codes of the calendar month's days (column day + 3), employees by code as text.
-// Overtime hours: the grid's hours of the period's days.
+// Overtime hours: the grid's hours of the period's days. Written as an .xls workbook.
 enum class RegisterSheet { DayCodes, OvertimeHours };
 void exportRegister(const PayrollContext& ctx, const AttendanceRegister& reg, RegisterSheet kind, const QString& file,
                     const QString& companyAddress = QString());

@@ -7,6 +7,7 @@
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "foundation/context/settingnumbers.h"
+#include "platform/paths/paths.h"
 #include "platform/workbook/workbookwriter.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/support/scriptedui.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -31,6 +33,13 @@
 
 namespace zorv::test {
 namespace {
+
+// True when the file is an Excel 97-2003 workbook: an OLE2 compound file, not a zip.
+bool isXlsFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray::fromHex("D0CF11E0A1B11AE1");
+}
 
 // Saves what an operator sees of a form at its opening size, for a look at the layout.
 void snapshot(QWidget& w, const char* name)
@@ -203,16 +212,37 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
     snapshot(form, "frmattend");
     ASSERT_EQ(form.vsAttend->rowCount(), 2);
     EXPECT_TRUE(form.vsAttend->isColumnHidden(frmAttend::kFirstDayColumn + 30));
+    EXPECT_EQ(form.MFIND->placeholderText(), QString());   // the find box carries no hint of ours
     const int row = form.reg().rowOfCode(codeA);
 
     typeIntoCell(form.vsAttend, row, frmAttend::kFirstDayColumn, QStringLiteral("cl"));
+    // While the save runs, lblEMP names each employee in turn ("row. (code) name"); it is blank after.
+    QStringList progress;
+    QObject watcher;
+    std::function<void()> look = [&] {
+        progress << form.lblEMP->text();
+        if (progress.size() < 2)
+            QMetaObject::invokeMethod(&watcher, look, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&watcher, look, Qt::QueuedConnection);
     ASSERT_TRUE(form.cmdSAVE_Click());
+    QStringList expected;
+    for (int r = 0; r < 2; ++r)
+        expected << QStringLiteral("%1. (%2) %3").arg(r + 1).arg(form.reg().rows[size_t(r)].code, form.reg().rows[size_t(r)].name);
+    EXPECT_EQ(progress, expected);
+    EXPECT_EQ(form.lblEMP->text(), QString());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LINK_TYPE FROM ATTOT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(june)}).toString(),
               QStringLiteral("CL"));
     EXPECT_EQ(messages.last(), QStringLiteral("Data Saved."));
 
     ASSERT_TRUE(form.Export_Attendance_To_Excel());
     ASSERT_TRUE(QFileInfo::exists(form.lastExport()));
+    // "WKATTEND", the stamp DDMMYYHHNNSS and ".XLS", an Excel 97-2003 file, in the user's folder.
+    const QFileInfo exported(form.lastExport());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^WKATTEND\\d{12}\\.XLS$")).match(exported.fileName()).hasMatch())
+        << exported.fileName().toStdString();
+    EXPECT_EQ(exported.absolutePath() + QLatin1Char('/'), QFileInfo(paths::userOutputFolder(QStringLiteral("ADMIN"))).absoluteFilePath());
+    EXPECT_TRUE(isXlsFile(form.lastExport()));
     const auto before = form.reg().rows;
     chooseFile(form.lastExport());
     ASSERT_TRUE(form.Import_Attendance_From_Excel());
@@ -226,8 +256,18 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
     ws.setDate(3, 1, june);
     ws.setText(5, 2, codeA);
     ws.setText(5, 4, QStringLiteral("zz"));
-    const QString odd = chooseFile(dir.filePath(QStringLiteral("odd.xlsx")));
-    book.save(odd);
+    // A name ending in .xlsx is refused, the grid unchanged; the same workbook as .xls is read.
+    book.save(chooseFile(dir.filePath(QStringLiteral("odd.xlsx"))));
+    messages.clear();
+    for (const auto& import : {std::function<bool()>([&] { return form.Import_Attendance_From_Excel(); }),
+                               std::function<bool()>([&] { return form.Import_OT_Hours_From_Excel(); })}) {
+        EXPECT_FALSE(import());
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Should Contains .XLS Extension....")});
+        messages.clear();
+    }
+    EXPECT_EQ(form.vsAttend->item(row, frmAttend::kFirstDayColumn)->text(), QStringLiteral("CL"));
+    const QString odd = chooseFile(dir.filePath(QStringLiteral("odd.XLS")));
+    book.saveXls(odd);
     EXPECT_TRUE(form.Import_Attendance_From_Excel());
     EXPECT_EQ(form.vsAttend->item(row, frmAttend::kFirstDayColumn)->text(), QStringLiteral("ZZ"));
 
@@ -254,16 +294,20 @@ TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
     ws.setText(5, 2, codeA);
     ws.setText(5, 4, QStringLiteral("P"));
     book.save(chooseFile(dir.filePath(QStringLiteral("june.xlsx"))));
+    // The save's box: the number, a line break and the description; the workbooks': the
+    // description, a line break and the number.
+    const QString description = QStringLiteral("The month's first day cannot be formed: no month is chosen.");
     const struct {
         std::function<bool()> action;
         const char* procedure;   // none: the plain box
         const char* label = nullptr;
+        QString shown = {};
     } cases[] = {
-        {[&] { return form.cmdSAVE_Click(); }, "cmdSAVE_Click"},
+        {[&] { return form.cmdSAVE_Click(); }, nullptr, "save", QStringLiteral("0\n") + description},
         {[&] { return form.Update_Overtime(); }, "vkCommand2_Click"},
-        {[&] { return form.Export_Attendance_To_Excel(); }, nullptr, "export"},
-        {[&] { return form.Import_Attendance_From_Excel(); }, nullptr, "import of days"},
-        {[&] { return form.Import_OT_Hours_From_Excel(); }, nullptr, "import of hours"},
+        {[&] { return form.Export_Attendance_To_Excel(); }, nullptr, "export", description + QStringLiteral("\n0")},
+        {[&] { return form.Import_Attendance_From_Excel(); }, nullptr, "import of days", description + QStringLiteral("\n0")},
+        {[&] { return form.Import_OT_Hours_From_Excel(); }, nullptr, "import of hours", description + QStringLiteral("\n0")},
     };
     for (const auto& c : cases) {
         const char* name = c.procedure ? c.procedure : c.label;
@@ -274,8 +318,9 @@ TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
             EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error) << name;
             EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : ") + QString::fromLatin1(c.procedure))) << name;
         } else {
-            EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
-            EXPECT_EQ(messages.last(), QStringLiteral("The month's first day cannot be formed: no month is chosen.\n0"));
+            EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain) << name;
+            EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle()) << name;
+            EXPECT_EQ(messages.last(), c.shown) << name;
         }
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
@@ -451,6 +496,10 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     form.Form_Load_Event();
     form.Resize_Flex_Grid();
     form.New_Record();
+    // A new document's date box is empty until the month box is left.
+    EXPECT_FALSE(form.MMONTH->hasAcceptableInput());
+    EXPECT_TRUE(form.MMNTH_Validate());
+    EXPECT_EQ(form.MMONTH->text(), QStringLiteral("01/06/2024"));
     form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
     form.MOTH->setText(QStringLiteral("7.5"));
     ASSERT_TRUE(form.Save_Line());
@@ -466,8 +515,10 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     snapshot(form, "othf_list");
     EXPECT_EQ(form.DataGrid1->item(0, 0)->text(), QStringLiteral("01"));
 
-    // A second document for June is refused.
+    // A second document for June is refused, on leaving the month box and again at the save.
     form.New_Record();
+    EXPECT_FALSE(form.MMNTH_Validate());
+    EXPECT_EQ(messages.last(), QStringLiteral("This Month Has Been Already Processed"));
     form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
     EXPECT_FALSE(form.Save_Line());
     EXPECT_EQ(messages.last(), QStringLiteral("This Month Has Been Already Processed"));
@@ -481,6 +532,7 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     EXPECT_TRUE(FormRegistry::hasForm(QStringLiteral("OTHF")));
     // A document gone meanwhile (another desktop deleted it) is looked up before anything is asked.
     form.New_Record();
+    form.MMNTH_Validate();
     form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
     form.MOTH->setText(QStringLiteral("2"));
     ASSERT_TRUE(form.Save_Line());
@@ -492,6 +544,117 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     EXPECT_FALSE(form.Delete_Item());
     EXPECT_TRUE(questions().isEmpty());
     EXPECT_EQ(messages.last(), QStringLiteral("Record Not found..."));
+}
+
+// The manual overtime form's keys: Page Up and Page Down page the list, Enter moves on as Tab,
+// an apostrophe becomes a back-quote. Leaving the employee box with a name of no employee keeps
+// the focus there; typing opens the lookup only after a lookup was used in the box; a month
+// name that is no month empties the date box without a word; a deleted line sends the focus
+// to the month box.
+TEST_P(AttendanceFormsTest, ManualOvertimeKeysLookupsAndLeavingTheBoxes)
+{
+    for (int i = 0; i < 23; ++i)
+        db().insert(QStringLiteral("INSERT INTO OTMAN (MONTH) VALUES (?)"), {db::dateParam(QDate(2020, 1, 1).addMonths(i))});
+    OTHF form;
+    form.Form_Load_Event();
+    form.Resize_Flex_Grid();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    auto press = [](QWidget* w, int key, const QString& text = {}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    ASSERT_EQ(form.pageCount(), 2);
+    EXPECT_EQ(form.page(), 1);
+    press(form.DataGrid1, Qt::Key_PageUp);
+    EXPECT_EQ(form.page(), 2);
+    press(form.DataGrid1, Qt::Key_PageDown);
+    EXPECT_EQ(form.page(), 1);
+    db().execute(QStringLiteral("DELETE FROM OTMAN"));
+    form.Refresh_All_Grid();
+
+    form.New_Record();
+    form.MMNTH->setFocus();
+    press(form.MMNTH->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(form.focusWidget(), form.MMONTH);
+
+    // The box is left with Tab: a name of no employee is refused and keeps the focus.
+    form.MEMP_ID->setFocus();
+    form.MEMP_ID->setText(QStringLiteral("Nobody"));
+    messages.clear();
+    press(form.MEMP_ID, Qt::Key_Tab);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Invalid Employee")});
+    EXPECT_EQ(form.focusWidget(), form.MEMP_ID);
+    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    messages.clear();
+    press(form.MEMP_ID, Qt::Key_Return);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.focusWidget(), form.MOTH);
+
+    // Typing opens nothing until F2 was used in the box since it was entered.
+    form.MEMP_ID->setFocus();
+    form.MEMP_ID->clear();
+    setLookupsActive(true);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(form.MEMP_ID, &focusIn);
+    EXPECT_FALSE(lookupsActive());
+    press(form.MEMP_ID, Qt::Key_B, QStringLiteral("B"));
+    EXPECT_EQ(form.MEMP_ID->text(), QStringLiteral("B"));
+    auto* timer = form.MEMP_ID->findChild<QTimer*>(QStringLiteral("autoHelpTimer"), Qt::FindDirectChildrenOnly);
+    EXPECT_TRUE(timer == nullptr || !timer->isActive());
+    lookupDialogs().employee = [](const LookupRequest&, const LookupAsker&) {
+        return LookupResult{QStringLiteral("Bimal Sen"), QStringLiteral("Bimal Sen")};
+    };
+    press(form.MEMP_ID, Qt::Key_F2);
+    EXPECT_EQ(form.MEMP_ID->text(), QStringLiteral("Bimal Sen"));
+    // A cancelled lookup leaves the box blank.
+    lookupDialogs().employee = [](const LookupRequest&, const LookupAsker&) { return LookupResult{}; };
+    press(form.MEMP_ID, Qt::Key_F2);
+    EXPECT_EQ(form.MEMP_ID->text(), QString());
+    lookupDialogs().employee = [](const LookupRequest&, const LookupAsker&) {
+        return LookupResult{QStringLiteral("Bimal Sen"), QStringLiteral("Bimal Sen")};
+    };
+    press(form.MEMP_ID, Qt::Key_F2);
+    lookupDialogs().employee = nullptr;
+    EXPECT_EQ(form.MEMP_ID->text(), QStringLiteral("Bimal Sen"));
+    EXPECT_TRUE(lookupsActive());
+    press(form.MEMP_ID, Qt::Key_I, QStringLiteral("i"));
+    timer = form.MEMP_ID->findChild<QTimer*>(QStringLiteral("autoHelpTimer"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    timer->stop();
+    setLookupsActive(false);
+
+    // An apostrophe arrives as a back-quote.
+    form.MEMP_ID->clear();
+    press(form.MEMP_ID, Qt::Key_Apostrophe, QStringLiteral("'"));
+    EXPECT_EQ(form.MEMP_ID->text(), QStringLiteral("`"));
+
+    // A month name that is no month: the date box empties, nothing is said.
+    messages.clear();
+    form.MMNTH->setCurrentText(QStringLiteral("Junevember"));
+    EXPECT_TRUE(form.MMNTH_Validate());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form.MMONTH->hasAcceptableInput());
+    form.MMNTH->setCurrentText(QStringLiteral("June"));
+    EXPECT_EQ(form.MMONTH->text(), QStringLiteral("01/06/2024"));
+
+    // Hours below 0 are taken; a deleted line sends the focus to the month box.
+    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    form.MOTH->setText(QStringLiteral("-2.5"));
+    ASSERT_TRUE(form.Save_Line());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT OTH_HOUR FROM OTDETMAN WHERE EMP_ID = ?"), {a}).toDouble(), -2.5);
+    // Selecting a line brings nothing into the boxes; Enter on it does.
+    ASSERT_EQ(form.PURCHDET_GRID->rowCount(), 1);
+    form.PURCHDET_GRID->setCurrentCell(0, 0);
+    EXPECT_EQ(form.MEMP_ID->text(), QString());
+    press(form.PURCHDET_GRID, Qt::Key_Return);
+    EXPECT_EQ(form.MEMP_ID->text(), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(form.MOTH->text(), QStringLiteral("-2.5"));
+    messages.answer(true);
+    ASSERT_TRUE(form.Delete_Line());
+    EXPECT_TRUE(form.focusWidget() == form.MMNTH || form.focusWidget() == form.MMNTH->lineEdit());
+    form.hide();
 }
 
 // The date box of a manual overtime document that holds no date (blank, partly typed, a day no
@@ -531,6 +694,7 @@ TEST_P(AttendanceFormsTest, NumberBoxesRefuseWhatIsNotWhollyANumber)
     OTHF ot;
     ot.Form_Load_Event();
     ot.New_Record();
+    ot.MMNTH_Validate();
     TMSOTF rates;
     rates.Form_Load_Event();
     struct Case {
@@ -635,6 +799,61 @@ TEST_P(AttendanceFormsTest, TypingInTheNameBoxesOpensTheirLookups)
     timer->stop();
     form.MEMP_ID->setText(QStringLiteral("Asha"));
     EXPECT_FALSE(timer->isActive());
+}
+
+// The rate and arrear lists show the value as stored; Enter in the form's boxes moves on as Tab
+// does; a failure while the grid is built, at the save or in "Auto Update Rate" shows the
+// number, a line break and the description in a box without title.
+TEST_P(AttendanceFormsTest, RateHeadsFormListsAsStoredEnterMovesOnAndFailuresInAPlainBox)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    setting(Setting::OverTimePayableHead, QStringLiteral("TRANSPORT"));
+    db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 12.345)"), {a, transport});
+    db().insert(QStringLiteral("INSERT INTO TMSOT (EMP_ID, EDPS_ID, MONTH, AREAR_AMOUNT) VALUES (?, ?, ?, 7.125)"),
+                {a, transport, db::dateParam(june)});
+    TMSOTF form;
+    form.Form_Load_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.SSTab1->setCurrentIndex(1);
+    ASSERT_EQ(form.DataGrid1->rowCount(), 1);
+    EXPECT_EQ(form.DataGrid1->item(0, 2)->text(), QStringLiteral("12.345"));
+    const std::pair<QLineEdit*, QWidget*> moves[] = {{form.MEMP_ID, form.MEDPS_ID}, {form.MEDPS_ID, form.MRATE}};
+    for (const auto& [from, to] : moves) {
+        SCOPED_TRACE(from->objectName().toStdString());
+        from->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(from, &enter);
+        EXPECT_EQ(form.focusWidget(), to);
+    }
+    form.SSTab1->setCurrentIndex(2);
+    ASSERT_EQ(form.AREAR_GRID->rowCount(), 1);
+    EXPECT_EQ(form.AREAR_GRID->item(0, 2)->text(), QStringLiteral("7.125"));
+    form.SSTab1->setCurrentIndex(0);
+    form.hide();
+
+    const struct {
+        const char* table;
+        std::function<void()> action;
+        const char* what;
+    } cases[] = {
+        {"TMSOT", [&] { form.Refresh_ATT_grid(); }, "building the grid"},
+        {"TMSOT", [&] { EXPECT_FALSE(form.Save_Records()); }, "saving"},
+        {"EMPRATE", [&] { EXPECT_FALSE(form.Auto_Update_Rate()); }, "Auto Update Rate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table);
+        db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_GONE").arg(table));
+        messages.clear();
+        c.action();
+        db().exec(QStringLiteral("ALTER TABLE %1_GONE RENAME TO %1").arg(table));
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+        EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
+        EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+        EXPECT_FALSE(messages.last().contains(QStringLiteral("Procedure"))) << messages.last().toStdString();
+    }
 }
 
 TEST_P(AttendanceFormsTest, ArrearPageCaptionsItsAmount)

@@ -85,7 +85,7 @@ TEST_P(ManualOtTest, HoursThatAreNoNumberAreRefused)
 {
     addEmployee(QStringLiteral("E1"));
     const auto ctx = june2024();
-    for (double hours : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1.0}) {
+    for (double hours : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1e300}) {
         SCOPED_TRACE(hours);
         const OtSaveResult r = saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), hours);
         EXPECT_FALSE(r.ok);
@@ -93,9 +93,13 @@ TEST_P(ManualOtTest, HoursThatAreNoNumberAreRefused)
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("Oth Hours"))) << r.message.toStdString();
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTMAN")), 0);
-    // The hours are stored as entered, a month's worth or more.
-    EXPECT_TRUE(saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), 745).ok);
+    // The hours are stored as entered, a month's worth or more, and below 0 with their sign.
+    const OtSaveResult month = saveOtLine(ctx, 0, june, QStringLiteral("Name E1"), 745);
+    EXPECT_TRUE(month.ok);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(OTH_HOUR) FROM OTDETMAN")), 745);
+    const OtSaveResult below = saveOtLine(ctx, month.documentId, june, QStringLiteral("Name E1"), -1.5);
+    EXPECT_TRUE(below.ok) << below.message.toStdString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(OTH_HOUR) FROM OTDETMAN")), -1.5);
 }
 
 ZORV_INSTANTIATE_BACKENDS(ManualOtTest);

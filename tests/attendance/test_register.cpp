@@ -5,6 +5,7 @@
 #include "platform/workbook/workbookwriter.h"
 #include "tests/attendance/attendancefixture.h"
 
+#include <QFile>
 #include <QProcess>
 #include <functional>
 #include <tuple>
@@ -148,8 +149,11 @@ TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndTakesOverTheMonth)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID IN (?, ?)"),
                     {headId(QStringLiteral("WEEKLY OFF")), headId(QStringLiteral("HOLIDAY"))}),
               0);
-    // Absent: A 1, H/CL 0.5, CL 1, H/LWP/CL 0.5.
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(ABSCENT) FROM OT WHERE EMP_ID = ?"), {a}), 3);
+    // Absent: A 1, H/CL 0.5, CL 1; H/LWP/CL names no head and counts nothing.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(ABSCENT) FROM OT WHERE EMP_ID = ?"), {a}), 2.5);
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT ABSCENT FROM OT WHERE EMP_ID = ? AND MONTH = ? AND ABSCENT > 0"),
+                             {a, db::dateParam(QDate(2024, 6, 6))})
+                     .isValid());
     EXPECT_DOUBLE_EQ(lopOf(a, june), 1);
     EXPECT_EQ(db().row(QStringLiteral("SELECT DOC_DATE FROM LEAVETRAN WHERE ATTENDYN = 1"))->value(0).toDate(), june);
     const auto kept = db().row(QStringLiteral("SELECT QTY, AQTY, ATTENDYN FROM LEAVETRAN WHERE ID = ?"), {slRow});
@@ -318,8 +322,9 @@ TEST_P(RegisterTest, SavesRefuseAnOvertimeCellThatIsNoNumberOfHours)
         reg.rows[0].codes[2] = QStringLiteral("CL");
         reg.rows[0].hours[1] = QStringLiteral("2");
         reg.rows[0].hours[2] = QString::fromLatin1(k.cell);
-        for (const auto save : {&saveRegister, &saveOvertimeOnly}) {
-            const RegisterSaveResult r = save(c, reg);
+        const std::function<RegisterSaveResult()> saves[] = {[&] { return saveRegister(c, reg); }, [&] { return saveOvertimeOnly(c, reg); }};
+        for (const auto& save : saves) {
+            const RegisterSaveResult r = save();
             if (!k.refusal) {
                 EXPECT_EQ(r.status, RegisterSaveResult::Status::Saved) << r.message.toStdString();
                 continue;
@@ -352,8 +357,12 @@ TEST_P(RegisterTest, ExportImportRoundTripChangesNothing)
     const auto c = ctx();
     const AttendanceRegister before = loadRegister(c, 6);
     for (RegisterSheet kind : {RegisterSheet::DayCodes, RegisterSheet::OvertimeHours}) {
-        const QString file = tempFile(QStringLiteral("register.xlsx"));
+        const QString file = tempFile(QStringLiteral("register.xls"));
         exportRegister(c, before, kind, file, QStringLiteral("1 Mill Road"));
+        // An Excel 97-2003 workbook: an OLE2 compound file, not a zip.
+        QFile raw(file);
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        EXPECT_EQ(raw.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
         EXPECT_EQ(workbook::Workbook::open(file).sheets().front().text(2, 1), QStringLiteral("1 Mill Road"));
         AttendanceRegister reg = before;
         for (RegisterRow& r : reg.rows) {
@@ -393,7 +402,7 @@ TEST_P(RegisterTest, ExportWritesTheStoredCodesOfTheCalendarMonth)
                     {emp, db::dateParam(day), QString::fromLatin1(code)});
     const AttendanceRegister reg = loadRegister(c, 6);
     ASSERT_EQ(reg.start, QDate(2024, 5, 26));
-    const QString file = tempFile(QStringLiteral("codes.xlsx"));
+    const QString file = tempFile(QStringLiteral("codes.xls"));
     exportRegister(c, reg, RegisterSheet::DayCodes, file, QString());
     const workbook::Sheet ws = workbook::Workbook::open(file).sheets().front();
     EXPECT_EQ(ws.text(5, 2), QStringLiteral("10"));   // "10" before "2" as text

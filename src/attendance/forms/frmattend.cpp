@@ -61,7 +61,6 @@ frmAttend::frmAttend(QWidget* parent)
     top->addSpacing(16);
     MFIND = new QLineEdit(body());
     MFIND->setObjectName(QStringLiteral("MFIND"));
-    MFIND->setPlaceholderText(QStringLiteral("Employee code"));
     MFIND->setMaximumWidth(140);
     cmdFIND = makeButton(body(), "cmdFIND", QStringLiteral("&Find"));
     top->addWidget(MFIND);
@@ -291,7 +290,12 @@ bool frmAttend::cmdSAVE_Click()
         attendance::RegisterSaveResult r;
         {
             BusyPointer busy;
-            r = attendance::saveRegister(session().payroll, m_reg);
+            // Each employee is named in lblEMP while his days are written; the label is cleared after.
+            r = attendance::saveRegister(session().payroll, m_reg, [this](int row, const attendance::RegisterRow& employee) {
+                lblEMP->setText(attendance::registerProgressText(row, employee));
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+            lblEMP->clear();
         }
         if (r.status != attendance::RegisterSaveResult::Status::Saved) {
             Messages::info(r.message);
@@ -304,7 +308,7 @@ bool frmAttend::cmdSAVE_Click()
         Messages::info(r.message);
         return true;
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("cmdSAVE_Click"));
+        showPlainFailure(e, FailureLayout::NumberThenDescription);
         return false;
     }
 }
@@ -334,10 +338,8 @@ bool frmAttend::Export_Attendance_To_Excel()
         requireMonth(cmbMONTH);
         commitOpenEditor(vsAttend);
         BusyPointer busy;
-        QDir().mkpath(paths::workFolder());
-        m_lastExport = QDir(paths::workFolder())
-                           .filePath(QStringLiteral("WKATTEND") + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyHHmmss"))
-                                     + QStringLiteral(".xlsx"));
+        m_lastExport = paths::userOutputFolder(session().userName()) + QStringLiteral("WKATTEND")
+                       + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyHHmmss")) + QStringLiteral(".XLS");
         attendance::exportRegister(session().payroll, m_reg, attendance::RegisterSheet::DayCodes, m_lastExport, session().companyAddress);
         if (!workbook::showWorkbook(m_lastExport))
             Messages::info(QStringLiteral("Attendance written to ") + QDir::toNativeSeparators(m_lastExport));
@@ -352,8 +354,15 @@ bool frmAttend::importSheet(attendance::RegisterSheet kind, const QString& quest
 {
     try {
         requireMonth(cmbMONTH);
-        const QString file = pickWorkbook(question, false, QStringLiteral("File Should Contains .XLS Extension...."));
-        if (file.isEmpty() || !Messages::question(question))
+        // Only a name whose last four characters are ".XLS", in any case, is taken.
+        const QString file = chooseAttendanceWorkbook(question);
+        if (file.isEmpty())
+            return false;
+        if (file.right(4).toUpper() != QLatin1String(".XLS")) {
+            Messages::info(QStringLiteral("File Should Contains .XLS Extension...."));
+            return false;
+        }
+        if (!Messages::question(question))
             return false;
         const workbook::Sheet sheet = attendance::firstSheet(file);
         const attendance::RegisterImportResult r = attendance::importRegister(m_reg, kind, sheet);

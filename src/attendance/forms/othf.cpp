@@ -6,6 +6,8 @@
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
 #include "payroll/leave/leaveledger.h"
+#include "masters/forms/leavecheck.h"
+#include "masters/forms/masterkeys.h"
 #include "masters/forms/masterrights.h"
 #include "security/forms/currentrights.h"
 #include "security/userrights.h"
@@ -119,18 +121,25 @@ OTHF::OTHF(QWidget* parent)
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { Delete_Line(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Cancel(); });
     connect(MMNTH, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        // A text that names no month leaves the date box empty.
         const QDate d = attendance::otMonthOfName(session().payroll, text);
-        if (d.isValid())
-            MMONTH->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-    });
-    connect(PURCHDET_GRID, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row < 0 || !PURCHDET_GRID->item(row, 0))
-            return;
-        MEMP_ID->setText(PURCHDET_GRID->item(row, 0)->text());
-        MOTH->setText(PURCHDET_GRID->item(row, 1)->text());
+        MMONTH->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     });
     MMNTH->lineEdit()->installEventFilter(this);
     MEMP_ID->installEventFilter(this);
+    PURCHDET_GRID->installEventFilter(this);
+    // Typing into the employee box opens the lookup once a lookup has been used in it.
+    connect(MEMP_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_ID); });
+    // Leaving the employee box with a name no employee has keeps the focus there; the panel's
+    // buttons name the fault themselves.
+    new LeaveCheck(MEMP_ID, [this] { return MEMP_ID_Validate(); }, {cmdSave, cmdDeleteLine, cmdCancel});
+    // The form's keys: Enter moves on, Page Up and Page Down page the list, an apostrophe
+    // becomes a back-quote.
+    auto* keys = new MasterKeys(this);
+    keys->preview = [this](QKeyEvent* e) {
+        return pageKey(e, cmdNext, [this] { nextPage(); }, cmdPrevious, [this] { previousPage(); });
+    };
+    keys->backQuote = true;
     resize(900, 560);
 }
 
@@ -251,8 +260,8 @@ void OTHF::New_Record()
     ladd_modify->setText(title + QStringLiteral(" (New)"));
     MEMP_ID->clear();
     MOTH->clear();
-    const QDate d = attendance::otMonthOfName(session().payroll, MMNTH->currentText());
-    MMONTH->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    // The date box starts empty; leaving the month box fills it from the month's name.
+    MMONTH->setText(QString());
     enableList(false);
     refreshLines();
     MMNTH->setFocus();
@@ -314,14 +323,24 @@ bool OTHF::Delete_Item()
 
 bool OTHF::MMNTH_Validate()
 {
+    // A text that names no month empties the date box; the save asks for the month then.
     const QDate d = attendance::otMonthOfName(session().payroll, MMNTH->currentText());
-    if (!d.isValid() || attendance::monthHasOtDocument(session().payroll.db, d, m_documentId)) {
-        Messages::info(d.isValid() ? QStringLiteral("This Month Has Been Already Processed") : QStringLiteral(" Month Name Can't Be Blank..."));
+    MMONTH->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    if (d.isValid() && attendance::monthHasOtDocument(session().payroll.db, d, m_documentId)) {
+        Messages::info(QStringLiteral("This Month Has Been Already Processed"));
         MMNTH->setFocus();
         return false;
     }
-    MMONTH->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
     return true;
+}
+
+bool OTHF::MEMP_ID_Validate()
+{
+    if (attendance::employeeIdByName(session().payroll.db, MEMP_ID->text()) != 0)
+        return true;
+    Messages::info(QStringLiteral("Invalid Employee"));
+    MEMP_ID->setFocus();
+    return false;
 }
 
 bool OTHF::Save_Line()
@@ -378,6 +397,7 @@ bool OTHF::Delete_Line()
         }
         MEMP_ID->clear();
         MOTH->clear();
+        MMNTH->setFocus();
         refreshLines();
         m_changed = true;
         return true;
@@ -397,8 +417,30 @@ void OTHF::Cancel()
 
 bool OTHF::eventFilter(QObject* watched, QEvent* event)
 {
+    // Enter on a line of the lines grid brings its employee and hours into the boxes.
+    if (watched == PURCHDET_GRID && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int row = PURCHDET_GRID->currentRow();
+            if (row >= 0 && PURCHDET_GRID->item(row, 0)) {
+                setLookupsActive(false);
+                MEMP_ID->setText(PURCHDET_GRID->item(row, 0)->text());
+                MOTH->setText(PURCHDET_GRID->item(row, 1)->text());
+            }
+            return true;
+        }
+    }
+    // Entering the employee box turns typing lookups off; a lookup used by F2 turns them on.
+    if (watched == MEMP_ID && event->type() == QEvent::FocusIn)
+        setLookupsActive(false);
     if (watched == MEMP_ID && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
-        Show_Employee_Help(MEMP_ID, MEMP_ID, MEMP_ID->text(), {});
+        // The box takes the lookup's answer: the chosen name, or blank when it was cancelled.
+        LookupRequest request;
+        request.search = MEMP_ID->text();
+        const LookupResult answer = askLookup(LookupKind::Employee, request, lookupAskerFor(MEMP_ID));
+        setLookupsActive(false);
+        MEMP_ID->setText(answer.value);
+        setLookupsActive(true);
         return true;
     }
     if (watched == MMNTH->lineEdit() && event->type() == QEvent::FocusOut && SSTab1->isVisible() && m_documentId == 0)

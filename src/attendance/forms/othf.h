@@ -29,6 +29,7 @@ public:
     bool Delete_Line();                 // "&Delete" on the panel
     void Cancel();
     bool MMNTH_Validate();              // leaving the month box
+    bool MEMP_ID_Validate();            // leaving the employee box
     void nextPage();
     void previousPage();
     qint64 documentId() const { return m_documentId; }

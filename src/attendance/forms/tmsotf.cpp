@@ -7,6 +7,7 @@
 #include "foundation/common/messages.h"
 #include "foundation/common/plainfailure.h"
 #include "payroll/leave/leaveledger.h"
+#include "masters/forms/masterkeys.h"
 #include "masters/forms/masterrights.h"
 #include "platform/workbook/showworkbook.h"
 #include "platform/workbook/workbookerror.h"
@@ -193,6 +194,8 @@ TMSOTF::TMSOTF(QWidget* parent)
         if (item->row() < int(m_grid.rows.size()) && h >= 0 && h < int(m_grid.heads.size()))
             m_grid.rows[size_t(item->row())].cells[size_t(h)] = item->text().trimmed();
     });
+    // Enter in the form's boxes moves on as Tab does; the quantity grid keeps its own Enter.
+    new MasterKeys(this);
     resize(900, 620);
 }
 
@@ -220,7 +223,8 @@ void TMSOTF::Refresh_ATT_grid()
         m_grid = attendance::loadQuantityGrid(session().payroll);
         showQuantities();
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Refresh_ATT_grid"));
+        // The grid keeps what was built before the failure.
+        showPlainFailure(e, FailureLayout::NumberThenDescription);
     }
 }
 
@@ -278,7 +282,8 @@ void TMSOTF::fillList(QTableWidget* list, const std::vector<attendance::ListRow>
     for (int r = 0; r < int(rows.size()); ++r) {
         list->setItem(r, 0, new QTableWidgetItem(rows[size_t(r)].employee));
         list->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].head));
-        auto* v = new QTableWidgetItem(QString::number(rows[size_t(r)].value, 'f', 2));
+        // The rate or arrear as stored.
+        auto* v = new QTableWidgetItem(leave::numberText(rows[size_t(r)].value));
         v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         list->setItem(r, 2, v);
     }
@@ -336,7 +341,7 @@ bool TMSOTF::Save_Records()
         Close_Form();
         return true;
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Command1_Click"));
+        showPlainFailure(e, FailureLayout::NumberThenDescription);
         return false;
     }
 }
@@ -555,7 +560,7 @@ bool TMSOTF::Auto_Update_Rate()
         Messages::info(QStringLiteral("Rate updated."));
         return r.done;
     } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("cmdAutoUpdateRate_Click"));
+        showPlainFailure(e, FailureLayout::NumberThenDescription);
         return false;
     }
 }

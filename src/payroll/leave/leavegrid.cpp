@@ -221,6 +221,7 @@ MonthlyLeaveGrid loadMonthlyGrid(const payroll::PayrollContext& ctx, const GridF
         }
         if (!any && ctx.settings.isY(Setting::PresentDaysValidationRequiredYN) && g.lwpHead() >= 0)
             row.values[size_t(g.lwpHead())] = 0;
+        row.allocated = row.total();
         if (!filter.filterBy.trimmed().isEmpty()) {
             double amount = 0;
             if (filterHead >= 0)
@@ -303,6 +304,7 @@ EntryResult enterHeadValue(MonthlyLeaveGrid& grid, int rowIndex, int head, std::
         r.limit = row.available[size_t(head)];
         return r;
     }
+    row.allocated = row.total();
     if (attendanceCheck && row.absentByAttendance && row.total() < *row.absentByAttendance) {
         r.check = EntryCheck::BelowAttendance;
         r.limit = *row.absentByAttendance;

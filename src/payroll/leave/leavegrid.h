@@ -35,6 +35,8 @@ struct GridRow {
     std::optional<double> absentByAttendance; // daily register: "A" days 1, "H" days 0.5
     std::vector<std::optional<double>> values; // per head; nullopt: no row (blank cell)
     std::vector<double> available; // per head: balance on the month's first day plus the month's stored leave
+    double allocated = 0;        // "Total Leave Allocated" as shown: the total when the grid was built, or
+                                 // when a head's entry last passed its balance check
 
     QString caption() const { return name + QStringLiteral(" (") + code + QLatin1Char(')'); }
     double total() const;        // sum of the head values
@@ -99,7 +101,7 @@ QStringList entryMessages(const EntryResult& r, const MonthlyLeaveGrid& grid);
 // 0 for one who left in the cycle without joining in it; a negative figure otherwise stays).
 EntryResult enterPresentDays(MonthlyLeaveGrid& grid, int row, double presentDays);
 // Days typed for a head (nullopt: the cell cleared); the loss-of-pay head recomputes the present
-// days. The value stays in the row whatever the checks find: days above the month's days are
+// days, and the row's allocated total follows unless the balance check refused the days. The value stays in the row whatever the checks find: days above the month's days are
 // told and the entry goes on; another head's days above its balance, and allocated leave below
 // the days absent by attendance, are told and end the entry.
 EntryResult enterHeadValue(MonthlyLeaveGrid& grid, int row, int head, std::optional<double> value, bool attendanceCheck);

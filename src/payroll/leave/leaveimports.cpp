@@ -4,6 +4,7 @@
 #include "payroll/processing/monthrules.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/cellref.h"
+#include "platform/workbook/markedcopy.h"
 #include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
 
@@ -18,6 +19,9 @@
 namespace zorv::leave {
 
 namespace {
+
+// The column that marks a row whose code is of no employee.
+constexpr int kInvalidCodeColumn = 3;
 
 // A day count of a workbook cell, read as a day box reads a typed one; a blank cell is 0. The
 // fault names the cell.
@@ -65,6 +69,7 @@ MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, Month
     if (!result.missingHeads.isEmpty())
         return result;
 
+    std::vector<int> unknownRows;
     for (int row = 2; row <= 60000; ++row) {
         const QString code = sheet.text(row, 1).trimmed();
         if (code.isEmpty())
@@ -72,6 +77,7 @@ MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, Month
         const auto emp = db.row(QStringLiteral("SELECT EMP_ID, DOJ FROM EMP WHERE EMP_CODE = ?"), {code});
         if (!emp) {
             result.unknownCodes << code;
+            unknownRows.push_back(row);
             continue;
         }
         // A cell that holds no day count names the row, which is left out; the others go on.
@@ -117,6 +123,12 @@ MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, Month
             if (h >= 0)
                 grid.rows[size_t(gridRow)].values[size_t(h)] = value;
         }
+    }
+    if (!unknownRows.empty()) {
+        workbook::Sheet marked = sheet;
+        for (const int row : unknownRows)
+            marked.setCell(row, kInvalidCodeColumn, workbook::Cell{workbook::CellKind::Text, QStringLiteral("Invalid Code")});
+        result.markedFile = workbook::saveMarkedCopy(marked, unknownRows, {{kInvalidCodeColumn, 0}}, ctx.userName, QStringLiteral("LEAVE-"));
     }
     return result;
 }

@@ -20,6 +20,7 @@ struct MonthlyImportResult {
     QStringList badCells;        // "Row 3, column E: ..." for cells that hold no day count: that row left out
     QString overLimitCode;       // the employee whose days exceed the month's days: import stopped there
     QStringList unknownCodes;
+    QString markedFile;          // a copy of the sheet with "Invalid Code" in column C of those codes' rows
     std::vector<std::pair<QString, EntryResult>> refusedPresentDays;   // code, refusal
     int rows = 0;                // employee rows put into the grid
     bool ok() const { return missingHeads.isEmpty() && overLimitCode.isEmpty(); }
@@ -30,8 +31,10 @@ struct MonthlyImportResult {
 // number is left out and the cell named in `badCells`. Present days go through the grid's entry
 // (the loss-of-pay head takes the rest of the days in service); head days are put into their
 // cells. A row whose day total exceeds the month's days (from the day of joining for one who
-// joined in the month) stops the import there; the rows before it stay in the grid. Nothing is
-// stored: the grid is saved by its own save.
+// joined in the month) stops the import there; the rows before it stay in the grid. When the run
+// ends with codes of no employee, their rows are marked "Invalid Code" in column C of a copy of
+// the sheet written to the user's folder (`markedFile`). Nothing is stored: the grid is saved by
+// its own save.
 MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, MonthlyLeaveGrid& grid, const workbook::Sheet& sheet);
 // The monthly leave workbook's columns: kMonthlyLeaveColumns head A to C (only A, the code, is
 // read), the days from D, each column headed kPresentDaysHeading or a leave head's name. The

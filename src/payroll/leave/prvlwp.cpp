@@ -291,7 +291,7 @@ std::optional<double> daysCell(const workbook::Sheet& sheet, int row, int column
 
 } // namespace
 
-PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet, double payFactor)
+PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet)
 {
     const db::Database& db = ctx.db;
     PrvImportResult result;
@@ -349,7 +349,8 @@ PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind ki
         db.execute(QStringLiteral("UPDATE ATT SET LOP = ? WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
                    {lop, empId, db::dateParam(first), db::dateParam(last)});
         db::Transaction one(db);
-        const PrvSaveResult r = savePreviousLwp(ctx, kind, empId, given, payFactor);
+        // Each employee is taken as on the LWP head, which pays nothing on leave.
+        const PrvSaveResult r = savePreviousLwp(ctx, kind, empId, given, 1);
         if (!r.ok()) {
             result.refused.emplace_back(code, r);
             continue;   // the savepoint rolls back

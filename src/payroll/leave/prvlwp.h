@@ -76,8 +76,9 @@ struct PrvImportResult {
 // box reads a number: a row with a cell that is no number (text, NaN, beyond any amount) is
 // named and left out, a code of no employee passed over. The loss of pay is stored first and
 // stays when the earlier months' save refuses (a savepoint for the save); a loss of pay outside
-// the month's days refuses the row. The salary is not recomputed.
-PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet, double payFactor);
+// the month's days refuses the row. Every listed employee is saved as on the LWP head (pay factor
+// 1), whichever column the dialog was opened on. The salary is not recomputed.
+PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet);
 
 // What the screen tells of an import whose rows did not all pass: blank when they did.
 QString prvBadRowsMessage(const PrvImportResult& r);

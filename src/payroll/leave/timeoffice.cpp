@@ -110,9 +110,8 @@ QString timeOfficeMessage(const TimeOfficeResult& r)
     case S::NoDatabase:
         return QStringLiteral("Database name can't be empty.");
     case S::ConnectFailed:
-        return QStringLiteral("Can't connect to the time office database.\n") + r.error;
     case S::QueryFailed:
-        return QStringLiteral("Can't read the time office register.\n") + r.error;
+        return r.error;
     }
     return {};
 }

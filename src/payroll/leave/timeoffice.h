@@ -41,8 +41,10 @@ struct TimeOfficeResult {
     QString error;          // the database's error text, with the password masked
     TimeOfficeCounts counts;
     bool ok() const { return status == Status::Read; }
+    // The server or its register failed (rather than a name missing from the settings).
+    bool failed() const { return status == Status::ConnectFailed || status == Status::QueryFailed; }
 };
-// The message the screen shows for a failure.
+// The message the screen shows for a failure: for a failed server, the database's own error.
 QString timeOfficeMessage(const TimeOfficeResult& r);
 
 // Reads the day counts of the calendar month of `month`: a day of leave (LEAVETYPE "L") counts

@@ -7,6 +7,7 @@
 #include "payroll/leave/forms/leavemstf.h"
 #include "payroll/leave/forms/prvlwpdialog.h"
 #include "payroll/leave/leaveledger.h"
+#include "platform/paths/paths.h"
 #include "platform/workbook/workbookwriter.h"
 #include "security/userrights.h"
 #include "tests/payroll/leave/leaveformfixture.h"
@@ -257,6 +258,37 @@ TEST_P(LeaveFormsTest, LoadFailuresShowNumberAndDescriptionInAPlainBox)
     }
 }
 
+// A time office whose register cannot be read ends the click in a plain box: the number, a line
+// break and the database's own description; the grid keeps its cells.
+TEST_P(LeaveFormsTest, TimeOfficeFailureShowsNumberAndDescriptionInAPlainBox)
+{
+    month(addEmployee());
+    const QString office = paths::home() + QStringLiteral("office.db");
+    {
+        db::Database t = db::Database::openSqlite(office);
+        t.execute(QStringLiteral("CREATE TABLE OTHER (ID INTEGER)"));
+        t.close();
+    }
+    QFile other(paths::home() + QStringLiteral("OTHERDB.TXT"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QStringLiteral("Local,%1,SA,Secr3t-Pw\n").arg(office).toUtf8());
+    other.close();
+    LEAVECF grid;
+    grid.Form_Load_event_of_columnwiseupdate_Leave();
+    messages.clear();
+    grid.CMDIMPORTLEAVE->click();
+    QFile::remove(other.fileName());
+    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Question);
+    EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.entries()[1].title, Messages::applicationTitle());
+    // The register cannot be read: the database's own words, no text of ours before them.
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+    EXPECT_GT(messages.last().size(), 2);
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("time office"), Qt::CaseInsensitive)) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("Secr3t-Pw")));
+}
+
 // The allotment import: a name not ending in ".XLS" is refused, a code of no employee is told in
 // a plain box, a workbook that cannot be read gives its description alone in a plain box.
 TEST_P(LeaveFormsTest, AllotmentImportBoxes)
@@ -300,6 +332,56 @@ TEST_P(LeaveFormsTest, AllotmentImportBoxes)
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
     EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
     EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n")));
+}
+
+// The dialog's workbook import takes every listed employee as on the LWP head, whichever column
+// opened the dialog: two May days lower June's day-paid Basic of 31,000 by 31,000 x 2 / 31.
+TEST_P(LeaveFormsTest, PreviousLwpImportTakesEveryEmployeeAsOnTheLwpHead)
+{
+    const qint64 basic = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, WORK_DAY) VALUES ('Basic', 1)"), {});
+    const qint64 emp = addEmployee();
+    const QString code = db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {emp}).toString();
+    const QDate may(2024, 5, 1);
+    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOP, WORK_DAYS) VALUES (?, ?, 0, 31)"), {emp, db::dateParam(may)});
+    month(emp);
+    for (const QDate& m : {may, june})
+        db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (?, ?, ?, 31000)"), {emp, db::dateParam(m), basic});
+
+    QTemporaryDir dir;
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    const char* heads[] = {"APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC", "JAN", "FEB", "MAR"};
+    for (int i = 0; i < 12; ++i)
+        ws.setText(1, 3 + i, QString::fromLatin1(heads[i]));
+    ws.setText(2, 1, code);
+    ws.setNumber(2, 4, 2);   // May
+    ws.setNumber(2, 5, 0);   // June: the month's own loss of pay
+    const QString file = dir.filePath(QStringLiteral("LWP.XLS"));
+    book.saveXls(file);
+
+    const struct {
+        const char* column;
+        double factor;
+    } openers[] = {{"Present Days", 0}, {"CL", 0}, {"Half Paid", 0.5}, {"LWP", 1}};
+    for (const auto& o : openers) {
+        SCOPED_TRACE(o.column);
+        db().execute(QStringLiteral("DELETE FROM PRV_LWP"));
+        db().execute(QStringLiteral("UPDATE ATTS SET PRV_MINUS = 0"));
+        db().execute(QStringLiteral("UPDATE ATT SET PRV_LOP = 0"));
+        PrvLwpDialog dialog(leave::PrvKind::CurrentYear);
+        dialog.setEmployee(emp, QStringLiteral("Asha"), QString::fromLatin1(o.column), o.factor, 0);
+        dialog.Form_Load_Event();
+        services.queueOpenFile(file);
+        messages.clear();
+        dialog.cmdImport_LWP->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported...\nPlease process the salary now."));
+        EXPECT_EQ(dialog.MLeave_Type->text(), QStringLiteral("LWP"));
+        EXPECT_EQ(dialog.MEDPS_TYPE->text(), QStringLiteral("1"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT PRV_MINUS FROM ATTS WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(june)}).toDouble(),
+                  2000);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT PRV_LOP FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(june)}).toDouble(), 2);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT MONTH5 FROM PRV_LWP WHERE EMP_ID = ?"), {emp}).toDouble(), 2);
+    }
 }
 
 TEST_P(LeaveFormsTest, BalanceImportDialogAsksForASource)

@@ -60,13 +60,17 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
     EXPECT_EQ(form.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("30"));
     form.ATT_GRID->item(ra, 4)->setText(QStringLiteral("27"));
     EXPECT_EQ(form.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("3"));
+    // Present days leave "Total Leave Allocated" as it was.
+    EXPECT_EQ(form.ATT_GRID->item(ra, 3)->text(), QStringLiteral("0"));
     form.ATT_GRID->item(ra, clCol)->setText(QStringLiteral("3"));
     EXPECT_EQ(messages.last(), QStringLiteral("Only 2 Is Available..."));
-    // The cell keeps the value typed; the cursor stays on it.
+    // The cell keeps the value typed; the cursor stays on it; the row's total is not recomputed.
     EXPECT_EQ(form.ATT_GRID->item(ra, clCol)->text(), QStringLiteral("3"));
-    EXPECT_EQ(form.ATT_GRID->item(ra, 3)->text(), QStringLiteral("6"));
+    EXPECT_EQ(form.ATT_GRID->item(ra, 3)->text(), QStringLiteral("0"));
     EXPECT_EQ(form.ATT_GRID->currentColumn(), clCol);
     form.ATT_GRID->item(ra, clCol)->setText(QStringLiteral("2"));
+    // A head's entry that passes writes the total: LWP 3 and CL 2.
+    EXPECT_EQ(form.ATT_GRID->item(ra, 3)->text(), QStringLiteral("5"));
     const leave::GridRow last = g.rows.back();
     ASSERT_TRUE(form.Save_Records());
     // The recompute counted the employees in the progress label: the last one stays named.

@@ -132,11 +132,12 @@ TEST_P(LeaveGridSheetTest, KeysOfTheGridAndSavingClosesTheDialog)
         const int clCol = grid.columnOfHead(g.headIndex(cl));
         const int lwpCol = grid.columnOfHead(g.headIndex(lwp));
 
-        // CL without a balance: told, the cell keeps the value typed; the cursor stays.
+        // CL without a balance: told, the cell keeps the value typed, the row's total is not
+        // recomputed; the cursor stays.
         type(grid, ra, clCol, QStringLiteral("2"));
         EXPECT_EQ(messages.last(), QStringLiteral("Only 0 Is Available..."));
         EXPECT_EQ(grid.ATT_GRID->item(ra, clCol)->text(), QStringLiteral("2"));
-        EXPECT_EQ(grid.ATT_GRID->item(ra, 3)->text(), QStringLiteral("2"));
+        EXPECT_EQ(grid.ATT_GRID->item(ra, 3)->text(), QStringLiteral("0"));
         EXPECT_EQ(grid.ATT_GRID->currentRow(), ra);
         EXPECT_EQ(grid.ATT_GRID->currentColumn(), clCol);
 

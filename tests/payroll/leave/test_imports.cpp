@@ -99,6 +99,33 @@ TEST_P(LeaveImportTest, MonthlyWorkbookFillsTheGrid)
     EXPECT_EQ(ra.values[size_t(el)].value_or(-1), 30);
     EXPECT_FALSE(g.rows[size_t(g.rowOf(j))].values[size_t(cl)].has_value());
     EXPECT_FALSE(g.rows[size_t(g.rowOf(z))].values[size_t(lwp)].has_value());   // after the stop: not read
+    EXPECT_TRUE(r.markedFile.isEmpty());   // a stopped import shows no workbook
+
+    // Codes of no employee: a copy of the sheet marks their rows "Invalid Code" in column C.
+    {
+        MonthlyLeaveGrid whole = loadMonthlyGrid(c);
+        workbook::Sheet t(QStringLiteral("Sheet1"));
+        put(t, 1, 4, QStringLiteral("PRESENT DAYS"));
+        put(t, 2, 1, QStringLiteral("A"));
+        put(t, 2, 3, QStringLiteral("kept"));
+        put(t, 2, 4, 26);
+        put(t, 3, 1, QStringLiteral("NOBODY"));
+        put(t, 4, 1, QStringLiteral("Z"));
+        put(t, 4, 4, 30);
+        put(t, 5, 1, QStringLiteral("GHOST"));
+        const MonthlyImportResult m = importMonthlyLeave(c, whole, t);
+        EXPECT_TRUE(m.ok());
+        EXPECT_EQ(m.unknownCodes, (QStringList{QStringLiteral("NOBODY"), QStringLiteral("GHOST")}));
+        EXPECT_EQ(whole.rows[size_t(whole.rowOf(z))].values[size_t(lwp)].value_or(-1), 0);
+        ASSERT_FALSE(m.markedFile.isEmpty());
+        EXPECT_EQ(QFileInfo(m.markedFile).absolutePath() + QLatin1Char('/'), QFileInfo(paths::userOutputFolder(c.userName)).absoluteFilePath());
+        const workbook::Sheet marked = workbook::Workbook::open(m.markedFile).sheets().front();
+        const char* columnC[] = {"kept", "Invalid Code", "", "Invalid Code"};
+        for (int row = 2; row <= 5; ++row)
+            EXPECT_EQ(marked.text(row, 3), QString::fromLatin1(columnC[row - 2])) << "row " << row;
+        EXPECT_EQ(marked.text(3, 1), QStringLiteral("NOBODY"));
+        EXPECT_EQ(marked.text(4, 4), QStringLiteral("30"));
+    }
 
     // A heading that names no head: nothing goes into the grid.
     g = loadMonthlyGrid(c);

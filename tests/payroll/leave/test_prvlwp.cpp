@@ -278,7 +278,7 @@ TEST_P(PrvLwpTest, WorkbookImportKeepsTheLossOfPayOfARefusedEmployee)
     put(4, 4, 1);
     put(4, 6, 3);
     put(5, 1, QStringLiteral("P1-LOP"));
-    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s, 1);
+    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s);
     EXPECT_EQ(r.imported, 1);
     EXPECT_EQ(r.unknownCodes, (QStringList{QStringLiteral("NOBODY"), QStringLiteral("P1-LOP")}));
     ASSERT_EQ(r.refused.size(), 1u);
@@ -315,7 +315,7 @@ TEST_P(PrvLwpTest, WorkbookImportBlankIsZeroAndBadRowsAreNamed)
         db().execute(QStringLiteral("UPDATE ATT SET LOP = 4 WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(july)});
         db().execute(QStringLiteral("UPDATE ATT SET LOP = 5 WHERE EMP_ID = ? AND MONTH = ?"), {other, db::dateParam(july)});
         const workbook::Sheet s = sheetOf({{2, 1, QStringLiteral("P2")}, {2, 6, 1}, {3, 1, QStringLiteral("P1")}, {3, 4, bad}});
-        const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s, 1);
+        const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, s);
         ASSERT_EQ(r.badRows.size(), 1u) << bad.toString().toStdString();
         EXPECT_EQ(r.badRows[0].first, 3);
         EXPECT_TRUE(r.badRows[0].second.startsWith(QStringLiteral("column D"))) << r.badRows[0].second.toStdString();
@@ -327,7 +327,7 @@ TEST_P(PrvLwpTest, WorkbookImportBlankIsZeroAndBadRowsAreNamed)
     }
 
     // Blank May and blank July: May's days are cleared and the loss of pay is 0; June is set.
-    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 5, QStringLiteral("1")}}), 1);
+    const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 5, QStringLiteral("1")}}));
     ASSERT_TRUE(r.badRows.empty());
     EXPECT_EQ(r.imported, 1);
     EXPECT_EQ(lopOf(emp, july), 0);
@@ -337,7 +337,7 @@ TEST_P(PrvLwpTest, WorkbookImportBlankIsZeroAndBadRowsAreNamed)
     EXPECT_EQ(prvLop(), 1);
 
     // Nothing before the month but blanks: the employee's earlier months are cleared.
-    EXPECT_EQ(importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 6, 2}}), 1).imported, 1);
+    EXPECT_EQ(importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 6, 2}})).imported, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {emp}), 0);
     EXPECT_EQ(prvLop(), 0);
     EXPECT_EQ(lopOf(emp, july), 2);

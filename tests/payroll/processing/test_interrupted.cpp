@@ -315,7 +315,7 @@ const std::vector<MonthDataWriter>& monthWriters()
              sheet.setCell(2, 1, textCell(QStringLiteral("A1")));
              sheet.setCell(2, 4, numberCell(1));
              sheet.setCell(2, 5, numberCell(3));
-             const leave::PrvImportResult r = leave::importPreviousLwp(ctx, leave::PrvKind::CurrentYear, sheet, 1);
+             const leave::PrvImportResult r = leave::importPreviousLwp(ctx, leave::PrvKind::CurrentYear, sheet);
              if (!r.refusal.isEmpty())
                  return r.refusal;
              return r.imported == 1 && r.refused.empty() && r.badRows.empty() ? QString() : QStringLiteral("not imported");

@@ -19,6 +19,7 @@
 #include "platform/workbook/workbookreader.h"
 
 #include <QApplication>
+#include <stdexcept>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -270,7 +271,8 @@ void LEAVECF::showRow(int r)
     ATT_GRID->item(r, 0)->setText(QStringLiteral("%1").arg(r + 1, 2, 10, QLatin1Char('0')));
     ATT_GRID->item(r, 1)->setText(row.caption());
     ATT_GRID->item(r, 2)->setText(row.absentByAttendance ? leave::numberText(*row.absentByAttendance) : QString());
-    ATT_GRID->item(r, 3)->setText(leave::numberText(row.total()));
+    // Column 3 is written by a head's entry only, not by present days or an import's cells.
+    ATT_GRID->item(r, 3)->setText(leave::numberText(row.allocated));
     ATT_GRID->item(r, 4)->setText(leave::numberText(row.presentDays));
     for (int h = 0; h < int(m_grid.heads.size()); ++h)
         ATT_GRID->item(r, columnOfHead(h))->setText(row.values[size_t(h)] ? leave::numberText(*row.values[size_t(h)]) : QString());
@@ -531,9 +533,11 @@ void LEAVECF::Import_From_Excel()
         Messages::info(QStringLiteral("Total number of days exceed month days for Emp Code: ") + r.overLimitCode);
         return;
     }
-    if (!r.unknownCodes.isEmpty())
+    if (!r.unknownCodes.isEmpty()) {
         Messages::info(QStringLiteral("Following Employee Codes are not found.\n") + r.unknownCodes.join(QStringLiteral(", ")));
-    else
+        // The workbook is shown with those rows marked "Invalid Code".
+        workbook::showWorkbook(r.markedFile);
+    } else
         Messages::info(QStringLiteral("Successfully Imported."));
 }
 
@@ -554,6 +558,9 @@ void LEAVECF::Import_Leave()
             BusyPointer busy;
             r = leave::readTimeOffice(*settings, p.monthStart);
         }
+        // A server or register that fails is an error of the click: its description in the plain box.
+        if (r.failed())
+            throw std::runtime_error(leave::timeOfficeMessage(r).toStdString());
         if (!r.ok()) {
             Messages::info(leave::timeOfficeMessage(r));
             return;

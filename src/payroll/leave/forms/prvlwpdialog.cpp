@@ -173,7 +173,11 @@ void PrvLwpDialog::Import_LWP()
         leave::PrvImportResult r;
         try {
             if (!book.sheets().empty()) {
-                r = leave::importPreviousLwp(UiServices::current().session()->payroll, m_kind, book.sheets().front(), m_payFactor);
+                // The dialog is filled as its opener on the LWP head would fill it.
+                MLeave_Type->setText(QStringLiteral("LWP"));
+                MEDPS_TYPE->setText(QStringLiteral("1"));
+                MLWP->clear();
+                r = leave::importPreviousLwp(UiServices::current().session()->payroll, m_kind, book.sheets().front());
             }
         } catch (...) {
             QApplication::restoreOverrideCursor();
