@@ -949,7 +949,9 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
             continue;
         }
         ASSERT_EQ(outputs, 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(job.templateName, QLatin1String(c.templateName));
+        // A format asked for takes the reports folder's own layout, here the built-in one.
+        EXPECT_EQ(job.templateName, c.formats ? QStringLiteral(":/reports/%1.json").arg(QLatin1String(c.templateName))
+                                              : QString(QLatin1String(c.templateName)));
         EXPECT_FALSE(text.startsWith(QLatin1Char('<'))) << text.toStdString();
         if (c.shows) {
             EXPECT_TRUE(text.contains(QLatin1String(c.shows))) << text.toStdString();
