@@ -615,8 +615,8 @@ TEST_P(ReportFormTest, EmployeeMasterGoesToAWorkbookInBothModes)
 {
     db().execute(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 15000)"), {ravi, basic});
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
-    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("EMPMASTER*.xlsx")}, QDir::Files); };
-    const auto importFiles = [&folder] { return QDir(folder).entryList({QStringLiteral("Employee_Master_*.xlsx")}, QDir::Files); };
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("EMPMASTER*.XLS")}, QDir::Files); };
+    const auto importFiles = [&folder] { return QDir(folder).entryList({QStringLiteral("Employee_Master_*.XLS")}, QDir::Files); };
     open("ExportasImportFormatm").Command3->click();
     EXPECT_EQ(importFiles().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     for (const bool workbookButton : {false, true}) {
@@ -625,7 +625,7 @@ TEST_P(ReportFormTest, EmployeeMasterGoesToAWorkbookInBothModes)
         (workbookButton ? f.Command3 : f.Command1)->click();
         EXPECT_EQ(outputs, 0);
         // One file of a fixed name, replaced by the next run.
-        ASSERT_EQ(files(), QStringList{QStringLiteral("EMPMASTER.xlsx")}) << messages.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(files(), QStringList{QStringLiteral("EMPMASTER.XLS")}) << messages.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(messages.texts().join(QLatin1Char('|')).startsWith(QStringLiteral("The employee master is written to ")));
     }
 }
@@ -633,7 +633,7 @@ TEST_P(ReportFormTest, EmployeeMasterGoesToAWorkbookInBothModes)
 TEST_P(ReportFormTest, CurrentCtcGoesToAWorkbook)
 {
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
-    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("CTC_????????????.xlsx")}, QDir::Files); };
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("CTC_????????????.XLS")}, QDir::Files); };
     REPORTF& f = open("CTCM");
     ASSERT_TRUE(f.Command3->isVisible());
     // No head marked for the cost to company: no line, no workbook and no message.
@@ -651,7 +651,7 @@ TEST_P(ReportFormTest, BonusRegisterGoesToAWorkbook)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET BONUSYN = 1 WHERE ID = ?"), {basic});
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
-    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("BONUS_????????????.xlsx")}, QDir::Files); };
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("BONUS_????????????.XLS")}, QDir::Files); };
     REPORTF& f = open("BonusStatementm");
     ASSERT_TRUE(f.Command3->isVisible());
     f.Command3->click();
@@ -700,52 +700,45 @@ TEST_P(ReportFormTest, HeldSalariesAndInvalidArrearsGoToWorkbooks)
     EXPECT_EQ(files("INVALID_AREAR_*.xlsx"), 1);
 }
 
-// A client folder holding its own register layout takes the register with standard and paid
-// amounts, asking nothing.
-TEST_P(ReportFormTest, ClientLayoutTakesTheRegisterWithStandardAndPaidAmounts)
+// Setting 60 exactly "KERU" takes the register with standard and paid amounts, asking nothing;
+// any other spelling the standard register, which asks its question.
+TEST_P(ReportFormTest, ClientKeruTakesTheRegisterWithStandardAndPaidAmounts)
 {
-    ctx().gControls[60].value = QStringLiteral("KERU");
-    publishLoginSession();
-    QDir().mkpath(paths::resolve(QStringLiteral("REPORTS/KERU")));
-    QFile layout(paths::resolve(QStringLiteral("REPORTS/KERU/WKSALARY_STD.json")));
-    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
-    layout.write("{\"udfColumns\": []}");
-    layout.close();
     QStringList asked;
     setTextAsker([&](const QString& title, const QString&, const QString&) -> std::optional<QString> {
         asked << title;
         return QStringLiteral("S");
     });
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
+    for (const char* word : {"keru", "KERU "}) {
+        ctx().gControls[60].value = QLatin1String(word);
+        publishLoginSession();
+        asked.clear();
+        REPORTF& other = open("SalaryRegisterm");
+        other.Command3->click();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Type")}) << word;
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("SALARY_\?\?\?-\?\?.XLS")}, QDir::Files).isEmpty()) << word;
+    }
+    ctx().gControls[60].value = QStringLiteral("KERU");
+    publishLoginSession();
+    asked.clear();
     REPORTF& f = open("SalaryRegisterm");
     f.Command3->click();
     EXPECT_TRUE(asked.isEmpty());
     // The file is named by the month alone: a later run of the month replaces it.
-    const QStringList written = QDir(folder).entryList({QStringLiteral("SALARY_*")}, QDir::Files);
-    ASSERT_EQ(written, QStringList{QStringLiteral("SALARY_Jun-24.xlsx")}) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QStringList written = QDir(folder).entryList({QStringLiteral("SALARY_\?\?\?-\?\?.XLS")}, QDir::Files);
+    ASSERT_EQ(written, QStringList{QStringLiteral("SALARY_Jun-24.XLS")}) << messages.texts().join(QLatin1Char('|')).toStdString();
     const workbook::Sheet sheet = workbook::Workbook::open(folder + written.first()).sheets().at(0);
     EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("Salary Register For the Month Of Jun-2024"));
     EXPECT_EQ(sheet.text(QStringLiteral("B5")), QStringLiteral("E001"));
     db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = 'E001-R' WHERE EMP_CODE = 'E001'"));
     f.Command3->click();
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("SALARY_*")}, QDir::Files), written);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("SALARY_\?\?\?-\?\?.XLS")}, QDir::Files), written);
     EXPECT_EQ(workbook::Workbook::open(folder + written.first()).sheets().at(0).text(QStringLiteral("B5")), QStringLiteral("E001-R"));
     EXPECT_EQ(QFileInfo(folder + written.first()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::Permissions());
 
-    // A layout that is not one is said so, and nothing is written.
-    ASSERT_TRUE(layout.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    layout.write("{\"columns\": 3}");
-    layout.close();
-    messages.clear();
-    f.Command3->click();
-    EXPECT_TRUE(messages.texts().join(QLatin1Char('|')).contains(QStringLiteral("WKSALARY_STD.json"))) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("SALARY_*")}, QDir::Files), written);
-
     // A register that fails on the way shows the error box that names it, and writes nothing.
-    ASSERT_TRUE(layout.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    layout.write("{\"udfColumns\": []}");
-    layout.close();
     db().execute(QStringLiteral("ALTER TABLE ATTS RENAME TO ATTS_AWAY"));
     messages.clear();
     f.Command3->click();
@@ -754,7 +747,7 @@ TEST_P(ReportFormTest, ClientLayoutTakesTheRegisterWithStandardAndPaidAmounts)
     EXPECT_EQ(messages.entries().back().title, QStringLiteral("Error Message"));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Module : REPORTF \nProcedure : SALARY_REGISTER_KERU ")))
         << messages.last().toStdString();
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("SALARY_*")}, QDir::Files), written);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("SALARY_\?\?\?-\?\?.XLS")}, QDir::Files), written);
 }
 
 // The award and extra-working buttons show only for the client words VESKAR (both) and MORVENT
