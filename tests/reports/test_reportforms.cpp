@@ -188,6 +188,12 @@ TEST_P(ReportFormTest, F2InTheUdfGridPicksTheRowsValues)
     f.CUDF_VALUE->click();
     ASSERT_TRUE(f.CUDF_VALUE->isChecked());
     ASSERT_EQ(f.vsUDF->rowCount(), 1);
+    // Seven columns, "TYPE" and "UNIQUE" not filled.
+    ASSERT_EQ(f.vsUDF->columnCount(), 7);
+    EXPECT_EQ(f.vsUDF->horizontalHeaderItem(5)->text(), QStringLiteral("TYPE"));
+    EXPECT_EQ(f.vsUDF->horizontalHeaderItem(6)->text(), QStringLiteral("UNIQUE"));
+    EXPECT_TRUE(!f.vsUDF->item(0, 5) || f.vsUDF->item(0, 5)->text().isEmpty());
+    EXPECT_TRUE(!f.vsUDF->item(0, 6) || f.vsUDF->item(0, 6)->text().isEmpty());
     const auto pressF2 = [&](int column) {
         f.vsUDF->setCurrentCell(0, column);
         QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
@@ -924,6 +930,7 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
         text.clear();
         messages.clear();
         REPORTF& f = open(c.item);
+        captureOutput();   // a statement of the case before unloaded the form
         if (c.pickEmployee) {
             answerPicker({QString::fromLatin1(c.pickEmployee)});
             f.check(PickList::Employee)->click();

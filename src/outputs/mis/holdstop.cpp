@@ -146,9 +146,10 @@ workbook::WorkbookWriter invalidArrearBook(const payroll::PayrollContext& ctx)
         const double allocated = money::twoDecimals(r.value(4).toDouble());
         if (paid == allocated)
             continue;
-        sheet.setText(row, 1, r.value(0).toString().trimmed());
-        sheet.setText(row, 2, r.value(1).toString().trimmed());
-        sheet.setText(row, 3, r.value(2).toString().trimmed());
+        // The code, name and head as the query gives them.
+        sheet.setText(row, 1, r.value(0).toString());
+        sheet.setText(row, 2, r.value(1).toString());
+        sheet.setText(row, 3, r.value(2).toString());
         sheet.setNumber(row, 4, paid);
         sheet.setNumber(row, 5, allocated);
         sheet.setNumber(row, 6, money::twoDecimals(paid - allocated));
