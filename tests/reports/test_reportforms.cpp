@@ -341,7 +341,8 @@ TEST_P(ReportFormTest, ChoicesStayBetweenRequests)
     f.CRESIGNED_EMPLOYEES->click();
     f.MPYMT_MODE->setCurrentText(QStringLiteral("NEFT"));
     open("SalaryRegisterm");
-    EXPECT_EQ(f.CRESIGNED_EMPLOYEES->text(), QStringLiteral("Resigned Employees Only"));
+    // No request gives the check box its loaded caption back.
+    EXPECT_EQ(f.CRESIGNED_EMPLOYEES->text(), QStringLiteral("Include Resigned Employees"));
     EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("Asha Rao"));
     EXPECT_EQ(f.buildRequest().employeeIds.size(), 1);
     EXPECT_TRUE(f.CRESIGNED_EMPLOYEES->isChecked());
@@ -351,7 +352,7 @@ TEST_P(ReportFormTest, ChoicesStayBetweenRequests)
     open("Form12Am");   // shows no employee criterion: the pick narrows nothing
     EXPECT_TRUE(f.buildRequest().employeeIds.isEmpty());
     EXPECT_FALSE(f.buildRequest().resignedOnly);
-    // Changed captions stay on the open form, but for the resigned check box whose meaning differs.
+    // Changed captions stay on the open form.
     open("AnnualSheetSummarym");
     open("ReimbursementStatementm");
     EXPECT_EQ(f.check(PickList::Head)->text(), QStringLiteral("Salary Heads"));
@@ -364,12 +365,44 @@ TEST_P(ReportFormTest, ChoicesStayBetweenRequests)
     EXPECT_TRUE(f.check(PickList::Employee)->isChecked());
     EXPECT_EQ(f.buildRequest().employeeIds.size(), 1);
     EXPECT_FALSE(f.Frame2->isVisible());
-    EXPECT_TRUE(f.MMNTH->isVisible());
+    // The month list hidden by an earlier request stays hidden: no request shows it again, and
+    // the reports are of the log-on month.
+    EXPECT_FALSE(f.MMNTH->isVisible());
     EXPECT_EQ(f.MMNTH->count(), 3);
     f.check(PickList::Employee)->click();   // unticked: every employee
     EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
     f.Command1->click();
     EXPECT_TRUE(text.contains(QStringLiteral("John D'Souza"))) << text.toStdString();
+}
+
+// A request arranges only what its row names: the Excel button shown by one request stays through
+// the next until a request hides it; the month list a request disables stays disabled; the
+// Preview button hidden by the return files stays hidden until the form is closed.
+TEST_P(ReportFormTest, ARequestLeavesWhatItsRowDoesNotNameAsFound)
+{
+    REPORTF& f = open("BonusStatementm");
+    EXPECT_TRUE(f.Command3->isVisible());
+    open("ArrearSheetm");
+    EXPECT_TRUE(f.Command3->isVisible());
+    open("AnnualSheetm");
+    EXPECT_FALSE(f.Command3->isVisible());
+    open("ArrearSheetm");
+    EXPECT_FALSE(f.Command3->isVisible());
+    open("EPFRETURNSM");
+    EXPECT_FALSE(f.MMNTH->isEnabled());
+    EXPECT_FALSE(f.Command1->isVisible());
+    EXPECT_TRUE(f.findChild<QWidget*>(QStringLiteral("FEPF"))->isVisible());
+    open("SalarySlipm");
+    EXPECT_FALSE(f.MMNTH->isEnabled());
+    EXPECT_FALSE(f.Command1->isVisible());
+    EXPECT_TRUE(f.findChild<QWidget*>(QStringLiteral("FEPF"))->isVisible());
+    REPORTF::unloadInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    REPORTF& fresh = open("SalarySlipm");
+    EXPECT_TRUE(fresh.MMNTH->isEnabled());
+    EXPECT_TRUE(fresh.Command1->isVisible());
+    EXPECT_FALSE(fresh.findChild<QWidget*>(QStringLiteral("FEPF"))->isVisible());
+    EXPECT_FALSE(fresh.Command3->isVisible());
 }
 
 // The period, the held choice and the user-defined values stay as the earlier request left them.
@@ -390,8 +423,8 @@ TEST_P(ReportFormTest, PeriodHeldChoiceAndUserDefinedValuesStayBetweenRequests)
     QApplication::sendEvent(f.vsUDF, &f2);
     ASSERT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
 
-    open("SalarySlipm");   // no period, no held choice; the user-defined values shown
-    EXPECT_FALSE(f.FPERIOD->isVisibleTo(&f));
+    open("SalarySlipm");   // no held choice; the user-defined values shown
+    EXPECT_TRUE(f.FPERIOD->isVisibleTo(&f));   // left as the earlier request showed it
     EXPECT_EQ(f.MFDATE->text(), QStringLiteral("01/04/2024"));
     EXPECT_TRUE(f.CUDF_VALUE->isChecked());
     ASSERT_EQ(f.vsUDF->rowCount(), 1);
@@ -780,10 +813,30 @@ TEST_P(ReportFormTest, AwardButtonsShowForTheirClientsOnTheirReports)
         SCOPED_TRACE(std::string(c.word) + " " + c.item);
         ctx().gControls[60].value = QString::fromLatin1(c.word);
         publishLoginSession();
+        REPORTF::unloadInstance();   // each load starts with the buttons hidden
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         REPORTF& f = open(c.item);
         EXPECT_EQ(f.CMDAWARDREG->isVisible(), c.award);
         EXPECT_EQ(f.CMDOTREGISTER->isVisible(), c.extraWorking);
     }
+    // Shown by one request, the buttons stay through the later requests until the form is closed;
+    // the invalid-arrear button likewise.
+    ctx().gControls[60].value = QStringLiteral("veskar");
+    publishLoginSession();
+    REPORTF::unloadInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    open("BankStatetmentm");
+    open("mnusswc");
+    REPORTF& f = open("ArrearSheetm");
+    EXPECT_TRUE(f.CMDAWARDREG->isVisible());
+    EXPECT_TRUE(f.CMDOTREGISTER->isVisible());
+    EXPECT_TRUE(f.CMDINVALIDAREAR->isVisible());
+    REPORTF::unloadInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    REPORTF& again = open("ArrearSheetm");
+    EXPECT_FALSE(again.CMDAWARDREG->isVisible());
+    EXPECT_FALSE(again.CMDOTREGISTER->isVisible());
+    EXPECT_FALSE(again.CMDINVALIDAREAR->isVisible());
 }
 
 // A client's award and extra-working buttons show their registers of the form's month in the
