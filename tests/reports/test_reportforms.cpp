@@ -713,12 +713,12 @@ TEST_P(ReportFormTest, HeldSalariesAndInvalidArrearsGoToWorkbooks)
     f.MFDATE->setText(QString());
     f.Command1->click();
     EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QStringLiteral("Please select the 'From Date'."));
-    EXPECT_EQ(files("HOLD_STOP*.xlsx"), 0);
+    EXPECT_EQ(files("HOLD_STOP*.XLSX"), 0);
     messages.clear();
     f.MFDATE->setText(QStringLiteral("01/06/2024"));
     f.MTDATE->setText(QStringLiteral("30/06/2024"));
     f.Command3->click();
-    EXPECT_EQ(files("HOLD_STOP*.xlsx"), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(files("HOLD_STOP*.XLSX"), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
 
     messages.clear();
     REPORTF& g = open("Form16m");

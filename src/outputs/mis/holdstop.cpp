@@ -112,7 +112,7 @@ workbook::WorkbookWriter holdStopBook(const payroll::PayrollContext& ctx, const 
 
 QString holdStopFileName(const QDate& day)
 {
-    return QStringLiteral("HOLD_STOP") + day.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".xlsx");
+    return QStringLiteral("HOLD_STOP") + day.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".XLSX");
 }
 
 QString Hold_Stop_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem)

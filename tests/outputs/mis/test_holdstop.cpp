@@ -132,10 +132,10 @@ TEST_P(HoldStopTest, HeldAndStoppedMonthsOfThePeriod)
             EXPECT_EQ(e.control(), QLatin1String(c.control));
         }
     }
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^HOLD_STOP\\d{8}\\.xlsx$"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^HOLD_STOP\\d{8}\\.XLSX$"))
                     .match(QFileInfo(Hold_Stop_Excel(context(), period(june, end, "B"))).fileName())
                     .hasMatch());
-    EXPECT_EQ(holdStopFileName(QDate(2024, 3, 5)), QStringLiteral("HOLD_STOP05032024.xlsx"));
+    EXPECT_EQ(holdStopFileName(QDate(2024, 3, 5)), QStringLiteral("HOLD_STOP05032024.XLSX"));
 }
 
 TEST_P(HoldStopTest, ArrearsPaidAndAllocatedThatDisagree)
