@@ -122,6 +122,9 @@ QString ReturnLocalTitle(const QStringList& locationNames)
     if (locationNames.isEmpty())
         return {};
     const QString joined = locationNames.join(QLatin1Char(','));
+    // A pick named "ALL", in any letter case, gives no suffix.
+    if (joined.toUpper() == QLatin1String("ALL"))
+        return {};
     // The picked list as the criterion holds it, each name between single quotes: longer than
     // 225 characters, it gives no suffix.
     if (joined.size() + 2 * locationNames.size() > 225)

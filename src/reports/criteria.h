@@ -62,7 +62,8 @@ QString Return_Non_Printable_EDPS(bool showNonPrintable);
 QString Return_Non_Printable_EDPS_FNF(bool showNonPrintable);
 
 // " [PUNE,MUMBAI]" for the picked locations' names; blank when none, or when the picked list
-// ('PUNE','MUMBAI': each name quoted, joined by commas) is longer than 225 characters.
+// ('PUNE','MUMBAI': each name quoted, joined by commas) is longer than 225 characters, or when
+// the one pick is named "ALL" in any letter case.
 QString ReturnLocalTitle(const QStringList& locationNames);
 
 // The value of a header field of one picked location, when exactly one is picked and its value

@@ -98,7 +98,9 @@ TEST_P(CriteriaTest, HeaderValuesOfOnePickedLocation)
     EXPECT_EQ(ReturnEsicNo(db(), {pune}, QStringLiteral("SETTING9")), QStringLiteral("SETTING9"));
     EXPECT_EQ(ReturnLocalTitle(locationNames(db(), {mumbai, pune})), QStringLiteral(" [Mumbai,Pune]"));
     EXPECT_EQ(ReturnLocalTitle({}), QString());
-    EXPECT_EQ(ReturnLocalTitle({QStringLiteral("all")}), QStringLiteral(" [all]"));
+    for (const char* all : {"all", "ALL", "All"})
+        EXPECT_EQ(ReturnLocalTitle({QLatin1String(all)}), QString()) << all;
+    EXPECT_EQ(ReturnLocalTitle({QStringLiteral("All"), QStringLiteral("Pune")}), QStringLiteral(" [All,Pune]"));
     EXPECT_EQ(ReturnLocalTitle({QStringLiteral("MUMBAI"), QStringLiteral("PUNE")}), QStringLiteral(" [MUMBAI,PUNE]"));
     // The quoted list of 225 characters still gives a suffix; 226 give none.
     EXPECT_EQ(ReturnLocalTitle({QString(224, QLatin1Char('x'))}), QString());

@@ -188,6 +188,12 @@ TEST_P(ReportFormTest, F2InTheUdfGridPicksTheRowsValues)
     f.CUDF_VALUE->click();
     ASSERT_TRUE(f.CUDF_VALUE->isChecked());
     ASSERT_EQ(f.vsUDF->rowCount(), 1);
+    // Seven columns, "TYPE" and "UNIQUE" not filled.
+    ASSERT_EQ(f.vsUDF->columnCount(), 7);
+    EXPECT_EQ(f.vsUDF->horizontalHeaderItem(5)->text(), QStringLiteral("TYPE"));
+    EXPECT_EQ(f.vsUDF->horizontalHeaderItem(6)->text(), QStringLiteral("UNIQUE"));
+    EXPECT_TRUE(!f.vsUDF->item(0, 5) || f.vsUDF->item(0, 5)->text().isEmpty());
+    EXPECT_TRUE(!f.vsUDF->item(0, 6) || f.vsUDF->item(0, 6)->text().isEmpty());
     const auto pressF2 = [&](int column) {
         f.vsUDF->setCurrentCell(0, column);
         QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
@@ -335,7 +341,8 @@ TEST_P(ReportFormTest, ChoicesStayBetweenRequests)
     f.CRESIGNED_EMPLOYEES->click();
     f.MPYMT_MODE->setCurrentText(QStringLiteral("NEFT"));
     open("SalaryRegisterm");
-    EXPECT_EQ(f.CRESIGNED_EMPLOYEES->text(), QStringLiteral("Resigned Employees Only"));
+    // No request gives the check box its loaded caption back.
+    EXPECT_EQ(f.CRESIGNED_EMPLOYEES->text(), QStringLiteral("Include Resigned Employees"));
     EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("Asha Rao"));
     EXPECT_EQ(f.buildRequest().employeeIds.size(), 1);
     EXPECT_TRUE(f.CRESIGNED_EMPLOYEES->isChecked());
@@ -345,7 +352,7 @@ TEST_P(ReportFormTest, ChoicesStayBetweenRequests)
     open("Form12Am");   // shows no employee criterion: the pick narrows nothing
     EXPECT_TRUE(f.buildRequest().employeeIds.isEmpty());
     EXPECT_FALSE(f.buildRequest().resignedOnly);
-    // Changed captions stay on the open form, but for the resigned check box whose meaning differs.
+    // Changed captions stay on the open form.
     open("AnnualSheetSummarym");
     open("ReimbursementStatementm");
     EXPECT_EQ(f.check(PickList::Head)->text(), QStringLiteral("Salary Heads"));
@@ -358,12 +365,44 @@ TEST_P(ReportFormTest, ChoicesStayBetweenRequests)
     EXPECT_TRUE(f.check(PickList::Employee)->isChecked());
     EXPECT_EQ(f.buildRequest().employeeIds.size(), 1);
     EXPECT_FALSE(f.Frame2->isVisible());
-    EXPECT_TRUE(f.MMNTH->isVisible());
+    // The month list hidden by an earlier request stays hidden: no request shows it again, and
+    // the reports are of the log-on month.
+    EXPECT_FALSE(f.MMNTH->isVisible());
     EXPECT_EQ(f.MMNTH->count(), 3);
     f.check(PickList::Employee)->click();   // unticked: every employee
     EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
     f.Command1->click();
     EXPECT_TRUE(text.contains(QStringLiteral("John D'Souza"))) << text.toStdString();
+}
+
+// A request arranges only what its row names: the Excel button shown by one request stays through
+// the next until a request hides it; the month list a request disables stays disabled; the
+// Preview button hidden by the return files stays hidden until the form is closed.
+TEST_P(ReportFormTest, ARequestLeavesWhatItsRowDoesNotNameAsFound)
+{
+    REPORTF& f = open("BonusStatementm");
+    EXPECT_TRUE(f.Command3->isVisible());
+    open("ArrearSheetm");
+    EXPECT_TRUE(f.Command3->isVisible());
+    open("AnnualSheetm");
+    EXPECT_FALSE(f.Command3->isVisible());
+    open("ArrearSheetm");
+    EXPECT_FALSE(f.Command3->isVisible());
+    open("EPFRETURNSM");
+    EXPECT_FALSE(f.MMNTH->isEnabled());
+    EXPECT_FALSE(f.Command1->isVisible());
+    EXPECT_TRUE(f.findChild<QWidget*>(QStringLiteral("FEPF"))->isVisible());
+    open("SalarySlipm");
+    EXPECT_FALSE(f.MMNTH->isEnabled());
+    EXPECT_FALSE(f.Command1->isVisible());
+    EXPECT_TRUE(f.findChild<QWidget*>(QStringLiteral("FEPF"))->isVisible());
+    REPORTF::unloadInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    REPORTF& fresh = open("SalarySlipm");
+    EXPECT_TRUE(fresh.MMNTH->isEnabled());
+    EXPECT_TRUE(fresh.Command1->isVisible());
+    EXPECT_FALSE(fresh.findChild<QWidget*>(QStringLiteral("FEPF"))->isVisible());
+    EXPECT_FALSE(fresh.Command3->isVisible());
 }
 
 // The period, the held choice and the user-defined values stay as the earlier request left them.
@@ -384,8 +423,8 @@ TEST_P(ReportFormTest, PeriodHeldChoiceAndUserDefinedValuesStayBetweenRequests)
     QApplication::sendEvent(f.vsUDF, &f2);
     ASSERT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
 
-    open("SalarySlipm");   // no period, no held choice; the user-defined values shown
-    EXPECT_FALSE(f.FPERIOD->isVisibleTo(&f));
+    open("SalarySlipm");   // no held choice; the user-defined values shown
+    EXPECT_TRUE(f.FPERIOD->isVisibleTo(&f));   // left as the earlier request showed it
     EXPECT_EQ(f.MFDATE->text(), QStringLiteral("01/04/2024"));
     EXPECT_TRUE(f.CUDF_VALUE->isChecked());
     ASSERT_EQ(f.vsUDF->rowCount(), 1);
@@ -615,8 +654,8 @@ TEST_P(ReportFormTest, EmployeeMasterGoesToAWorkbookInBothModes)
 {
     db().execute(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 15000)"), {ravi, basic});
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
-    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("EMPMASTER*.xlsx")}, QDir::Files); };
-    const auto importFiles = [&folder] { return QDir(folder).entryList({QStringLiteral("Employee_Master_*.xlsx")}, QDir::Files); };
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("EMPMASTER*.XLS")}, QDir::Files); };
+    const auto importFiles = [&folder] { return QDir(folder).entryList({QStringLiteral("Employee_Master_*.XLS")}, QDir::Files); };
     open("ExportasImportFormatm").Command3->click();
     EXPECT_EQ(importFiles().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     for (const bool workbookButton : {false, true}) {
@@ -625,7 +664,7 @@ TEST_P(ReportFormTest, EmployeeMasterGoesToAWorkbookInBothModes)
         (workbookButton ? f.Command3 : f.Command1)->click();
         EXPECT_EQ(outputs, 0);
         // One file of a fixed name, replaced by the next run.
-        ASSERT_EQ(files(), QStringList{QStringLiteral("EMPMASTER.xlsx")}) << messages.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(files(), QStringList{QStringLiteral("EMPMASTER.XLS")}) << messages.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(messages.texts().join(QLatin1Char('|')).startsWith(QStringLiteral("The employee master is written to ")));
     }
 }
@@ -633,7 +672,7 @@ TEST_P(ReportFormTest, EmployeeMasterGoesToAWorkbookInBothModes)
 TEST_P(ReportFormTest, CurrentCtcGoesToAWorkbook)
 {
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
-    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("CTC_????????????.xlsx")}, QDir::Files); };
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("CTC_????????????.XLS")}, QDir::Files); };
     REPORTF& f = open("CTCM");
     ASSERT_TRUE(f.Command3->isVisible());
     // No head marked for the cost to company: no line, no workbook and no message.
@@ -651,7 +690,7 @@ TEST_P(ReportFormTest, BonusRegisterGoesToAWorkbook)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET BONUSYN = 1 WHERE ID = ?"), {basic});
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
-    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("BONUS_????????????.xlsx")}, QDir::Files); };
+    const auto files = [&folder] { return QDir(folder).entryList({QStringLiteral("BONUS_????????????.XLS")}, QDir::Files); };
     REPORTF& f = open("BonusStatementm");
     ASSERT_TRUE(f.Command3->isVisible());
     f.Command3->click();
@@ -674,12 +713,12 @@ TEST_P(ReportFormTest, HeldSalariesAndInvalidArrearsGoToWorkbooks)
     f.MFDATE->setText(QString());
     f.Command1->click();
     EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QStringLiteral("Please select the 'From Date'."));
-    EXPECT_EQ(files("HOLD_STOP*.xlsx"), 0);
+    EXPECT_EQ(files("HOLD_STOP*.XLSX"), 0);
     messages.clear();
     f.MFDATE->setText(QStringLiteral("01/06/2024"));
     f.MTDATE->setText(QStringLiteral("30/06/2024"));
     f.Command3->click();
-    EXPECT_EQ(files("HOLD_STOP*.xlsx"), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(files("HOLD_STOP*.XLSX"), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
 
     messages.clear();
     REPORTF& g = open("Form16m");
@@ -700,52 +739,45 @@ TEST_P(ReportFormTest, HeldSalariesAndInvalidArrearsGoToWorkbooks)
     EXPECT_EQ(files("INVALID_AREAR_*.xlsx"), 1);
 }
 
-// A client folder holding its own register layout takes the register with standard and paid
-// amounts, asking nothing.
-TEST_P(ReportFormTest, ClientLayoutTakesTheRegisterWithStandardAndPaidAmounts)
+// Setting 60 exactly "KERU" takes the register with standard and paid amounts, asking nothing;
+// any other spelling the standard register, which asks its question.
+TEST_P(ReportFormTest, ClientKeruTakesTheRegisterWithStandardAndPaidAmounts)
 {
-    ctx().gControls[60].value = QStringLiteral("KERU");
-    publishLoginSession();
-    QDir().mkpath(paths::resolve(QStringLiteral("REPORTS/KERU")));
-    QFile layout(paths::resolve(QStringLiteral("REPORTS/KERU/WKSALARY_STD.json")));
-    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
-    layout.write("{\"udfColumns\": []}");
-    layout.close();
     QStringList asked;
     setTextAsker([&](const QString& title, const QString&, const QString&) -> std::optional<QString> {
         asked << title;
         return QStringLiteral("S");
     });
     const QString folder = paths::home() + QStringLiteral("PrintReport/ADMIN/");
+    for (const char* word : {"keru", "KERU "}) {
+        ctx().gControls[60].value = QLatin1String(word);
+        publishLoginSession();
+        asked.clear();
+        REPORTF& other = open("SalaryRegisterm");
+        other.Command3->click();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Type")}) << word;
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("SALARY_\?\?\?-\?\?.XLS")}, QDir::Files).isEmpty()) << word;
+    }
+    ctx().gControls[60].value = QStringLiteral("KERU");
+    publishLoginSession();
+    asked.clear();
     REPORTF& f = open("SalaryRegisterm");
     f.Command3->click();
     EXPECT_TRUE(asked.isEmpty());
     // The file is named by the month alone: a later run of the month replaces it.
-    const QStringList written = QDir(folder).entryList({QStringLiteral("SALARY_*")}, QDir::Files);
-    ASSERT_EQ(written, QStringList{QStringLiteral("SALARY_Jun-24.xlsx")}) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QStringList written = QDir(folder).entryList({QStringLiteral("SALARY_\?\?\?-\?\?.XLS")}, QDir::Files);
+    ASSERT_EQ(written, QStringList{QStringLiteral("SALARY_Jun-24.XLS")}) << messages.texts().join(QLatin1Char('|')).toStdString();
     const workbook::Sheet sheet = workbook::Workbook::open(folder + written.first()).sheets().at(0);
     EXPECT_EQ(sheet.text(QStringLiteral("A2")), QStringLiteral("Salary Register For the Month Of Jun-2024"));
     EXPECT_EQ(sheet.text(QStringLiteral("B5")), QStringLiteral("E001"));
     db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = 'E001-R' WHERE EMP_CODE = 'E001'"));
     f.Command3->click();
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("SALARY_*")}, QDir::Files), written);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("SALARY_\?\?\?-\?\?.XLS")}, QDir::Files), written);
     EXPECT_EQ(workbook::Workbook::open(folder + written.first()).sheets().at(0).text(QStringLiteral("B5")), QStringLiteral("E001-R"));
     EXPECT_EQ(QFileInfo(folder + written.first()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::Permissions());
 
-    // A layout that is not one is said so, and nothing is written.
-    ASSERT_TRUE(layout.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    layout.write("{\"columns\": 3}");
-    layout.close();
-    messages.clear();
-    f.Command3->click();
-    EXPECT_TRUE(messages.texts().join(QLatin1Char('|')).contains(QStringLiteral("WKSALARY_STD.json"))) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("SALARY_*")}, QDir::Files), written);
-
     // A register that fails on the way shows the error box that names it, and writes nothing.
-    ASSERT_TRUE(layout.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    layout.write("{\"udfColumns\": []}");
-    layout.close();
     db().execute(QStringLiteral("ALTER TABLE ATTS RENAME TO ATTS_AWAY"));
     messages.clear();
     f.Command3->click();
@@ -754,7 +786,7 @@ TEST_P(ReportFormTest, ClientLayoutTakesTheRegisterWithStandardAndPaidAmounts)
     EXPECT_EQ(messages.entries().back().title, QStringLiteral("Error Message"));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Module : REPORTF \nProcedure : SALARY_REGISTER_KERU ")))
         << messages.last().toStdString();
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("SALARY_*")}, QDir::Files), written);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("SALARY_\?\?\?-\?\?.XLS")}, QDir::Files), written);
 }
 
 // The award and extra-working buttons show only for the client words VESKAR (both) and MORVENT
@@ -781,10 +813,30 @@ TEST_P(ReportFormTest, AwardButtonsShowForTheirClientsOnTheirReports)
         SCOPED_TRACE(std::string(c.word) + " " + c.item);
         ctx().gControls[60].value = QString::fromLatin1(c.word);
         publishLoginSession();
+        REPORTF::unloadInstance();   // each load starts with the buttons hidden
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         REPORTF& f = open(c.item);
         EXPECT_EQ(f.CMDAWARDREG->isVisible(), c.award);
         EXPECT_EQ(f.CMDOTREGISTER->isVisible(), c.extraWorking);
     }
+    // Shown by one request, the buttons stay through the later requests until the form is closed;
+    // the invalid-arrear button likewise.
+    ctx().gControls[60].value = QStringLiteral("veskar");
+    publishLoginSession();
+    REPORTF::unloadInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    open("BankStatetmentm");
+    open("mnusswc");
+    REPORTF& f = open("ArrearSheetm");
+    EXPECT_TRUE(f.CMDAWARDREG->isVisible());
+    EXPECT_TRUE(f.CMDOTREGISTER->isVisible());
+    EXPECT_TRUE(f.CMDINVALIDAREAR->isVisible());
+    REPORTF::unloadInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    REPORTF& again = open("ArrearSheetm");
+    EXPECT_FALSE(again.CMDAWARDREG->isVisible());
+    EXPECT_FALSE(again.CMDOTREGISTER->isVisible());
+    EXPECT_FALSE(again.CMDINVALIDAREAR->isVisible());
 }
 
 // A client's award and extra-working buttons show their registers of the form's month in the
@@ -931,6 +983,7 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
         text.clear();
         messages.clear();
         REPORTF& f = open(c.item);
+        captureOutput();   // a statement of the case before unloaded the form
         if (c.pickEmployee) {
             answerPicker({QString::fromLatin1(c.pickEmployee)});
             f.check(PickList::Employee)->click();
@@ -949,7 +1002,9 @@ TEST_P(ReportFormTest, ReportsAskTheirQuestionsAndFollowTheAnswers)
             continue;
         }
         ASSERT_EQ(outputs, 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(job.templateName, QLatin1String(c.templateName));
+        // A format asked for takes the reports folder's own layout, here the built-in one.
+        EXPECT_EQ(job.templateName, c.formats ? QStringLiteral(":/reports/%1.json").arg(QLatin1String(c.templateName))
+                                              : QString(QLatin1String(c.templateName)));
         EXPECT_FALSE(text.startsWith(QLatin1Char('<'))) << text.toStdString();
         if (c.shows) {
             EXPECT_TRUE(text.contains(QLatin1String(c.shows))) << text.toStdString();

@@ -226,12 +226,12 @@ TEST_P(FepfTest, TheTrustsEReturnOffersTheExemptedFileBesideTheWorkbook)
     EXPECT_TRUE(messages.last().contains(QStringLiteral("ECRexempt_"))) << messages.last().toStdString();
 
     // E-PF Returns asked for next on the open form offers its own buttons; a report asked for after
-    // it has its Preview back and no return buttons.
+    // it names neither the frame nor Preview, so both stay as found until the form is closed.
     open("EPFRETURNSM");
     EXPECT_EQ(shownButtons(f), QStringLiteral("Command9 Command4 Command5 Command6 Command7 Command8"));
     open("PFStatementm");
-    EXPECT_FALSE(f.FEPF->isVisibleTo(&f));
-    EXPECT_TRUE(f.Command1->isVisibleTo(&f));
+    EXPECT_TRUE(f.FEPF->isVisibleTo(&f));
+    EXPECT_FALSE(f.Command1->isVisibleTo(&f));
 }
 
 TEST_P(FepfTest, AUserWithoutTheRightIsRefusedBeforeAnythingRuns)

@@ -171,10 +171,12 @@ void ReportCriteriaPanel::buildUdfFrame(QWidget* host)
     frameUDF->setFrameShape(QFrame::Box);
     frameUDF->setAutoFillBackground(true);
     auto* fu = new QVBoxLayout(frameUDF);
-    vsUDF = new QTableWidget(0, 5, frameUDF);
+    // Columns 5 "TYPE" and 6 "UNIQUE" are not filled.
+    vsUDF = new QTableWidget(0, 7, frameUDF);
     vsUDF->setObjectName(QStringLiteral("vsUDF"));
     vsUDF->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"),
-                                      QStringLiteral("UDF Name"), QStringLiteral("UDF Value")});
+                                      QStringLiteral("UDF Name"), QStringLiteral("UDF Value"), QStringLiteral("TYPE"),
+                                      QStringLiteral("UNIQUE")});
     vsUDF->setColumnHidden(1, true);
     vsUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vsUDF->horizontalHeader()->setStretchLastSection(true);

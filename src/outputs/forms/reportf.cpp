@@ -329,33 +329,53 @@ void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWor
     // held choice, the copy and the Form 16 part stay as the earlier request left them. The
     // choice of a criterion this request does not offer is set aside, so that it narrows no
     // report unseen, and comes back with the next request that offers the criterion.
+    // Nor does it put the form back as loaded: it shows, hides or disables what its row names and
+    // leaves every other control (the month list, the period and cheque frames, the print
+    // options, the buttons, the captions) as the earlier request left it, until the form is
+    // closed.
     setChoicesAside();
-    resetArrangement();
     m_model.option = request.option;
     m_model.menuItem = request.item;
     // The payment mode and the Form 16 part are asked only when their frame is shown.
     const bool frame1 = request.criteria || !request.rows.isEmpty();
     m_model.paymentOffered = frame1 && request.payment;
     m_model.partOffered = frame1 && request.partAB;
-    MMNTH->setVisible(request.month != MonthList::Hidden);
-    MMNTH->setEnabled(request.month == MonthList::Enabled);
-    CLOCATION->parentWidget()->setVisible(request.location);
+    if (request.month == MonthList::Hidden)
+        MMNTH->hide();
+    else if (request.month == MonthList::Disabled)
+        MMNTH->setEnabled(false);
+    if (!request.location)
+        CLOCATION->parentWidget()->hide();
+    else if (request.returnFiles)
+        CLOCATION->parentWidget()->show();
     m_criteria->arrange(request);
-    FPERIOD->setVisible(request.period);
-    PF_FRAME->setVisible(request.cheque);
+    if (request.period)
+        FPERIOD->show();
+    if (request.cheque)
+        PF_FRAME->show();
     // The print option keeps the captions of the last request that set them.
-    Frame8->setVisible(request.printOption);
+    if (request.printOption)
+        Frame8->show();
     if (request.form12baCaptions) {
         Frame8->setTitle(QStringLiteral("Form 12BA Print Option"));
         OForm16Normal->setText(QStringLiteral("Form 12BA Normal"));
         OForm16PDFDG->setText(QStringLiteral("12BA PDF with Digital Signature"));
     }
-    Command3->setVisible(request.excel);
+    if (request.excel) {
+        Command3->show();
+        Command3->setEnabled(true);
+    } else if (request.hidesExcel) {
+        Command3->hide();
+    }
     // The PF return files are written by the frame's buttons; the form is left by Close.
-    Command1->setVisible(!request.returnFiles);
-    FEPF->setVisible(request.returnFiles);
-    CMDINVALIDAREAR->setVisible(request.invalidArrear);
-    cmdASSIGN_EDPS->setVisible(request.headSelection);
+    if (request.returnFiles) {
+        Command1->hide();
+        FEPF->show();
+    }
+    if (request.invalidArrear)
+        CMDINVALIDAREAR->show();
+    if (request.headSelection)
+        cmdASSIGN_EDPS->show();
     takeChoicesBack();
     // The month's folder of return files is made before the form opens.
     if (request.returnFiles)

@@ -90,15 +90,21 @@ std::vector<R> build()
             r.clientBranches = {QStringLiteral("VESKAR")};
         t.push_back(r);
     }
-    t.push_back(compact("AnnualSheetm", "Annual Sheet (Employee Wise)", "OSALARY_REGISTER1", H, {Employee, Udf, Sheet, NonPrintable}));
+    {
+        R r = compact("AnnualSheetm", "Annual Sheet (Employee Wise)", "OSALARY_REGISTER1", H, {Employee, Udf, Sheet, NonPrintable});
+        r.hidesExcel = true;
+        t.push_back(r);
+    }
     {
         R r = compact("AnnualSheetSummarym", "Annual Sheet (Summary)", "OANNUAL_SHEET_SUMMARY", H, {Employee, Heads, Sheet, Udf, NonPrintable});
         r.headsCaption = QStringLiteral("Salary Heads");
+        r.hidesExcel = true;
         t.push_back(r);
         r = compact("AnnualSheetSummaryDepartmentWisem", "Annual Sheet (Summary) Department Wise", "OANNUAL_SHEET_SUMMARY_DEPT", H,
                     {Employee, Sheet, Heads, Udf, NonPrintable});
         r.headsCaption = QStringLiteral("Salary Heads");
         r.period = true;
+        r.hidesExcel = true;
         t.push_back(r);
     }
     t.push_back(compact("LeaveRegisterm", "Leave Balance Statement", "OLEAVE_RGISTER", E, {Employee, Udf, Leave, CostCentre}));

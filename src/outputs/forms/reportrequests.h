@@ -41,7 +41,8 @@ struct ReportMenuRequest {
     bool period = false;          // From and To dates
     bool cheque = false;          // the copy list and the frame "Cheque Details" (challans)
     bool hold = false;            // held / stopped / both
-    bool excel = false;           // the Excel button
+    bool excel = false;           // the Excel button shown
+    bool hidesExcel = false;      // the Excel button hidden (else left as found)
     bool guarded = false;         // the toolbar is locked while the request runs
     QString title;                // a title other than the caption
     QString headsCaption;         // caption of the head picker when it is not "Reimbursement/Perks"

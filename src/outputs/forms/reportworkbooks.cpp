@@ -236,11 +236,10 @@ void REPORTF::Subscriber_Account()
 void REPORTF::Salary_Register_Excel()
 {
     const SessionPtr current = session();
-    // A client folder with its own register layout takes the register with standard and paid amounts.
-    if (const auto layout = mis::clientRegisterLayout(current->payroll)) {
+    // The client "KERU" takes the register with standard and paid amounts.
+    if (mis::clientRegisterChosen(current->payroll)) {
         try {
-            const QString file =
-                mis::Client_Salary_Register_Excel(current->payroll, m_model.buildRequest(*current), *layout, m_model.menuItem);
+            const QString file = mis::Client_Salary_Register_Excel(current->payroll, m_model.buildRequest(*current), m_model.menuItem);
             if (!workbook::showWorkbook(file))
                 Messages::info(QStringLiteral("The register is written to ") + QDir::toNativeSeparators(file));
         } catch (const ReportInputError&) {

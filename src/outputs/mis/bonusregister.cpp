@@ -301,7 +301,7 @@ std::optional<workbook::WorkbookWriter> bonusRegisterBook(const payroll::Payroll
 
 QString bonusRegisterFileName(const QDateTime& at)
 {
-    return QStringLiteral("BONUS_") + at.toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".xlsx");
+    return QStringLiteral("BONUS_") + at.toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".XLS");
 }
 
 QString Bonus_Register_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem)
@@ -312,7 +312,7 @@ QString Bonus_Register_Excel(const payroll::PayrollContext& ctx, const ReportReq
     if (!book)
         return {};
     const QString file = paths::userOutputFolder(ctx.userName) + bonusRegisterFileName(QDateTime::currentDateTime());
-    book->save(file);
+    book->saveXls(file);
     paths::restrictToOwner(file);
     return file;
 }
@@ -350,6 +350,7 @@ ReportJob yearStatement(const payroll::PayrollContext& ctx, const ReportRequest&
         tx.commit();
     }
     ReportJob job;
+    job.unloadsCriteria = true;   // the statement unloads the reports form, its criteria with it
     job.templateName = exGratia ? QStringLiteral("EXGRATIA") : QStringLiteral("BONUS");
     job.sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DEPT_NAME, VEMP.LOCATION_NAME AS GRP, WKBONUS.WAGES, "

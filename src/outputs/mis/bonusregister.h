@@ -50,8 +50,8 @@ double monthExGratiaWages(const BonusRules& rules, double fullWage, double paid,
 // cell empty when it has no bonus wages. None when nobody is eligible.
 std::optional<workbook::WorkbookWriter> bonusRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req);
 
-// "BONUS_" + the time of the run as minutes, hours, day, month and year + ".xlsx": a run at
-// 14:05 on 9 September 2023 is BONUS_051409092023.xlsx.
+// "BONUS_" + the time of the run as minutes, hours, day, month and year + ".XLS" (the older
+// workbook format): a run at 14:05 on 9 September 2023 is BONUS_051409092023.XLS.
 QString bonusRegisterFileName(const QDateTime& at);
 
 // Checks the print right, writes bonusRegisterFileName of now in the user's own folder (a file of

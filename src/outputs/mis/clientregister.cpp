@@ -4,6 +4,7 @@
 #include "platform/db/rowreader.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookerror.h"
+#include "platform/workbook/workbookreader.h"
 #include "outputs/mis/employercost.h"
 #include "outputs/mis/misfiles.h"
 #include "reports/registers/registerquery.h"
@@ -13,12 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace zorv::reports::mis {
@@ -74,53 +73,69 @@ struct Column {
 
 } // namespace
 
-std::optional<ClientRegisterLayout> clientRegisterLayout(const payroll::PayrollContext& ctx)
+bool clientRegisterChosen(const payroll::PayrollContext& ctx)
 {
-    // The client word as stored, letter case included: "KERU " or "keru" names no client's register
-    // (the folder lookup itself is blind to letter case).
-    const QString client = ctx.settings.text(Setting::ReportsFolderName);
-    if (client.isEmpty() || !isPlainReportName(client))
-        return std::nullopt;
-    const QString folder = paths::resolve(QStringLiteral("REPORTS/") + client);
-    const QString path = folder + QLatin1Char('/') + kClientRegisterLayoutFile;
-    if (QFileInfo(folder).fileName() != client || !QFileInfo(path).isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ReportInputError(QStringLiteral("The register layout %1 cannot be read.").arg(path));
-    QJsonParseError error;
-    const QByteArray bytes = file.readAll();
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        const int line = int(bytes.left(error.offset).count('\n')) + 1;
-        throw ReportInputError(QStringLiteral("The register layout %1 is not valid JSON at line %2: %3.")
-                                   .arg(path)
-                                   .arg(line)
-                                   .arg(error.errorString()));
-    }
-    const auto refuse = [&path](const QString& why) {
-        return ReportInputError(QStringLiteral("The register layout %1 is refused: %2.").arg(path, why));
-    };
-    if (!doc.isObject())
-        throw refuse(QStringLiteral("it is not an object"));
-    ClientRegisterLayout layout;
-    const QJsonObject o = doc.object();
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        if (it.key() != QLatin1String("udfColumns"))
-            throw refuse(QStringLiteral("\"%1\" is not a setting of the layout").arg(it.key()));
-        if (!it.value().isArray())
-            throw refuse(QStringLiteral("\"udfColumns\" is not a list of field names"));
-        for (const QJsonValue& v : it.value().toArray()) {
-            if (!v.isString() || v.toString().trimmed().isEmpty())
-                throw refuse(QStringLiteral("\"udfColumns\" holds something that is not a field name"));
-            layout.udfColumns << v.toString().trimmed();
-        }
-    }
-    return layout;
+    // The word as stored, letter case and blanks included: "KERU " or "keru" is not the client.
+    return ctx.settings.text(Setting::ReportsFolderName) == kClientRegisterClient;
 }
 
-workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req,
-                                                  const ClientRegisterLayout& layout)
+namespace {
+
+// The titles of columns A to Z of the built-in template; E to G, L and P are left blank.
+void builtInLayout(workbook::WorkbookWriter& book)
+{
+    workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Salary Register"));
+    const char* titles[26] = {"S#", "Emp Code", "Emp Name", "Department", "", "", "", "DOJ", "Designation", "Step", "DOR", "",
+                              "Location", "State", "Pay Mode", "", "Bank Name", "Bank A/c", "IFSC Code", "Father Name",
+                              "PF No", "UAN No", "ESIC No", "PAN", "Aadhaar No", "DOB"};
+    for (int c = 0; c < 26; ++c)
+        if (*titles[c])
+            sheet.setText(4, c + 1, QString::fromLatin1(titles[c]));
+    sheet.setBold(workbook::CellRange{1, 1, 2, 1});
+    sheet.setColumnWidth(1, 5);
+    sheet.setColumnWidth(2, 10);
+    sheet.setColumnWidth(3, 26);
+    sheet.setColumnWidth(4, 26, 13);
+    sheet.freezePanes(4, 3);
+}
+
+struct ClientTemplate {
+    workbook::WorkbookWriter book;
+    QString udfNames[3];   // E1, F1, G1
+};
+
+// The installed template's first sheet, its values copied cell by cell, or the built-in layout.
+ClientTemplate clientTemplate()
+{
+    ClientTemplate t;
+    const QString installed = paths::resolve(QStringLiteral("REPORTS/") + kClientRegisterTemplate);
+    if (!QFileInfo(installed).isFile()) {
+        static std::once_flag once;
+        std::call_once(once, [] { workbook::registerTemplate(kClientRegisterTemplate, builtInLayout); });
+        t.book = workbook::fromTemplate(kClientRegisterTemplate);
+        return t;
+    }
+    const workbook::Workbook source = workbook::Workbook::open(installed);
+    if (source.sheetCount() == 0)
+        throw workbook::WorkbookError(QStringLiteral("The template %1 has no sheet.").arg(installed));
+    const workbook::Sheet& first = source.sheets().at(0);
+    workbook::Worksheet& sheet = t.book.addSheet(first.name());
+    for (const int r : first.rowNumbers())
+        for (const int c : first.columnsOfRow(r)) {
+            const workbook::Cell& cell = first.cell(r, c);
+            if (cell.kind == workbook::CellKind::Time || cell.kind == workbook::CellKind::Error)
+                sheet.setText(r, c, cell.toString());
+            else
+                sheet.setValue(r, c, cell.value);
+        }
+    for (int i = 0; i < 3; ++i)
+        t.udfNames[i] = first.text(1, 5 + i);
+    return t;
+}
+
+} // namespace
+
+workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext& ctx, const ReportRequest& req)
 {
     const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
     const QDate last(month.year(), month.month(), month.daysInMonth());
@@ -241,25 +256,13 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
         return order != 0 ? order < 0 : a.id < b.id;
     });
 
-    // The columns, laid out once for every row.
-    std::vector<Column> cols;
+    // The columns from AA on, laid out once for every row; A to Z are the particulars.
+    std::vector<Column> cols(26);
     const auto add = [&cols](const QString& heading, Kind kind = Kind::Number) {
         cols.push_back(Column{heading, kind});
         return int(cols.size());
     };
-    add(QStringLiteral("S#"));
-    add(QStringLiteral("Emp Code"), Kind::Text);
-    add(QStringLiteral("Emp Name"), Kind::Text);
-    add(QStringLiteral("Department"), Kind::Text);
-    const int firstUdf = int(cols.size()) + 1;
-    for (const QString& f : layout.udfColumns)
-        add(f, Kind::Text);
-    const int cDoj = add(QStringLiteral("DOJ"), Kind::Date);
-    const char* particulars[] = {"Designation", "Step", "DOR", "Location", "State", "Pay Mode", "Bank Name", "Bank A/c",
-                                 "IFSC Code", "Father Name", "PF No", "UAN No", "ESIC No", "PAN", "Aadhaar No", "DOB"};
-    for (const char* p : particulars)
-        add(QString::fromLatin1(p), qstrcmp(p, "DOR") == 0 || qstrcmp(p, "DOB") == 0 ? Kind::Date : Kind::Text);
-    const int firstStandard = int(cols.size()) + 1;
+    const int firstStandard = 27;
     QHash<int, int> standardCol, paidCol;
     // The gross total stands where the earnings give way to the deductions, else after the last
     // head of the block.
@@ -301,22 +304,26 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
     const int cAnnual = add(QStringLiteral("Total Annual CTC"));
     if (int(cols.size()) > workbook::kMaxColumns)
         throw workbook::WorkbookError(QStringLiteral("The register needs %1 columns, more than a sheet holds.").arg(cols.size()));
+    // The particulars: texts, and the dates of joining, leaving and birth.
+    for (const int c : {2, 3, 4, 5, 6, 7, 9, 10, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25})
+        cols[size_t(c) - 1].kind = Kind::Text;
+    for (const int c : {8, 11, 26})
+        cols[size_t(c) - 1].kind = Kind::Date;
 
-    workbook::WorkbookWriter book;
-    workbook::Worksheet& sheet = book.addSheet(QStringLiteral("Salary Register"));
+    ClientTemplate tpl = clientTemplate();
+    workbook::WorkbookWriter book = std::move(tpl.book);
+    workbook::Worksheet& sheet = book.sheetAt(0);
     sheet.setText(1, 1, ctx.companyName);
     sheet.setText(2, 1, QStringLiteral("Salary Register For the Month Of ")
                             + QLocale(QLocale::English).toString(month, QStringLiteral("MMM-yyyy")));
-    sheet.setBold(workbook::CellRange{1, 1, 2, 1});
-    for (size_t c = 0; c < cols.size(); ++c)
+    for (size_t c = size_t(firstStandard) - 1; c < cols.size(); ++c)
         sheet.setText(4, int(c) + 1, cols[c].heading);
     workbook::CellStyle head;
     head.bold = true;
     head.border = true;
     head.wrap = true;
     head.fillColor = QColor(0xe8, 0xe8, 0xe8);
-    sheet.setStyle(workbook::CellRange{4, 1, 4, int(cols.size())}, head);
-    sheet.freezePanes(4, 3);
+    sheet.setStyle(workbook::CellRange{4, firstStandard, 4, int(cols.size())}, head);
 
     int row = 5;
     for (const Employee& e : employees) {
@@ -325,13 +332,30 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
         cells[2] = e.code;
         cells[3] = e.name;
         cells[4] = e.dept;
-        for (int i = 0; i < layout.udfColumns.size(); ++i)
-            cells[size_t(firstUdf + i)] = e.udf.value(layout.udfColumns[i].toUpper());
-        cells[size_t(cDoj)] = e.doj;
-        const QVariant particularValues[] = {e.desig, e.step, e.dor, e.location, e.state, e.payMode, e.bank, e.account,
-                                             e.ifsc, e.father, e.pfNo, e.uan, e.esiNo, e.pan, e.aadhaar, e.dob};
-        for (int i = 0; i < 16; ++i)
-            cells[size_t(cDoj + 1 + i)] = particularValues[i];
+        // E to G: the employee's value of the user-defined field named in row 1 of the column.
+        for (int i = 0; i < 3; ++i) {
+            const QString field = tpl.udfNames[i].trimmed().toUpper();
+            const auto value = field.isEmpty() ? e.udf.constEnd() : e.udf.constFind(field);
+            if (value != e.udf.constEnd())
+                cells[size_t(5 + i)] = *value;
+        }
+        cells[8] = e.doj;
+        cells[9] = e.desig;
+        cells[10] = e.step;
+        cells[11] = e.dor;
+        cells[13] = e.location;   // L is not written
+        cells[14] = e.state;
+        cells[15] = e.payMode;
+        cells[17] = e.bank;       // nor is P
+        cells[18] = e.account;
+        cells[19] = e.ifsc;
+        cells[20] = e.father;
+        cells[21] = e.pfNo;
+        cells[22] = e.uan;
+        cells[23] = e.esiNo;
+        cells[24] = e.pan;
+        cells[25] = e.aadhaar;
+        cells[26] = e.dob;
 
         // The standard block: the structure's full-month amounts of the heads with a column, the
         // gross of its earnings; empty without a structure.
@@ -443,27 +467,28 @@ workbook::WorkbookWriter clientSalaryRegisterBook(const payroll::PayrollContext&
         ++row;
     }
     --row;   // the last employee's
-    sheet.setNumberFormat(workbook::CellRange{5, cDoj, row, cDoj}, QStringLiteral("dd/mmm/yyyy"));
-    sheet.setNumberFormat(workbook::CellRange{5, cDoj + 3, row, cDoj + 3}, QStringLiteral("dd/mmm/yyyy"));
-    sheet.setNumberFormat(workbook::CellRange{5, cDoj + 16, row, cDoj + 16}, QStringLiteral("dd/mmm/yyyy"));
-    sheet.setNumberFormat(workbook::CellRange{5, firstStandard, row, int(cols.size())}, QStringLiteral("#,##0.00"));
-    sheet.setColumnWidth(1, 5);
-    sheet.setColumnWidth(2, 10);
-    sheet.setColumnWidth(3, 26);
-    sheet.setColumnWidth(4, int(cols.size()), 13);
+    for (const int c : {8, 11, 26})
+        sheet.setNumberFormat(workbook::CellRange{5, c, std::max(5, row), c}, QStringLiteral("dd/mmm/yyyy"));
+    sheet.setNumberFormat(workbook::CellRange{5, firstStandard, std::max(5, row), int(cols.size())}, QStringLiteral("#,##0.00"));
+    sheet.setColumnWidth(firstStandard, int(cols.size()), 13);
     return book;
 }
 
-QString Client_Salary_Register_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const ClientRegisterLayout& layout,
-                                     const QString& menuItem)
+QString clientRegisterFileName(const QDate& month)
+{
+    return QStringLiteral("SALARY_") + monthTag(month) + QStringLiteral(".XLS");
+}
+
+QString Client_Salary_Register_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem)
 {
     if (!security::hasRight(ctx.db, ctx.userId, ctx.userName, menuItem, security::Right::Print))
         throw ReportInputError(security::rightRefusedText());
-    const workbook::WorkbookWriter book = clientSalaryRegisterBook(ctx, req, layout);
+    const workbook::WorkbookWriter book = clientSalaryRegisterBook(ctx, req);
     const QDate month = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);
     // Named by the month alone, in the user's own folder: a later run of the month replaces it.
-    const QString file = paths::userOutputFolder(ctx.userName) + QStringLiteral("SALARY_") + monthTag(month) + QStringLiteral(".xlsx");
-    book.save(file);
+    const QString file = paths::userOutputFolder(ctx.userName) + clientRegisterFileName(month);
+    book.saveXls(file);
+    paths::restrictToOwner(file);
     return file;
 }
 

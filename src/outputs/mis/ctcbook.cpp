@@ -24,6 +24,8 @@ struct CtcEmployee {
     QString code, name, dept, desig, location;
     QDate dob, doj;
     QHash<int, double> amounts;   // head -> paid
+    bool pfLine = false;          // a line of the head "PF" among his lines
+    bool esicLine = false;        // a line of the head "ESIC"
 };
 
 } // namespace
@@ -51,7 +53,7 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
 
     QString sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.EMP_NAMEP, VEMP.DEPT_NAME, VEMP.DESIG_NAME, VEMP.LOCATION_NAME, EMP.DOB, "
-        "EMP.DOJ, ATTS.EDPS_ID, ATTS.PAMOUNT FROM EMP EMP INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID "
+        "EMP.DOJ, ATTS.EDPS_ID, ATTS.PAMOUNT, EDPS.EDPS FROM EMP EMP INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID "
         "LEFT JOIN LOCATION LOCATION ON LOCATION.ID = EMP.LOCATION INNER JOIN ATTS ATTS ON ATTS.EMP_ID = EMP.EMP_ID "
         "INNER JOIN EDPS EDPS ON EDPS.ID = ATTS.EDPS_ID WHERE EDPS.CTCYN = 1 AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?");
     db::Params params{month, last};
@@ -67,8 +69,7 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
                 CtcEmployee e;
                 e.id = id;
                 e.code = r.value(1).toString().trimmed();
-                const QString printName = r.value(3).toString().trimmed();
-                e.name = printName.isEmpty() ? r.value(2).toString().trimmed() : printName;
+                e.name = r.value(3).toString();   // the print name as stored
                 e.dept = r.value(4).toString().trimmed();
                 e.desig = r.value(5).toString().trimmed();
                 e.location = r.value(6).toString().trimmed();
@@ -78,6 +79,11 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
             }
             // Of two lines of one head the first that is not 0 stands; a later one adds nothing.
             const int headId = r.value(9).toInt();
+            const QString headName = r.value(11).toString().trimmed();
+            if (headName == QLatin1String("PF"))
+                it->pfLine = true;
+            else if (headName == QLatin1String("ESIC"))
+                it->esicLine = true;
             const auto a = it->amounts.find(headId);
             if (a == it->amounts.end())
                 it->amounts.insert(headId, r.value(10).toDouble());
@@ -87,14 +93,9 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
     }
     if (byId.isEmpty())
         return std::nullopt;
+    // Rows in the order of the employees' ids.
     std::vector<CtcEmployee> emps(byId.begin(), byId.end());
-    std::sort(emps.begin(), emps.end(), [](const CtcEmployee& a, const CtcEmployee& b) {
-        if (codeOrderLess(a.code, b.code))
-            return true;
-        if (codeOrderLess(b.code, a.code))
-            return false;
-        return a.id < b.id;
-    });
+    std::sort(emps.begin(), emps.end(), [](const CtcEmployee& a, const CtcEmployee& b) { return a.id < b.id; });
     const QHash<int, EmployerCost> costs = employerCosts(ctx, month);
 
     QStringList headings{QStringLiteral("S.No"), QStringLiteral("Emp Code"), QStringLiteral("Emp Name"), QStringLiteral("Department"),
@@ -124,8 +125,9 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
 
     workbook::WorkbookWriter book;
     workbook::Worksheet& sheet = book.addSheet(QStringLiteral("CTC"));
-    sheet.setText(1, 1, printCompanyName(ctx, req));
-    sheet.setText(2, 1, headerAddress(ctx, req));
+    // The company's own name and address, whatever location is picked.
+    sheet.setText(1, 1, ctx.companyName);
+    sheet.setText(2, 1, req.answers.value(kAnswerCompanyAddress).toString());
     sheet.setText(3, 1, QStringLiteral("CTC Report (For the month of: %1)").arg(QLocale(QLocale::English).toString(month, QStringLiteral("MMMM-yyyy"))));
     sheet.setBold(workbook::CellRange{1, 1, 3, 1});
     for (int c = 0; c < headings.size(); ++c)
@@ -145,7 +147,8 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
     for (const CtcEmployee& e : emps) {
         sheet.setNumber(row, 1, ++serial);
         sheet.setText(row, 2, e.code);
-        sheet.setText(row, 3, e.name);
+        if (!e.name.isEmpty())
+            sheet.setText(row, 3, e.name);
         const QString texts[] = {e.dept, e.desig};
         for (int i = 0; i < 2; ++i)
             if (!texts[i].isEmpty())
@@ -159,22 +162,31 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
             const auto a = e.amounts.constFind(h.id);
             if (a == e.amounts.constEnd())
                 continue;
-            const double v = money::twoDecimals(*a);
-            putHead(row, headCol[h.id], v);
-            (h.earning ? earnings : deductions) += v;
+            // The cell in whole rupees; the totals add the amount as stored.
+            putHead(row, headCol[h.id], *a);
+            (h.earning ? earnings : deductions) += *a;
         }
+        // The employer's PF only with a line of the head "PF", his ESI only with a line of
+        // "ESIC": without one the cell stays empty and the total leaves it out.
         const EmployerCost cost = costs.value(e.id);
-        const double pf = money::twoDecimals(cost.pf + cost.pension + (pfCharges ? cost.edli + cost.admin : 0.0));
-        const double esi = money::twoDecimals(cost.esi);
+        double total = earnings;
+        if (e.pfLine) {
+            const double pf = money::twoDecimals(cost.pf + cost.pension + (pfCharges ? cost.edli + cost.admin : 0.0));
+            put(row, cPf, pf);
+            total += pf;
+        }
+        if (e.esicLine) {
+            const double esi = money::twoDecimals(cost.esi);
+            put(row, cEsi, esi);
+            total += esi;
+        }
         const double lwf = money::twoDecimals(cost.lwf);
         if (cEarning > 0)
             put(row, cEarning, earnings);
         put(row, cDeduction, deductions);
         put(row, cNet, earnings - deductions);
-        put(row, cPf, pf);
-        put(row, cEsi, esi);
         put(row, cLwf, lwf);
-        put(row, cTotal, earnings + pf + esi + lwf);
+        put(row, cTotal, total + lwf);
         ++row;
     }
     const int lastRow = row - 1;
@@ -191,7 +203,7 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
 
 QString ctcFileName(const QDateTime& at)
 {
-    return QStringLiteral("CTC_") + at.toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".xlsx");
+    return QStringLiteral("CTC_") + at.toString(QStringLiteral("mmHHddMMyyyy")) + QStringLiteral(".XLS");
 }
 
 QString CTC_Report_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem)
@@ -202,7 +214,7 @@ QString CTC_Report_Excel(const payroll::PayrollContext& ctx, const ReportRequest
     if (!book)
         return {};
     const QString file = paths::userOutputFolder(ctx.userName) + ctcFileName(QDateTime::currentDateTime());
-    book->save(file);
+    book->saveXls(file);
     paths::restrictToOwner(file);
     return file;
 }

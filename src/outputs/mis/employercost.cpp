@@ -73,17 +73,6 @@ QHash<int, EmployerCost> employerCosts(const payroll::PayrollContext& ctx, const
             c.esi += r.value(3).toDouble();
         }
     }
-    // The employer's ESI on the month's incentive and commission entries.
-    {
-        QString sql = QStringLiteral("SELECT COMM.EMP_ID, COMM.ESI_AMTR FROM COMM INNER JOIN EMP ON EMP.EMP_ID = COMM.EMP_ID "
-                                     "WHERE COMM.MONTH >= ? AND COMM.MONTH <= ? AND COMM.ESI_AMTR <> 0");
-        db::Params params{month, last};
-        sql += payroll::userLocationFilter(ctx, params);
-        db::RowReader r(ctx.db, sql, params);
-        while (r.next())
-            costs[r.value(0).toInt()].esi += r.value(1).toDouble();
-    }
-
     // The establishment's charges of the month and each member's part of the wages they are
     // worked on: Form 12A's administration wages of a contributing member, and for EDLI his
     // insurance wages of the month and of its arrears as Form 12A takes them, unless he is insured

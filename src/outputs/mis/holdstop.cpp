@@ -112,7 +112,7 @@ workbook::WorkbookWriter holdStopBook(const payroll::PayrollContext& ctx, const 
 
 QString holdStopFileName(const QDate& day)
 {
-    return QStringLiteral("HOLD_STOP") + day.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".xlsx");
+    return QStringLiteral("HOLD_STOP") + day.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".XLSX");
 }
 
 QString Hold_Stop_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem)
@@ -146,9 +146,10 @@ workbook::WorkbookWriter invalidArrearBook(const payroll::PayrollContext& ctx)
         const double allocated = money::twoDecimals(r.value(4).toDouble());
         if (paid == allocated)
             continue;
-        sheet.setText(row, 1, r.value(0).toString().trimmed());
-        sheet.setText(row, 2, r.value(1).toString().trimmed());
-        sheet.setText(row, 3, r.value(2).toString().trimmed());
+        // The code, name and head as the query gives them.
+        sheet.setText(row, 1, r.value(0).toString());
+        sheet.setText(row, 2, r.value(1).toString());
+        sheet.setText(row, 3, r.value(2).toString());
         sheet.setNumber(row, 4, paid);
         sheet.setNumber(row, 5, allocated);
         sheet.setNumber(row, 6, money::twoDecimals(paid - allocated));

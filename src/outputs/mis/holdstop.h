@@ -19,7 +19,7 @@ inline const QString kHoldStopMenuItem = QStringLiteral("mnuHoldReport");
 // "Stop" the hold columns.
 // ReportInputError for a missing date (with the box to go to) or "Data not found.".
 workbook::WorkbookWriter holdStopBook(const payroll::PayrollContext& ctx, const ReportRequest& req);
-// "HOLD_STOP" and the day as ddMMyyyy: a later run of the same day replaces the file.
+// "HOLD_STOP" and the day as ddMMyyyy, ".XLSX": a later run of the same day replaces the file.
 QString holdStopFileName(const QDate& day);
 QString Hold_Stop_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem = kHoldStopMenuItem);
 

@@ -139,7 +139,7 @@ workbook::WorkbookWriter importLayoutBook(const payroll::PayrollContext& ctx, co
 
 QString importLayoutFileName(const QDateTime& at)
 {
-    return QStringLiteral("Employee_Master_") + at.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral("_.xlsx");
+    return QStringLiteral("Employee_Master_") + at.toString(QStringLiteral("yyyyMMddHHmm")) + QStringLiteral("_.XLS");
 }
 
 QString Export_Master_to_Excel_as_Import(const payroll::PayrollContext& ctx, const ReportRequest& req, const QString& menuItem)
@@ -148,7 +148,7 @@ QString Export_Master_to_Excel_as_Import(const payroll::PayrollContext& ctx, con
         throw ReportInputError(security::rightRefusedText());
     const workbook::WorkbookWriter book = importLayoutBook(ctx, req);
     const QString file = paths::userOutputFolder(ctx.userName) + importLayoutFileName(QDateTime::currentDateTime());
-    book.save(file);
+    book.saveXls(file);
     paths::restrictToOwner(file);
     return file;
 }

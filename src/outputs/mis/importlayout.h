@@ -21,7 +21,8 @@ inline const QString kExportImportMenuItem = QStringLiteral("ExportasImportForma
 // written over the next block.
 workbook::WorkbookWriter importLayoutBook(const payroll::PayrollContext& ctx, const ReportRequest& req);
 
-// "Employee_Master_" + the time as yyyyMMddHHmm + "_.xlsx": a run of the same minute replaces the file.
+// "Employee_Master_" + the time as yyyyMMddHHmm + "_.XLS" (the older workbook format, which the employee import
+// reads): a run of the same minute replaces the file.
 QString importLayoutFileName(const QDateTime& at);
 
 // Checks the print right and writes importLayoutFileName of now in the user's own folder.

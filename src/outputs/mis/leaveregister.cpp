@@ -20,6 +20,7 @@ ReportJob Leave_Register(const payroll::PayrollContext& ctx, const ReportRequest
     const QDate cutOff = cycle.end.isValid() ? cycle.end : QDate(month.year(), month.month(), month.daysInMonth());
 
     ReportJob job;
+    job.unloadsCriteria = true;   // the statement unloads the reports form, its criteria with it
     job.templateName = monthly ? QStringLiteral("LEAVEM") : QStringLiteral("LEAVE");
     QString sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.LOCATION_NAME AS GRP, LEAVEMST.LEAVE_HEAD, "

@@ -147,8 +147,8 @@ QString Export_Master_to_Excel(const payroll::PayrollContext& ctx, const ReportR
         throw ReportInputError(security::rightRefusedText());
     const workbook::WorkbookWriter book = employeeMasterBook(ctx, req);
     // One file of a fixed name, which every run replaces.
-    const QString file = QDir(paths::userOutputFolder(ctx.userName)).filePath(QStringLiteral("EMPMASTER.xlsx"));
-    book.save(file);
+    const QString file = QDir(paths::userOutputFolder(ctx.userName)).filePath(QStringLiteral("EMPMASTER.XLS"));
+    book.saveXls(file);
     paths::restrictToOwner(file);
     return file;
 }

@@ -19,7 +19,8 @@ inline const QString kExportMasterMenuItem = QStringLiteral("ExportOtherFormatm"
 workbook::WorkbookWriter employeeMasterBook(const payroll::PayrollContext& ctx, const ReportRequest& req);
 
 // Checks the print right on the menu item, writes the workbook as a new file
-// "EMPMASTER_<time>.xlsx" in the user's own folder and returns it.
+// "EMPMASTER.XLS" (the older workbook format) in the user's own folder, replacing the file of
+// the previous run, and returns it.
 QString Export_Master_to_Excel(const payroll::PayrollContext& ctx, const ReportRequest& req,
                               const QString& menuItem = kExportMasterMenuItem);
 

@@ -109,6 +109,7 @@ ReportJob OVER_TIME(const Ctx& ctx, const Req& req)
 {
     const QDate month = reportMonth(ctx, req);
     ReportJob job;
+    job.unloadsCriteria = true;   // the statement unloads the reports form, its criteria with it
     job.templateName = QStringLiteral("OTH");
     QString sql = QStringLiteral("SELECT ") + kEmployeeColumns
         + QStringLiteral(", ATTOT.MONTH AS OT_DATE, ATTOT.OT_HOUR, ATTOT.OT_AMT, PAY.PAID ") + kEmployeeJoins
@@ -128,6 +129,7 @@ ReportJob Overtime_Register(const Ctx& ctx, const Req& req)
 {
     const QDate month = reportMonth(ctx, req);
     ReportJob job;
+    job.unloadsCriteria = true;   // the statement unloads the reports form, its criteria with it
     job.templateName = QStringLiteral("OT");
     QString sql = QStringLiteral("SELECT ") + kEmployeeColumns
         + QStringLiteral(", EMP.FATHER, ATT.PRINT_DAYS, OT.OT_HOURS, OT.OT_RATE, OT.OT_AMOUNT, OT.OT_ESI ") + kEmployeeJoins;
@@ -162,6 +164,7 @@ ReportJob AwardRegister(const Ctx& ctx, const Req& req)
     const QDate month = reportMonth(ctx, req);
     const PaymentLayout layout = paymentLayoutOf(req.option);
     ReportJob job;
+    job.unloadsCriteria = true;   // the statement unloads the reports form, its criteria with it
     job.templateName = templateOf(layout, "AWARD");
     // The rate-based heads: a default rate, the overtime head or the nature of quantity heads.
     QString lines = QStringLiteral(
@@ -203,6 +206,7 @@ ReportJob AwardOTRegister(const Ctx& ctx, const Req& req)
     const PaymentLayout layout = paymentLayoutOf(req.option);
     const bool formulaBased = ctx.settings.isY(Setting::ExtraTimeReportFormulaBasedYN);
     ReportJob job;
+    job.unloadsCriteria = true;   // the statement unloads the reports form, its criteria with it
     job.templateName = templateOf(layout, "AWARDOT");
     QString sql = QStringLiteral("SELECT ") + kEmployeeColumns
         + QStringLiteral(", VEMP.BANK_NAME_NAME, EMP.BANK_AC_NO, CASE WHEN EMP.IFSC_CODE IS NULL OR EMP.IFSC_CODE = '' "

@@ -121,27 +121,6 @@ RegisterData readData(const Ctx& ctx, const Req& req)
             lines->push_back(Line{head, r.value(2).toDouble(), r.value(3).toDouble()});
         }
     }
-    // The month's incentive and commission entries, with their TDS, as the commission view gives
-    // them: amounts paid, no rate.
-    {
-        RegisterLines entries(ctx, req);
-        entries.from = d.month;
-        entries.to = d.month;
-        entries.leaverRule(true);
-        entries.lineSource = QStringLiteral("VATTS_COMM");
-        db::Params entryParams;
-        const QString entryFrom = entries.fromWhere(selection(ctx, req), true, entryParams);
-        db::RowReader r(ctx.db,
-                        QStringLiteral("SELECT EMP.EMP_ID, ATTS.EDPS_ID, ATTS.PAMOUNT ") + entryFrom
-                            + QStringLiteral(" AND ATTS.DOC_TYPE = 'COMM' ORDER BY EMP.EMP_ID"),
-                        entryParams);
-        while (r.next()) {
-            const int head = r.value(1).toInt();
-            if (!heads.contains(head))
-                heads.insert(head, allHeads.value(head));
-            byEmp[r.value(0).toInt()].push_back(Line{head, 0, r.value(2).toDouble()});
-        }
-    }
     if (byEmp.isEmpty())
         throw ReportInputError(QStringLiteral("Record Not Found..."));
     for (const Head& h : std::as_const(heads))
@@ -481,7 +460,7 @@ void writeSummary(workbook::Worksheet& sheet, const Ctx& ctx, const Req& req, co
     for (const Employee& e : d.employees) {
         const int col = groupCol.value(groupOf(e).toUpper());
         for (const Line& l : e.lines)
-            amounts[l.head][col] += r2(l.paid);
+            amounts[l.head][col] += l.paid;   // the amounts as stored; a cell shows its sum to two decimals
     }
     std::vector<double> grand(size_t(lastCol) + 1, 0.0), section(size_t(lastCol) + 1, 0.0);
     int row = 5;
@@ -502,7 +481,7 @@ void writeSummary(workbook::Worksheet& sheet, const Ctx& ctx, const Req& req, co
             const QHash<int, double> byGroup = amounts.value(h->id);
             for (auto it = byGroup.begin(); it != byGroup.end(); ++it) {
                 sheet.setNumber(row, it.key(), r2(it.value()));
-                section[size_t(it.key())] += r2(it.value());
+                section[size_t(it.key())] += it.value();
             }
         }
         // A section total of 0 or less is neither shown nor taken into the grand total.

@@ -94,6 +94,7 @@ ReportJob bankStatement(const Ctx& ctx, const Req& req, const QString& templateN
     if (const QString due = payroll::loanStepRefusal(ctx, month); !due.isEmpty())
         throw ReportInputError(due);
     ReportJob job;
+    job.unloadsCriteria = true;   // the statement unloads the reports form, its criteria with it
     job.templateName = templateName;
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.LOCATION_NAME AS GRP, VEMP.BANK_NAME_NAME, "
                                  "EMP.BANK_AC_NO, CASE WHEN EMP.IFSC_CODE IS NULL OR EMP.IFSC_CODE = '' THEN VEMP.IFSC_CODE "
@@ -160,6 +161,7 @@ ReportJob Cash_Cheque_DD_Statement(const Ctx& ctx, const Req& req)
     if (const QString due = payroll::loanStepRefusal(ctx, month); !due.isEmpty())
         throw ReportInputError(due);
     ReportJob job;
+    job.unloadsCriteria = true;   // the statement unloads the reports form, its criteria with it
     job.templateName = QStringLiteral("DDSTMT");
     QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, EMP.PYMT_MODE AS GRP, VEMP.LOCATION_NAME, "
                                  "ATT.CHEQUE_NO1, ATT.NET_EARNING AS AMOUNT ");
@@ -178,6 +180,7 @@ ReportJob Salary_Expenditure(const Ctx& ctx, const Req& req)
     // month's salary cost by location and head.
     const QDate month = reportMonth(ctx, req);
     ReportJob job;
+    job.unloadsCriteria = true;   // the statement unloads the reports form, its criteria with it
     job.templateName = QStringLiteral("SALEXP");
     const QString lines = QStringLiteral(
         " FROM EMP EMP INNER JOIN VEMP VEMP ON VEMP.EMP_ID = EMP.EMP_ID INNER JOIN ATT ATT ON ATT.EMP_ID = EMP.EMP_ID "
@@ -218,6 +221,7 @@ ReportJob GSLI_Statement(const Ctx& ctx, const Req& req)
 {
     const QDate month = reportMonth(ctx, req);
     ReportJob job;
+    job.unloadsCriteria = true;   // the statement unloads the reports form, its criteria with it
     job.templateName = QStringLiteral("GSLI");
     QString sql = QStringLiteral(
         "SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.LOCATION_NAME AS GRP, VEMP.DESIG_NAME, SUM(ATTS.PAMOUNT) AS AMOUNT "

@@ -68,22 +68,29 @@ ReportJob buildAnnualEmployeeWise(const Ctx& ctx, const Req& req)
         throw std::runtime_error("The employee list of the register is empty: no employee is picked.");
     const SqlFragment sel = selection(ctx, req);
     db::Params headParams;
-    const HeadColumns heads = HeadColumns::read(ctx.db, lines.fromWhere(sel, true, headParams), headParams, kEarnings, kDeductions);
+    const HeadColumns heads = HeadColumns::readEach(ctx.db, lines.fromWhere(sel, true, headParams), headParams);
 
     ReportJob job;
     job.templateName = QStringLiteral("SREGA");
-    QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
-                                 "VEMP.LOCATION_NAME, ATT.MONTH, ATT.PRINT_DAYS, ATT.LOP, ");
-    sql += heads.selectList(job.params, QStringLiteral("ATTS.PAMOUNT"), QStringLiteral("ATTS.EDPS_ID"), kEarnings, kDeductions);
-    // The employee-months with salary lines of the period.
-    sql += QLatin1Char(' ') + lines.fromWhere(sel, true, job.params);
-    sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
-                          "VEMP.LOCATION_NAME, ATT.MONTH, ATT.PRINT_DAYS, ATT.LOP ORDER BY EMP.EMP_CODE, EMP.EMP_ID, ATT.MONTH");
-    job.sql = sql;
+    // Every head a column of its own: set after set of nine earnings and nine deductions, each
+    // set with every employee-month of the period on pages of its own (SETNO).
+    QStringList sets;
+    for (int set = 0; set < heads.setCount(kEarnings, kDeductions); ++set) {
+        QString sql = QStringLiteral("SELECT %1 AS SETNO, ").arg(set + 1) + heads.captionList(job.params, kEarnings, kDeductions, set)
+            + QStringLiteral(", EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
+                             "VEMP.LOCATION_NAME, ATT.MONTH, ATT.PRINT_DAYS, ATT.LOP, ");
+        sql += heads.selectList(job.params, QStringLiteral("ATTS.PAMOUNT"), QStringLiteral("ATTS.EDPS_ID"), kEarnings, kDeductions, set);
+        // The employee-months with salary lines of the period.
+        sql += QLatin1Char(' ') + lines.fromWhere(sel, true, job.params);
+        sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
+                              "VEMP.LOCATION_NAME, ATT.MONTH, ATT.PRINT_DAYS, ATT.LOP");
+        sets << sql;
+    }
+    job.sql = QStringLiteral("SELECT * FROM (") + sets.join(QStringLiteral(" UNION ALL "))
+        + QStringLiteral(") R ORDER BY R.SETNO, R.EMP_CODE, R.EMP_ID, R.MONTH");
     const QString title = QStringLiteral("Annual Salary Register For The Period From ") + monthText(lines.from, "MMM-yyyy")
         + QStringLiteral(" To ") + monthText(lines.to, "MMM-yyyy") + locationSuffix(ctx, req);
     setHeader(job, ctx, req, title);
-    heads.setCaptions(job, kEarnings, kDeductions);
     return job;
 }
 
@@ -121,25 +128,30 @@ ReportJob buildAnnualSheet(const Ctx& ctx, const Req& req)
     lines.to = ctx.fyEnd;
     const SqlFragment sel = selection(ctx, req);
     db::Params headParams;
-    const HeadColumns heads = HeadColumns::read(ctx.db, lines.fromWhere(sel, true, headParams), headParams, kEarnings, kDeductions);
+    const HeadColumns heads = HeadColumns::readEach(ctx.db, lines.fromWhere(sel, true, headParams), headParams);
 
     ReportJob job;
     job.templateName = QStringLiteral("ANNUAL");
-    QString sql = QStringLiteral("SELECT EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
-                                 "VEMP.LOCATION_NAME, (SELECT SUM(A.PRINT_DAYS) FROM ATT A WHERE A.EMP_ID = EMP.EMP_ID "
-                                 "AND A.MONTH >= ? AND A.MONTH <= ?) AS PRINT_DAYS, (SELECT COUNT(*) FROM ATT A "
-                                 "WHERE A.EMP_ID = EMP.EMP_ID AND A.MONTH >= ? AND A.MONTH <= ?) AS MONTHS, ");
-    job.params << lines.from << lines.to << lines.from << lines.to;
-    sql += heads.selectList(job.params, QStringLiteral("ATTS.PAMOUNT"), QStringLiteral("ATTS.EDPS_ID"), kEarnings, kDeductions);
-    sql += QLatin1Char(' ') + lines.fromWhere(sel, true, job.params);
-    sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
-                          "VEMP.LOCATION_NAME ORDER BY EMP.EMP_CODE, EMP.EMP_ID");
-    job.sql = sql;
+    // Every head a column of its own, in sets as the employee-wise register has them.
+    QStringList sets;
+    for (int set = 0; set < heads.setCount(kEarnings, kDeductions); ++set) {
+        QString sql = QStringLiteral("SELECT %1 AS SETNO, ").arg(set + 1) + heads.captionList(job.params, kEarnings, kDeductions, set)
+            + QStringLiteral(", EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, "
+                             "VEMP.LOCATION_NAME, (SELECT SUM(A.PRINT_DAYS) FROM ATT A WHERE A.EMP_ID = EMP.EMP_ID "
+                             "AND A.MONTH >= ? AND A.MONTH <= ?) AS PRINT_DAYS, (SELECT COUNT(*) FROM ATT A "
+                             "WHERE A.EMP_ID = EMP.EMP_ID AND A.MONTH >= ? AND A.MONTH <= ?) AS MONTHS, ");
+        job.params << lines.from << lines.to << lines.from << lines.to;
+        sql += heads.selectList(job.params, QStringLiteral("ATTS.PAMOUNT"), QStringLiteral("ATTS.EDPS_ID"), kEarnings, kDeductions, set);
+        sql += QLatin1Char(' ') + lines.fromWhere(sel, true, job.params);
+        sql += QStringLiteral(" GROUP BY EMP.EMP_ID, EMP.EMP_CODE, EMP.EMP_NAME, VEMP.DESIG_NAME, VEMP.DEPT_NAME, VEMP.LOCATION_NAME");
+        sets << sql;
+    }
+    job.sql = QStringLiteral("SELECT * FROM (") + sets.join(QStringLiteral(" UNION ALL "))
+        + QStringLiteral(") R ORDER BY R.SETNO, R.EMP_CODE, R.EMP_ID");
     const QString caption = detail::caption(req, "Annual Sheet");
     const QString title = caption + QStringLiteral(" For The Period From ") + monthText(ctx.fyStart, "MMM-yy")
         + QStringLiteral(" To ") + monthText(ctx.fyEnd, "MMM-yy") + locationSuffix(ctx, req);
     setHeader(job, ctx, req, title);
-    heads.setCaptions(job, kEarnings, kDeductions);
     return job;
 }
 

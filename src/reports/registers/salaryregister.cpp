@@ -139,7 +139,7 @@ ReportJob columnRegister(const Ctx& ctx, const Req& req, const QString& template
     const MonthLines m = monthLines(ctx, req, std::move(lines), condition);
     db::Params headParams;
     const QString headFrom = m.lines.fromWhere(m.selection, true, headParams);
-    const HeadColumns heads = HeadColumns::read(ctx.db, headFrom, headParams, kRegisterEarnings, kRegisterDeductions);
+    const HeadColumns heads = HeadColumns::readEach(ctx.db, headFrom, headParams);
     const PivotColumns salary =
         pivotColumns(ctx.db, schema::PivotView::VATTS, QStringLiteral("SELECT ID FROM EDPS ORDER BY E_D, SRNO, ID"));
     const PivotColumns leave =
@@ -159,11 +159,8 @@ ReportJob columnRegister(const Ctx& ctx, const Req& req, const QString& template
         outer += QStringLiteral(", DESIG.") + QLatin1String(c) + QStringLiteral(" AS ") + viewColumn("DESIG", QLatin1String(c));
 
     // The captions also come with the row, as in the cross-tab registers, so that their layouts
-    // serve as column formats too.
-    QString inner = QStringLiteral("SELECT 1 AS SETNO, ") + heads.captionList(job.params, kRegisterEarnings, kRegisterDeductions, 0)
-        + QStringLiteral(", ") + kRegisterColumns + QStringLiteral(", EMP.DESIG AS DESIG_ID, '' AS GRP, ");
-    inner += heads.selectList(job.params, QStringLiteral("ATTS.PAMOUNT"), QStringLiteral("ATTS.EDPS_ID"), kRegisterEarnings,
-                              kRegisterDeductions);
+    // serve as column formats too. Every head a column of its own: the heads in sets, each set
+    // with every employee on pages of its own (SETNO).
     const struct {
         const char* suffix;
         const char* value;
@@ -172,13 +169,23 @@ ReportJob columnRegister(const Ctx& ctx, const Req& req, const QString& template
                        {"_PAMOUNT_PRV", "SUM(CASE WHEN ATTS.EDPS_ID = ? THEN ATTS.PAMOUNT_PRV ELSE 0 END)"},
                        {"_PAYSLIP", "SUM(CASE WHEN ATTS.EDPS_ID = ? THEN EDPS.PAYSLIP ELSE 0 END)"},
                        {"_REMARK", "MAX(CASE WHEN ATTS.EDPS_ID = ? THEN ATTS.HEAD_REMARK ELSE '' END)"}};
-    for (int i = 0; i < salary.ids.size(); ++i)
-        for (const auto& c : lineColumns) {
-            inner += QStringLiteral(", ") + QLatin1String(c.value) + QStringLiteral(" AS ") + viewColumn("VATTS", salary.stems[i], c.suffix);
-            job.params << salary.ids[i];
-        }
-    inner += QLatin1Char(' ') + m.lines.fromWhere(m.selection, true, job.params);
-    inner += QStringLiteral(" GROUP BY ") + kRegisterColumns + QStringLiteral(", EMP.DESIG");
+    QStringList sets;
+    for (int set = 0; set < heads.setCount(kRegisterEarnings, kRegisterDeductions); ++set) {
+        QString one = QStringLiteral("SELECT %1 AS SETNO, ").arg(set + 1)
+            + heads.captionList(job.params, kRegisterEarnings, kRegisterDeductions, set) + QStringLiteral(", ") + kRegisterColumns
+            + QStringLiteral(", EMP.DESIG AS DESIG_ID, '' AS GRP, ");
+        one += heads.selectList(job.params, QStringLiteral("ATTS.PAMOUNT"), QStringLiteral("ATTS.EDPS_ID"), kRegisterEarnings,
+                                kRegisterDeductions, set);
+        for (int i = 0; i < salary.ids.size(); ++i)
+            for (const auto& c : lineColumns) {
+                one += QStringLiteral(", ") + QLatin1String(c.value) + QStringLiteral(" AS ") + viewColumn("VATTS", salary.stems[i], c.suffix);
+                job.params << salary.ids[i];
+            }
+        one += QLatin1Char(' ') + m.lines.fromWhere(m.selection, true, job.params);
+        one += QStringLiteral(" GROUP BY ") + kRegisterColumns + QStringLiteral(", EMP.DESIG");
+        sets << one;
+    }
+    const QString inner = sets.join(QStringLiteral(" UNION ALL "));
 
     QString sql = outer + QStringLiteral(" FROM (") + inner + QStringLiteral(") R INNER JOIN ALLMST DESIG ON DESIG.ID = R.DESIG_ID");
     if (!leave.ids.isEmpty()) {
@@ -200,7 +207,7 @@ ReportJob columnRegister(const Ctx& ctx, const Req& req, const QString& template
         }
         sql += QStringLiteral(" FROM EMP_UDF GROUP BY EMP_UDF.EMP_ID) U ON U.EMP_ID = R.EMP_ID");
     }
-    job.sql = sql + QStringLiteral(" ORDER BY R.EMP_CODE, R.EMP_NAME");
+    job.sql = sql + QStringLiteral(" ORDER BY R.SETNO, R.EMP_CODE, R.EMP_NAME");
     setHeader(job, ctx, req, title);
     heads.setCaptions(job, kRegisterEarnings, kRegisterDeductions);
     job.formulas.insert(QStringLiteral("MDAYS"), m.month.daysInMonth());
@@ -229,6 +236,17 @@ QString columnTemplate(const Ctx& ctx, const Req& req)
         name = QFileInfo(name).completeBaseName();
     if (!isPlainReportName(name))
         throw ReportInputError(QStringLiteral("The report file name \"%1\" of the settings is not a plain file name.").arg(name));
+    // With a format asked for (settings 14 and 43 both set) the layout is the reports folder's
+    // own: no client folder is tried on this road.
+    if (namedFormat && !ctx.settings.isBlank(Setting::SalaryRegisterColumnFormatReportFileName2)) {
+        const QString installed = paths::resolve(QStringLiteral("REPORTS/") + name + QStringLiteral(".json"));
+        if (QFileInfo(installed).isFile())
+            return installed;
+        const QString builtIn = QStringLiteral(":/reports/") + name + QStringLiteral(".json");
+        if (QFileInfo(builtIn).isFile())
+            return builtIn;
+        throw std::runtime_error((installed + QStringLiteral(": the template file is missing or cannot be read")).toStdString());
+    }
     const QString client = ctx.settings.text(Setting::ReportsFolderName).trimmed();
     if (!namedFormat && !client.isEmpty() && isPlainReportName(client)) {
         QString sub;

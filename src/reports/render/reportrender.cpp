@@ -103,6 +103,9 @@ QString templateFile(const payroll::PayrollContext& ctx, const QString& name)
     // A layout a builder picked from the program's own REPORTS folder (a client's per-location
     // layout) is taken as it is; any other path is refused below.
     const QFileInfo given(name.trimmed());
+    // A built-in layout a builder named by its resource path.
+    if (name.startsWith(QLatin1String(":/reports/")) && given.isFile())
+        return name;
     if (given.isAbsolute() && given.isFile()) {
         const QString reports = QFileInfo(paths::resolve(QStringLiteral("REPORTS"))).canonicalFilePath();
         const QString file = given.canonicalFilePath();

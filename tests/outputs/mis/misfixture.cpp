@@ -3,6 +3,8 @@
 #include "foundation/context/settingnumbers.h"
 #include "tests/support/upgraderecipe.h"
 
+#include <QFile>
+
 namespace zorv::test {
 
 void MisTest::SetUp()
@@ -164,6 +166,12 @@ void MisTest::pfEsi(qint64 att, double epf, double fpf, double esi, double pensi
 workbook::Workbook MisTest::open(const QString& file)
 {
     return workbook::Workbook::open(file);
+}
+
+bool MisTest::olderFormat(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray("\xD0\xCF\x11\xE0", 4);
 }
 
 workbook::Sheet MisTest::firstSheet(const QString& file)

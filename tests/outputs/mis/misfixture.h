@@ -40,6 +40,8 @@ protected:
 
     // The first sheet of a workbook file read back.
     static workbook::Sheet firstSheet(const QString& file);
+    // True when the file is a workbook of the older format (.xls, a compound document).
+    static bool olderFormat(const QString& file);
     static workbook::Workbook open(const QString& file);
 
     const QDate june{2024, 6, 1};

@@ -73,9 +73,10 @@ TEST_P(BonusRegisterTest, RegisterOfTheYearWorkedByHand)
     payroll::PayrollContext printed = context();
     printed.settings.setText(Setting::PrintCompanyName, QStringLiteral("Printed Name Ltd"));
     const QString file = Bonus_Register_Excel(printed, request(june));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^BONUS_\\d{12}\\.xlsx$")).match(QFileInfo(file).fileName()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^BONUS_\\d{12}\\.XLS$")).match(QFileInfo(file).fileName()).hasMatch())
         << file.toStdString();
-    EXPECT_EQ(bonusRegisterFileName(QDateTime(QDate(2023, 9, 9), QTime(14, 5, 30))), QStringLiteral("BONUS_051409092023.xlsx"));
+    EXPECT_EQ(bonusRegisterFileName(QDateTime(QDate(2023, 9, 9), QTime(14, 5, 30))), QStringLiteral("BONUS_051409092023.XLS"));
+    EXPECT_TRUE(olderFormat(file));
     const workbook::Sheet s = firstSheet(file);
     // The company's own name (not the printed one), its address and the title.
     EXPECT_EQ(s.text(1, 1), context().companyName);

@@ -94,6 +94,7 @@ protected:
 TEST_P(BonusStatementTest, BonusStatementAgreesWithTheRegister)
 {
     const ReportJob job = BonusStatement(context(), request(june));
+    EXPECT_TRUE(job.unloadsCriteria);   // the reports form is unloaded once it is shown
     EXPECT_EQ(job.templateName, QStringLiteral("BONUS"));
     // The register's totals of the year, employee by employee; W2 is above the ceiling in every
     // month and earns no bonus; W4's arrears leave him 0, never less.
@@ -128,6 +129,7 @@ TEST_P(BonusStatementTest, BonusStatementAgreesWithTheRegister)
 TEST_P(BonusStatementTest, ExGratiaStatementListsThoseAboveTheCeiling)
 {
     const ReportJob job = ExGratiaStatement(context(), request(june));
+    EXPECT_TRUE(job.unloadsCriteria);   // the reports form is unloaded once it is shown
     EXPECT_EQ(job.templateName, QStringLiteral("EXGRATIA"));
     // Ravi for July (99,999 worked on 7,000), W2 for June (half of 30,000 worked on 7,000); W1 at
     // the ceiling earns bonus, not ex-gratia.

@@ -48,7 +48,21 @@ protected:
         udf(ravi, band, "B2");
         udf(meena, band, "C1");
         udf(ravi, ctc, "23000");
-        layout.udfColumns = {QStringLiteral("Band")};
+        // The client's template: the user-defined field "Band" named in E1 (and titled in E4), a
+        // field no one has in F1.
+        workbook::WorkbookWriter tpl;
+        workbook::Worksheet& sheet = tpl.addSheet(QStringLiteral("Register"));
+        const char* titles[26] = {"S#", "Emp Code", "Emp Name", "Department", "Band", "Cost Code", "", "DOJ", "Designation", "Step",
+                                  "DOR", "", "Location", "State", "Pay Mode", "", "Bank Name", "Bank A/c", "IFSC Code",
+                                  "Father Name", "PF No", "UAN No", "ESIC No", "PAN", "Aadhaar No", "DOB"};
+        for (int c = 0; c < 26; ++c)
+            if (*titles[c])
+                sheet.setText(4, c + 1, QString::fromLatin1(titles[c]));
+        sheet.setText(1, 5, QStringLiteral("band"));
+        sheet.setText(1, 6, QStringLiteral("Cost Code"));
+        sheet.setText(3, 1, QStringLiteral("Kept from the template"));
+        QDir().mkpath(paths::resolve(QStringLiteral("REPORTS")));
+        tpl.saveXls(paths::resolve(QStringLiteral("REPORTS/WKSALARY_KERU.XLS")));
     }
 
     // The column of a heading in row 4 (0 when there is none).
@@ -69,8 +83,6 @@ protected:
         }
         return out.join(QLatin1Char('|')).toStdString();
     }
-
-    ClientRegisterLayout layout;
 };
 
 TEST_P(ClientRegisterTest, RegisterOfTheReportMonthWorkedByHand)
@@ -78,13 +90,26 @@ TEST_P(ClientRegisterTest, RegisterOfTheReportMonthWorkedByHand)
     // A1 is the company's own name, not the printed one.
     payroll::PayrollContext printed = context();
     printed.settings.setText(Setting::PrintCompanyName, QStringLiteral("Printed Name Ltd"));
-    const QString file = Client_Salary_Register_Excel(printed, request(june), layout, QStringLiteral("SalaryRegisterm"));
-    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("SALARY_Jun-24.xlsx"));   // the month's name alone
+    const QString file = Client_Salary_Register_Excel(printed, request(june), QStringLiteral("SalaryRegisterm"));
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("SALARY_Jun-24.XLS"));   // the month's name alone
+    EXPECT_EQ(clientRegisterFileName(QDate(2019, 4, 1)), QStringLiteral("SALARY_Apr-19.XLS"));
+    EXPECT_TRUE(olderFormat(file));   // a workbook of the older format
     EXPECT_TRUE(QFileInfo(file).absolutePath().endsWith(QStringLiteral("PrintReport/ADMIN")));
     const workbook::Sheet s = firstSheet(file);
     EXPECT_EQ(s.text(1, 1), QStringLiteral("Test Company"));
     EXPECT_EQ(s.text(2, 1), QStringLiteral("Salary Register For the Month Of Jun-2024"));
-    // Particulars, with the user-defined field after the department and Aadhaar masked.
+    EXPECT_EQ(s.text(3, 1), QStringLiteral("Kept from the template"));
+    // The particulars in their fixed columns: E the field named in E1, F empty (nobody has "Cost
+    // Code"), L and P not written, the standard block from AA.
+    EXPECT_EQ(cells(s, 5, {QStringLiteral("Emp Name"), QStringLiteral("Band")}), "Ravi Kumar|B2");
+    QStringList aToZ;
+    for (int c = 1; c <= 27; ++c)
+        aToZ << s.text(5, c);
+    EXPECT_EQ(aToZ.join(QLatin1Char('|')).toStdString(),
+              "1|10|Ravi Kumar|Accounts|B2|||01/07/2019|||||Pune|Maharashtra|NEFT|||0012345678901||Father|MH/PUN/123/45|100200300400|"
+              "3100123456|ABCPR1234K||17/05/1990|15000");
+    EXPECT_EQ(s.text(4, 27), QStringLiteral("Standard Basic"));
+    // Particulars, with the user-defined field and Aadhaar masked.
     const QStringList who{QStringLiteral("S#"), QStringLiteral("Emp Code"), QStringLiteral("Department"), QStringLiteral("Band"),
                           QStringLiteral("DOR"), QStringLiteral("State"), QStringLiteral("Aadhaar No")};
     // Rows by code as text: "10" before "2".
@@ -150,7 +175,7 @@ TEST_P(ClientRegisterTest, StandardFiguresComeFromTheFieldsOfTheirName)
     }
     const qint64 annual = db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME) VALUES ('SANNUAL', 'Standard Total Annual CTC')"), {});
     value(meena, annual, "on request");   // shown as typed
-    const workbook::Sheet s = firstSheet(Client_Salary_Register_Excel(context(), request(june), layout, QStringLiteral("SalaryRegisterm")));
+    const workbook::Sheet s = firstSheet(Client_Salary_Register_Excel(context(), request(june), QStringLiteral("SalaryRegisterm")));
     const QStringList standard{QStringLiteral("Standard Gross Total"), QStringLiteral("Standard PF"), QStringLiteral("Standard ESIC"),
                                QStringLiteral("Standard Total Deduction"), QStringLiteral("Standard Net Payable"),
                                QStringLiteral("Standard PF EMPLR"), QStringLiteral("Standard ESI EMPLR"),
@@ -169,7 +194,7 @@ TEST_P(ClientRegisterTest, EmployeesWithoutLinesOrWithoutAPfRecord)
     month(kiran, june, 30);
     db().insert(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {kiran, basic, 9000});
     db().execute(QStringLiteral("DELETE FROM PF_ESI WHERE ATT_ID IN (SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH = ?)"), {ravi, june});
-    const workbook::Sheet s = firstSheet(Client_Salary_Register_Excel(context(), request(june), layout, QStringLiteral("SalaryRegisterm")));
+    const workbook::Sheet s = firstSheet(Client_Salary_Register_Excel(context(), request(june), QStringLiteral("SalaryRegisterm")));
     ASSERT_EQ(s.lastRow(), 9);
     EXPECT_EQ(cells(s, 9, {QStringLiteral("S#"), QStringLiteral("Emp Code"), QStringLiteral("Emp Name"), QStringLiteral("Location")}),
               "5|K5|Kiran Rao|Pune");
@@ -213,7 +238,7 @@ TEST_P(ClientRegisterTest, AMonthOfOneSideOnly)
         line(ravi, may, c.head, c.amount);
         line(ravi, may, gratuity, 962);
         const QString file = home().path() + QStringLiteral("may.xlsx");
-        clientSalaryRegisterBook(context(), request(may), layout).save(file);
+        clientSalaryRegisterBook(context(), request(may)).save(file);
         const workbook::Sheet s = firstSheet(file);
         const int from = column(s, QStringLiteral("DOB")) + 1;
         QStringList titles;
@@ -234,7 +259,7 @@ TEST_P(ClientRegisterTest, SelectionRightsAndAnyNumberOfHeads)
     ReportRequest req = request(june);
     req.resignedOnly = true;
     req.locationIds = {pune};
-    workbook::WorkbookWriter book = clientSalaryRegisterBook(context(), req, layout);
+    workbook::WorkbookWriter book = clientSalaryRegisterBook(context(), req);
     QString file = home().path() + QStringLiteral("resigned.xlsx");
     book.save(file);
     workbook::Sheet s = firstSheet(file);
@@ -255,7 +280,7 @@ TEST_P(ClientRegisterTest, SelectionRightsAndAnyNumberOfHeads)
     const int early = head(QStringLiteral("Early"), QStringLiteral("E"), 0);
     line(asha, june, early, 5);
     file = home().path() + QStringLiteral("mumbai.xlsx");
-    clientSalaryRegisterBook(ctx, request(june), layout).save(file);
+    clientSalaryRegisterBook(ctx, request(june)).save(file);
     s = firstSheet(file);
     EXPECT_EQ(s.text(5, 2), QStringLiteral("2"));
     EXPECT_EQ(s.lastRow(), 5);
@@ -270,59 +295,44 @@ TEST_P(ClientRegisterTest, SelectionRightsAndAnyNumberOfHeads)
     payroll::PayrollContext clerk = context();
     clerk.userName = QStringLiteral("CLERK");
     clerk.userId = 3;
-    EXPECT_THROW(Client_Salary_Register_Excel(clerk, request(june), layout, QStringLiteral("SalaryRegisterm")), ReportInputError);
+    EXPECT_THROW(Client_Salary_Register_Excel(clerk, request(june), QStringLiteral("SalaryRegisterm")), ReportInputError);
     try {
-        clientSalaryRegisterBook(context(), request(QDate(2024, 5, 1)), layout);
+        clientSalaryRegisterBook(context(), request(QDate(2024, 5, 1)));
         ADD_FAILURE() << "a month without lines made a register";
     } catch (const ReportInputError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Data not found."));
     }
 }
 
-TEST_P(ClientRegisterTest, TheClientFolderChoosesTheLayout)
+TEST_P(ClientRegisterTest, SettingSixtyExactlyKeruChoosesTheRegister)
 {
     payroll::PayrollContext ctx = context();
-    EXPECT_FALSE(clientRegisterLayout(ctx));                         // no client folder
-    ctx.settings.setText(Setting::ReportsFolderName, QStringLiteral("KERU"));
-    EXPECT_FALSE(clientRegisterLayout(ctx));                         // a folder without the layout
-    QDir().mkpath(paths::resolve(QStringLiteral("REPORTS/KERU")));
-    const auto write = [](const char* json) {
-        QFile f(paths::resolve(QStringLiteral("REPORTS/KERU/WKSALARY_STD.json")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(json);
-    };
-    write("{\"udfColumns\": [\"Band\", \"Cost Code\"]}");
-    const auto got = clientRegisterLayout(ctx);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->udfColumns, (QStringList{QStringLiteral("Band"), QStringLiteral("Cost Code")}));
     const struct {
-        const char* json;
-        const char* message;
-    } refused[] = {
-        {"{\n\"udfColumns\": [\"Band\",]\n}", "line 2"},
-        {"{\"udfColums\": [\"Band\"]}", "\"udfColums\" is not a setting of the layout"},
-        {"{\"udfColumns\": \"Band\"}", "not a list of field names"},
-        {"{\"udfColumns\": [\"\"]}", "not a field name"},
-        {"[]", "not an object"},
-    };
-    for (const auto& r : refused) {
-        SCOPED_TRACE(r.json);
-        write(r.json);
-        try {
-            clientRegisterLayout(ctx);
-            ADD_FAILURE() << "not refused";
-        } catch (const ReportInputError& e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(r.message))) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("WKSALARY_STD.json")));
-        }
+        const char* word;
+        bool chosen;
+    } cases[] = {{"KERU", true}, {"", false}, {"keru", false}, {"KERU ", false}, {" KERU", false}, {"VESKAR", false}};
+    for (const auto& c : cases) {
+        ctx.settings.setText(Setting::ReportsFolderName, QLatin1String(c.word));
+        EXPECT_EQ(clientRegisterChosen(ctx), c.chosen) << c.word;
     }
-    write("{\"udfColumns\": []}");
-    for (const char* word : {"KERU ", " KERU", "keru"}) {             // the word as stored, letter case included
-        ctx.settings.setText(Setting::ReportsFolderName, QLatin1String(word));
-        EXPECT_FALSE(clientRegisterLayout(ctx)) << word;
-    }
-    ctx.settings.setText(Setting::ReportsFolderName, QStringLiteral("../KERU"));
-    EXPECT_FALSE(clientRegisterLayout(ctx));                         // never outside REPORTS/
+}
+
+TEST_P(ClientRegisterTest, WithoutAnInstalledTemplateTheBuiltInLayoutStands)
+{
+    QFile::remove(paths::resolve(QStringLiteral("REPORTS/WKSALARY_KERU.XLS")));
+    const QString file = home().path() + QStringLiteral("/builtin.xlsx");
+    clientSalaryRegisterBook(context(), request(june)).save(file);
+    const workbook::Sheet s = firstSheet(file);
+    QStringList titles;
+    for (int c = 1; c <= 27; ++c)
+        titles << s.text(4, c);
+    EXPECT_EQ(titles.join(QLatin1Char('|')).toStdString(),
+              "S#|Emp Code|Emp Name|Department||||DOJ|Designation|Step|DOR||Location|State|Pay Mode||Bank Name|Bank A/c|IFSC Code|"
+              "Father Name|PF No|UAN No|ESIC No|PAN|Aadhaar No|DOB|Standard Basic");
+    // No field named in E1 to G1: those columns stay empty.
+    EXPECT_EQ(s.text(5, 2), QStringLiteral("10"));
+    EXPECT_EQ(s.text(5, 5) + s.text(5, 6) + s.text(5, 7), QString());
+    EXPECT_EQ(s.text(3, 1), QString());
 }
 
 ZORV_INSTANTIATE_BACKENDS(ClientRegisterTest);

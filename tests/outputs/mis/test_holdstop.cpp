@@ -132,10 +132,10 @@ TEST_P(HoldStopTest, HeldAndStoppedMonthsOfThePeriod)
             EXPECT_EQ(e.control(), QLatin1String(c.control));
         }
     }
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^HOLD_STOP\\d{8}\\.xlsx$"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^HOLD_STOP\\d{8}\\.XLSX$"))
                     .match(QFileInfo(Hold_Stop_Excel(context(), period(june, end, "B"))).fileName())
                     .hasMatch());
-    EXPECT_EQ(holdStopFileName(QDate(2024, 3, 5)), QStringLiteral("HOLD_STOP05032024.xlsx"));
+    EXPECT_EQ(holdStopFileName(QDate(2024, 3, 5)), QStringLiteral("HOLD_STOP05032024.XLSX"));
 }
 
 TEST_P(HoldStopTest, ArrearsPaidAndAllocatedThatDisagree)
@@ -155,14 +155,16 @@ TEST_P(HoldStopTest, ArrearsPaidAndAllocatedThatDisagree)
     // figure is what counts.
     allocation(john, june, special(), 0, 700, 6, 0);
     allocation(john, may, special(), 5000, 0, 6, 0, 700);
+    // The code, name and head as stored, blanks and all.
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Asha Rao  ' WHERE EMP_ID = ?"), {asha});
     const workbook::Sheet s = sheetOf(invalidArrearBook(context()));
     EXPECT_EQ(rowsOf(s, 1, 6), "Emp Code|Emp Name|Head|Arear Paid|Arear Allocted|Difference\n"
-                               "2|Asha Rao|Special|1000|600|400\n"
+                               "2|Asha Rao  |Special|1000|600|400\n"
                                "A7|Meena Shah|Special|0|500|-500\n"
                                "E9|John Dias|Special|700|0|700");
     payroll::PayrollContext mumbaiUser = context();
     mumbaiUser.userLocations = {mumbai};
-    EXPECT_EQ(rowsOf(sheetOf(invalidArrearBook(mumbaiUser)), 2, 6), "2|Asha Rao|Special|1000|600|400");
+    EXPECT_EQ(rowsOf(sheetOf(invalidArrearBook(mumbaiUser)), 2, 6), "2|Asha Rao  |Special|1000|600|400");
     payroll::PayrollContext clerk = context();
     clerk.userName = QStringLiteral("CLERK");
     clerk.userId = 4;

@@ -39,9 +39,10 @@ TEST_P(ImportLayoutTest, MasterFieldsAndStructureInTheImportColumns)
     structure("EMPREMB", asha, conveyance, 1600);
 
     const QString file = Export_Master_to_Excel_as_Import(context(), request(june));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Employee_Master_\\d{12}_\\.xlsx$")).match(QFileInfo(file).fileName()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Employee_Master_\\d{12}_\\.XLS$")).match(QFileInfo(file).fileName()).hasMatch())
         << file.toStdString();
-    EXPECT_EQ(importLayoutFileName(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 59))), QStringLiteral("Employee_Master_202403050907_.xlsx"));
+    EXPECT_EQ(importLayoutFileName(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 59))), QStringLiteral("Employee_Master_202403050907_.XLS"));
+    EXPECT_TRUE(olderFormat(file));
     const workbook::Sheet s = firstSheet(file);
     // Heads by id in upper case: Basic (BA), PF (BB); reimbursement Conveyance (DA).
     EXPECT_EQ(s.text(QStringLiteral("BA1")), QStringLiteral("BASIC"));

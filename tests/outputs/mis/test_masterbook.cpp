@@ -44,7 +44,8 @@ TEST_P(MasterBookTest, EveryStructureHeadHasItsColumnAndEveryEmployeeItsTotals)
     structure(meena, basic, 12000);
     db().execute(QStringLiteral("UPDATE EMP SET EMP_NAMEP = '' WHERE EMP_ID = ?"), {ravi});
     const QString file = Export_Master_to_Excel(context(), req);
-    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("EMPMASTER.xlsx"));
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("EMPMASTER.XLS"));
+    EXPECT_TRUE(olderFormat(file));
     const workbook::Sheet s = firstSheet(file);
     EXPECT_EQ(s.text(1, 1), QStringLiteral("employee Master"));
     const int n = 23;

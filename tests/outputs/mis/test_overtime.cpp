@@ -136,6 +136,7 @@ TEST_P(OvertimeTest, DailyOvertimeListsTheReportMonthsDaysWithOvertime)
 {
     payroll::PayrollContext ctx = context();
     const ReportJob job = OVER_TIME(ctx, requestFor("OOVER_TIME"));
+    EXPECT_TRUE(job.unloadsCriteria);   // the reports form is unloaded once it is shown
     EXPECT_EQ(job.templateName, QStringLiteral("OTH"));
     // June's days, not July's (the log-on month); the day without overtime is left out; the
     // leaver's June overtime is his; Meena, without overtime, is not listed.
@@ -159,6 +160,7 @@ TEST_P(OvertimeTest, OvertimeRegisterTakesTheRateAndHoursTheMonthWasPaidAt)
     const QStringList columns{QStringLiteral("EMP_CODE"), QStringLiteral("PRINT_DAYS"), QStringLiteral("OT_HOURS"),
                               QStringLiteral("OT_RATE"), QStringLiteral("OT_AMOUNT"), QStringLiteral("OT_ESI")};
     const ReportJob job = Overtime_Register(ctx, requestFor("OOTREG"));
+    EXPECT_TRUE(job.unloadsCriteria);   // the reports form is unloaded once it is shown
     EXPECT_EQ(job.templateName, QStringLiteral("OT"));
     // Ravi once, with both of June's quantities and the rate he was paid at (not his own rate
     // row, not July's hours); John, who left, with his ESI; Asha has no rate and Meena no
@@ -211,6 +213,7 @@ TEST_P(OvertimeTest, LayoutOfThePaymentRegistersFollowsTheReportTheFormWasOpened
         EXPECT_EQ(paymentLayoutOf(QString::fromLatin1(c.option)), c.layout);
         const ReportJob a = AwardRegister(context(), requestFor(c.option));
         const ReportJob x = AwardOTRegister(context(), requestFor(c.option));
+        EXPECT_TRUE(a.unloadsCriteria && x.unloadsCriteria);
         EXPECT_EQ(a.templateName, QLatin1String(c.award));
         EXPECT_EQ(x.templateName, QLatin1String(c.extra));
         EXPECT_EQ(a.formulas.value(QStringLiteral("TYPE")).toString(), QLatin1String(c.type));
@@ -313,6 +316,8 @@ TEST_P(OvertimeTest, AClientsOwnLayoutIsTakenFromItsFolderAndAMissingOneIsAnErro
     file.close();
     EXPECT_TRUE(rendered(ctx, AwardRegister(ctx, requestFor("OSALARY_SLIP"))).contains(QStringLiteral("Veskar Award Total")));
     EXPECT_EQ(templateFile(ctx, AwardOTRegister(ctx, requestFor("OSALARY_SLIP")).templateName), QStringLiteral(":/reports/AWARDOT.json"));
+    // A built-in layout named by its resource path is taken as it is, whatever the client folder holds.
+    EXPECT_EQ(templateFile(ctx, QStringLiteral(":/reports/AWARD.json")), QStringLiteral(":/reports/AWARD.json"));
 
     // Only the slips, the column-format register and the award registers have client layouts: a
     // client folder's file of another report is not taken.

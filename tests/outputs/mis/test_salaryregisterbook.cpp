@@ -211,6 +211,19 @@ TEST_P(SalaryRegisterBookTest, MultipleLayoutOrdersByGroupAndSumsEveryHeadPerGro
     EXPECT_EQ(rowText(refund, 19, 5), "Grand Total||38000|27500|");
 }
 
+TEST_P(SalaryRegisterBookTest, SummaryAddsTheAmountsAsStored)
+{
+    // Ravi's HRA 6,000.005 and Meena's 2,000.005: each shows 6,000.00 and 2,000.00 on the register
+    // (half to even), but the department's line adds the stored amounts, 8,000.01, and so do its
+    // totals: payable 38,000.01, net 34,598.01.
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 6000.005 WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"), {ravi, hra, june});
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 2000.005 WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"), {meena, hra, june});
+    const workbook::Sheet sum = open(run(request(june), RegisterLayout::Multiple)).sheets().at(5);
+    EXPECT_EQ(rowText(sum, 8, 5), "8|HRA|8000.01|8000|");
+    EXPECT_EQ(rowText(sum, 11, 5), "Total||38000.01|29500|");
+    EXPECT_EQ(rowText(sum, 19, 5), "Grand Total||34598.01|27500|");
+}
+
 TEST_P(SalaryRegisterBookTest, SixtyHeadsEachKeepTheirOwnColumn)
 {
     int expected = 0;
@@ -612,7 +625,7 @@ TEST_P(SalaryRegisterBookTest, EmployerWelfareFundFollowsTheStatesRule)
 // An incentive paid through the month's entries is in the workbook as the commission view gives
 // it: Meena's 1,000 under its head; the 8 of ESI on it stays with the entry, not in her ESIC
 // column (90 on her salary lines), while the employer's cost takes the employer's 33.
-TEST_P(SalaryRegisterBookTest, IncentiveAndItsEsiAreInTheRegister)
+TEST_P(SalaryRegisterBookTest, IncentiveEntriesStayOutOfTheRegister)
 {
     const int incentive = head(QStringLiteral("Incentive"), QStringLiteral("E"), 6);
     schema::UpgradeContext u;
@@ -636,14 +649,16 @@ TEST_P(SalaryRegisterBookTest, IncentiveAndItsEsiAreInTheRegister)
         if (s.text(r, 1) == QLatin1String("A7"))
             row = r;
     ASSERT_GT(row, 0);
-    for (const char* heading : {"Incentive", "ESIC", "ESI EMPLR", "Total Earning", "Total Deduction", "Net Payable"})
+    // The register reads the month's salary lines and its PF and ESI record alone: Meena's
+    // incentive of 1,000 and its employer ESI of 33 appear nowhere.
+    EXPECT_EQ(lastColumn(QStringLiteral("Incentive")), 0);
+    for (const char* heading : {"ESIC", "ESI EMPLR", "Total Earning", "Total Deduction", "Net Payable"})
         ASSERT_GT(lastColumn(QLatin1String(heading)), 0) << heading;
-    EXPECT_EQ(s.text(row, lastColumn(QStringLiteral("Incentive"))), QStringLiteral("1000"));
     EXPECT_EQ(s.text(row, lastColumn(QStringLiteral("ESIC"))), QStringLiteral("90"));
-    EXPECT_EQ(s.text(row, lastColumn(QStringLiteral("ESI EMPLR"))), QStringLiteral("423"));
-    EXPECT_EQ(s.text(row, lastColumn(QStringLiteral("Total Earning"))), QStringLiteral("13000"));
+    EXPECT_EQ(s.text(row, lastColumn(QStringLiteral("ESI EMPLR"))), QStringLiteral("390"));
+    EXPECT_EQ(s.text(row, lastColumn(QStringLiteral("Total Earning"))), QStringLiteral("12000"));
     EXPECT_EQ(s.text(row, lastColumn(QStringLiteral("Total Deduction"))), QStringLiteral("790"));
-    EXPECT_EQ(s.text(row, lastColumn(QStringLiteral("Net Payable"))), QStringLiteral("12210"));
+    EXPECT_EQ(s.text(row, lastColumn(QStringLiteral("Net Payable"))), QStringLiteral("11210"));
 }
 
 ZORV_INSTANTIATE_BACKENDS(SalaryRegisterBookTest);

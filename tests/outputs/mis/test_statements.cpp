@@ -57,6 +57,7 @@ TEST_P(StatementTest, BankStatementsListTheMonthsPaidOutWithTheirLayouts)
     ReportRequest req = request(june);
     req.answers.insert(kAnswerTitle, QStringLiteral("Bank Statement-I"));
     ReportJob job = Bank_Statement(context(), req);
+    EXPECT_TRUE(job.unloadsCriteria);   // the reports form is unloaded once it is shown
     EXPECT_EQ(job.templateName, QStringLiteral("BANKSTMT"));
     EXPECT_EQ(rows(job), QStringLiteral("Mumbai|2|27500 Pune|10|18988 Pune|A7|11210"));
     EXPECT_EQ(job.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Bank Statement-I For The Month of June-24"));
@@ -109,6 +110,7 @@ TEST_P(StatementTest, BankStatementsListTheMonthsPaidOutWithTheirLayouts)
         file.close();
         const ReportJob first = Bank_Statement(ctx, req);
         const ReportJob second = Bank_Statement2(ctx, req);
+        EXPECT_TRUE(first.unloadsCriteria && second.unloadsCriteria);
         if (c.markerFile)
             QFile::remove(marker);
         EXPECT_EQ(first.templateName, QLatin1String(c.template1));
@@ -158,6 +160,7 @@ TEST_P(StatementTest, CashChequeAndDraftStatementLeavesTransfersOut)
     EXPECT_EQ(rows(Cash_Cheque_DD_Statement(context(), req)), QStringLiteral("Cash|2|27500 Cheque|E9|4400 NEFT|A7|11210"));
     EXPECT_EQ(rows(Bank_Statement(context(), req)), bank + QStringLiteral(" Pune|E9|4400"));
     const QString text = rendered(Cash_Cheque_DD_Statement(context(), req));
+    EXPECT_TRUE(Cash_Cheque_DD_Statement(context(), req).unloadsCriteria);
     EXPECT_TRUE(text.contains(QStringLiteral("John Dias"))) << text.toStdString();
     // "Transfer" picked on the form asks for what the statement leaves out.
     req.criteria = SqlFragment{QStringLiteral(" AND EMP.PYMT_MODE = ?"), {QStringLiteral("Transfer")}};
@@ -171,6 +174,7 @@ TEST_P(StatementTest, CashChequeAndDraftStatementLeavesTransfersOut)
 TEST_P(StatementTest, SalaryExpenditureSumsEveryHeadOfTheMonthByLocation)
 {
     const ReportJob job = Salary_Expenditure(context(), request(june));
+    EXPECT_TRUE(job.unloadsCriteria);   // the reports form is unloaded once it is shown
     QStringList out;
     for (const QSqlRecord& r : db().rows(job.sql, job.params))
         out << QStringLiteral("%1/%2/%3/%4/%5")
@@ -217,6 +221,7 @@ TEST_P(StatementTest, GsliStatementTakesTheReportMonth)
     line(ravi, july, gsli, 60);
     payroll::PayrollContext ctx = context();
     const ReportJob job = GSLI_Statement(ctx, request(june));
+    EXPECT_TRUE(job.unloadsCriteria);   // the reports form is unloaded once it is shown
     EXPECT_EQ(rows(job), QStringLiteral("Pune|10|50"));
     ctx.userLocations = {mumbai};
     EXPECT_EQ(rows(GSLI_Statement(ctx, request(june))), QString());
@@ -256,6 +261,7 @@ TEST_P(StatementTest, LeaveRegisterUpToTheEndOfTheReportMonth)
     ReportRequest req = request(june);
     req.option = QStringLiteral("OLEAVE_REGISTER_MONTHLY");
     ReportJob job = Leave_Register(context(), req);
+    EXPECT_TRUE(job.unloadsCriteria);   // the reports form is unloaded once it is shown
     EXPECT_EQ(job.templateName, QStringLiteral("LEAVEM"));
     EXPECT_EQ(rowsOf(job, "T6"), "Mumbai|2|CL|5|1|2|4|2 Pune|10|PL|10|0|1.5|8.5|1.5");
     EXPECT_EQ(job.formulas.value(QStringLiteral("MMONTH1")).toString(), QStringLiteral("Jan"));

@@ -210,6 +210,58 @@ TEST_P(SalaryRegisterTest, EveryHeadOfTheMonthIsAColumnOfItsOwn)
     }
 }
 
+// The annual registers and the column-format register give every head of their rows a column of
+// its own: thirteen more earnings of Asha's than the page holds go on in a second set of columns,
+// on pages of its own with every employee, and nothing is summed into an "Other Earnings" column.
+TEST_P(SalaryRegisterTest, AnnualSheetsAndColumnFormatGiveEveryHeadItsOwnColumn)
+{
+    auto& d = db();
+    const QDate june(2024, 6, 1);
+    std::map<QString, double> extras;
+    for (int i = 1; i <= 13; ++i) {
+        const QString name = QStringLiteral("Extra%1").arg(i, 2, 10, QLatin1Char('0'));
+        const qint64 head = addHead(name, QStringLiteral("E"), 60 + i);
+        d.insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT, BASE_AMOUNT, PAMOUNT) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {asha, june, head, 100.0 * i, 100.0 * i, 100.0 * i});
+        extras[name] = 100.0 * i;
+    }
+    ReportRequest annual = request(QStringLiteral("OSALARY_REGISTER1"));
+    const struct {
+        const char* name;
+        ReportJob job;
+    } cases[] = {
+        {"employee-wise annual register", buildAnnualEmployeeWise(context(), annual)},
+        {"annual sheet", buildAnnualSheet(context(), request(QStringLiteral("OANNUAL_SEET")))},
+        {"column format", buildSalaryRegisterColumn(context(), request(QStringLiteral("OSALARY_REGISTER_COLUMN")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<QString, double> seen;
+        std::set<int> sets;
+        for (const QSqlRecord& r : d.rows(c.job.sql, c.job.params)) {
+            if (r.value(QStringLiteral("EMP_CODE")).toString() != QLatin1String("E001"))
+                continue;
+            if (r.indexOf(QStringLiteral("MONTH")) >= 0 && db::toDate(r.value(QStringLiteral("MONTH"))) != june)
+                continue;   // the employee-wise register's other months
+            sets.insert(r.value(QStringLiteral("SETNO")).toInt());
+            for (int i = 1; i <= 9; ++i) {
+                const QString caption = r.value(QStringLiteral("HE%1").arg(i)).toString();
+                EXPECT_NE(caption, QStringLiteral("Other Earnings"));
+                if (caption.startsWith(QLatin1String("Extra"))) {
+                    EXPECT_FALSE(seen.count(caption)) << caption.toStdString();
+                    seen[caption] = r.value(QStringLiteral("E%1").arg(i)).toDouble();
+                }
+            }
+        }
+        EXPECT_EQ(seen, extras);
+        EXPECT_EQ(sets, (std::set<int>{1, 2}));   // her 17 or 18 earnings in two sets of nine
+        const QString text = render(c.job);
+        EXPECT_FALSE(text.contains(QStringLiteral("Other Earnings")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Extra13")));
+        EXPECT_TRUE(text.contains(QStringLiteral("1,300.00")));
+    }
+}
+
 // The column-format register's rows carry the month's pivot columns: each salary head's line,
 // the leave taken on the employee-month's first day and in the month, the user-defined fields
 // and the designation; an employee without leave entries has the leave columns empty.
@@ -387,12 +439,25 @@ TEST_P(SalaryRegisterTest, ColumnFormatTemplateBySettings)
     req.locationIds = {int(pune)};
     EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral("REG1"));
 
-    // Named layouts: format 2 by answer; a blank format fails to open.
+    // Named layouts: format 2 by answer, from the reports folder alone, never the client folder's
+    // copy; one the reports folder lacks fails to open; a blank format fails to open.
     ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName2, QStringLiteral("REG2.RPT"));
+    const QString client = paths::reportsFolder() + QStringLiteral("ACME/");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/reports/SREGC.json"), client + QStringLiteral("REG2.json")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/reports/SREGC.json"), client + QStringLiteral("REG1.json")));
     req.answers.insert(QStringLiteral("formatNo"), QStringLiteral("2"));
-    EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral("REG2"));
+    EXPECT_THROW(buildSalaryRegisterColumn(ctx, req), std::runtime_error);   // only the client folder holds it
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/reports/SREGC.json"), paths::reportsFolder() + QStringLiteral("REG2.json")));
+    ReportJob second = buildSalaryRegisterColumn(ctx, req);
+    EXPECT_EQ(second.templateName, paths::resolve(QStringLiteral("REPORTS/REG2.json")));
+    EXPECT_TRUE(render(second).contains(QStringLiteral("31-E001")));
     req.answers.insert(QStringLiteral("formatNo"), QStringLiteral(" 2"));
-    EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral("REG1"));
+    EXPECT_THROW(buildSalaryRegisterColumn(ctx, req), std::runtime_error);   // format 1, REG1, is the client's alone
+    // A built-in layout named by a format setting is taken as built in.
+    ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName, QStringLiteral("SREGC"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/reports/SREGC.json"), client + QStringLiteral("SREGC.json")));
+    EXPECT_EQ(buildSalaryRegisterColumn(ctx, req).templateName, QStringLiteral(":/reports/SREGC.json"));
+    ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName, QStringLiteral("REG1"));
     req.answers.insert(QStringLiteral("formatNo"), QStringLiteral("3"));
     EXPECT_THROW(buildSalaryRegisterColumn(ctx, req), std::runtime_error);
     ctx.settings.setText(Setting::SalaryRegisterColumnFormatReportFileName2, QString());

@@ -203,9 +203,10 @@ TEST_P(EsiForms, ChallanMenuHandsTheCopyAndTheChequeToTheChallan)
     EXPECT_EQ(job.formulas.value(QStringLiteral("CHEQUE_DATE")).toString(), QStringLiteral("12/05/2024"));
     EXPECT_EQ(job.formulas.value(QStringLiteral("MMONTH")).toString(), QStringLiteral("April-2024"));
 
-    // Another request hides the frame; the copy chosen stays for the next challan.
+    // Another request does not name the frame: it stays as found; the copy chosen stays for the
+    // next challan.
     reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESICStatementm")));
-    EXPECT_TRUE(f.PF_FRAME->isHidden());
+    EXPECT_FALSE(f.PF_FRAME->isHidden());
     reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESIChallanm")));
     EXPECT_FALSE(f.PF_FRAME->isHidden());
     EXPECT_EQ(f.CC->currentText(), QStringLiteral("Duplicate"));
