@@ -100,8 +100,9 @@ LoanSaveResult saveLoan(const payroll::PayrollContext& ctx, const LoanEntry& e)
         out.refusal = std::move(r);
         return out;
     };
-    // A month processed after this one, or locked, keeps the recoveries its salary paid.
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
+    // The LOAN row alone is written: no instalment of a month moves, so only a running process
+    // of the month is waited for.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::None);
     if (!month.ok())
         return refused({LoanField::Month, month.message()});
     const std::optional<LoanRecord> stored = e.id > 0 ? readLoan(db, e.id) : std::nullopt;
@@ -200,8 +201,9 @@ QString deleteRefusal(const db::Database& db, qint64 id)
 
 LoanDeleteOutcome deleteLoan(const payroll::PayrollContext& ctx, qint64 id, QString* monthRefusal)
 {
-    // A month processed after this one, or locked, keeps the recoveries its salary paid.
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::FiledMonths);
+    // A loan with a paid instalment is never deleted, so no paid recovery moves: only a running
+    // process of the month is waited for.
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::None);
     if (!month.ok()) {
         if (monthRefusal)
             *monthRefusal = month.message();

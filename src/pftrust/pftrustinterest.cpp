@@ -123,13 +123,8 @@ InterestResult runInterest(const payroll::PayrollContext& ctx, const InterestReq
         return result;
     }
     const QDate month = firstOf(anyDay);
-    const std::optional<double> rate = rateForRun(ctx, false);
-    const std::optional<double> settledRate = rateForRun(ctx, true);
-    if (!rate || !settledRate) {
-        result.status = InterestStatus::NoRate;
-        result.message = missingRateText(ctx.fyStart);
-        return result;
-    }
+    const double rate = rateForRun(ctx, false);
+    const double settledRate = rateForRun(ctx, true);
     const QList<Member> chosen = members(ctx, month, request.employees);
     QHash<int, bool> settled;
     for (const Member& m : chosen)
@@ -153,7 +148,7 @@ InterestResult runInterest(const payroll::PayrollContext& ctx, const InterestReq
         d.docType = QLatin1String(kInterest);
         d.docDate = month;
         d.empId = b.empId;
-        d.intAmt = monthInterest(b.balance(), settled.value(b.empId) ? *settledRate : *rate);
+        d.intAmt = monthInterest(b.balance(), settled.value(b.empId) ? settledRate : rate);
         d.loanAmt = b.withdrawals + b.nonRepayableMonth;
         d.empPf = b.contribEmp + b.transfersEmp;
         d.emplPf = b.contribEmpl + b.transfersEmpl;

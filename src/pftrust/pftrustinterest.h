@@ -42,7 +42,7 @@ struct MemberBalance {
     }
 };
 
-enum class InterestStatus { Done, NoRight, NoRate, NoMonth };
+enum class InterestStatus { Done, NoRight, NoMonth };
 
 struct InterestRequest {
     QDate month;            // any day of the salary month; the context's month when invalid
@@ -70,8 +70,7 @@ QList<MemberBalance> memberBalances(const payroll::PayrollContext& ctx, const QD
 
 // Writes the month's interest documents in one transaction: a member's document of the month is
 // overwritten, otherwise added, at the rate of the year (rateForRun: the trust's declared rate,
-// else the EPFO's). Needs the add right on the interest menu item; a financial year without a
-// rate is refused with a message and writes nothing.
+// else the yearly rate). Needs the add right on the interest menu item.
 InterestResult runInterest(const payroll::PayrollContext& ctx, const InterestRequest& request);
 
 struct InterestDocumentRow {

@@ -74,7 +74,7 @@ bool allowed(const payroll::PayrollContext& ctx, const char* menuItem, security:
     return security::hasRight(ctx.db, ctx.userId, ctx.userName, QLatin1String(menuItem), right);
 }
 
-std::optional<double> interestRate(const QDate& fyStart, bool settled)
+std::optional<double> epfoRate(const QDate& fyStart, bool settled)
 {
     const statutory::Table table = rates();
     if (settled)
@@ -83,12 +83,18 @@ std::optional<double> interestRate(const QDate& fyStart, bool settled)
     return table.valueOn(QStringLiteral("trust_interest_rate"), fyStart);
 }
 
-QString missingRateText(const QDate& fyStart)
+double interestRate(const QDate& fyStart, bool settled)
 {
-    return QStringLiteral("No PF trust interest rate for the financial year %1-%2: enter the rate the trust declares for the year "
-                          "on the interest screen first...")
-        .arg(fyStart.year())
-        .arg((fyStart.year() + 1) % 100, 2, 10, QLatin1Char('0'));
+    const statutory::Table table = rates();
+    std::optional<double> own;
+    if (settled)
+        own = table.valueOn(QStringLiteral("trust_table_rate_settled"), fyStart);
+    if (!own)
+        own = table.valueOn(QStringLiteral("trust_table_rate"), fyStart);
+    const double trust = own.value_or(0);
+    // The trust may not credit less than the EPF rate declared for the same year.
+    const std::optional<double> epfo = epfoRate(fyStart, settled);
+    return epfo && *epfo > trust ? *epfo : trust;
 }
 
 std::optional<workbook::Workbook> openImportWorkbook(const QString& file, QString* error)

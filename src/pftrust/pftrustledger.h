@@ -56,11 +56,13 @@ std::optional<workbook::Workbook> openImportWorkbook(const QString& file, QStrin
 // True when the user of the context holds the right on the menu item.
 bool allowed(const payroll::PayrollContext& ctx, const char* menuItem, security::Right right);
 
-// The interest rate in percent a year for the financial year that starts on `fyStart`, from the
-// dated table "pftrust"; `settled` asks for the rate of members whose PF is settled during that
-// year where the table holds one. None when the year has no rate.
-std::optional<double> interestRate(const QDate& fyStart, bool settled = false);
-// "No PF trust interest rate for the financial year 2026-27..." for a year without a rate.
-QString missingRateText(const QDate& fyStart);
+// The EPF rate in percent a year declared for the financial year that starts on `fyStart`, from
+// the dated table "pftrust"; `settled` asks for the rate of members whose PF is settled during
+// that year where the table holds one. None while the year's rate is not declared.
+std::optional<double> epfoRate(const QDate& fyStart, bool settled = false);
+// The trust's rate of the financial year that starts on `fyStart`: its yearly table by the
+// calendar year of the start (`settled`: the members whose PF settlement date is set), raised to
+// the year's EPF rate where that is higher. Every year has a rate.
+double interestRate(const QDate& fyStart, bool settled = false);
 
 } // namespace zorv::pftrust

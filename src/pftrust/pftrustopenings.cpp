@@ -128,7 +128,7 @@ SaveResult saveOpening(const payroll::PayrollContext& ctx, const QString& docTyp
         return SaveResult{SaveStatus::NoRight, security::rightRefusedText(), {}, 0};
     // The trust's entries are written beside the salary month's data: not under its run, not
     // against its month rules.
-    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx);
+    const payroll::MonthGuard month = payroll::guardMonthWrite(ctx, {}, payroll::MonthRules::None);
     if (!month.ok())
         return SaveResult{SaveStatus::Refused, month.message(), {}, 0};
     db::Transaction t(ctx.db);

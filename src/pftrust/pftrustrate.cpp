@@ -32,7 +32,7 @@ QString percent(double rate)
 EpfoFloor epfoFloor(const QDate& fyStart)
 {
     EpfoFloor floor;
-    if (const auto own = interestRate(fyStart)) {
+    if (const auto own = epfoRate(fyStart)) {
         floor.rate = own;
         floor.fyStart = fyStart;
         floor.ofTheYear = true;
@@ -115,7 +115,7 @@ RateEntryResult saveDeclaredRate(const payroll::PayrollContext& ctx, const QStri
     return result;
 }
 
-std::optional<double> rateForRun(const payroll::PayrollContext& ctx, bool settled)
+double rateForRun(const payroll::PayrollContext& ctx, bool settled)
 {
     if (const auto declared = declaredRate(ctx.db, ctx.fyStart))
         return declared->rate;

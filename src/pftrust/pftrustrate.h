@@ -50,9 +50,8 @@ struct RateEntryResult {
 RateEntryResult saveDeclaredRate(const payroll::PayrollContext& ctx, const QString& typed, bool belowFloorConfirmed = false);
 
 // The rate the interest run credits for the context's financial year: the trust's declared rate
-// when one is entered, else the EPFO's rate of the year from the table (`settled`: the rate of
-// members whose PF is settled during the year where the table holds one). None when neither is
-// known.
-std::optional<double> rateForRun(const payroll::PayrollContext& ctx, bool settled);
+// when one is entered, else the yearly rate of `interestRate` (`settled`: the members whose PF
+// settlement date is set).
+double rateForRun(const payroll::PayrollContext& ctx, bool settled);
 
 } // namespace zorv::pftrust

@@ -422,8 +422,8 @@ ReturnFileResult Generate_ECR_Excel(const payroll::PayrollContext& ctx, const Ec
         return noData(lines);
     registerEcrTemplates();
     const QString code = companyFileCode(ctx.companyCode);
-    const QString mainPath = returnFilePath(ctx, QStringLiteral("ECR_"), code, request.runDate, QStringLiteral(".xlsx"));
-    const QString arrearPath = returnFilePath(ctx, QStringLiteral("ECR_ARR_"), code, request.runDate, QStringLiteral(".xlsx"));
+    const QString mainPath = returnFilePath(ctx, QStringLiteral("ECR_"), code, request.runDate, QStringLiteral(".XLS"));
+    const QString arrearPath = returnFilePath(ctx, QStringLiteral("ECR_ARR_"), code, request.runDate, QStringLiteral(".XLS"));
 
     const auto fill = [](workbook::Worksheet& s, int row, const QStringList& fields) {
         s.setText(row, 1, fields[0]);
@@ -440,8 +440,8 @@ ReturnFileResult Generate_ECR_Excel(const payroll::PayrollContext& ctx, const Ec
     for (const ECR_Arrear_Line& a : lines.arrears)
         fill(arrears.sheetAt(0), row++, a.fields());
     try {
-        book.save(mainPath);
-        arrears.save(arrearPath);
+        book.saveXls(mainPath);
+        arrears.saveXls(arrearPath);
     } catch (const workbook::WorkbookError& e) {
         throw ReturnsError(e.text());
     }

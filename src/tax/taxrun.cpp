@@ -97,7 +97,7 @@ bool Run::prepareYear(TaxYear& y)
     const std::optional<Regime> def = tables.defaultRegime(c.fyStart);
     if (!def || !y.oldTable) {
         result.status = RunStatus::NoTable;
-        result.message = noTableMessage(c.fyStart, y.newTable ? Regime::Old : (def ? *def : Regime::Old));
+        result.message = def ? noTableMessage(c.fyStart, Regime::Old) : noTableMessage(c.fyStart);
         return false;
     }
     y.defaultRegime = *def;
@@ -241,6 +241,13 @@ RunResult Run::exec()
 }
 
 } // namespace
+
+QString noTableMessage(const QDate& fyStart)
+{
+    return QStringLiteral("There is no income-tax table for the financial year %1. Add the year's table to "
+                          "STATUTORY/incometax.json in the program folder, or install an update that has it; nothing was computed.")
+        .arg(fyText(fyStart));
+}
 
 QString noTableMessage(const QDate& fyStart, Regime regime)
 {

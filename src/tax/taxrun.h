@@ -50,6 +50,8 @@ struct RunResult {
 
 // Messages of the run.
 QString noTableMessage(const QDate& fyStart, Regime regime);
+// A year with no table of either regime: no regime is named.
+QString noTableMessage(const QDate& fyStart);
 // The status bar's counter of a pass: "P1:  " or "P2:  ", then done/total.
 QString taxRunCounter(int pass, int done, int total);
 

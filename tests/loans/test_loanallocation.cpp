@@ -172,7 +172,8 @@ TEST_P(AllocationTest, DeleteOnlyUnpaidLoans)
 }
 
 // The delete and the schedule's own rows wait for no earlier month; a later month's run keeps
-// the recoveries it paid.
+// the recoveries it paid in the schedule, while the loan's own row is saved and an unpaid loan
+// deleted whatever the later months or the lock.
 TEST_P(AllocationTest, DeleteAndScheduleRowsWaitForNoEarlierMonth)
 {
     month(emp, 30000, QDate(2024, 4, 1));   // April processed, May not: June is not next
@@ -189,9 +190,23 @@ TEST_P(AllocationTest, DeleteAndScheduleRowsWaitForNoEarlierMonth)
     EXPECT_EQ(loans::deleteLoan(context(), unpaid), loans::LoanDeleteOutcome::Deleted);
 
     const qint64 later = loan(emp, advance, QDate(2024, 10, 1), {1000});
+    const qint64 locked = loan(emp, advance, QDate(2024, 11, 1), {1000});
     month(emp, 30000, QDate(2024, 7, 1));
-    EXPECT_EQ(loans::deleteLoan(context(), later), loans::LoanDeleteOutcome::MonthClosed);
     EXPECT_FALSE(m.setData(m.index(1, loans::LoanScheduleModel::PaidExtra), QStringLiteral("700")));
+    EXPECT_EQ(loans::deleteLoan(context(), later), loans::LoanDeleteOutcome::Deleted);
+    loans::LoanEntry fresh = entry();
+    head(QStringLiteral("Canteen"), QStringLiteral("D"), 7);
+    head(QStringLiteral("Society"), QStringLiteral("D"), 8);
+    fresh.deductionHead = QStringLiteral("Canteen");
+    const loans::LoanSaveResult saved = loans::saveLoan(context(), fresh);
+    EXPECT_TRUE(saved.refusal.ok()) << saved.refusal.message.toStdString();
+    EXPECT_GT(saved.id, 0);
+    // The log-on month locked: the same.
+    lockMonth(context().monthStart.month());
+    EXPECT_EQ(loans::deleteLoan(context(), locked), loans::LoanDeleteOutcome::Deleted);
+    fresh.deductionHead = QStringLiteral("Society");
+    const loans::LoanSaveResult whileLocked = loans::saveLoan(context(), fresh);
+    EXPECT_TRUE(whileLocked.refusal.ok()) << whileLocked.refusal.message.toStdString();
 }
 
 // A loan head with loans, and a deduction head that recovers a loan, are kept.

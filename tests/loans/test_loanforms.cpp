@@ -221,6 +221,32 @@ TEST_P(LoanFormsTest, AllocationSaveGenerateAndDelete)
 
 // A loan head or deduction head that no head has is refused by the Part's own words, and nothing
 // offers to make it: no question besides the pattern's, no head made, no loan saved.
+// A changed instalment sets the number of instalments and closes that box; a changed number
+// sets the instalment and closes the instalment box. A new entry opens both again.
+TEST_P(LoanFormsTest, TheBoxARecomputedFigureLandsInIsClosed)
+{
+    LOANTRANF f;
+    f.Form_Load_Event();
+    f.Command1->click();
+    ASSERT_TRUE(f.panelOpen());
+    f.MLOAN_AMT->setText(QStringLiteral("12000"));
+    f.MINSTALLMENT->setText(QStringLiteral("1000"));
+    f.MINSTALLMENT->editingFinished();
+    EXPECT_EQ(f.MNO_INSTALLMENT->text(), QStringLiteral("12"));
+    EXPECT_FALSE(f.MNO_INSTALLMENT->isEnabled());
+    EXPECT_TRUE(f.MINSTALLMENT->isEnabled());
+
+    f.New_Item();
+    EXPECT_TRUE(f.MNO_INSTALLMENT->isEnabled());
+    EXPECT_TRUE(f.MINSTALLMENT->isEnabled());
+    f.MLOAN_AMT->setText(QStringLiteral("12000"));
+    f.MNO_INSTALLMENT->setText(QStringLiteral("24"));
+    f.MNO_INSTALLMENT->editingFinished();
+    EXPECT_EQ(f.MINSTALLMENT->text(), QStringLiteral("500"));
+    EXPECT_FALSE(f.MINSTALLMENT->isEnabled());
+    EXPECT_TRUE(f.MNO_INSTALLMENT->isEnabled());
+}
+
 TEST_P(LoanFormsTest, UnknownHeadsAreRefusedWithoutAnOffer)
 {
     const struct {

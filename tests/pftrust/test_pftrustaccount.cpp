@@ -71,16 +71,16 @@ TEST_P(PfTrustAccountTest, TheSubscriberAccountAndTheInterestStatementFollowThei
         const char* b;
         double c, e, f, h, i;   // -1: empty
     } subscriberRows[] = {
-        {12, "", "01/04/2024", 15000, 2800, 550.5, 0, 687.5},
-        {13, "", "01/05/2024", 15000, 2800, 550.5, 4000, 573.02},   // both May loans; no trust loan document
+        {12, "", "01/04/2024", 15000, 2800, 550.5, 0, 712.5},
+        {13, "", "01/05/2024", 15000, 2800, 550.5, 4000, 593.86},   // both May loans; no trust loan document
         {14, "Transfer", "10/05/2024", -1, 7000, 6000, 0, 0},
-        {15, "", "01/06/2024", -1, -1, -1, 0, 596.06},               // June: no PF row; the June instalment is no loan
+        {15, "", "01/06/2024", -1, -1, -1, 0, 617.74},               // June: no PF row; the June instalment is no loan
     };
     const workbook::Sheet& st = b.sheets().front();
     const Row statementRows[] = {
-        {12, "", "01/05/2024", 15000, 1800, 550.5, 0, 687.5},        // April's document, a month on; PF alone
-        {13, "", "01/06/2024", 15000, 1800, 550.5, 20000.25, 573.02}, // the document's own loan amount
-        {14, "", "01/07/2024", -1, -1, -1, 20000, 596.06},           // June's document carries the year's withdrawals so far
+        {12, "", "01/05/2024", 15000, 1800, 550.5, 0, 712.5},        // April's document, a month on; PF alone
+        {13, "", "01/06/2024", 15000, 1800, 550.5, 20000.25, 593.86}, // the document's own loan amount
+        {14, "", "01/07/2024", -1, -1, -1, 20000, 617.74},           // June's document carries the year's withdrawals so far
     };
     const auto check = [](const workbook::Sheet& s, const Row& r) {
         SCOPED_TRACE(r.row);
@@ -231,13 +231,13 @@ TEST_P(PfTrustAccountTest, TheStatementOfAccountsTotalsTheViewWithVoluntaryPfAnd
     EXPECT_DOUBLE_EQ(a.employer, 1101);   // 2 x 550.50 to the PF account
     EXPECT_DOUBLE_EQ(a.pension, 2499);    // 2 x 1,249.50 to the pension fund
     EXPECT_DOUBLE_EQ(a.withdrawals, 20000);
-    EXPECT_NEAR(a.interest, 1856.58, 1e-9);
-    EXPECT_NEAR(a.closing(), 88557.58, 1e-9);
+    EXPECT_NEAR(a.interest, 1924.10, 1e-9);   // 712.50 + 593.86 + 617.74 at 8.55%
+    EXPECT_NEAR(a.closing(), 88625.10, 1e-9);
     const pftrust::AccountSummary& b = all[1];
     ASSERT_EQ(b.empName, QStringLiteral("Bina"));
     EXPECT_DOUBLE_EQ(b.pension, 1666);
     EXPECT_DOUBLE_EQ(b.withdrawals, 500); // the non-repayable instalment
-    EXPECT_NEAR(b.closing(), 2400 + 734 + 25.44 - 500, 1e-9);
+    EXPECT_NEAR(b.closing(), 2400 + 734 + 26.36 - 500, 1e-9);   // interest 7.60 + 18.76
 
     // The member's account carries the same contributions and interest; its withdrawals are the
     // non-repayable loans alone, so Asha's trust loan is in the statement and not in her account.

@@ -11,6 +11,7 @@
 #include "ui/masterhelpers.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,6 +148,40 @@ TEST_P(PfTrustFormsTest, TheDeletionWorkbookDeletesTheListedMembers)
     EXPECT_EQ(rows(asha), 1);
 }
 
+// The workbook deletion runs under the hourglass: its question and its closing box are shown with
+// it, and the normal pointer comes back at the end.
+TEST_P(PfTrustFormsTest, TheDeletionWorkbookRunsUnderTheHourglass)
+{
+    struct Watch : MessageRecorder {
+        QList<bool> busy;
+        void show(Kind kind, const QString& title, const QString& text) override
+        {
+            busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+            MessageRecorder::show(kind, title, text);
+        }
+        bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) override
+        {
+            busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+            return MessageRecorder::ask(kind, title, text, defaultYes);
+        }
+    };
+    logOnClerk(QStringLiteral("mnuPF_TRUST_DELETE"), false, false, true);
+    frmPF_TRUST_DELETE form;
+    form.DISPLAY_GRID();
+    workbook::WorkbookWriter w;
+    w.addSheet(QStringLiteral("Sheet1")).setText(3, 1, db().row(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {bina})->value(0).toString());
+    const QString path = QDir::temp().filePath(QStringLiteral("trustbusy.xls"));
+    w.saveXls(path);
+    Watch watch;
+    services.queueOpenFile(path);
+    form.deleteFromWorkbook();
+    QFile::remove(path);
+    EXPECT_EQ(watch.texts(), (QStringList{QStringLiteral("Are You Sure To Delete..."), QStringLiteral("Records Deleted.")}));
+    EXPECT_EQ(watch.busy, (QList<bool>{true, true}));
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_EQ(rows(bina), 0);
+}
+
 TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFillsTheList)
 {
     PFOPNF openings;
@@ -203,8 +238,8 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFil
         << questions().back().toStdString();
     EXPECT_EQ(interest.pages.rows, 2);
     EXPECT_EQ(interest.LTOTAL_RECORDS->text(), QStringLiteral("2 Record(s)"));
-    // June 2024 at 8.25%: 3,500.50 -> 24.07 -> 24.06.
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT INT_AMT FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'INT'"), {bina}).toDouble(), 24.06);
+    // June 2024 at 8.55%: 3,500.50 -> 24.9411 -> 24.94 -> 24.92 (.94 / 0.02 falls just short of 47).
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT INT_AMT FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'INT'"), {bina}).toDouble(), 24.92);
 }
 
 // "Import From Previous Year": the previous year's short code is typed and looked up among the
@@ -227,6 +262,14 @@ TEST_P(PfTrustFormsTest, OpeningsFromThePreviousYearTakeTheTypedShortCode)
     previous.db().insert(QStringLiteral("INSERT INTO PFTRUST (DOC_NO, DOC_DATE, DOC_TYPE, EMP_ID, EMP_PF, EMPL_PF, INT_AMT, LOAN_AMT, LOAN_AMTL, "
                                         "TOT_AMT) VALUES (0, ?, 'OPEN', ?, 700, 300, 0, 0, 0, 1000)"),
                          {db::dateParam(u.fyStart), carried});
+    // Two members of last year who are no employee this year.
+    for (const char* gone : {"Gone One", "Gone Two"}) {
+        const int id = int(previous.db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME) VALUES (?, ?)"),
+                                                {QLatin1String(gone).right(3), QLatin1String(gone)}, QStringLiteral("EMP_ID")));
+        previous.db().insert(QStringLiteral("INSERT INTO PFTRUST (DOC_NO, DOC_DATE, DOC_TYPE, EMP_ID, EMP_PF, EMPL_PF, INT_AMT, LOAN_AMT, "
+                                            "LOAN_AMTL, TOT_AMT) VALUES (0, ?, 'OPEN', ?, 50, 50, 0, 0, 0, 100)"),
+                             {db::dateParam(u.fyStart), id});
+    }
     schema::ensureMainDatabase();
     if (!ctx().gMainDb.isOpen())
         ctx().gMainDb = db::Database::openSqlite(paths::mainDatabaseFile());
@@ -265,9 +308,11 @@ TEST_P(PfTrustFormsTest, OpeningsFromThePreviousYearTakeTheTypedShortCode)
     EXPECT_DOUBLE_EQ(opening(bina), 2000);
 
     typed = previous.code().toUpper();
+    messages.clear();
     openings.importPreviousYear();
     EXPECT_TRUE(questions().isEmpty());
-    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Import"));
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Invalid Employee..."), QStringLiteral("Invalid Employee..."),
+                                             QStringLiteral("Successfully Import")}));
     EXPECT_DOUBLE_EQ(opening(asha), 1000);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'OPEN'"), {bina}), 0);
     setTextAsker({});

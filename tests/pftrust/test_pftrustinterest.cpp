@@ -31,19 +31,31 @@ TEST(PfTrustInterestRule, WholeEvenPaiseOfTheMonthlyRate)
         EXPECT_DOUBLE_EQ(pftrust::monthInterest(c.balance, c.rate), c.interest) << c.balance << " at " << c.rate;
 }
 
-TEST(PfTrustInterestRule, RatesFollowTheDeclaredEpfRates)
+TEST(PfTrustInterestRule, TheYearlyTableRaisedToTheEpfRateOfTheYear)
 {
-    EXPECT_EQ(pftrust::interestRate(QDate(2010, 4, 1)), 9.5);
-    EXPECT_EQ(pftrust::interestRate(QDate(2011, 4, 1)), 8.25);
-    EXPECT_EQ(pftrust::interestRate(QDate(2011, 4, 1), true), 9.5);
-    EXPECT_EQ(pftrust::interestRate(QDate(2012, 4, 1), true), 8.5);
-    EXPECT_EQ(pftrust::interestRate(QDate(2017, 4, 1)), 8.55);
-    EXPECT_EQ(pftrust::interestRate(QDate(2018, 4, 1)), 8.65);
-    EXPECT_EQ(pftrust::interestRate(QDate(2021, 4, 1)), 8.1);
-    EXPECT_EQ(pftrust::interestRate(QDate(2022, 4, 1)), 8.15);
-    EXPECT_EQ(pftrust::interestRate(QDate(2025, 4, 1)), 8.25);
-    EXPECT_FALSE(pftrust::interestRate(QDate(2026, 4, 1)).has_value());
-    EXPECT_TRUE(pftrust::missingRateText(QDate(2026, 4, 1)).contains(QStringLiteral("2026-27")));
+    const struct {
+        QDate fyStart;
+        bool settled;
+        double rate;
+    } cases[] = {
+        {QDate(2009, 4, 1), false, 9.5},   // the table's 9.5 above the EPF's 8.5
+        {QDate(2010, 4, 1), false, 9.5},
+        {QDate(2011, 4, 1), false, 8.25},
+        {QDate(2011, 4, 1), true, 9.5},    // a member whose settlement date is set
+        {QDate(2012, 4, 1), true, 8.5},
+        {QDate(2015, 4, 1), false, 8.8},
+        {QDate(2017, 4, 1), false, 8.55},
+        {QDate(2018, 4, 1), false, 8.65},  // the EPF's 8.65 above the table's 8.55
+        {QDate(2021, 4, 1), false, 8.55},  // the table's 8.55 above the EPF's 8.1
+        {QDate(2024, 4, 1), false, 8.55},
+        {QDate(2026, 4, 1), false, 8.55},  // no EPF rate declared yet: the table alone
+        {QDate(2030, 4, 1), true, 8.55},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pftrust::interestRate(c.fyStart, c.settled), c.rate) << c.fyStart.year() << (c.settled ? " settled" : "");
+    EXPECT_EQ(pftrust::epfoRate(QDate(2018, 4, 1)), 8.65);
+    EXPECT_EQ(pftrust::epfoRate(QDate(2021, 4, 1)), 8.1);
+    EXPECT_FALSE(pftrust::epfoRate(QDate(2026, 4, 1)).has_value());
 }
 
 class PfTrustInterestTest : public PfTrustTest {
@@ -76,28 +88,28 @@ TEST_P(PfTrustInterestTest, AQuarterWorkedByHandWithAWithdrawalAndAVoluntaryMemb
         const pftrust::InterestResult r = run(m);
         ASSERT_EQ(r.status, InterestStatus::Done) << r.message.toStdString();
     }
-    // Asha, 8.25%: April 1,00,000 -> 687.50. May: 1,00,000 + April's 1,800 + 1,000 VPF + 550.50
-    // - the loan of 15 May 20,000 = 83,350.50 -> 573.0347 -> 573.03 -> 573.02. June: two months'
-    // 6,701 -> 86,701 -> 596.0694 -> 596.07 -> 596.06.
-    EXPECT_DOUBLE_EQ(doc(asha, april).interest, 687.5);
+    // Asha, 8.55% (2024-25: the table's 8.55 above the EPF's 8.25): April 1,00,000 -> 712.50.
+    // May: 1,00,000 + April's 1,800 + 1,000 VPF + 550.50 - the loan of 15 May 20,000 = 83,350.50
+    // -> 593.8723 -> 593.87 -> 593.86. June: two months' 6,701 -> 86,701 -> 617.7446 -> 617.74.
+    EXPECT_DOUBLE_EQ(doc(asha, april).interest, 712.5);
     const Doc aMay = doc(asha, may);
-    EXPECT_DOUBLE_EQ(aMay.interest, 573.02);
+    EXPECT_DOUBLE_EQ(aMay.interest, 593.86);
     EXPECT_DOUBLE_EQ(aMay.empPf, 2800);
     EXPECT_DOUBLE_EQ(aMay.emplPf, 550.5);
     EXPECT_DOUBLE_EQ(aMay.loan, 20000);
-    EXPECT_DOUBLE_EQ(doc(asha, june).interest, 596.06);
-    EXPECT_NEAR(doc(asha, april).interest + doc(asha, may).interest + doc(asha, june).interest, 1856.58, 1e-9);
-    // Bina: nothing in April; May 1,567 - the instalment of 500 = 1,067 -> 7.34; June 2,634 ->
-    // 18.11 -> 18.10.
+    EXPECT_DOUBLE_EQ(doc(asha, june).interest, 617.74);
+    EXPECT_NEAR(doc(asha, april).interest + doc(asha, may).interest + doc(asha, june).interest, 1924.10, 1e-9);
+    // Bina: nothing in April; May 1,567 - the instalment of 500 = 1,067 -> 7.6024 -> 7.60; June
+    // 2,634 -> 18.7673 -> 18.77 -> 18.76.
     EXPECT_EQ(doc(bina, april).count, 1);
     EXPECT_DOUBLE_EQ(doc(bina, april).interest, 0);
-    EXPECT_DOUBLE_EQ(doc(bina, may).interest, 7.34);
+    EXPECT_DOUBLE_EQ(doc(bina, may).interest, 7.60);
     EXPECT_DOUBLE_EQ(doc(bina, may).loan, 500);
-    EXPECT_DOUBLE_EQ(doc(bina, june).interest, 18.10);
-    // Chetan, settled on 1 May: April only (5,000 -> 34.38).
-    EXPECT_DOUBLE_EQ(doc(chetan, april).interest, 34.38);
+    EXPECT_DOUBLE_EQ(doc(bina, june).interest, 18.76);
+    // Chetan, settled on 1 May: April only (5,000 -> 35.625 -> 35.62, the half to the even paisa).
+    EXPECT_DOUBLE_EQ(doc(chetan, april).interest, 35.62);
     EXPECT_EQ(doc(chetan, may).count, 0);
-    EXPECT_DOUBLE_EQ(doc(dev, april).interest, 55);
+    EXPECT_DOUBLE_EQ(doc(dev, april).interest, 57);
 }
 
 TEST_P(PfTrustInterestTest, ARepeatOverwritesAndOffersToRemoveDocumentsOfMembersSettledSince)
@@ -106,14 +118,14 @@ TEST_P(PfTrustInterestTest, ARepeatOverwritesAndOffersToRemoveDocumentsOfMembers
     ASSERT_EQ(run(april).written, 4);
     ASSERT_EQ(run(april).written, 4);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'INT'")), 4);
-    EXPECT_DOUBLE_EQ(doc(asha, april).interest, 687.5);
+    EXPECT_DOUBLE_EQ(doc(asha, april).interest, 712.5);
 
     // A run for one member writes only his and asks nothing.
     db().execute(QStringLiteral("UPDATE PFTRUST SET INT_AMT = 1 WHERE DOC_TYPE = 'INT'"));
     const pftrust::InterestResult one = run(april, {asha});
     EXPECT_EQ(one.written, 1);
     EXPECT_TRUE(one.stale.isEmpty());
-    EXPECT_DOUBLE_EQ(doc(asha, april).interest, 687.5);
+    EXPECT_DOUBLE_EQ(doc(asha, april).interest, 712.5);
     EXPECT_DOUBLE_EQ(doc(bina, april).interest, 1);
 
     db().execute(QStringLiteral("UPDATE EMP SET PF_SET_DATE = ? WHERE EMP_ID = ?"), {db::dateParam(april), chetan});
@@ -127,14 +139,8 @@ TEST_P(PfTrustInterestTest, ARepeatOverwritesAndOffersToRemoveDocumentsOfMembers
     EXPECT_EQ(doc(chetan, april).count, 0);
 }
 
-TEST_P(PfTrustInterestTest, AYearWithoutARateOrAUserWithoutTheRightWritesNothing)
+TEST_P(PfTrustInterestTest, AYearWithoutAnEpfRateRunsAtTheTableAndAUserWithoutTheRightWritesNothing)
 {
-    payroll::PayrollContext later = context(QDate(2026, 4, 1));
-    later.fyStart = QDate(2026, 4, 1);
-    later.fyEnd = QDate(2027, 3, 31);
-    const pftrust::InterestResult noRate = pftrust::runInterest(later, {QDate(2026, 4, 1), {}});
-    EXPECT_EQ(noRate.status, InterestStatus::NoRate);
-    EXPECT_TRUE(noRate.message.contains(QStringLiteral("2026-27")));
     const pftrust::InterestResult noRight = pftrust::runInterest(clerk(), {QDate(2024, 4, 1), {}});
     EXPECT_EQ(noRight.status, InterestStatus::NoRight);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'INT'")), 0);
@@ -148,7 +154,10 @@ TEST_P(PfTrustInterestTest, TheTrustsOwnRateOfTheYearIsEnteredAgainstTheEpfoFloo
     payroll::PayrollContext later = context(QDate(2026, 4, 1));
     later.fyStart = QDate(2026, 4, 1);
     later.fyEnd = QDate(2027, 3, 31);
-    EXPECT_EQ(pftrust::runInterest(later, {QDate(2026, 4, 1), {}}).status, InterestStatus::NoRate);
+    // Nothing declared and no EPF rate for 2026-27: the table's 8.55 on Asha's 1,00,000 less the
+    // withdrawal of 20,000: 570.00.
+    ASSERT_EQ(pftrust::runInterest(later, {QDate(2026, 4, 1), {asha}}).status, InterestStatus::Done);
+    EXPECT_DOUBLE_EQ(doc(asha, QDate(2026, 4, 1)).interest, 570);
 
     const pftrust::EpfoFloor floor = pftrust::epfoFloor(later.fyStart);
     EXPECT_EQ(floor.rate, 8.25);

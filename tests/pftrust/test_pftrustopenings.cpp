@@ -47,6 +47,22 @@ protected:
     }
 };
 
+// An opening or transfer feeds no salary figure: a later month processed, or the log-on month
+// locked, refuses nothing.
+TEST_P(PfTrustOpeningsTest, AnOpeningIsSavedWhateverTheMonthRules)
+{
+    const payroll::PayrollContext april = context(QDate(2024, 4, 1));   // May is processed
+    pftrust::SaveResult r = pftrust::saveOpening(april, QStringLiteral("OPEN"), {QStringLiteral("Bina"), {}, QStringLiteral("1500"),
+                                                                               QStringLiteral("2000"), {}, {}});
+    ASSERT_EQ(r.status, SaveStatus::Saved) << r.message.toStdString();
+    db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 1"));
+    r = pftrust::saveOpening(april, QStringLiteral("TRANSFER"), {QStringLiteral("Bina"), QStringLiteral("15/04/2024"), QStringLiteral("10"),
+                                                               QStringLiteral("20"), {}, {}});
+    ASSERT_EQ(r.status, SaveStatus::Saved) << r.message.toStdString();
+    EXPECT_DOUBLE_EQ(opening(bina).emplPf, 2000);
+    EXPECT_DOUBLE_EQ(opening(bina, "TRANSFER").emplPf, 20);
+}
+
 TEST_P(PfTrustOpeningsTest, SavingAMembersOpeningTwiceKeepsOneRowWithTheSecondEntry)
 {
     // Saved in the salary month that follows the processed April and May.

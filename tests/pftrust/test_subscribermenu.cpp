@@ -3,6 +3,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "outputs/forms/reportf.h"
 #include "outputs/forms/reportrequests.h"
+#include "pftrust/pftrustaccount.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"
 #include "tests/masters/mastersfixture.h"
@@ -148,6 +149,21 @@ TEST_P(SubscriberMenuTest, NoMemberAmongThePickedSaysSoAndWritesNothing)
     print({bina});
     EXPECT_TRUE(filesSaid().isEmpty());
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("SOURCE REOCRD NOT FOUND...")});
+}
+
+// A failure of the run (here the member's workbook cannot take its place) is the standard error
+// box naming REPORTF and Subscriber_Account.
+TEST_P(SubscriberMenuTest, AFailureIsTheStandardErrorBoxOfTheProcedure)
+{
+    ASSERT_TRUE(QDir().mkpath(pftrust::accountFileName(ctx().gUserName, asha)));
+    print({asha});
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const MessageRecorder::Entry& e = messages.entries().front();
+    EXPECT_EQ(e.kind, MessageSink::Kind::Error);
+    EXPECT_EQ(e.title, QStringLiteral("Error Message"));
+    EXPECT_TRUE(e.text.contains(QStringLiteral("Module : REPORTF"))) << e.text.toStdString();
+    EXPECT_TRUE(e.text.contains(QStringLiteral("Procedure : Subscriber_Account"))) << e.text.toStdString();
+    QDir(pftrust::accountFileName(ctx().gUserName, asha)).removeRecursively();
 }
 
 TEST_P(SubscriberMenuTest, AUserWithoutThePrintRightIsRefused)

@@ -228,7 +228,7 @@ TEST_P(EcrTest, MonthWithoutMembersWritesEmptyFiles)
     EXPECT_EQ(QFileInfo(res.files.front()).size(), 0);
     r.kind = EcrKind::Unexempted;
     EXPECT_EQ(Generate_ECR_Excel(context(), r).outcome, ReturnFileResult::Outcome::NoData);
-    EXPECT_FALSE(QFile::exists(file("ECR_", ".xlsx")));
+    EXPECT_FALSE(QFile::exists(file("ECR_", ".XLS")));
 }
 
 TEST_P(EcrTest, UserWithoutTheRightWritesNothing)
@@ -437,10 +437,10 @@ TEST_P(EcrTest, WorkbooksHoldTheSameLinesAsTheFiles)
 {
     const ReturnFileResult res = Generate_ECR_Excel(context(), request());
     ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
-    ASSERT_EQ(res.files, (QStringList{file("ECR_", ".xlsx"), file("ECR_ARR_", ".xlsx")}));
+    ASSERT_EQ(res.files, (QStringList{file("ECR_", ".XLS"), file("ECR_ARR_", ".XLS")}));
     // The box names the arrear workbook, not the ECR workbook.
-    EXPECT_EQ(res.message, QStringLiteral("Successfully Generated File : ") + file("ECR_ARR_", ".xlsx"));
-    const workbook::Workbook book = workbook::Workbook::open(file("ECR_", ".xlsx"));
+    EXPECT_EQ(res.message, QStringLiteral("Successfully Generated File : ") + file("ECR_ARR_", ".XLS"));
+    const workbook::Workbook book = workbook::Workbook::open(file("ECR_", ".XLS"));
     const workbook::Sheet& s = book.sheets().at(0);
     EXPECT_EQ(s.text(1, 1), QStringLiteral("UAN"));
     EXPECT_EQ(s.lastRow(), 6);
@@ -452,7 +452,7 @@ TEST_P(EcrTest, WorkbooksHoldTheSameLinesAsTheFiles)
         EXPECT_EQ(cells.join(QStringLiteral("#~#")), expected[row - 2]) << row;
     }
     EXPECT_EQ(s.cell(2, 3).kind, workbook::CellKind::Number);
-    const workbook::Workbook arrears = workbook::Workbook::open(file("ECR_ARR_", ".xlsx"));
+    const workbook::Workbook arrears = workbook::Workbook::open(file("ECR_ARR_", ".XLS"));
     const workbook::Sheet& a = arrears.sheets().at(0);
     EXPECT_EQ(a.lastRow(), 2);
     QStringList cells;
@@ -523,7 +523,7 @@ TEST_P(EcrTest, VoluntaryPfIsPartOfTheEmployeesShare)
 
     // The workbook holds the same share.
     ASSERT_EQ(Generate_ECR_Excel(context(), request()).outcome, ReturnFileResult::Outcome::Written);
-    const workbook::Sheet sheet = workbook::Workbook::open(file("ECR_", ".xlsx")).sheets().at(0);
+    const workbook::Sheet sheet = workbook::Workbook::open(file("ECR_", ".XLS")).sheets().at(0);
     bool found = false;
     for (int row = 2; row <= sheet.lastRow(); ++row)
         if (sheet.text(row, 1) == QLatin1String("100200300420")) {

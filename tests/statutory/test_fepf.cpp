@@ -125,7 +125,7 @@ TEST_P(FepfTest, EPfReturnsShowsTheReturnButtonsOnTheReportsForm)
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
 
     f.FEPF->Command4->click();
-    EXPECT_TRUE(messages.last().contains(QStringLiteral(".xlsx"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral(".XLS"))) << messages.last().toStdString();
 
     // Form 3A without a previous company-year named in the settings: written, and March named
     // as not read.

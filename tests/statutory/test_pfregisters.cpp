@@ -416,11 +416,11 @@ TEST_P(PfRegistersTest, Form12ACountsTheMembersMovement)
     expectRendered(job, {"FORM-12A", "Currency Period From 01-Apr-24 To 31-Mar-25", "Members at the end of last month",
                          "16,952.00", "Joined this month"});
 
-    // Mumbai alone: John, no movement.
+    // Mumbai picked: John's row alone, but the movement counts take no picked criteria.
     const ReportJob mumbaiOnly = FORM12A_REGISTER(ctx(), request(june, {mumbai}));
     EXPECT_EQ(employees(mumbaiOnly), QList<int>{john});
-    for (const char* count : {"LAST_EMP", "LAST_EPS", "JOIN_EMP", "REJ_EMP"})
-        EXPECT_EQ(mumbaiOnly.formulas.value(QLatin1String(count)).toInt(), 0) << count;
+    for (const auto& [count, n] : {std::pair{"LAST_EMP", 2}, {"LAST_EPS", 3}, {"JOIN_EMP", 1}, {"REJ_EMP", 1}})
+        EXPECT_EQ(mumbaiOnly.formulas.value(QLatin1String(count)).toInt(), n) << count;
 
 }
 
@@ -756,6 +756,17 @@ TEST_P(PfRegistersTest, TrustMonthlyReturnsCountTheFundsMembers)
     EXPECT_EQ(six.formulas.value(QStringLiteral("REJ_EMP")).toInt(), 1);
     EXPECT_EQ(amount(six, "AC10"), 4166);
     expectRendered(six, {"FORM-6[FPF]", "Currency Period From 01-Apr-24 To 31-Mar-25", "4,166.00"});
+
+    // Mumbai picked: Form 4's rows are John's, its counts and Form 6 whole take no picked criteria.
+    const ReportJob mumbaiFour = FORM4IF_REGISTER(ctx(), request(june, {mumbai}));
+    EXPECT_EQ(employees(mumbaiFour), QList<int>{john});
+    const ReportJob pickedSix = FORM6FPF_REGISTER(ctx(), request(june, {mumbai}));
+    EXPECT_EQ(employees(pickedSix), employees(six));
+    EXPECT_GT(employees(six).size(), 1);
+    for (const auto& [count, n] : {std::pair{"LAST_EMP", 2}, {"JOIN_EMP", 1}, {"REJ_EMP", 1}}) {
+        EXPECT_EQ(mumbaiFour.formulas.value(QLatin1String(count)).toInt(), n) << count;
+        EXPECT_EQ(pickedSix.formulas.value(QLatin1String(count)).toInt(), n) << count;
+    }
 
     // A Mumbai user sees John alone, and none of Pune's movement.
     auto c = ctx();

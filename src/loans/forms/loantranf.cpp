@@ -617,6 +617,8 @@ void LOANTRANF::instalmentChanged()
     if (v != m_instalmentBefore && v > 0) {
         MNO_INSTALLMENT->setText(QString::number(loans::instalmentsFor(payroll::leadingNumber(MLOAN_AMT->text()), v)));
         m_countBefore = payroll::leadingNumber(MNO_INSTALLMENT->text());
+        // The number follows the instalment: it is closed until the form opens it again.
+        MNO_INSTALLMENT->setEnabled(false);
     }
     m_instalmentBefore = v;
 }
@@ -627,6 +629,7 @@ void LOANTRANF::countChanged()
     if (v != m_countBefore && v > 0) {
         MINSTALLMENT->setText(QString::number(loans::instalmentFor(payroll::leadingNumber(MLOAN_AMT->text()), v)));
         m_instalmentBefore = payroll::leadingNumber(MINSTALLMENT->text());
+        MINSTALLMENT->setEnabled(false);
     }
     m_countBefore = v;
 }

@@ -133,6 +133,7 @@ QString trappingProcedure(const QString& option, ReportMode mode)
         {QStringLiteral("OOVER_TIME"), QStringLiteral("OVER_TIME")},
         {QStringLiteral("OOTREG"), QStringLiteral("Overtime_Register")},
         {QStringLiteral("OGSLI_STATMENT"), QStringLiteral("GSLI_Statement")},
+        {QStringLiteral("OSUB_ACCOUNT"), QStringLiteral("Subscriber_Account")},
     };
     // The salary register and the CTC report trap their own on the report engine only.
     if (mode == ReportMode::Print && option == QLatin1String("OSALARY_REGISTER"))

@@ -220,6 +220,11 @@ void REPORTF::Subscriber_Account()
 {
     const SessionPtr current = session();
     const pftrust::AccountResult r = pftrust::subscriberAccounts(current->payroll, m_model.buildRequest(*current).employeeIds);
+    if (r.status == pftrust::AccountStatus::Failed) {
+        // A failure of the run is the standard error box of this procedure.
+        Messages::error(0, r.message, QStringLiteral("REPORTF"), QStringLiteral("Subscriber_Account"));
+        return;
+    }
     if (r.status != pftrust::AccountStatus::Done) {
         Messages::info(r.message);
         return;

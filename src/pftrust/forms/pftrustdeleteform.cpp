@@ -3,6 +3,7 @@
 #include "ui/widgethelpers.h"
 
 #include "foundation/common/messages.h"
+#include "ui/formguard.h"
 #include "pftrust/pftrustdeletion.h"
 #include "security/forms/currentrights.h"
 #include "ui/lookups.h"
@@ -121,6 +122,8 @@ void frmPF_TRUST_DELETE::deleteFromWorkbook()
         return;
     }
     try {
+        // The hourglass from the reading of the workbook to the end of the run.
+        const BusyPointer busy;
         const pftrust::DeletionResult read = pftrust::readDeletionWorkbook(session().payroll, file);
         // A workbook that cannot be read ends the run without a message (written to the log).
         if (read.status == pftrust::DeletionStatus::Failed) {

@@ -513,9 +513,10 @@ void PFOPNF::importPreviousYear()
             return pftrust::importOpeningsFromPreviousYear(session().payroll, previous);
         }();
         if (r.status == pftrust::ImportStatus::Done) {
-            // The members of the previous year that are no employee here are named first.
-            if (!r.refused.isEmpty())
-                Messages::info(refusedText(QString(), r.refused).mid(1));
+            // Each member of the previous year that is no employee here is told in turn, as
+            // the name box tells an unknown name.
+            for (qsizetype i = 0; i < r.refused.size(); ++i)
+                Messages::info(QStringLiteral("Invalid Employee..."));
             Messages::info(QStringLiteral("Successfully Import"));
         } else if (r.status == pftrust::ImportStatus::Failed) {
             Messages::plain(r.message);

@@ -304,7 +304,7 @@ PortalDetailResult readPortalDeclaration(const payroll::PayrollContext& ctx, con
     if (const std::optional<Regime> chosen = readRegime(d.values.value(QStringLiteral("TAX_REGIME")))) {
         if (const std::optional<TaxFormNames> names = taxFormNames(ctx.fyStart))
             d.values.insert(QStringLiteral("TAX_REGIME"), names->regimeText(regimeText(*chosen)));
-        if (rules.taxTables().offersChoice(ctx.fyStart)) {
+        if (declarationRegimeRule(rules.taxTables(), ctx.fyStart).choice) {
             const auto dob = ctx.db.row(QStringLiteral("SELECT DOB FROM EMP WHERE EMP_ID = ?"), {empId});
             regime.regime = *chosen;
             regime.limits = rules.limits(ctx.fyStart, *chosen, dob ? dob->value(0).toDate() : QDate());
@@ -342,13 +342,15 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
             codes.insert(r.value(0).toInt(), r.value(1).toString());
     }
 
+    // The first list is the open year's heads; worksheet 2 takes every 80D to 80U head of the
+    // company database.
     std::vector<InvestHead> single, chapter80D;
-    for (const InvestHead& h : readHeads(ctx.db, ctx.fyId)) {
+    for (const InvestHead& h : readHeads(ctx.db, ctx.fyId))
+        if (pageOf(h.section) != Page::Chapter80D && sectionOnFirstSheet(h.section))
+            single.push_back(h);
+    for (const InvestHead& h : readAllHeads(ctx.db))
         if (pageOf(h.section) == Page::Chapter80D)
             chapter80D.push_back(h);
-        else if (sectionOnFirstSheet(h.section))
-            single.push_back(h);
-    }
     sortHeadsByName(single);
     sortHeadsByName(chapter80D);
 
@@ -435,9 +437,10 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
             for (const auto& [month, row] : *rentIt) {
                 const int c = rentColumn(month);
                 writeAmount(sheets[2], r, c, row.value(2), QStringLiteral("Rent Paid ") + row.value(1).toDate().toString(QStringLiteral("MMMM-yy")));
-                sheets[2]->setText(r, c + 1, row.value(3).toString().trimmed());
-                sheets[2]->setText(r, c + 2, row.value(4).toString().trimmed());
-                sheets[2]->setText(r, c + 3, row.value(5).toString().trimmed());
+                // The portal's texts go in as held.
+                sheets[2]->setText(r, c + 1, row.value(3).toString());
+                sheets[2]->setText(r, c + 2, row.value(4).toString());
+                sheets[2]->setText(r, c + 3, row.value(5).toString());
             }
 
         const auto declIt = declarations.constFind(e.id);
@@ -459,7 +462,7 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
         if (anyInterest && !badInterest)
             sheets[4]->setNumber(r, kFirstValueColumn + 1, interest == 0 ? 0.0 : -interest);
         writeAmount(sheets[4], r, kLtcAmountColumn, declIt->value(5), QStringLiteral("LTC Amount"));
-        const QString remark = declIt->value(6).toString().trimmed();
+        const QString remark = declIt->value(6).toString();
         if (!remark.isEmpty())
             sheets[4]->setText(r, kLtcRemarkColumn, remark);
         // The regime the employee chose, for the savings import to keep on the tax record.
@@ -471,7 +474,7 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
     }
 
     try {
-        book.save(request.file);
+        book.saveXls(request.file);
     } catch (const workbook::WorkbookError& e) {
         out.status = PortalDeclStatus::Failed;
         out.message = e.text();

@@ -73,7 +73,7 @@ QString prepareYear(const PayrollContext& c, const tax::TaxTables& tables, tax::
     y.newTable = tables.year(Regime::New, c.fyStart);
     const std::optional<Regime> def = tables.defaultRegime(c.fyStart);
     if (!def || !y.oldTable)
-        return tax::noTableMessage(c.fyStart, y.newTable ? Regime::Old : (def ? *def : Regime::Old));
+        return def ? tax::noTableMessage(c.fyStart, Regime::Old) : tax::noTableMessage(c.fyStart);
     y.defaultRegime = *def;
     for (const std::optional<tax::YearTable>* t : {&y.oldTable, &y.newTable})
         if (const QString problem = *t ? tax::tableProblem(**t) : QString(); !problem.isEmpty())

@@ -87,13 +87,18 @@ payroll::PayrollContext atMonth(const payroll::PayrollContext& ctx, const QDate&
 
 // The WHERE of the employee-months whose wages are for the months from `first` to `last` (both
 // included), within the criteria and the user's locations.
-SqlFragment monthRows(const payroll::PayrollContext& ctx, const ReportRequest& r, const QDate& first, const QDate& last)
+SqlFragment monthRows(const payroll::PayrollContext& ctx, const SqlFragment& criteria, const QDate& first, const QDate& last)
 {
     SqlFragment f{kMonthRows, {}};
     f.sql += payroll::wagesMonthRows(ctx.db, QStringLiteral("VPF_ESI"), QStringLiteral("ATT"), first, last, f.params);
-    r.criteria.appendTo(f.sql, f.params);
+    criteria.appendTo(f.sql, f.params);
     reports::userLocationFilter(ctx).appendTo(f.sql, f.params);
     return f;
+}
+
+SqlFragment monthRows(const payroll::PayrollContext& ctx, const ReportRequest& r, const QDate& first, const QDate& last)
+{
+    return monthRows(ctx, r.criteria, first, last);
 }
 
 // A register without rows prints without detail lines.
@@ -446,12 +451,11 @@ ReportJob form12ARegister(const payroll::PayrollContext& ctx, const ReportReques
                                                      + QStringLiteral(" To ") + english(ctx.fyEnd, "dd-MMM-yy"));
     // The members' movement: those of last month who stayed, the month's joiners, last month's
     // leavers; the pension fund's members of last month (not past 58).
-    job.formulas.insert(QStringLiteral("LAST_EMP"), counted([&] { return returns::ReturnLastNoEmp4If(at, previousMonth, previous, r.criteria); }));
-    job.formulas.insert(QStringLiteral("LAST_EPS"),
-                        counted([&] { return returns::ReturnLastNoEmp(at, previousMonth, previous, r.criteria); }));
-    job.formulas.insert(QStringLiteral("JOIN_EMP"), counted([&] { return returns::ReturnJoined(at, r.criteria); }));
-    job.formulas.insert(QStringLiteral("REJ_EMP"),
-                        counted([&] { return returns::ReturnResigned(at, previousMonth, previous, {}, r.criteria); }));
+    // The counts take none of the picked criteria, only the user's locations.
+    job.formulas.insert(QStringLiteral("LAST_EMP"), counted([&] { return returns::ReturnLastNoEmp4If(at, previousMonth, previous, {}); }));
+    job.formulas.insert(QStringLiteral("LAST_EPS"), counted([&] { return returns::ReturnLastNoEmp(at, previousMonth, previous, {}); }));
+    job.formulas.insert(QStringLiteral("JOIN_EMP"), counted([&] { return returns::ReturnJoined(at, {}); }));
+    job.formulas.insert(QStringLiteral("REJ_EMP"), counted([&] { return returns::ReturnResigned(at, previousMonth, previous, {}, {}); }));
     return job;
 }
 
@@ -607,11 +611,11 @@ ReportJob form4IFRegister(const payroll::PayrollContext& ctx, const ReportReques
     returns::ReturnPFApplicableQuery(at, QStringLiteral("VPF_ESI")).appendTo(rows.sql, rows.params);
     ReportJob job = memberJob(at, r, "PFDLIS", rows, QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID"));
     job.title = QStringLiteral("FORM-4[IF]");
-    // The insurance fund's movement: last month's members who stayed, the month's joiners and leavers.
-    job.formulas.insert(QStringLiteral("LAST_EMP"),
-                        counted([&] { return returns::ReturnLastNoEmp4If(at, previousMonth, previous, r.criteria); }));
+    // The insurance fund's movement: last month's members who stayed, the month's joiners and
+    // leavers, within the user's locations whatever criteria are picked.
+    job.formulas.insert(QStringLiteral("LAST_EMP"), counted([&] { return returns::ReturnLastNoEmp4If(at, previousMonth, previous, {}); }));
     job.formulas.insert(QStringLiteral("JOIN_EMP"), counted([&] { return returns::ReturnJoinedPFTrust(at, false, m); }));
-    job.formulas.insert(QStringLiteral("REJ_EMP"), counted([&] { return returns::ReturnResigned(at, m, previous, {}, r.criteria); }));
+    job.formulas.insert(QStringLiteral("REJ_EMP"), counted([&] { return returns::ReturnResigned(at, m, previous, {}, {}); }));
     job.formulas.insert(QStringLiteral("MM"), m.month());
     job.formulas.insert(QStringLiteral("YYYY"), m.year());
     setAccounts(job, monthAmounts(at, r, m));
@@ -632,14 +636,15 @@ ReportJob form6FPFRegister(const payroll::PayrollContext& ctx, const ReportReque
     const payroll::PayrollContext& at = mr.at;
     const returns::PreviousYear& previous = mr.previous;
     currentFigures(at, m, m, true);
-    // The pension fund's members of the month (not past 58), within the user's locations.
-    SqlFragment rows = monthRows(at, r, m, m);
+    // The pension fund's members of the month (not past 58), within the user's locations; the
+    // picked criteria narrow neither the rows nor the counts.
+    SqlFragment rows = monthRows(at, SqlFragment{}, m, m);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("VPF_ESI")).appendTo(rows.sql, rows.params);
     returns::Return58YearsOldQuery(at, QStringLiteral("VPF_ESI"), m).appendTo(rows.sql, rows.params);
     ReportJob job = memberJob(at, r, "FORM6FPF", rows, QStringLiteral(" ORDER BY EMP.EMP_CODE, EMP.EMP_ID"));
     job.title = QStringLiteral("FORM-6[FPF]");
     // Opening: last month's pension fund members less those who left the fund in it.
-    const int lastMembers = counted([&] { return returns::ReturnLastNoEmp(at, previousMonth, previous, r.criteria); });
+    const int lastMembers = counted([&] { return returns::ReturnLastNoEmp(at, previousMonth, previous, {}); });
     const int leftLastMonth = lastMembers == 0 ? 0 : counted([&] {
         return returns::ReturnResigned6FPF(at, previousMonth, previous,
                                            returns::ReturnPFApplicableQueryPreviousMonth(at, QStringLiteral("EMP"), previous));

@@ -299,7 +299,7 @@ LinesResult newChallanLines(const PayrollContext& ctx, const TaxTables& tables, 
         }
         if (!defaultRegime) {
             out.ok = false;
-            out.message = noTableMessage(ctx.fyStart, Regime::Old);
+            out.message = noTableMessage(ctx.fyStart);
             out.lines.clear();
             return out;
         }

@@ -206,12 +206,10 @@ DeclarationResult saveDeclaration(const payroll::PayrollContext& ctx, const Decl
     const std::vector<QDate> months = yearMonths(ctx.fyStart);
     db::Transaction tx(db);
     // FORM16: the declared columns only.
+    // The house-property total as the form holds it: it follows the lenders' amounts only when
+    // a lender box is left.
     const DeclaredIncome& i = d.income;
-    double house = 0;
-    for (double a : i.lenderAmount)
-        house += a;
-    const bool anyLender = std::any_of(i.lenderAmount.begin(), i.lenderAmount.end(), [](double a) { return a != 0; });
-    const double houseIncome = anyLender ? house : i.houseIncome;
+    const double houseIncome = i.houseIncome;
     qint64 recordId = 0;
     if (const auto r = db.row(QStringLiteral("SELECT ID FROM FORM16 WHERE FY_ID = ? AND EMP_ID = ? ORDER BY ID"), {ctx.fyId, d.empId}))
         recordId = r->value(0).toLongLong();
@@ -234,7 +232,7 @@ DeclarationResult saveDeclaration(const payroll::PayrollContext& ctx, const Decl
     for (const RentMonth& m : d.rent) {
         if (std::find(months.begin(), months.end(), m.month) == months.end())
             continue;
-        const db::Params values{m.amount, text(m.cityType.trimmed().toUpper()), text(m.landlordName), text(m.landlordPan.trimmed().toUpper())};
+        const db::Params values{m.amount, text(m.cityType), text(m.landlordName), text(m.landlordPan.trimmed().toUpper())};
         if (const auto r = db.row(QStringLiteral("SELECT ID FROM RENT WHERE FY_ID = ? AND EMP_ID = ? AND MONTH = ? ORDER BY ID"),
                                   {ctx.fyId, d.empId, m.month}))
             db.exec(QStringLiteral("UPDATE RENT SET AMOUNT = ?, CITY_TYPE = ?, LANDLORD_NAME = ?, LANDLORD_PAN = ? WHERE ID = ?"),

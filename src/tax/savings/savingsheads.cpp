@@ -85,6 +85,14 @@ std::vector<InvestHead> readHeads(const db::Database& db, int fyId)
     return out;
 }
 
+std::vector<InvestHead> readAllHeads(const db::Database& db)
+{
+    std::vector<InvestHead> out;
+    for (const QSqlRecord& r : db.rows(QLatin1String(kHeadSelect) + QStringLiteral("ORDER BY INVESTH.ID")))
+        out.push_back(headOf(r));
+    return out;
+}
+
 std::optional<InvestHead> readHead(const db::Database& db, int fyId, int id)
 {
     const auto r = db.row(QLatin1String(kHeadSelect) + QStringLiteral("WHERE INVESTH.FY_ID = ? AND INVESTH.ID = ?"), {fyId, id});
@@ -143,12 +151,12 @@ HeadResult saveHead(const db::Database& db, int fyId, const HeadEntry& e)
     if (e.id > 0 && db.row(QStringLiteral("SELECT ID FROM INVESTH WHERE FY_ID = ? AND ID = ?"), {fyId, e.id})) {
         db.exec(QStringLiteral("UPDATE INVESTH SET INVESTH = ?, INVESTH_REMARK = ?, SECTION = ?, MAX_LIMIT = ?, SRNO = ?, EDPS_ID = ? "
                                "WHERE FY_ID = ? AND ID = ?"),
-                {name, e.remark.trimmed(), section, limit.value, seq, edpsId, fyId, e.id});
+                {name, e.remark, section, limit.value, seq, edpsId, fyId, e.id});
         id = e.id;
     } else {
         id = int(db.insert(QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, INVESTH_REMARK, SECTION, MAX_LIMIT, SRNO, EDPS_ID, RESERVE) "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
-                           {fyId, name, e.remark.trimmed(), section, limit.value, seq, edpsId}));
+                           {fyId, name, e.remark, section, limit.value, seq, edpsId}));
     }
     tx.commit();
     return {true, {}, id};

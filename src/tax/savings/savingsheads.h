@@ -37,6 +37,8 @@ struct InvestHead {
 
 // The heads of the year, by section and sequence.
 std::vector<InvestHead> readHeads(const db::Database& db, int fyId);
+// Every head the company database holds, of whichever year, in the order of their ids.
+std::vector<InvestHead> readAllHeads(const db::Database& db);
 std::optional<InvestHead> readHead(const db::Database& db, int fyId, int id);
 
 // The salary heads a head of the section may link to: deduction heads, or earning heads for

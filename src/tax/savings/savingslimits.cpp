@@ -84,6 +84,17 @@ bool regimeIgnoresSection(const SectionLimits& l, const QString& section)
     return l.withdrawn.contains(QLatin1String("chapter_via"));
 }
 
+RegimeRule declarationRegimeRule(const TaxTables& tables, const QDate& fyStart)
+{
+    const RegimeRule own = tables.regimeRule(fyStart);
+    if (own.defaultRegime || !fyStart.isValid())
+        return own;
+    for (int back = 1; back <= 5; ++back)
+        if (const RegimeRule earlier = tables.regimeRule(fyStart.addYears(-back)); earlier.defaultRegime)
+            return earlier;
+    return own;
+}
+
 bool regimeIgnoresRent(const SectionLimits& l)
 {
     return l.withdrawn.contains(QLatin1String("hra"));

@@ -51,6 +51,12 @@ private:
     statutory::Table m_savings;
 };
 
+// What the year makes of an employee's choice of regime on the savings screens, the savings
+// workbook and the portal's declarations. A year whose income-tax tables are not yet in the
+// program keeps the rule of the latest year before it that has tables: the choice stays open and
+// the law's default (the new regime) applies where the employee made none.
+RegimeRule declarationRegimeRule(const TaxTables& tables, const QDate& fyStart);
+
 // A section is in force in the year: 80CCF, 80CCG and 80TTB only in the years their ceiling is
 // above 0; every other section always.
 bool sectionInForce(const SectionLimits& l, const QString& section);

@@ -502,7 +502,7 @@ EmployeeRegime employeeRegime(const payroll::PayrollContext& ctx, const SavingsR
 {
     EmployeeRegime out;
     const auto rec = ctx.db.row(QStringLiteral("SELECT TAX_REGIME FROM FORM16 WHERE FY_ID = ? AND EMP_ID = ? ORDER BY ID"), {ctx.fyId, empId});
-    out.regime = rules.taxTables().regimeOf(ctx.fyStart, rec ? rec->value(0).toString() : QString()).value_or(Regime::Old);
+    out.regime = declarationRegimeRule(rules.taxTables(), ctx.fyStart).of(rec ? rec->value(0).toString() : QString()).value_or(Regime::Old);
     const auto dob = ctx.db.row(QStringLiteral("SELECT DOB FROM EMP WHERE EMP_ID = ?"), {empId});
     out.limits = rules.limits(ctx.fyStart, out.regime, dob ? dob->value(0).toDate() : QDate());
     return out;
@@ -524,7 +524,7 @@ bool SavingsEntryModel::load(const payroll::PayrollContext& ctx, const SavingsRu
     const EmployeeRegime er = employeeRegime(ctx, rules, empId);
     m_regime = er.regime;
     m_limits = er.limits;
-    m_regimeChoice = rules.taxTables().offersChoice(ctx.fyStart);
+    m_regimeChoice = declarationRegimeRule(rules.taxTables(), ctx.fyStart).choice;
     // Save keeps a choice once one is made; until then the year's default goes on applying.
     m_d.regime = std::nullopt;
     for (auto& p : m_pages)
@@ -644,18 +644,24 @@ QString SavingsEntryModel::setField(Field f, const QString& text)
     double* a = amountField(f);
     if (!a)
         return {};
-    const bool lender = f == Field::LenderAmount1 || f == Field::LenderAmount2 || f == Field::LenderAmount3 || f == Field::LenderAmount4;
     // Every amount of the page takes its sign: a loss is typed as -10000.
     const Amount v = readAmount(text, fieldCaption(f), true);
     if (!v.ok)
         return v.error;
     *a = v.value;
-    if (lender) {
-        double sum = 0;
-        for (double x : m_d.income.lenderAmount)
-            sum += x;
-        m_d.income.houseIncome = sum;
-    }
+    return {};
+}
+
+QString SavingsEntryModel::lenderAmountLeft(Field f, const QString& text)
+{
+    if (f != Field::LenderAmount1 && f != Field::LenderAmount2 && f != Field::LenderAmount3 && f != Field::LenderAmount4)
+        return setField(f, text);
+    if (QString refusal = setField(f, text); !refusal.isEmpty())
+        return refusal;
+    double sum = 0;
+    for (double x : m_d.income.lenderAmount)
+        sum += x;
+    m_d.income.houseIncome = sum;
     return {};
 }
 

@@ -173,6 +173,9 @@ public:
 
     // The first tab's figures: a refusal naming the field, or blank when taken.
     QString setField(Field field, const QString& text);
+    // Leaving a lender's amount box: the amount is taken and the house-property total becomes
+    // the four lenders' amounts added up. Only this sets the total; a save stores it as it stands.
+    QString lenderAmountLeft(Field field, const QString& text);
     QString fieldText(Field field) const;
     void setPreviousEmployerEffects(bool on) { m_d.income.prvEmpYN = on; }
     // Income less exemption of the previous employer, proposed as its taxable income.

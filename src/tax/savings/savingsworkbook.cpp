@@ -85,11 +85,19 @@ QString key(const QString& s)
     return s.trimmed().toUpper();
 }
 
-// Heads on worksheet 1 (one amount each) and worksheet 2 (80D to 80U), by name.
+// Heads on worksheet 1 (one amount each: the 80C group and Section 10) and worksheet 2 (80D to
+// 80U), by name; the heads of other sections travel on neither.
 void splitHeads(const std::vector<InvestHead>& all, std::vector<InvestHead>& single, std::vector<InvestHead>& chapter80D)
 {
-    for (const InvestHead& h : all)
-        (pageOf(h.section) == Page::Chapter80D ? chapter80D : single).push_back(h);
+    static const QStringList firstSheet{QStringLiteral("80C"),    QStringLiteral("80CCC"),     QStringLiteral("80CCF"),
+                                        QStringLiteral("80CCG"),  QStringLiteral("80CCD2"),    QStringLiteral("80CCD(1B)"),
+                                        QStringLiteral("Section-10")};
+    for (const InvestHead& h : all) {
+        if (pageOf(h.section) == Page::Chapter80D)
+            chapter80D.push_back(h);
+        else if (firstSheet.contains(sectionCode(h.section)))
+            single.push_back(h);
+    }
     auto byName = [](const InvestHead& a, const InvestHead& b) { return key(a.name) < key(b.name); };
     std::stable_sort(single.begin(), single.end(), byName);
     std::stable_sort(chapter80D.begin(), chapter80D.end(), byName);
@@ -140,12 +148,14 @@ std::array<workbook::Worksheet*, 5> startSavingsLayout(workbook::WorkbookWriter&
 
 namespace {
 
-// The layout of the open year: its heads split by worksheet, the perquisites and the months.
+// The layout of the open year: the heads split by worksheet, the perquisites and the months. The
+// export takes every head of their sections that the company database holds (`everyYear`); the
+// blank workbook the open year's.
 std::array<workbook::Worksheet*, 5> startYearLayout(const payroll::PayrollContext& ctx, workbook::WorkbookWriter& book,
                                                    std::vector<InvestHead>& single, std::vector<InvestHead>& chapter80D,
-                                                   std::vector<std::pair<int, QString>>& perks)
+                                                   std::vector<std::pair<int, QString>>& perks, bool everyYear)
 {
-    splitHeads(readHeads(ctx.db, ctx.fyId), single, chapter80D);
+    splitHeads(everyYear ? readAllHeads(ctx.db) : readHeads(ctx.db, ctx.fyId), single, chapter80D);
     perks = perquisiteList(ctx.db);
     return startSavingsLayout(book, single, chapter80D, perks, yearMonths(ctx.fyStart));
 }
@@ -156,7 +166,7 @@ void writeSavingsTemplate(const payroll::PayrollContext& ctx, workbook::Workbook
 {
     std::vector<InvestHead> single, chapter80D;
     std::vector<std::pair<int, QString>> perks;
-    const std::array<workbook::Worksheet*, 5> sheets = startYearLayout(ctx, book, single, chapter80D, perks);
+    const std::array<workbook::Worksheet*, 5> sheets = startYearLayout(ctx, book, single, chapter80D, perks, false);
     const int lastColumn[5] = {kFirstValueColumn + std::max(0, int(single.size()) - 1),
                                kFirstValueColumn + std::max(0, 3 * int(chapter80D.size()) - 1), rentColumn(11) + 3,
                                kFirstValueColumn + std::max(0, 3 * int(perks.size()) - 1), kRegimeColumn};
@@ -175,7 +185,7 @@ void sortHeadsByName(std::vector<InvestHead>& heads)
 
 QString exportFileName(const QString& userName)
 {
-    return QDir(paths::userOutputFolder(userName)).filePath(QStringLiteral("WKINVEST.xlsx"));
+    return QDir(paths::userOutputFolder(userName)).filePath(QStringLiteral("WKINVEST.XLS"));
 }
 
 QString markedFileName(const QString& userName)
@@ -198,7 +208,7 @@ ExportResult exportSavings(const payroll::PayrollContext& ctx, const ExportReque
     std::vector<InvestHead> single, chapter80D;
     std::vector<std::pair<int, QString>> perks;
     workbook::WorkbookWriter book;
-    const std::array<workbook::Worksheet*, 5> sheets = startYearLayout(ctx, book, single, chapter80D, perks);
+    const std::array<workbook::Worksheet*, 5> sheets = startYearLayout(ctx, book, single, chapter80D, perks, true);
     const std::vector<QDate> months = yearMonths(ctx.fyStart);
 
     // The year's rows, each table read once.
@@ -224,72 +234,86 @@ ExportResult exportSavings(const payroll::PayrollContext& ctx, const ExportReque
             records.insert(r.value(0).toInt(), r);
     // The choice of regime kept for each employee, in a year that offers one; none kept travels
     // as an empty cell, so that the year's default goes on applying.
-    const bool regimeChoice = TaxTables::load().offersChoice(ctx.fyStart);
+    const bool regimeChoice = declarationRegimeRule(TaxTables::load(), ctx.fyStart).choice;
 
 
-    for (size_t n = 0; n < emps.size(); ++n) {
-        const Employee& e = emps[n];
-        if (request.progress)
-            request.progress(int(n) + 1, int(emps.size()));
-        for (int s = 0; s < 5; ++s) {
-            const int row = firstDataRow(s + 1) + int(n);
-            sheets[s]->setText(row, 1, e.code);
-            sheets[s]->setText(row, 2, e.name);
-        }
-        const auto& saved = saving.value(e.id);
-        const int r1 = firstDataRow(1) + int(n), r = firstDataRow(2) + int(n);
-        for (size_t k = 0; k < single.size(); ++k)
-            if (saved.contains(single[k].id))
-                sheets[0]->setNumber(r1, kFirstValueColumn + int(k), saved[single[k].id].value(2).toDouble());
-        for (size_t k = 0; k < chapter80D.size(); ++k)
-            if (saved.contains(chapter80D[k].id)) {
-                const QSqlRecord& s = saved[chapter80D[k].id];
-                const int c = kFirstValueColumn + 3 * int(k);
-                sheets[1]->setNumber(r, c, s.value(3).toDouble());
-                sheets[1]->setNumber(r, c + 1, s.value(4).toDouble());
-                sheets[1]->setNumber(r, c + 2, s.value(2).toDouble());
-            }
-        const auto& rents = rent.value(e.id);
-        for (int m = 0; m < 12; ++m) {
-            const auto it = rents.find(months[size_t(m)]);
-            if (it == rents.end())
-                continue;   // a month without a row leaves its own block empty; no later month moves into it
-            const int c = rentColumn(m);
-            sheets[2]->setNumber(r, c, it->value(2).toDouble());
-            sheets[2]->setText(r, c + 1, it->value(3).toString());
-            sheets[2]->setText(r, c + 2, it->value(4).toString());
-            sheets[2]->setText(r, c + 3, it->value(5).toString());
-        }
-        const auto& perkLines = lines.value(e.id);
-        for (size_t k = 0; k < perks.size(); ++k) {
-            const auto it = perkLines.find(perks[k].first);
-            if (it == perkLines.end())
-                continue;
-            const int c = kFirstValueColumn + 3 * int(k);
-            sheets[3]->setNumber(r, c, it->value(2).toDouble());
-            sheets[3]->setNumber(r, c + 1, it->value(3).toDouble());
-            sheets[3]->setNumber(r, c + 2, it->value(4).toDouble());
-        }
-        if (regimeChoice && records.contains(e.id))
-            if (const std::optional<Regime> kept = readRegime(records[e.id].value(QStringLiteral("TAX_REGIME")).toString()))
-                sheets[4]->setText(r, kRegimeColumn, regimeWord(*kept));
-        if (records.contains(e.id)) {
-            const QSqlRecord& f = records[e.id];
-            for (int k = 0; k < incomeColumns().size(); ++k) {
-                const int c = kFirstValueColumn + k;
-                const QVariant v = f.value(k + 1);
-                const ColumnKind kind = incomeKind(incomeColumns()[k]);
-                if (kind == ColumnKind::Name || kind == ColumnKind::Pan) {
-                    if (!v.toString().isEmpty())
-                        sheets[4]->setText(r, c, v.toString());
-                } else {
-                    sheets[4]->setNumber(r, c, v.toDouble());
+    // One worksheet after the other, each over every employee; the progress counts the
+    // employees of each worksheet.
+    for (int sheet = 0; sheet < 5; ++sheet)
+        for (size_t n = 0; n < emps.size(); ++n) {
+            const Employee& e = emps[n];
+            if (request.progress)
+                request.progress(int(n) + 1, int(emps.size()));
+            const int r1 = firstDataRow(1) + int(n), r = firstDataRow(2) + int(n);
+            sheets[size_t(sheet)]->setText(sheet == 0 ? r1 : r, 1, e.code);
+            sheets[size_t(sheet)]->setText(sheet == 0 ? r1 : r, 2, e.name);
+            const auto& saved = saving.value(e.id);
+            switch (sheet) {
+            case 0:
+                for (size_t k = 0; k < single.size(); ++k)
+                    if (saved.contains(single[k].id))
+                        sheets[0]->setNumber(r1, kFirstValueColumn + int(k), saved[single[k].id].value(2).toDouble());
+                break;
+            case 1:
+                for (size_t k = 0; k < chapter80D.size(); ++k)
+                    if (saved.contains(chapter80D[k].id)) {
+                        const QSqlRecord& s = saved[chapter80D[k].id];
+                        const int c = kFirstValueColumn + 3 * int(k);
+                        sheets[1]->setNumber(r, c, s.value(3).toDouble());
+                        sheets[1]->setNumber(r, c + 1, s.value(4).toDouble());
+                        sheets[1]->setNumber(r, c + 2, s.value(2).toDouble());
+                    }
+                break;
+            case 2: {
+                const auto& rents = rent.value(e.id);
+                for (int m = 0; m < 12; ++m) {
+                    const auto it = rents.find(months[size_t(m)]);
+                    if (it == rents.end())
+                        continue;   // a month without a row leaves its own block empty; no later month moves into it
+                    const int c = rentColumn(m);
+                    sheets[2]->setNumber(r, c, it->value(2).toDouble());
+                    sheets[2]->setText(r, c + 1, it->value(3).toString());
+                    sheets[2]->setText(r, c + 2, it->value(4).toString());
+                    sheets[2]->setText(r, c + 3, it->value(5).toString());
                 }
+                break;
+            }
+            case 3: {
+                const auto& perkLines = lines.value(e.id);
+                for (size_t k = 0; k < perks.size(); ++k) {
+                    const auto it = perkLines.find(perks[k].first);
+                    if (it == perkLines.end())
+                        continue;
+                    const int c = kFirstValueColumn + 3 * int(k);
+                    sheets[3]->setNumber(r, c, it->value(2).toDouble());
+                    sheets[3]->setNumber(r, c + 1, it->value(3).toDouble());
+                    sheets[3]->setNumber(r, c + 2, it->value(4).toDouble());
+                }
+                break;
+            }
+            default:
+                if (regimeChoice && records.contains(e.id))
+                    if (const std::optional<Regime> kept = readRegime(records[e.id].value(QStringLiteral("TAX_REGIME")).toString()))
+                        sheets[4]->setText(r, kRegimeColumn, regimeWord(*kept));
+                if (records.contains(e.id)) {
+                    const QSqlRecord& f = records[e.id];
+                    for (int k = 0; k < incomeColumns().size(); ++k) {
+                        const int c = kFirstValueColumn + k;
+                        const QVariant v = f.value(k + 1);
+                        const ColumnKind kind = incomeKind(incomeColumns()[k]);
+                        if (kind == ColumnKind::Name || kind == ColumnKind::Pan) {
+                            if (!v.toString().isEmpty())
+                                sheets[4]->setText(r, c, v.toString());
+                        } else {
+                            sheets[4]->setNumber(r, c, v.toDouble());
+                        }
+                    }
+                }
+                break;
             }
         }
-    }
     try {
-        book.save(request.file);
+        book.saveXls(request.file);
     } catch (const workbook::WorkbookError& e) {
         return {WorkbookStatus::Failed, 0, e.text()};
     }
@@ -639,7 +663,7 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
     const std::optional<double> lossLimit = houseLossLimit(ctx.fyStart);
     {
         const workbook::Sheet& s = book.sheets()[4];
-        const RegimeRule regimeRule = TaxTables::load().regimeRule(ctx.fyStart);
+        const RegimeRule regimeRule = declarationRegimeRule(TaxTables::load(), ctx.fyStart);
         rowsOf(s, 5, [&](int row) {
             const int emp = employeeOf(s, 5, row);
             bool bad = false;

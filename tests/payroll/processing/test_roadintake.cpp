@@ -669,7 +669,7 @@ TEST_P(NoTaxTableIntakeTest, EveryRunOfTheYearSaysThatThereIsNoTable)
     db().execute(QStringLiteral("INSERT INTO FORM16 (FY_ID, EMP_ID) VALUES (20272028, ?)"), {high});
     PayrollContext april = context(QDate(2027, 4, 1));
     april.settings.setText(Setting::UpdateTDSAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
-    const QString said = QStringLiteral("TDS was not taken into the month: ") + tax::noTableMessage(QDate(2027, 4, 1), tax::Regime::Old);
+    const QString said = QStringLiteral("TDS was not taken into the month: ") + tax::noTableMessage(QDate(2027, 4, 1));
     for (const char* run : {"first run", "second run"}) {
         SCOPED_TRACE(run);
         test::RoadShown shown;

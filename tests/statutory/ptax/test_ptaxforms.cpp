@@ -4,6 +4,8 @@
 #include "core/payrollcontextbuilder.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include <QLineEdit>
@@ -37,6 +39,26 @@ protected:
     qint64 state = 0, location = 0;
     std::unique_ptr<PTAXF> list;
 };
+
+// Enter in a box of the slab dialog moves on as Tab does: it never presses Save.
+TEST_P(PtaxFormTest, EnterInTheSlabDialogMovesOnAndSavesNothing)
+{
+    onModal<PTAX2F>([this](PTAX2F& f) {
+        f.MFAMOUNT->setText(QStringLiteral("1"));
+        f.MTAMOUNT->setText(QStringLiteral("7500"));
+        f.MPTAMOUNT->setText(QStringLiteral("0"));
+        for (QLineEdit* box : {f.MFAMOUNT, f.MTAMOUNT, f.MPTAMOUNT}) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(box, &enter);
+        }
+        EXPECT_EQ(f.DataGrid1->model()->rowCount(), 0);
+        f.MFAMOUNT->setText(QStringLiteral("1"));
+        f.cmdSave->click();
+        EXPECT_EQ(f.DataGrid1->model()->rowCount(), 1);
+    });
+    list->Command2->click();
+    EXPECT_EQ(stateSlabs(), 1);
+}
 
 TEST_P(PtaxFormTest, EditSavesSlabsAndUpdateReachesTheLocation)
 {

@@ -60,6 +60,7 @@ TEST_P(DeclarationsTest, SaveAndReadBack)
     d.perks[0].value = 5000;
     d.perks[0].recovered = 7000;                                // never a negative taxable amount
     d.income.lenderAmount = {-150000, -50000, 0, 0};
+    d.income.houseIncome = -200000;                             // the total the form set on leaving the lender boxes
     d.income.lenderName[0] = QStringLiteral("  State Bank  ");
     d.income.lenderPan[0] = QStringLiteral("AAACS1234K");
     d.income.exIncome = 500000;
@@ -79,7 +80,7 @@ TEST_P(DeclarationsTest, SaveAndReadBack)
     EXPECT_DOUBLE_EQ(b.rent[11].amount, 12000);
     EXPECT_EQ(b.rent[11].landlordPan, QStringLiteral("ABCPE1234F"));
     EXPECT_DOUBLE_EQ(b.perks[0].taxable, 0);
-    EXPECT_DOUBLE_EQ(b.income.houseIncome, -200000);            // the lenders' amounts added up
+    EXPECT_DOUBLE_EQ(b.income.houseIncome, -200000);
     EXPECT_EQ(b.income.lenderName[0], QStringLiteral("State Bank"));
     EXPECT_DOUBLE_EQ(b.income.exTaxable, 400000);
     EXPECT_TRUE(b.income.prvEmpYN);
@@ -214,6 +215,7 @@ TEST_P(DeclarationsTest, ARefusedRentNamesTheTabAndTheMonth)
         d.rent[i].landlordPan = QStringLiteral("ABCPE1234F");
     }
     d.rent[9].cityType = QStringLiteral("X");
+    d.rent[8].cityType = QStringLiteral("metro ");   // as the grid shows it
     Declaration noPan = d;
     noPan.rent[0].landlordPan.clear();
     const DeclarationResult r = save(noPan);
@@ -227,6 +229,7 @@ TEST_P(DeclarationsTest, ARefusedRentNamesTheTabAndTheMonth)
     EXPECT_EQ(saved.status, DeclarationStatus::Done) << saved.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE AMOUNT = 20000")), 12);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE CITY_TYPE = 'X' AND MONTH = ?"), {d.rent[9].month}), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CITY_TYPE FROM RENT WHERE MONTH = ?"), {d.rent[8].month}).toString(), QStringLiteral("metro "));
 }
 
 TEST_P(DeclarationsTest, EmployeesOutsideTheUsersLocationsAreNeitherShownNorSaved)

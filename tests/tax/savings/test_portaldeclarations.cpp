@@ -249,20 +249,21 @@ protected:
         PortalDeclarationTest::SetUp();
         if (IsSkipped())
             return;
+        // The previous year's heads were made first, as a company's years come.
+        oldPpf = investHead(kFy25, QStringLiteral("PPF"), QStringLiteral("80C"));
+        oldMediclaim = investHead(kFy25, QStringLiteral("Mediclaim"), QStringLiteral("80D To 80U"));
         ppf = investHead(kFy26, QStringLiteral("PPF"), QStringLiteral("80C"));
         lta = investHead(kFy26, QStringLiteral("Leave Travel"), QStringLiteral("Section-10"));
         nps = investHead(kFy26, QStringLiteral("NPS Own"), QStringLiteral("80CCD(1B)"));
         mediclaim = investHead(kFy26, QStringLiteral("Mediclaim"), QStringLiteral("80D To 80U"), 25000);
         eduLoan = investHead(kFy26, QStringLiteral("Education Loan"), QStringLiteral("80D To 80U"));
         donation = investHead(kFy26, QStringLiteral("Donation"), QStringLiteral("80D To 80U"));
-        oldPpf = investHead(kFy25, QStringLiteral("PPF"), QStringLiteral("80C"));
-        oldMediclaim = investHead(kFy25, QStringLiteral("Mediclaim"), QStringLiteral("80D To 80U"));
 
         for (int emp : {asha, bina, chet, dev, 9999})
             portalEmp(QStringLiteral("PQR"), emp, QStringLiteral("Portal %1").arg(emp), emp == dev ? QDate(2025, 1, 31) : QDate());
         portalEmp(QStringLiteral("XYZ"), asha, QStringLiteral("Other Company Asha"));
         decl(QStringLiteral("PQR"), asha, QStringLiteral("HOUSE_INT_AMT1, HOUSE_INT_AMT2, HOUSE_INT_AMT4, LTC_AMT, LTC_REMARK"),
-             {100000, 50000, 25000, 18000, QStringLiteral("Trip to Kochi")});
+             {100000, 50000, 25000, 18000, QStringLiteral(" Trip to Kochi ")});
         decl(QStringLiteral("PQR"), bina);
         decl(QStringLiteral("PQR"), chet);
         decl(QStringLiteral("PQR"), dev);
@@ -291,6 +292,13 @@ protected:
 
 TEST_P(PortalExportTest, WritesTheSavingsLayoutCellByCell)
 {
+    // Era is on the portal but declared nothing: she is not listed.
+    const int era = employee(QStringLiteral("ERA00005"), QDate(1992, 2, 2));
+    portalEmp(QStringLiteral("PQR"), era, QStringLiteral("Portal Era"));
+    // The portal's texts travel as held, blanks and letter case included.
+    portalDb.exec(QStringLiteral("INSERT INTO DECLRENT (COMPANY_CODE, EMP_ID, MONTH, AMOUNT, CITY_TYPE, LANDLORD_NAME, LANDLORD_PAN) "
+                                 "VALUES ('PQR', ?, ?, 9000, ' n ', ' Sita Devi ', 'bcdpf2345g ')"),
+                  {bina, QDate(2026, 6, 1)});
     const QString out = file("portal.xlsx");
     const PortalExportResult r = exportPortalDeclarations(ctxFor(2026), portalDb, {out, true});
     ASSERT_EQ(r.status, PortalDeclStatus::Done) << r.message.toStdString() << "";
@@ -317,17 +325,21 @@ TEST_P(PortalExportTest, WritesTheSavingsLayoutCellByCell)
         {&s1, "A3", QStringLiteral("BINA0002")}, {&s1, "I3", 20000.0}, {&s1, "J3", {}},
         {&s1, "A4", QStringLiteral("CHET0003")}, {&s1, "J4", 9000.0}, {&s1, "A5", {}},
         // Worksheet 2: 80D to 80U by name, each amount in its head's first column.
+        // Every 80D to 80U head of the company database, of whichever year: 2025-26's Mediclaim
+        // (made first) before 2026-27's.
         {&s2, "I1", QStringLiteral("DONATION")}, {&s2, "L1", QStringLiteral("EDUCATION LOAN")}, {&s2, "O1", QStringLiteral("MEDICLAIM")},
-        {&s2, "R1", {}}, {&s2, "A3", QStringLiteral("ASHA0001")}, {&s2, "I3", 6000.0}, {&s2, "J3", {}}, {&s2, "L3", {}}, {&s2, "O3", 30000.0},
+        {&s2, "R1", QStringLiteral("MEDICLAIM")}, {&s2, "U1", {}}, {&s2, "A3", QStringLiteral("ASHA0001")}, {&s2, "I3", 6000.0},
+        {&s2, "J3", {}}, {&s2, "L3", {}}, {&s2, "O3", {}}, {&s2, "R3", 30000.0},
         // Worksheet 3: each month in its own block; the other year's and company's rows stay out.
         {&s3, "A3", QStringLiteral("ASHA0001")}, {&s3, "I3", {}}, {&s3, "M3", 12000.0}, {&s3, "N3", QStringLiteral("M")},
         {&s3, "O3", QStringLiteral("Ravi Kumar")}, {&s3, "P3", QStringLiteral("ABCPE1234F")}, {&s3, "Q3", {}}, {&s3, "U3", {}},
         {&s3, "BA3", 13000.0}, {&s3, "BD3", QStringLiteral("BCDPF2345G")}, {&s3, "A4", QStringLiteral("BINA0002")}, {&s3, "M4", {}},
+        {&s3, "Q4", 9000.0}, {&s3, "R4", QStringLiteral(" n ")}, {&s3, "S4", QStringLiteral(" Sita Devi ")}, {&s3, "T4", QStringLiteral("bcdpf2345g ")},
         // Worksheet 4 is not written.
         {&s4, "A3", {}},
         // Worksheet 5: the interest as a loss from house property, the leave travel after the imported columns.
         {&s5, "A3", QStringLiteral("ASHA0001")}, {&s5, "J3", -175000.0}, {&s5, "I3", {}}, {&s5, "R3", {}}, {&s5, "S3", {}},
-        {&s5, "AD3", 18000.0}, {&s5, "AE3", QStringLiteral("Trip to Kochi")}, {&s5, "J4", 0.0}, {&s5, "AD4", 0.0}, {&s5, "AE4", {}},
+        {&s5, "AD3", 18000.0}, {&s5, "AE3", QStringLiteral(" Trip to Kochi ")}, {&s5, "J4", 0.0}, {&s5, "AD4", 0.0}, {&s5, "AE4", {}},
         {&s5, "AD2", QStringLiteral("LTC Amount")},
     };
     for (const CellCase& c : cells) {

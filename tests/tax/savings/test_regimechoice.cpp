@@ -120,7 +120,7 @@ TEST_P(RegimeChoiceTest, AnEmployeeWhoOptedOutIsTaxedUnderTheOldRegime)
 }
 
 // The form offers the choice by the year: none before 2020-21, the old regime the default to
-// 2022-23, the new one from 2023-24. What the regime ignores follows the choice at once.
+// 2022-23, the new one from 2023-24 and in a year whose tables are not yet in the program. What the regime ignores follows the choice at once.
 TEST_P(RegimeChoiceTest, TheFormOffersTheChoiceTheYearHas)
 {
     struct Case {
@@ -132,7 +132,9 @@ TEST_P(RegimeChoiceTest, TheFormOffersTheChoiceTheYearHas)
     const Case cases[] = {{2019, false, tax::Regime::Old, "New (section 115BAC)"},
                           {2021, true, tax::Regime::Old, "New (section 115BAC)"},
                           {2024, true, tax::Regime::New, "New (section 115BAC)"},
-                          {2026, true, tax::Regime::New, "New (section 202)"}};
+                          {2026, true, tax::Regime::New, "New (section 202)"},
+                          // No income-tax table in the program yet: the law's default, the choice open.
+                          {2027, true, tax::Regime::New, "New (section 202)"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.year);
         const int fyId = c.year * 10000 + c.year + 1;

@@ -18,7 +18,7 @@ protected:
         e.maxLimit = limit;
         e.srno = srno;
         e.linkedHead = linked;
-        e.remark = QStringLiteral("On the portal");
+        e.remark = QStringLiteral(" On the portal ");
         return saveHead(db(), fyId, e);
     }
 };
@@ -61,7 +61,7 @@ TEST_P(SavingsHeadsTest, SavedHeadKeepsItsValuesAndYear)
     EXPECT_EQ(h->srno, 99);                     // a blank or 0 sequence comes after the numbered ones
     EXPECT_EQ(h->edpsId, pf);
     EXPECT_EQ(h->edpsName, QStringLiteral("PF"));
-    EXPECT_EQ(h->remark, QStringLiteral("On the portal"));
+    EXPECT_EQ(h->remark, QStringLiteral(" On the portal "));   // stored as typed
     EXPECT_FALSE(readHead(db(), kFy25, r.id));  // not a head of the other year
 
     // The same name in another year is no duplicate; a change keeps its own name.

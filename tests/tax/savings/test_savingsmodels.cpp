@@ -116,8 +116,8 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_TRUE(perks->setData(perks->index(0, 3), QStringLiteral("7000")));
     EXPECT_EQ(perks->data(perks->index(0, 4)).toString(), QString());   // never below 0
 
-    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount1, QStringLiteral("-1,50,000")).isEmpty());
-    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount2, QStringLiteral("-50000")).isEmpty());
+    EXPECT_TRUE(m.lenderAmountLeft(SavingsEntryModel::Field::LenderAmount1, QStringLiteral("-1,50,000")).isEmpty());
+    EXPECT_TRUE(m.lenderAmountLeft(SavingsEntryModel::Field::LenderAmount2, QStringLiteral("-50000")).isEmpty());
     EXPECT_DOUBLE_EQ(m.declaration().income.houseIncome, -200000);
     // Every amount of the income page takes its sign (a loss is -10000); a text that is no
     // number is refused by name.
@@ -253,8 +253,8 @@ TEST_P(SavingsModelsTest, TheHousePropertyLimitOfSetting62RefusesALossBeyondTwoL
         db().exec(QStringLiteral("UPDATE FORM16 SET HOUSE_INCOME = 0, HOUSE_INCOME1 = 0, HOUSE_INCOME2 = 0 WHERE EMP_ID = ?"), {emp});
         SavingsEntryModel m;
         ASSERT_TRUE(m.load(ctx, rules, emp));
-        ASSERT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount1, QStringLiteral("-1,50,000")).isEmpty());
-        ASSERT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount2, QLatin1String(c.second)).isEmpty());
+        ASSERT_TRUE(m.lenderAmountLeft(SavingsEntryModel::Field::LenderAmount1, QStringLiteral("-1,50,000")).isEmpty());
+        ASSERT_TRUE(m.lenderAmountLeft(SavingsEntryModel::Field::LenderAmount2, QLatin1String(c.second)).isEmpty());
         EXPECT_EQ(m.houseLimitRefusal(), c.refused ? QStringLiteral("-200000/- is Limit...") : QString());
         const DeclarationResult r = m.save(true);
         if (c.refused) {
@@ -267,6 +267,31 @@ TEST_P(SavingsModelsTest, TheHousePropertyLimitOfSetting62RefusesALossBeyondTwoL
                              m.declaration().income.houseIncome);
         }
     }
+}
+
+// The house-property total follows the lenders only when a lender box is left: a stored total
+// without lenders (as the savings import stores it) stays at an untouched save, and taking the
+// boxes again at the save does not add the lenders up.
+TEST_P(SavingsModelsTest, TheHousePropertyTotalFollowsTheLendersOnlyWhenALenderBoxIsLeft)
+{
+    db().exec(QStringLiteral("UPDATE FORM16 SET HOUSE_INCOME = -150000, HOUSE_INCOME1 = 0, HOUSE_INCOME2 = 0, HOUSE_INCOME3 = 0, "
+                             "HOUSE_INCOME4 = 0 WHERE EMP_ID = ?"),
+              {emp});
+    SavingsEntryModel m;
+    ASSERT_TRUE(m.load(context(2026), rules, emp));
+    EXPECT_EQ(m.houseIncomeText(), QStringLiteral("-150000"));
+    ASSERT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount1, QString()).isEmpty());   // the save takes every box
+    ASSERT_EQ(m.save(true).status, DeclarationStatus::Done);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), -150000);
+
+    // A lender amount taken at the save leaves the total; leaving its box sets the total.
+    ASSERT_TRUE(m.setField(SavingsEntryModel::Field::LenderAmount2, QStringLiteral("-20000")).isEmpty());
+    EXPECT_EQ(m.houseIncomeText(), QStringLiteral("-150000"));
+    ASSERT_TRUE(m.lenderAmountLeft(SavingsEntryModel::Field::LenderAmount2, QStringLiteral("-30000")).isEmpty());
+    EXPECT_EQ(m.houseIncomeText(), QStringLiteral("-30000"));
+    ASSERT_EQ(m.save(true).status, DeclarationStatus::Done);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), -30000);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT HOUSE_INCOME2 FROM FORM16 WHERE EMP_ID = ?"), {emp}), -30000);
 }
 
 TEST_P(SavingsModelsTest, TheNewRegimeSaysWhatItIgnores)

@@ -161,6 +161,29 @@ TEST_P(SavingsWorkbookTest, ExportThenImportGivesTheSameDeclarations)
               1);
 }
 
+// Worksheet 1 of the export holds the heads of 80C, 80CCC, 80CCF, 80CCG, 80CCD2, 80CCD(1B) and
+// Section-10, worksheet 2 those of 80D to 80U: every such head of the company database, whatever
+// its year, by name. The heads of 80TTA and 80TTB are on neither.
+TEST_P(SavingsWorkbookTest, TheExportTakesEveryHeadOfItsSectionsByName)
+{
+    investHead(kFy26, QStringLiteral("Savings Interest"), QStringLiteral("80TTA"));
+    investHead(kFy26, QStringLiteral("Deposit Interest"), QStringLiteral("80TTB"));
+    investHead(kFy26, QStringLiteral("NPS Own"), QStringLiteral("80CCD(1B)"));
+    investHead(kFy25, QStringLiteral("Bonds"), QStringLiteral("80C"));
+    investHead(kFy25, QStringLiteral("Attendant"), QStringLiteral("80D To 80U"));
+    const ExportResult e = exportSavings(context(2026), {file("heads.xlsx"), true});
+    ASSERT_EQ(e.status, WorkbookStatus::Done) << e.message.toStdString();
+    const workbook::Workbook book = workbook::Workbook::open(file("heads.xlsx"));
+    const workbook::Sheet& single = book.sheets()[0];
+    const workbook::Sheet& chapter80D = book.sheets()[1];
+    const QStringList first{QStringLiteral("BONDS"), QStringLiteral("LEAVE TRAVEL"), QStringLiteral("NPS OWN"), QStringLiteral("PPF"), {}};
+    for (int k = 0; k < first.size(); ++k)
+        EXPECT_EQ(single.text(1, 9 + k), first[k]) << k;
+    const QStringList second{QStringLiteral("ATTENDANT"), QStringLiteral("DONATION"), QStringLiteral("MEDICLAIM"), {}};
+    for (int k = 0; k < second.size(); ++k)
+        EXPECT_EQ(chapter80D.text(1, 9 + 3 * k), second[k]) << k;
+}
+
 TEST_P(SavingsWorkbookTest, TypedAmountsInCellsAreReadWholeOrTheRowIsNamedAndNotStored)
 {
     const ImportResult ok = import(sheetWithPpf(QStringLiteral("asha0001"), QStringLiteral("1,50,000")), context(2026));
@@ -673,14 +696,14 @@ TEST_P(SavingsWorkbookTest, RightsAndAllottedLocations)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING")), 0);
 }
 
-// The exports write WKINVEST.xlsx in the user's own folder, the same name on every run; the
+// The exports write WKINVEST.XLS in the user's own folder, the same name on every run; the
 // marked copy of an import takes a name that no file has.
 TEST(SavingsWorkbookNames, ExportsReplaceOneFileAndMarkedCopiesAreFresh)
 {
     QTemporaryDir home;
     qputenv("ZORV_HOME", home.path().toUtf8());
     const QString a = exportFileName(QStringLiteral("ravi/../x"));
-    EXPECT_TRUE(a.endsWith(QStringLiteral("PrintReport/ravi____x/WKINVEST.xlsx"))) << a.toStdString();
+    EXPECT_TRUE(a.endsWith(QStringLiteral("PrintReport/ravi____x/WKINVEST.XLS"))) << a.toStdString();
     QFile f(a);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();

@@ -1,5 +1,6 @@
 #include "statutory/ptax/forms/ptaxf.h"
 #include "foundation/common/messages.h"
+#include "masters/forms/masterkeys.h"
 #include "security/userrights.h"
 #include "ui/formguard.h"
 #include "ui/formregistry.h"
@@ -191,6 +192,9 @@ PTAX2F::PTAX2F(const payroll::PayrollContext& ctx, QWidget* parent)
     connect(DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& i) { Pick_Slab(i.row()); });
     MFAMOUNT->installEventFilter(this);
+    // Enter moves to the next field as Tab does, and a typed apostrophe becomes a back-quote.
+    auto* keys = new MasterKeys(this);
+    keys->backQuote = true;
     resize(640, 520);
 }
 

@@ -352,7 +352,7 @@ void SAVINGF::houseAmountLeft(Field field)
     if (m_keepingFocus)
         return;
     QLineEdit* box = m_boxes.value(int(field));
-    const QString refusal = m_model.setField(field, box->text());
+    const QString refusal = m_model.lenderAmountLeft(field, box->text());
     if (refusal.isEmpty()) {
         findChild<QLineEdit*>(QStringLiteral("MHOUSE_INCOME"))->setText(m_model.houseIncomeText());
         const QString limit = m_model.houseLimitRefusal();
@@ -509,6 +509,11 @@ void SAVING1F::importWorkbook()
     const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xlsx *.xls)"));
     if (file.isEmpty())
         return;
+    // The workbook readers take .XLS and .XLSX; any other name ends the run here.
+    if (!file.toUpper().endsWith(QLatin1String(".XLS")) && !file.toUpper().endsWith(QLatin1String(".XLSX"))) {
+        Messages::info(QStringLiteral("File Extension Should Only .XLS"));
+        return;
+    }
     ImportRequest request;
     request.file = file;
     request.mayImport = true;

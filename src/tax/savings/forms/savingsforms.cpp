@@ -24,7 +24,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QIntValidator>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -199,7 +199,7 @@ void INVESTH::Validate_Event()
     }
     MINVESTH->setText(h->name);
     MINVESTH_REMARK->setText(h->remark);
-    MMAX_LIMIT->setText(QString::number(h->maxLimit, 'f', 2));
+    MMAX_LIMIT->setText(QString::number(h->maxLimit, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
     MSRNO->setText(QString::number(h->srno));
     MSECTION->setCurrentIndex(MSECTION->findText(h->section, Qt::MatchFixedString));
     Add_In_Combo();
@@ -258,7 +258,6 @@ INVESTH1F::INVESTH1F()
     MPAGE_NO = new QLineEdit(body());
     MPAGE_NO->setObjectName(QStringLiteral("MPAGE_NO"));
     MPAGE_NO->setMaximumWidth(50);
-    MPAGE_NO->setValidator(new QIntValidator(0, 99999, MPAGE_NO));
     MFIND_TEXT = new QLineEdit(body());
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
     MFIND_TEXT->setReadOnly(true);

@@ -90,9 +90,23 @@ TEST_P(Saving1FTest, ExportIsCheckedForTheRightWhereItRunsAndOpensAnOwnerOnlyFil
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
     EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
     EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+
+    // A name ending neither in .XLS nor .XLSX is refused before anything is read.
+    const QString text = QFileInfo(file).dir().filePath(QStringLiteral("savings.csv"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("EMP_CODE,AMOUNT\n");
+    }
+    ui.queueOpenFile(text);
+    messages.clear();
+    form.importWorkbook();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Only .XLS"));
 }
 
-// The export tells its progress at each employee: his place and their number.
+// The export tells its progress at each employee of each worksheet: his place and their number.
 TEST_P(Saving1FTest, ExportTellsEachEmployeesPlace)
 {
     employee(QStringLiteral("RAVI0002"), QDate(1985, 1, 2));
@@ -102,7 +116,29 @@ TEST_P(Saving1FTest, ExportTellsEachEmployeesPlace)
     tax::savings::ExportRequest request{dir.filePath(QStringLiteral("progress.xlsx")), true};
     request.progress = [&told](int done, int total) { told << QStringLiteral("%1 of %2").arg(done).arg(total); };
     ASSERT_EQ(tax::savings::exportSavings(c, request).status, tax::savings::WorkbookStatus::Done);
-    EXPECT_EQ(told, (QStringList{QStringLiteral("1 of 2"), QStringLiteral("2 of 2")}));
+    // Each of the five worksheets counts its employees.
+    QStringList perSheet;
+    for (int sheet = 0; sheet < 5; ++sheet)
+        perSheet << QStringLiteral("1 of 2") << QStringLiteral("2 of 2");
+    EXPECT_EQ(told, perSheet);
+}
+
+// A head opened for change shows its limit as a plain number.
+TEST_P(Saving1FTest, AHeadOpenedShowsItsLimitAsAPlainNumber)
+{
+    MessageRecorder messages;
+    publishUser(schema::adminUserName(), 1);
+    const struct {
+        double limit;
+        const char* shown;
+    } cases[] = {{150000, "150000"}, {1500.5, "1500.5"}, {0, "0"}, {99.99, "99.99"}};
+    for (const auto& c : cases) {
+        INVESTH form(context(2026));
+        form.MMODE = QStringLiteral("M");
+        form.MINVESTH_ID = investHead(kFy26, QStringLiteral("Limit %1").arg(c.limit), QStringLiteral("80C"), c.limit);
+        form.Validate_Event();
+        EXPECT_EQ(form.MMAX_LIMIT->text(), QLatin1String(c.shown));
+    }
 }
 
 // An apostrophe typed anywhere on the head form arrives as a back-quote, and the head is stored so.
@@ -283,6 +319,15 @@ TEST_P(Saving1FTest, HeadsListPagesWithItsButtons)
         EXPECT_EQ(form.Command9->isEnabled(), t.next);
         EXPECT_EQ(form.Command10->isEnabled(), t.previous);
     }
+    // Any text may be typed: it only moves the buttons (a text that is no number counts as 0).
+    form.MPAGE_NO->clear();
+    for (const QChar c : QStringLiteral("x123456")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(form.MPAGE_NO, &press);
+    }
+    EXPECT_EQ(form.MPAGE_NO->text(), QStringLiteral("x123456"));
+    EXPECT_TRUE(form.Command9->isEnabled());
+    form.MPAGE_NO->setText(QStringLiteral("2"));
     EXPECT_EQ(form.model().page(), 1);
     form.Form_Load_Event();
     EXPECT_EQ(form.model().page(), 2);
