@@ -1,6 +1,7 @@
 #include "security/forms/userform.h"
 #include "ui/widgethelpers.h"
 #include "ui/formfit.h"
+#include "ui/formguard.h"
 #include "security/forms/rightsforms.h"
 #include "security/userrights.h"
 
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace zorv::security {
 
@@ -380,11 +383,15 @@ bool USER1F::Save_Record(bool another)
 void USER1F::cmdEXPORT_PWD_Click()
 {
     try {
+        // The hourglass while the workbook is written and handed over; not over "Data not found.".
+        std::optional<BusyPointer> busy(std::in_place);
         const QString file = exportPasswordHistory(session());
-        if (file.isEmpty())
+        if (file.isEmpty()) {
+            busy.reset();
             Messages::info(noPasswordHistoryText());
-        else
+        } else {
             services().openFile(file);
+        }
     } catch (const std::exception& e) {
         Messages::plain(failureText(e), Messages::applicationTitle());
     }
