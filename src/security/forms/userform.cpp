@@ -129,8 +129,10 @@ USER1F::USER1F(QWidget* parent)
     connect(MUSER_NAME, &QLineEdit::editingFinished, this, [this] { MUSER_NAME_Validate(); });
     connect(MPASSWORD, &QLineEdit::editingFinished, this, [this] { MPASSWORD->setText(MPASSWORD->text().trimmed()); });
     connect(MHOD_ID, &QLineEdit::editingFinished, this, [this] { MHOD_ID_Validate(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{MUSER_NAME, MPASSWORD, MFULL_NAME, MDESIG, MHOD_ID, MPWD_LIFE, MIDLE_TIME})
-        w->installEventFilter(this);
+    // Enter anywhere in the window moves on as Tab does: boxes, list, type, check box and buttons.
+    for (QWidget* w : body()->findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus)
+            w->installEventFilter(this);
 }
 
 void USER1F::Form_Load_Event()
