@@ -142,6 +142,10 @@ TEST_P(FormsTest, EnterMovesOnAsTabAndLogsNobodyOn)
     messages->clear();
     test::expectEnterMovesOnAsTab(&f, f.MUSER_NAME);
     test::expectEnterMovesOnAsTab(&f, f.MDATE);
+    // On the buttons as well: Enter on OK or Cancel presses neither.
+    test::expectEnterMovesOnAsTab(&f, f.Command1);
+    test::expectEnterMovesOnAsTab(&f, f.Command2);
+    EXPECT_TRUE(f.isVisible());
     EXPECT_FALSE(ctx().companyOpen());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(f.MPASSWORD, &enter);
