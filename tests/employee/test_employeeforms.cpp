@@ -885,6 +885,15 @@ TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)
         r.MREMARK->setText(QStringLiteral("Revised from April"));
         r.Command1->click();
         EXPECT_EQ(r.DataGrid1->rowCount(), 1);
+        // F12 on the grid takes its current row into the two boxes.
+        QApplication::setActiveWindow(&r);
+        r.DataGrid1->setCurrentCell(0, 0);
+        r.MREMARK->setText(QStringLiteral("typed over"));
+        r.MEDPS_ID->clear();
+        r.DataGrid1->setFocus();
+        QTest::keyClick(r.DataGrid1, Qt::Key_F12);
+        EXPECT_EQ(r.MEDPS_ID->text(), QStringLiteral("Basic Pay"));
+        EXPECT_EQ(r.MREMARK->text(), QStringLiteral("Revised from April"));
         return r.result();
     });
     list.CMDUPDATEREMARK->click();
