@@ -279,6 +279,23 @@ TEST_P(EmployeeFormsTest, TheRecordsSaveLeavesUserDefinedValuesToTheirPage)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF WHERE EMP_ID = ?"), {id}), 0);
         f.vsUDF->item(0, 4)->setText(QStringLiteral("5/3/2026"));
         EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/3/2026"));
+        // Enter in the grid moves to the next cell as Tab does, and keeps the focus in the grid.
+        {
+            QApplication::setActiveWindow(&f);
+            f.vsUDF->setFocus();
+            const auto pressAt = [&](int key) {
+                f.vsUDF->setCurrentCell(0, 4);
+                QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(f.vsUDF, &e);
+                QCoreApplication::processEvents();
+                return std::pair(f.vsUDF->currentRow(), f.vsUDF->currentColumn());
+            };
+            const auto byTab = pressAt(Qt::Key_Tab);
+            ASSERT_NE(byTab, std::pair(0, 4));
+            EXPECT_EQ(pressAt(Qt::Key_Return), byTab);
+            EXPECT_TRUE(f.vsUDF->hasFocus());
+            EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/3/2026"));
+        }
         f.cmdSave->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Record Saved."));
         EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/03/2026"));
