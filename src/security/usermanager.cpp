@@ -242,9 +242,9 @@ QString exportPasswordHistory(const Session& session)
     QDir().mkpath(paths::workFolder());
     const QString file = QDir(paths::workFolder()).filePath(QStringLiteral("PASSWORD_")
                                                             + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyHHmm"))
-                                                            + QStringLiteral(".xlsx"));
+                                                            + QStringLiteral(".XLS"));
     QFile::remove(file);
-    book.save(file);
+    book.saveXls(file);
     return file;
 }
 

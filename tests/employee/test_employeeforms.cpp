@@ -279,6 +279,23 @@ TEST_P(EmployeeFormsTest, TheRecordsSaveLeavesUserDefinedValuesToTheirPage)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP_UDF WHERE EMP_ID = ?"), {id}), 0);
         f.vsUDF->item(0, 4)->setText(QStringLiteral("5/3/2026"));
         EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/3/2026"));
+        // Enter in the grid moves to the next cell as Tab does, and keeps the focus in the grid.
+        {
+            QApplication::setActiveWindow(&f);
+            f.vsUDF->setFocus();
+            const auto pressAt = [&](int key) {
+                f.vsUDF->setCurrentCell(0, 4);
+                QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(f.vsUDF, &e);
+                QCoreApplication::processEvents();
+                return std::pair(f.vsUDF->currentRow(), f.vsUDF->currentColumn());
+            };
+            const auto byTab = pressAt(Qt::Key_Tab);
+            ASSERT_NE(byTab, std::pair(0, 4));
+            EXPECT_EQ(pressAt(Qt::Key_Return), byTab);
+            EXPECT_TRUE(f.vsUDF->hasFocus());
+            EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/3/2026"));
+        }
         f.cmdSave->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Record Saved."));
         EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("05/03/2026"));
@@ -885,6 +902,15 @@ TEST_P(EmployeeFormsTest, DeleteRemarksAndContractLetterFromTheList)
         r.MREMARK->setText(QStringLiteral("Revised from April"));
         r.Command1->click();
         EXPECT_EQ(r.DataGrid1->rowCount(), 1);
+        // F12 on the grid takes its current row into the two boxes.
+        QApplication::setActiveWindow(&r);
+        r.DataGrid1->setCurrentCell(0, 0);
+        r.MREMARK->setText(QStringLiteral("typed over"));
+        r.MEDPS_ID->clear();
+        r.DataGrid1->setFocus();
+        QTest::keyClick(r.DataGrid1, Qt::Key_F12);
+        EXPECT_EQ(r.MEDPS_ID->text(), QStringLiteral("Basic Pay"));
+        EXPECT_EQ(r.MREMARK->text(), QStringLiteral("Revised from April"));
         return r.result();
     });
     list.CMDUPDATEREMARK->click();

@@ -317,16 +317,14 @@ TEST_P(CalendarMastersTest, AverageDaysFeedTheMonthDivisorAtOnce)
 
     // June is the salary month: its value counts at once; others only in the table.
     f.MMONTH_DAYS[6]->setText("24");
-    // A value that is not a day count of its month is refused, naming the month; nothing is saved.
+    // A value that is not a count of days is refused, naming the month; nothing is saved.
     const struct {
         int month;
         const char* typed;
         const char* message;
     } refused[] = {{7, "25.5 days", "July: \"25.5 days\" is not a number..."},
                    {8, "x", "August: \"x\" is not a number..."},
-                   {8, "40", "August must be between 0 and 31..."},
-                   {2, "30", "February must be between 0 and 29..."},
-                   {9, "-1", "September must be between 0 and 30..."}};
+                   {9, "-1", "September can't be below 0..."}};
     for (const auto& r : refused) {
         const QString kept = f.MMONTH_DAYS[size_t(r.month)]->text();
         f.MMONTH_DAYS[size_t(r.month)]->setText(r.typed);
@@ -337,7 +335,9 @@ TEST_P(CalendarMastersTest, AverageDaysFeedTheMonthDivisorAtOnce)
         f.MMONTH_DAYS[size_t(r.month)]->setText(kept);
     }
     f.MMONTH_DAYS[7]->setText("25.5");
+    f.MMONTH_DAYS[2]->setText("30");   // a 30-day divisor in every month, February too
     EXPECT_TRUE(f.Save());
+    EXPECT_DOUBLE_EQ(one("SELECT MONTH_DAYS FROM AVERAGE_DAYS WHERE MONTH_ID = 2").value(0).toDouble(), 30);
     EXPECT_EQ(messages.last(), "Data Saved.");
     EXPECT_DOUBLE_EQ(ctx().gMonthDays, 24);
     EXPECT_DOUBLE_EQ(f.session().payroll.monthDays, 24);   // the open forms hear of it

@@ -9,6 +9,7 @@
 #include "masters/forms/locationsave.h"
 #include "tests/masters/mastersfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -627,6 +628,32 @@ TEST_P(LocationTest, ImportStopsAtABadRowKeepingTheRowsBeforeIt)
 
 TEST_P(LocationTest, ImportChecksTheFileAndTheConfirmation)
 {
+    // The boxes shown under the hourglass: the question only, not the refusal of the file or the
+    // closing box.
+    struct PointerAtBoxes : MessageSink {
+        MessageSink* next = nullptr;
+        QStringList busy;
+        void note(const QString& text)
+        {
+            if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
+                busy << text;
+        }
+        void show(Kind kind, const QString& title, const QString& text) override
+        {
+            note(text);
+            next->show(kind, title, text);
+        }
+        bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) override
+        {
+            note(text);
+            return next->ask(kind, title, text, defaultYes);
+        }
+    } boxes;
+    boxes.next = Messages::setSink(&boxes);
+    struct Restore {
+        PointerAtBoxes& b;
+        ~Restore() { Messages::setSink(b.next); }
+    } restore{boxes};
     EXPECT_FALSE(Import_Location_File(db(), QString()).has_value());
     EXPECT_TRUE(messages.entries().empty());
     for (const char* name : {"locations.xlsx", "locations.csv"}) {
@@ -648,6 +675,8 @@ TEST_P(LocationTest, ImportChecksTheFileAndTheConfirmation)
     EXPECT_EQ(result->saved, 0);
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 0);
+    EXPECT_EQ(boxes.busy, QStringList(2, QStringLiteral("Are You Sure To Location...")));
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 // The import's rule asks its questions and notes its refusals through the caller, in row order,

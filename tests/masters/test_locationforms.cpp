@@ -385,6 +385,40 @@ TEST_P(LocationFormsTest, ImportButtonShowsTheFailedRowInTheErrorBox)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION")), 1);
 }
 
+// The button's run: the hourglass over the workbook and the question, the pointer back to
+// normal before "Successfully Imported..." is shown.
+TEST_P(LocationFormsTest, ImportButtonShowsItsClosingBoxWithTheNormalPointer)
+{
+    struct PointerAtBoxes : MessageSink {
+        MessageSink* next = nullptr;
+        QStringList busy;
+        void note(const QString& text)
+        {
+            if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
+                busy << text;
+        }
+        void show(Kind kind, const QString& title, const QString& text) override
+        {
+            note(text);
+            next->show(kind, title, text);
+        }
+        bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) override
+        {
+            note(text);
+            return next->ask(kind, title, text, defaultYes);
+        }
+    } boxes;
+    LOCF form;
+    form.Form_Load_Event();
+    services.queueOpenFile(QStringLiteral(ZORV_MASTERS_DATA "/locations_blank.xls"));
+    boxes.next = Messages::setSink(&boxes);
+    form.cmdImport_Location->click();
+    Messages::setSink(boxes.next);
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported..."));
+    EXPECT_EQ(boxes.busy, QStringList{QStringLiteral("Are You Sure To Location...")});
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
 // ---- the older location list ----------------------------------------------------------------
 
 TEST_P(LocationFormsTest, OlderListPagesAndCounts)

@@ -142,6 +142,10 @@ TEST_P(FormsTest, EnterMovesOnAsTabAndLogsNobodyOn)
     messages->clear();
     test::expectEnterMovesOnAsTab(&f, f.MUSER_NAME);
     test::expectEnterMovesOnAsTab(&f, f.MDATE);
+    // On the buttons as well: Enter on OK or Cancel presses neither.
+    test::expectEnterMovesOnAsTab(&f, f.Command1);
+    test::expectEnterMovesOnAsTab(&f, f.Command2);
+    EXPECT_TRUE(f.isVisible());
     EXPECT_FALSE(ctx().companyOpen());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(f.MPASSWORD, &enter);
@@ -452,6 +456,13 @@ TEST_P(FormsTest, UserManagerWiring)
     EXPECT_EQ(f.MUSER_TYPE->currentText(), QStringLiteral("Public"));
     EXPECT_FALSE(f.Command8->isEnabled());
     EXPECT_FALSE(f.Command1->isEnabled());
+    // Enter anywhere in the window moves on as Tab does, on the list, the type, the check box and
+    // the buttons too: it saves nothing and presses nothing.
+    messages->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.MFULL_NAME, f.MUSER_TYPE, f.CVIEW_EMPYN, f.Command6, f.Command7})
+        test::expectEnterMovesOnAsTab(&f, w);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(f.SSTab1->isVisibleTo(&f));
     f.Command6->click();
     EXPECT_EQ(messages->last(), QStringLiteral("Password Can't Be Blank..."));
     f.MPASSWORD->setText(QStringLiteral("Cl#rk456"));

@@ -12,12 +12,15 @@
 #include "security/usermanager.h"
 #include "security/forms/currentrights.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <functional>
 
@@ -480,12 +483,27 @@ TEST_P(RightsTest, PasswordExportWritesNoPassword)
     // The user list is its owner's alone.
     EXPECT_EQ(QFile::permissions(file) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::Permissions());
+    // "PASSWORD_" with the day, month, year, hour and minute, an .xls workbook in the work folder.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^PASSWORD_\\d{12}\\.XLS$")).match(QFileInfo(file).fileName()).hasMatch())
+        << file.toStdString();
     {
-        // The window hands the workbook to the desktop.
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(8), QByteArray::fromHex("d0cf11e0a1b11ae1"));   // a compound (BIFF) workbook
+    }
+    {
+        // The window hands the workbook to the desktop under the hourglass, then puts it back.
+        bool hourglass = false;
+        ui->onOpenFile([&](const QString&) {
+            hourglass = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
         USER1F form;
         form.cmdEXPORT_PWD_Click();
+        ui->onOpenFile({});
         ASSERT_EQ(ui->openedFiles().size(), 1);
         EXPECT_TRUE(QFileInfo::exists(ui->openedFiles().front()));
+        EXPECT_TRUE(hourglass);
+        EXPECT_FALSE(QApplication::overrideCursor());
     }
     const workbook::Workbook book = workbook::Workbook::open(file);
     const workbook::Sheet& sheet = book.sheets().front();

@@ -45,6 +45,8 @@ QString ScriptedUiServices::chooseSaveFile(QWidget*, const QString& caption, con
 bool ScriptedUiServices::openFile(const QString& path)
 {
     m_opened << path;
+    if (m_openWatcher)
+        m_openWatcher(path);
     return true;
 }
 

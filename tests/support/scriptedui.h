@@ -32,6 +32,8 @@ public:
     // returns the result. With no handler queued runModal answers QDialog::Rejected.
     void onModal(std::function<int(QWidget&)> handler) { m_modals.push_back(std::move(handler)); }
 
+    // Called with each file handed to openFile, as it is handed over.
+    void onOpenFile(std::function<void(const QString&)> watcher) { m_openWatcher = std::move(watcher); }
     // Files handed to openFile, in order.
     const QStringList& openedFiles() const { return m_opened; }
     // What was asked: the captions of the file dialogs and the window titles (or object names)
@@ -59,6 +61,7 @@ private:
     std::deque<QString> m_saveFiles;
     std::deque<std::function<int(QWidget&)>> m_modals;
     QStringList m_opened;
+    std::function<void(const QString&)> m_openWatcher;
     QStringList m_captions;
     QStringList m_openFilters;
     QStringList m_modalsRun;

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,11 +92,24 @@ EMPEDPSREMF::EMPEDPSREMF(QWidget* parent, UiServices* services)
     connect(Command2, &QPushButton::clicked, this, [this] { guarded("Command2_Click", [this] { Command2_Click(); }); });
     connect(Command3, &QPushButton::clicked, this, [this] { reject(); });
     connect(DataGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (m_loading || row < 0 || !DataGrid1->item(row, 0))
-            return;
-        MEDPS_ID->setText(DataGrid1->item(row, 0)->text());
-        guarded("DataGrid1_KeyDown", [this] { MEDPS_ID_Validate(); });
+        if (!m_loading)
+            takeGridRow(row);
     });
+    // F12 on the grid takes its current row, as a move to a row does.
+    keys->preview = [this](QKeyEvent* e) {
+        if (e->key() != Qt::Key_F12 || !DataGrid1->hasFocus())
+            return false;
+        takeGridRow(DataGrid1->currentRow() >= 0 ? DataGrid1->currentRow() : 0);
+        return true;
+    };
+}
+
+void EMPEDPSREMF::takeGridRow(int row)
+{
+    if (row < 0 || !DataGrid1->item(row, 0))
+        return;
+    MEDPS_ID->setText(DataGrid1->item(row, 0)->text());
+    guarded("DataGrid1_KeyDown", [this] { MEDPS_ID_Validate(); });
 }
 
 bool EMPEDPSREMF::guarded(const char* procedure, const std::function<void()>& body)

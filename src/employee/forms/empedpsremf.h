@@ -35,6 +35,8 @@ public:
 
 private:
     bool guarded(const char* procedure, const std::function<void()>& body);
+    // The grid's current row into the two boxes (its head, then the head box's check).
+    void takeGridRow(int row);
     SessionPtr m_session;
     qint64 m_empId = 0;
     bool m_loading = false;

@@ -4,7 +4,9 @@
 #include "foundation/common/messages.h"
 
 #include <QGroupBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -53,6 +55,8 @@ EmployeeUdfPage::EmployeeUdfPage(const EmployeePageHost& host, QWidget* parent)
     row->addWidget(cmdDelete);
     bl->addLayout(row);
     v->addWidget(box);
+    // Enter in the grid is Tab there: it moves to the next cell rather than out of the grid.
+    vsUDF->installEventFilter(this);
     connect(cmdSave, &QPushButton::clicked, this, [this] { m_host.guarded("cmdSave_Click", [this] { cmdSave_Click(); }); });
     connect(vsUDF, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_loading || item->column() != 4)
@@ -65,6 +69,19 @@ EmployeeUdfPage::EmployeeUdfPage(const EmployeePageHost& host, QWidget* parent)
             m_loading = false;
         }
     });
+}
+
+bool EmployeeUdfPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == vsUDF && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(vsUDF, &tab);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EmployeeUdfPage::REFRESH_UDF_GRID()

@@ -25,6 +25,9 @@ public:
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     EmployeePageHost m_host;
     bool m_loading = false;

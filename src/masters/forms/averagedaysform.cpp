@@ -10,7 +10,6 @@
 #include "security/forms/currentrights.h"
 #include "security/userrights.h"
 
-#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,14 +83,15 @@ bool frmAVERAGE_DAYS::Save()
 {
     if (!security::checkRight(QString::fromLatin1(kMenuItem), security::Right::Add))
         return false;
-    // A month holds at most its own days (29 in February).
+    // Any count of days, fractions included: a company dividing every month by 30 keeps 30 in
+    // February too. Only a negative count is refused (it would turn every day-rated figure).
     const QLocale english(QLocale::English);
     std::array<double, 13> values{};
     for (int line = 0; line < 12; ++line) {
         const int m = (line + 3) % 12 + 1;
-        const auto days = readBox(MMONTH_DAYS[size_t(m)],
-                                  entry::field(english.monthName(m, QLocale::LongFormat), entry::Kind::Days,
-                                               QDate(2000, m, 1).daysInMonth()));
+        entry::Field box = entry::field(english.monthName(m, QLocale::LongFormat), entry::Kind::Number);
+        box.min = 0;
+        const auto days = readBox(MMONTH_DAYS[size_t(m)], box);
         if (!days)
             return false;
         values[size_t(m)] = days->number;

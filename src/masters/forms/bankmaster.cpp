@@ -94,6 +94,12 @@ void BANK1F::cmdImport_Location_Click()
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             set = true;
         }
+        void normal()
+        {
+            if (set)
+                QApplication::restoreOverrideCursor();
+            set = false;
+        }
         ~Pointer()
         {
             if (set)
@@ -115,6 +121,7 @@ void BANK1F::cmdImport_Location_Click()
             return;
         if (!book.sheets().empty())
             Import_Banks(session().companyDb(), book.sheets().front());
+        pointer.normal();   // the pointer is back to normal before the closing box
         Messages::info(QStringLiteral("Successfully Imported..."));
     } catch (const std::exception& e) {
         Messages::error(e, formName(), QStringLiteral("cmdImport_Location_Click"));

@@ -452,15 +452,7 @@ void LOCF::Import_Location_Click()
     const QString file = services().chooseOpenFile(this, QStringLiteral("Import Location"),
                                                    QStringLiteral("Workbooks (*.xls *.XLS);;All files (*)"));
     setLookupsActive(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::optional<LocationImportResult> result;
-    try {
-        result = Import_Location_File(session().companyDb(), file);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    const std::optional<LocationImportResult> result = Import_Location_File(session().companyDb(), file);
     if (!result)
         return;
     if (result->saved > 0) {

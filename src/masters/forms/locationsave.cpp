@@ -1,5 +1,8 @@
 #include "masters/forms/locationsave.h"
 #include "foundation/common/messages.h"
+#include "ui/formguard.h"
+
+#include <optional>
 
 namespace zorv {
 
@@ -66,10 +69,14 @@ std::optional<LocationImportResult> Import_Location_File(const db::Database& db,
         Messages::info(refusal);
         return std::nullopt;
     }
+    // The hourglass from the opening of the workbook to the end of the rows; not over the
+    // closing box.
+    std::optional<BusyPointer> busy(std::in_place);
     const std::vector<LocationImportRow> rows = readLocationWorkbook(file);
     if (!Messages::question(QStringLiteral("Are You Sure To Location..."), QString(), true))
         return std::nullopt;
     const LocationImportResult result = Import_Locations(db, rows);
+    busy.reset();
     Messages::info(QStringLiteral("Successfully Imported..."));
     return result;
 }

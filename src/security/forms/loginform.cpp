@@ -141,10 +141,10 @@ LOGINF::LOGINF(QWidget* parent)
             cmbFinYear_Click();
     });
     connect(MDATE, &QLineEdit::editingFinished, this, [this] { MDATE_Validate(); });
-    for (QLineEdit* e : {MUSER_NAME, MPWD, MDATE, MOLD_PASSWORD, MPASSWORD})
-        e->installEventFilter(this);
-    for (QWidget* w : {static_cast<QWidget*>(cmbFinYear), static_cast<QWidget*>(MCOMPANY_NAME)})
-        w->installEventFilter(this);
+    // The form sees every key first: on the buttons too, Enter moves on rather than pressing them.
+    for (QWidget* w : body()->findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus)
+            w->installEventFilter(this);
 
     Form_Load_Event();
 }

@@ -1,6 +1,7 @@
 #include "security/forms/userform.h"
 #include "ui/widgethelpers.h"
 #include "ui/formfit.h"
+#include "ui/formguard.h"
 #include "security/forms/rightsforms.h"
 #include "security/userrights.h"
 
@@ -22,6 +23,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace zorv::security {
 
@@ -126,8 +129,10 @@ USER1F::USER1F(QWidget* parent)
     connect(MUSER_NAME, &QLineEdit::editingFinished, this, [this] { MUSER_NAME_Validate(); });
     connect(MPASSWORD, &QLineEdit::editingFinished, this, [this] { MPASSWORD->setText(MPASSWORD->text().trimmed()); });
     connect(MHOD_ID, &QLineEdit::editingFinished, this, [this] { MHOD_ID_Validate(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{MUSER_NAME, MPASSWORD, MFULL_NAME, MDESIG, MHOD_ID, MPWD_LIFE, MIDLE_TIME})
-        w->installEventFilter(this);
+    // Enter anywhere in the window moves on as Tab does: boxes, list, type, check box and buttons.
+    for (QWidget* w : body()->findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus)
+            w->installEventFilter(this);
 }
 
 void USER1F::Form_Load_Event()
@@ -380,11 +385,15 @@ bool USER1F::Save_Record(bool another)
 void USER1F::cmdEXPORT_PWD_Click()
 {
     try {
+        // The hourglass while the workbook is written and handed over; not over "Data not found.".
+        std::optional<BusyPointer> busy(std::in_place);
         const QString file = exportPasswordHistory(session());
-        if (file.isEmpty())
+        if (file.isEmpty()) {
+            busy.reset();
             Messages::info(noPasswordHistoryText());
-        else
+        } else {
             services().openFile(file);
+        }
     } catch (const std::exception& e) {
         Messages::plain(failureText(e), Messages::applicationTitle());
     }
