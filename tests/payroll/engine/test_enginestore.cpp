@@ -837,12 +837,12 @@ TEST_P(PfEsiTest, PensionWageCappedByEachPartOfTheMonth)
         ASSERT_TRUE(r);
         EXPECT_DOUBLE_EQ(r->value(3).toDouble(), 17333.33);
         EXPECT_DOUBLE_EQ(r->value(1).toDouble(), 1444); // 8.33% of 17,333.33 = 1,443.87
-        const QStringList named = result.notes.filter(QStringLiteral("Setting 72"));
+        const QStringList named = result.notes.filter(QStringLiteral("Maximum Pensionable Amount"));
         ASSERT_EQ(named.size(), c.named ? 1 : 0) << result.notes.join(QLatin1Char('|')).toStdString();
         if (c.named) {
-            EXPECT_EQ(named[0], QStringLiteral("Setting 72 \"Maximum Pensionable Amount\" (%1) is not applied: the pension wages of "
-                                               "September 2026 are capped at the statutory ceiling (15000 to 16 September 2026, "
-                                               "25000 from 17 September 2026).")
+            EXPECT_EQ(named[0], QStringLiteral("The setting \"Maximum Pensionable Amount\" (row 10 of Utility > Controls) holds %1 and is "
+                                               "not applied: the pension wages of September 2026 are capped at the statutory ceiling "
+                                               "(15000 to 16 September 2026, 25000 from 17 September 2026).")
                                     .arg(QLatin1String(c.setting)));
         }
     }
