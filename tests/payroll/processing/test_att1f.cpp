@@ -250,9 +250,10 @@ TEST_P(SalarySheetTest, TheProgressLabelShowsTheEmployeeAndTheStepsTexts)
     EXPECT_TRUE(f->lblEmp_name->text().isEmpty());
 }
 
-// At the end of the month rows the sheet asks about the leavers' months the run did not refresh:
-// the question with the names, the picker, the second question with the picked list. Yes to both
-// deletes the picked month with every line of it. The run ends without a box of its own.
+// At the end of the month rows the sheet asks about the leavers' months the run did not refresh,
+// of the run's own employees: the question with the names, the picker, the second question with
+// the picked list. Yes to both deletes the picked month with every line of it. The run ends
+// without a box of its own (the employee the engine could not work is told).
 TEST_P(SalarySheetTest, TheCleanUpQuestionsDeleteThePickedLeaversMonth)
 {
     auto f = open();
@@ -261,8 +262,15 @@ TEST_P(SalarySheetTest, TheCleanUpQuestionsDeleteThePickedLeaversMonth)
     f->Command10_Click();
     ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 3);
+    // Leaving on 20 June, taken by the run, but with a head whose formula cannot be worked: his
+    // month stays unrefreshed. The one who left in May is not the run's: his month is not offered.
     const qint64 leaver = employees[2];
-    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 31), leaver});
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 20), leaver});
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 31), employees[1]});
+    const qint64 bad = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE, CAL_FREQ, PAYSLIP, FORMULA1) "
+                                                  "VALUES ('Bad', 'E', 'E', 'MONTHLY', 1, '=1/0')"),
+                                   {});
+    db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {leaver, bad});
     const QString name = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {leaver}).toString();
     lookupDialogs().selectItems = [=](const LookupRequest&, const LookupAsker&) {
         return LookupResult{QStringLiteral("'%1'").arg(name), {}};
@@ -273,11 +281,14 @@ TEST_P(SalarySheetTest, TheCleanUpQuestionsDeleteThePickedLeaversMonth)
         messages.answer(true);   // the run, the clean-up, the deletion
     f->Command10_Click();
     ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
-    EXPECT_EQ(messages.texts(),
+    const QStringList texts = messages.texts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts.mid(0, 3),
               (QStringList{QStringLiteral("Are You Sure To Refresh Record For The Month of  :June-24"),
                            QStringLiteral("Some Employee's Salary Has Been Wrongly Processed in Current Month...\n\n%1\nDo You Want To Delete Them ?")
                                .arg(name),
                            QStringLiteral("Are You Sure To Delete The Following Employees From Current Month Salary File...\n'%1'").arg(name)}));
+    EXPECT_TRUE(texts[3].contains(QStringLiteral(": not processed: "))) << texts[3].toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {leaver}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {leaver}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 2);
