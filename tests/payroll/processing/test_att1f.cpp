@@ -681,9 +681,8 @@ TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
     // The picker answers with two of the three employees.
     const QString first = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[0]}).toString();
     const QString second = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[1]}).toString();
-    lookupDialogs().selectItems = [=](const LookupRequest&, const LookupAsker&) {
-        return LookupResult{QStringLiteral("'%1','%2'").arg(first, second), {}};
-    };
+    QString picked = QStringLiteral("'%1','%2'").arg(first, second);
+    lookupDialogs().selectItems = [&](const LookupRequest&, const LookupAsker&) { return LookupResult{picked, {}}; };
     auto f = open();
     f->Command1_Click();
     f->cmbHoldRemark->setEditText(QStringLiteral("Bank account missing"));
@@ -715,6 +714,25 @@ TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
               1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE HOLDYN = 0 AND EMP_ID = ?"), {employees[1]}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {employees[2]}), 0);
+
+    // The month rows written, both remark boxes are blank: a later pick that holds the second
+    // with a blank remark cell stores no remark.
+    EXPECT_TRUE(f->cmbHoldRemark->currentText().isEmpty());
+    EXPECT_TRUE(f->cmbRemark->currentText().isEmpty());
+    picked = QStringLiteral("'%1'").arg(second);
+    f->Command1_Click();
+    messages.answer(false);
+    f->CALL_EMP_NAME->setChecked(true);
+    f->CALL_EMP_NAME_Click();
+    ASSERT_EQ(rows(f->vsLocation), 1);
+    EXPECT_TRUE(f->vsLocation->model()->setData(f->vsLocation->model()->index(0, 3), QStringLiteral("Y")));
+    EXPECT_TRUE(text(f->vsLocation, 0, 6).isEmpty());
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE HOLDYN = 1 AND COALESCE(HOLD_REMARK, '') = '' AND EMP_ID = ?"),
+                    {employees[1]}),
+              1);
 }
 
 // An open sheet follows the session: another salary month published shows that month's rows
@@ -1048,6 +1066,76 @@ TEST_P(SettlementSheetTest, DoubleClickAndEnterOnTheGridOpenNothing)
     // Edit opens the current row's month.
     f->Command2_Click();
     EXPECT_EQ(edited, QList<qint64>{third});
+}
+
+// Edit: an editor closed without a save leaves the sheet as it was, the focus back on the grid
+// at the same row; a save refreshes the sheet and finds the edited employee's row again.
+TEST_P(SalarySheetTest, EditRefreshesTheSheetOnlyAfterASaveAndKeepsTheRow)
+{
+    test::ModalServices services;
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 3);
+    f->button(QStringLiteral("Command2"))->setEnabled(true);
+    int resets = 0;
+    QObject::connect(f->SSFLEXGRID1->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    const qint64 third = text(f->SSFLEXGRID1, 2, 0).toLongLong();
+    bool save = false;
+    services.modal = [&](QWidget& dialog) {
+        ATTF* editor = dialog.findChild<ATTF*>();
+        if (!editor || !save)
+            return int(QDialog::Rejected);
+        editor->MLOP->setText(QStringLiteral("2"));
+        return editor->Save_Record() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+
+    f->SSFLEXGRID1->setCurrentIndex(f->SSFLEXGRID1->model()->index(2, 1));
+    f->button(QStringLiteral("Command2"))->setFocus();
+    f->Command2_Click();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(f->SSFLEXGRID1->currentIndex().row(), 2);
+    EXPECT_TRUE(f->SSFLEXGRID1->hasFocus());
+
+    save = true;
+    f->Command2_Click();
+    EXPECT_TRUE(messages.texts().filter(QStringLiteral("Error")).isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(resets, 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT LOP FROM ATT WHERE EMP_ID = ?"), {third}).toDouble(), 2);
+    ASSERT_GE(f->SSFLEXGRID1->currentIndex().row(), 0);
+    EXPECT_EQ(text(f->SSFLEXGRID1, f->SSFLEXGRID1->currentIndex().row(), 0).toLongLong(), third);
+}
+
+// The sheet's keys: Enter in a text box or a remark box moves on as Tab does; a typed apostrophe
+// arrives as a back-quote in the remark boxes and the name boxes; Enter on the sheet's grid opens
+// nothing.
+TEST_P(SalarySheetTest, EnterMovesOnAndAnApostropheBecomesABackQuote)
+{
+    auto f = open();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    f->Command1_Click();
+    ASSERT_TRUE(f->cmbRemark->isEditable());
+    for (QWidget* w : std::initializer_list<QWidget*>{f->txtEmpCode, f->txtEmpName, f->cmbRemark, f->cmbHoldRemark}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_NE(QApplication::focusWidget(), target);
+    }
+    for (QComboBox* box : {f->cmbRemark, f->cmbHoldRemark}) {
+        box->setEditText(QString());
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("Doesn't join"));
+        EXPECT_EQ(box->currentText(), QStringLiteral("Doesn`t join"));
+    }
+    f->txtEmpName->clear();
+    QTest::keyClicks(f->txtEmpName, QStringLiteral("D'Souza"));
+    EXPECT_EQ(f->txtEmpName->text(), QStringLiteral("D`Souza"));
 }
 
 // The month editor the sheet opens ends with the editor's own Close button.

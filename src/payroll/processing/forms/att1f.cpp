@@ -12,6 +12,7 @@
 #include "ui/masterhelpers.h"
 #include "core/menutable.h"
 #include "foundation/common/messages.h"
+#include "masters/forms/masterkeys.h"
 #include "ui/uiservices.h"
 #include "payroll/leave/forms/leavecf.h"
 #include "payroll/inputs/roadintake.h"
@@ -22,6 +23,7 @@
 #include "security/userrights.h"
 
 #include <optional>
+#include <utility>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -172,6 +174,10 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
                 else
                     guarded(l.button, [&] { openLink(name); });
             });
+    // The form's keys: Enter moves on as Tab does (not on buttons nor in the grids), and a typed
+    // apostrophe arrives as a back-quote.
+    auto* keys = new MasterKeys(this);
+    keys->backQuote = true;
     resize(1100, 640);
 }
 
@@ -386,9 +392,18 @@ void ATT1F::runRoad(RoadRequest request, bool offerCleanUp)
     if (offerCleanUp && !settlementMode())
         request.dialogs.chooseStale = [this](const std::vector<StaleMonth>& stale) { return withPointer([&] { return chooseStale(stale); }); };
     RoadResult result;
+    // The month rows are written once the welfare fund step has ended, or a later step begins.
+    bool rowsWritten = false;
+    const auto monthRowsWritten = [&] {
+        if (!std::exchange(rowsWritten, true))
+            m_processPanel->monthRowsWritten();
+    };
     try {
         BusyPointer busy;
-        result = m_sheet.process(request, [this](const QString& stage, int, int, const QString& label) {
+        result = m_sheet.process(request, [&](const QString& stage, int done, int total, const QString& label) {
+            if ((stage == QLatin1String("Welfare Fund") && done == total) || stage == QLatin1String("Loan Processing")
+                || stage == QLatin1String("TDS Processing") || stage == QLatin1String("PF/ESI Processing"))
+                monthRowsWritten();
             m_processPanel->showProgress(stage, label);
         });
     } catch (...) {
@@ -418,6 +433,7 @@ void ATT1F::runRoad(RoadRequest request, bool offerCleanUp)
     case RoadStatus::Done:
         break;
     }
+    monthRowsWritten();
     m_processPanel->runFinished(true);
     if (!result.esiAboveCeiling.isEmpty())
         Messages::critical(result.esiAboveCeiling);
@@ -496,7 +512,6 @@ void ATT1F::Command2_Click()
     if (row < 0 || row >= m_sheet.rowCount() || m_sheet.sheetRow(row).employeeId == 0)
         return;
     Edit_Item(m_sheet.sheetRow(row).employeeId);
-    Refresh_All_Grid();
 }
 
 void ATT1F::cmdSheet_Click()

@@ -90,8 +90,16 @@ void ATT1F::Command8_Click()
 
 void ATT1F::Edit_Item(qint64 employeeId)
 {
-    if (employeeId > 0)
-        Open_Month_Editor(this, employeeId, settlementMode(), monthLocked(), &services());
+    if (employeeId <= 0)
+        return;
+    if (!Open_Month_Editor(this, employeeId, settlementMode(), monthLocked(), &services())) {
+        // Nothing saved: the sheet stays as it was, on its row.
+        SSFLEXGRID1->setFocus();
+        return;
+    }
+    Refresh_All_Grid();
+    if (const int r = m_sheet.rowOfEmployee(int(employeeId)); r >= 0)
+        SSFLEXGRID1->setCurrentIndex(m_sheet.index(r, SalarySheetModel::Name));
 }
 
 void ATT1F::processEmployee(int employeeId)
