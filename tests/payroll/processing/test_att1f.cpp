@@ -571,7 +571,9 @@ TEST_P(SalarySheetTest, TheInputGridsAndTheQuantitiesShowAFailureInAPlainBox)
     };
     plainFailure("Command6", QStringLiteral("0\nThe grid could not be read."));
     EXPECT_TRUE(hourglass);   // the column-wise grid is prepared under the hourglass
+    hourglass = false;
     plainFailure("CMDTMSOT", QStringLiteral("0\nThe grid could not be read."));
+    EXPECT_TRUE(hourglass);   // and so are the rate-based quantities
     EXPECT_EQ(modal, 0);
     // The leave grid tells its own failed build in its plain box and is shown all the same; the
     // sheet's refresh after it fails in the sheet's plain box.
@@ -589,6 +591,44 @@ TEST_P(SalarySheetTest, TheInputGridsAndTheQuantitiesShowAFailureInAPlainBox)
         EXPECT_TRUE(e.text.startsWith(QStringLiteral("0\n"))) << e.text.toStdString();
     }
     EXPECT_EQ(modal, 1);
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+// TMSOT: the rate-based quantities are prepared under the hourglass, shown with the pointer
+// normal, and the sheet is read again under the hourglass once they are closed; the pointer is
+// normal at the end.
+TEST_P(SalarySheetTest, TheQuantitiesAreOpenedAndTheSheetReloadedUnderTheHourglass)
+{
+    static QStringList pointers;
+    const auto pointer = [] {
+        return QString::fromLatin1(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor ? "busy"
+                                                                                                                                 : "normal");
+    };
+    pointers.clear();
+    struct Quantities : MenuForm {
+        Quantities() : MenuForm(QStringLiteral("TMSOTF")) {}
+        void Form_Load_Event() override
+        {
+            pointers << QStringLiteral("load ") + (QApplication::overrideCursor() ? QStringLiteral("busy") : QStringLiteral("normal"));
+        }
+    };
+    FormRegistry::addForm(QStringLiteral("TMSOTF"), [] { return static_cast<MenuForm*>(new Quantities); });
+    struct Unregister {
+        ~Unregister() { FormRegistry::removeForm(QStringLiteral("TMSOTF")); }
+    } unregister;
+    test::ModalServices services;
+    services.modal = [&](QWidget&) {
+        pointers << QStringLiteral("shown ") + pointer();
+        return int(QDialog::Rejected);
+    };
+    auto f = open(QStringLiteral("P"), false);
+    QObject::connect(f->SSFLEXGRID1->model(), &QAbstractItemModel::modelReset, [&] { pointers << QStringLiteral("reload ") + pointer(); });
+    f->setControlVisible(QStringLiteral("CMDTMSOT"), true);
+    QAbstractButton* b = f->button(QStringLiteral("CMDTMSOT"));
+    ASSERT_TRUE(b);
+    b->setEnabled(true);
+    b->click();
+    EXPECT_EQ(pointers, (QStringList{QStringLiteral("load busy"), QStringLiteral("shown normal"), QStringLiteral("reload busy")}));
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 

@@ -41,10 +41,12 @@ void ATT1F::openLink(const QString& name)
     if (!FormRegistry::hasForm(QLatin1String(it->form)))
         return;
     std::unique_ptr<MenuForm> form(FormRegistry::create(QLatin1String(it->form)));
+    // The column-wise grid and the rate-based quantities are prepared under the hourglass, and
+    // the sheet is read again after the quantities under it too.
+    const bool quantities = name == QLatin1String("CMDTMSOT");
     {
-        // The column-wise grid is prepared under the hourglass.
         std::optional<BusyPointer> busy;
-        if (name == QLatin1String("Command6"))
+        if (name == QLatin1String("Command6") || quantities)
             busy.emplace();
         form->Form_Load_Event();
     }
@@ -63,6 +65,9 @@ void ATT1F::openLink(const QString& name)
     form->setParent(&dialog);
     l->addWidget(form.release());
     services().runModal(dialog);
+    std::optional<BusyPointer> busy;
+    if (quantities)
+        busy.emplace();
     Refresh_All_Grid();
 }
 
