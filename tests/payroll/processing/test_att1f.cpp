@@ -11,6 +11,7 @@
 #include "foundation/context/salarycalendar.h"
 #include "foundation/context/settingnumbers.h"
 #include "payroll/inputs/forms/attf.h"
+#include "payroll/inputs/forms/attcf.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "payroll/leave/forms/leavecf.h"
 #include "payroll/processing/forms/att1f.h"
@@ -41,6 +42,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
+#include <QTableWidget>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPointer>
@@ -220,6 +222,63 @@ TEST_P(SalarySheetTest, ProcessingTakesTheMonthsLoanInstalmentIn)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT NET_EARNING FROM ATT WHERE EMP_ID = ?"), {employees[0]}).toDouble(), 14100);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EDPS_ID = ?"), {advance}), 1);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {loan, QDate(2024, 6, 1)}).toDouble(), 700);
+}
+
+// The loan step works with the column-wise grid of the run's employees shown beside the sheet:
+// closed once the step has saved, left open when the step could not take the instalments in
+// (the loan head has no column in the grid).
+TEST_P(SalarySheetTest, TheLoanStepShowsTheColumnGridAndLeavesItOpenWhenItFails)
+{
+    const qint64 advance = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE, CAL_FREQ, ROUND_OFF, PAYSLIP, ATT_COL_NO) "
+                                                      "VALUES ('Advance', 'D', 'D', 'MONTHLY', 1, 1, 1)"),
+                                       {});
+    const qint64 loan = db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, EDPS_ID, LOAN_AMT, INSTALLMENT, LOAN_DATE, NO_INSTALLMENT) "
+                                                   "VALUES (?, ?, 1400, 700, ?, 2)"),
+                                    {employees[0], advance, QDate(2024, 6, 1)});
+    db().exec(QStringLiteral("INSERT INTO LOANDET (LOAN_ID, MONTH, AMOUNT, PRINCIPAL, SRNO) VALUES (?, ?, 700, 700, 1)"), {loan, QDate(2024, 6, 1)});
+    ctx().setSetting(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
+    // The grids shown, with the employees each lists.
+    struct Shown : QObject {
+        QList<int> rows;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show)
+                if (auto* grid = qobject_cast<ATTCF*>(o))
+                    rows << grid->ATT_GRID->rowCount();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    const auto openGrids = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<ATTCF*>(w) && w->isVisible())
+                ++n;
+        return n;
+    };
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    EXPECT_EQ(shown.rows, QList<int>{3});
+    EXPECT_EQ(openGrids(), 0);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {employees[0], advance}).toDouble(), 700);
+
+    // The head taken off the grid: the step fails, and its grid stays open.
+    db().exec(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 0 WHERE ID = ?"), {advance});
+    shown.rows.clear();
+    messages.clear();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    EXPECT_EQ(shown.rows.size(), 1);
+    EXPECT_EQ(openGrids(), 1);
+    qApp->removeEventFilter(&shown);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<ATTCF*>(w))
+            w->close();
 }
 
 // Each run leaves the month it processed in the main window's status bar as the last processed

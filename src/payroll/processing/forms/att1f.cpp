@@ -233,7 +233,18 @@ void ATT1F::Form_Load_Event()
     if (!allowed)
         throw std::runtime_error(security::rightRefusedText().toStdString());
     lblEmp_name->clear();
-    m_sheet.setIntake(payroll::inputs::roadIntake());
+    {
+        // The loan and TDS steps of a run work with the column-wise grid shown.
+        const payroll::processing::MonthIntake logic = payroll::inputs::roadIntake();
+        payroll::processing::MonthIntake shown;
+        shown.loanDeduction = [this, logic](const payroll::PayrollContext& ctx, const QString& head, const QList<int>& ids) {
+            return withColumnGrid(ids, [&] { return logic.loanDeduction(ctx, head, ids); });
+        };
+        shown.tds = [this, logic](const payroll::PayrollContext& ctx, const QList<int>& ids) {
+            return withColumnGrid(ids, [&] { return logic.tds(ctx, ids); });
+        };
+        m_sheet.setIntake(shown);
+    }
     m_sheet.load(session().payroll, settlementMode());
     m_loaded = true;
     fillSheetGrid();

@@ -6,6 +6,7 @@
 #include "foundation/common/messages.h"
 #include "foundation/common/plainfailure.h"
 #include "payroll/leave/forms/leavecf.h"
+#include "payroll/inputs/forms/attcf.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "security/forms/currentrights.h"
 #include "security/userrights.h"
@@ -13,7 +14,9 @@
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -69,6 +72,25 @@ void ATT1F::openLink(const QString& name)
     if (quantities)
         busy.emplace();
     Refresh_All_Grid();
+}
+
+IntakeResult ATT1F::withColumnGrid(const QList<int>& employees, const std::function<IntakeResult()>& step)
+{
+    QStringList list;
+    for (int id : employees)
+        list << QString::number(id);
+    QPointer<ATTCF> grid = new ATTCF(this);
+    grid->setWindowFlag(Qt::Window);
+    grid->setAttribute(Qt::WA_DeleteOnClose);
+    grid->Refresh_ATT_grid(list.join(QLatin1Char(',')));
+    grid->show();
+    QCoreApplication::processEvents();
+    // A step that throws leaves the grid open too.
+    const IntakeResult r = step();
+    const bool failed = r.saved.isEmpty() && !r.notes.isEmpty();
+    if (grid && !failed)
+        grid->Close_Form();
+    return r;
 }
 
 void ATT1F::Command8_Click()
