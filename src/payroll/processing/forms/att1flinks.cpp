@@ -82,6 +82,8 @@ IntakeResult ATT1F::withColumnGrid(const QList<int>& employees, const std::funct
     QPointer<ATTCF> grid = new ATTCF(this);
     grid->setWindowFlag(Qt::Window);
     grid->setAttribute(Qt::WA_DeleteOnClose);
+    grid->setWindowTitle(QStringLiteral("Manual Update Salary"));
+    grid->Add_Filter_Combo();
     grid->Refresh_ATT_grid(list.join(QLatin1Char(',')));
     grid->show();
     QCoreApplication::processEvents();
