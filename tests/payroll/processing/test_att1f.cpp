@@ -43,6 +43,7 @@
 #include <QMdiSubWindow>
 #include <QTableView>
 #include <QTableWidget>
+#include <QListWidget>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPointer>
@@ -664,6 +665,7 @@ TEST_P(SalarySheetTest, TheQuantitiesAreOpenedAndTheSheetReloadedUnderTheHourgla
                                                                                                                                  : "normal");
     };
     pointers.clear();
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], QDate(2024, 6, 1)});
     struct Quantities : MenuForm {
         Quantities() : MenuForm(QStringLiteral("TMSOTF")) {}
         void Form_Load_Event() override
@@ -1235,6 +1237,24 @@ TEST_P(SalarySheetTest, EnterMovesOnAndAnApostropheBecomesABackQuote)
     f->txtEmpName->clear();
     QTest::keyClicks(f->txtEmpName, QStringLiteral("D'Souza"));
     EXPECT_EQ(f->txtEmpName->text(), QStringLiteral("D`Souza"));
+}
+
+// The sheet read again with no row left in the month loads afresh: the location list then holds
+// a location added since, once; with rows it is read again as it was.
+TEST_P(SalarySheetTest, ARefreshWithNoRowLeftLoadsTheSheetAfresh)
+{
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], QDate(2024, 6, 1)});
+    auto f = open();
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 1);
+    const int locations = f->lstLocation->count();
+    db().exec(QStringLiteral("INSERT INTO LOCATION (LOCATION) VALUES ('Branch')"));
+    f->Refresh_All_Grid();
+    EXPECT_EQ(f->lstLocation->count(), locations);
+    db().exec(QStringLiteral("DELETE FROM ATT"));
+    f->Refresh_All_Grid();
+    EXPECT_EQ(rows(f->SSFLEXGRID1), 0);
+    EXPECT_EQ(f->lstLocation->count(), locations + 1);
+    EXPECT_EQ(f->lstLocation->findItems(QStringLiteral("Branch"), Qt::MatchExactly).size(), 1);
 }
 
 // The month editor the sheet opens ends with the editor's own Close button.

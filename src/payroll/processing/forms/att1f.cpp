@@ -324,6 +324,11 @@ void ATT1F::Open_Fixed_Recordsets()
 void ATT1F::Refresh_All_Grid()
 {
     Open_Fixed_Recordsets();
+    // A month left without rows is loaded afresh, with its rules and lists.
+    if (m_sheet.rowCount() == 0) {
+        Form_Load_Event();
+        return;
+    }
     setControlVisible(QStringLiteral("CMDSAVECHAGNES"), m_sheet.month().changesWaiting);
 }
 
