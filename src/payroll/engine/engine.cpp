@@ -158,6 +158,26 @@ EsiCoverage esiCoverage(const QDate& month, double wages, double ceiling, bool e
     return c;
 }
 
+namespace {
+
+// Where an operator finds a ceiling setting: its row in Utility > Controls, whose rows run in the
+// settings' serial order (the window shows no setting number).
+QString controlsPlace(int setting)
+{
+    switch (setting) {
+    case Setting::MaximumPensionableAmountBeforeSEP2014:
+        return QStringLiteral("row 7 of Utility > Controls");
+    case Setting::MaximumPensionableAmount:
+        return QStringLiteral("row 10 of Utility > Controls");
+    case Setting::ESICOnMaximumSalary:
+        return QStringLiteral("row 11 of Utility > Controls");
+    default:
+        return QStringLiteral("Utility > Controls");
+    }
+}
+
+} // namespace
+
 std::optional<QString> ceilingSettingNote(const statutory::Table& table, const QString& key, const QDate& first, const QDate& last,
                                           int setting, const QString& caption, double value)
 {
@@ -173,10 +193,9 @@ std::optional<QString> ceilingSettingNote(const statutory::Table& table, const Q
     const QLocale english(QLocale::English);
     const QString since = highest->from > first ? QStringLiteral(" from %1").arg(english.toString(highest->from, QStringLiteral("d MMMM yyyy")))
                                                 : QString();
-    return QStringLiteral("Setting %1 \"%2\" (%3) is below the statutory ceiling in force for %4 (%5%6): the statutory ceiling is used "
-                          "for the days it is in force. Change the setting to the statutory ceiling.")
-        .arg(setting)
-        .arg(caption, QString::number(value, 'f', 0), english.toString(first, QStringLiteral("MMMM yyyy")),
+    return QStringLiteral("The setting \"%1\" (%2) holds %3, below the statutory ceiling in force for %4 (%5%6): the statutory ceiling "
+                          "is used for the days it is in force. Change the setting to the statutory ceiling.")
+        .arg(caption, controlsPlace(setting), QString::number(value, 'f', 0), english.toString(first, QStringLiteral("MMMM yyyy")),
              QString::number(highest->value, 'f', 0), since);
 }
 
@@ -210,10 +229,10 @@ std::optional<QString> pensionSettingNote(const statutory::Table& pf, const QDat
                                          : QStringLiteral(" from %1").arg(day(parts[i].second));
         law << part;
     }
-    return QStringLiteral("Setting %1 \"%2\" (%3) is not applied: the pension wages of %4 are capped at the statutory ceiling (%5).")
-        .arg(setting)
+    return QStringLiteral("The setting \"%1\" (%2) holds %3 and is not applied: the pension wages of %4 are capped at the statutory "
+                          "ceiling (%5).")
         .arg(before ? QStringLiteral("Maximum Pensionable Amount Before SEP/2014") : QStringLiteral("Maximum Pensionable Amount"),
-             QString::number(value, 'f', 0), english.toString(first, QStringLiteral("MMMM yyyy")), law.join(QStringLiteral(", ")));
+             controlsPlace(setting), QString::number(value, 'f', 0), english.toString(first, QStringLiteral("MMMM yyyy")), law.join(QStringLiteral(", ")));
 }
 
 QStringList prepareRun(RunConstants& run)

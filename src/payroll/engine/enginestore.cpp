@@ -141,7 +141,7 @@ RunConstants EngineStore::loadRun(QStringList* notes) const
             run.ptSlabsOfMonth.insert(first, slabsOf(first, nullptr));
     }
     const int m = m_ctx.monthStart.month();
-    run.previousYearCopies = !m_ctx.settings.isBlank(Setting::PreviousYearDatabaseShortName) && m > 3 && m < 11
+    run.previousYearCopies = !m_ctx.settings.isBlank(Setting::PreviousYearDatabaseShortName) && readsPreviousYearCopies(m)
                              && db.tableExists(QStringLiteral("ATTS_PRV")) && db.tableExists(QStringLiteral("ATT_PRV"));
 
     for (const char* subject : {"pf", "esi"}) {

@@ -69,6 +69,11 @@ PensionCeiling pensionCeiling(const PfEsiRules& rules, const QDate& month)
     return c;
 }
 
+bool readsPreviousYearCopies(int month)
+{
+    return month > 3 && month < 11;
+}
+
 double cappedPart(double own, double part, double ceiling)
 {
     if (own + part > ceiling)
@@ -96,10 +101,13 @@ std::optional<double> arrearPensionWage(const PfEsiRules& rules, const PfEsiInpu
     const int m = s.month.month();
     double arrears = 0;
     bool anyPart = false;
+    // The previous year's parts count only in the months the engine pays them in, so that this
+    // record and the PF line's arrear base agree.
+    const bool previousYear = readsPreviousYearCopies(m);
     const auto [first, last] = partsOf(in.parts, s.emp);
     for (auto it = first; it != last; ++it) {
         const PfMonthPart& mp = it->second;
-        if (mp.next[size_t(m)] == 0)
+        if (mp.next[size_t(m)] == 0 || (mp.previousYear && !previousYear))
             continue;
         anyPart = true;
         // Under the ceiling of the month the part was earned in (6,500 before September 2014),

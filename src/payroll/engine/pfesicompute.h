@@ -38,6 +38,7 @@ QDate lawMonthOf(const QDate& month, const QDate& oldMonth);
 // The pay of PF heads of an employee-month, with the parts of it paid later as arrears
 // (PAMOUNT_NEXT1..12, index by calendar month).
 struct PfMonthPart {
+    bool previousYear = false;   // read from the previous year's copies (ATTS_PRV)
     double own = 0;       // sum of PAMOUNT - PAMOUNT_PRV
     double paid = 0;      // sum of PAMOUNT
     double amount = 0;    // sum of AMOUNT
@@ -87,6 +88,11 @@ struct PensionCeiling {
     QDate cycleStart, cycleEnd;
 };
 PensionCeiling pensionCeiling(const PfEsiRules& rules, const QDate& month);
+
+// Whether a salary month whose calendar month is `month` reads the previous year's copies of the
+// lines (ATTS_PRV, ATT_PRV): April to October only. From November to March those copies hold the
+// previous year's own allocations to these calendar months, paid in the previous year.
+bool readsPreviousYearCopies(int month);
 
 // The part of `part` that fits under the ceiling after `own`.
 double cappedPart(double own, double part, double ceiling);

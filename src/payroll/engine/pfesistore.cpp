@@ -129,6 +129,7 @@ PfEsiInputs readPfEsiInputs(const PayrollContext& ctx, const PfEsiSelection& sel
         q += QStringLiteral("%1 GROUP BY %2.EMP_ID, %2.MONTH").arg(QStringLiteral("%1"), table);
         forNamed(q, table + QStringLiteral(".EMP_ID"), p, [&](const db::RowReader& r) {
             PfMonthPart& mp = in.parts[{r.value(0).toInt(), db::toDate(r.value(1))}];
+            mp.previousYear = cut.isValid();
             mp.own += r.value(2).toDouble();
             mp.paid += r.value(3).toDouble();
             mp.amount += r.value(4).toDouble();

@@ -66,34 +66,32 @@ const FieldInfo* FieldCatalogue::find(const QString& name) const
 
 namespace {
 
-// The day after the end of service: the day after leaving, or for an employee still in service
-// the day after the salary month.
-QDate serviceEnd(const QDate& dor, const MonthValues& m)
+// The day after the end of service: the day after leaving; none for an employee without a
+// leaving date, whose experience counts 0.
+QDate serviceEnd(const QDate& dor)
 {
-    if (dor.isValid())
-        return dor.addDays(1);
-    return m.monthEnd.isValid() ? m.monthEnd.addDays(1) : QDate();
+    return dor.isValid() ? dor.addDays(1) : QDate();
 }
 
 int monthIndex(const QDate& d) { return d.year() * 12 + d.month(); }
 
 } // namespace
 
-double experienceDays(const QDate& doj, const QDate& dor, const MonthValues& m)
+double experienceDays(const QDate& doj, const QDate& dor)
 {
-    const QDate end = serviceEnd(dor, m);
+    const QDate end = serviceEnd(dor);
     return doj.isValid() && end.isValid() ? double(doj.daysTo(end)) : 0.0;
 }
 
-double experienceMonths(const QDate& doj, const QDate& dor, const MonthValues& m)
+double experienceMonths(const QDate& doj, const QDate& dor)
 {
-    const QDate end = serviceEnd(dor, m);
+    const QDate end = serviceEnd(dor);
     return doj.isValid() && end.isValid() ? double(monthIndex(end) - monthIndex(doj)) : 0.0;
 }
 
-double experienceYears(const QDate& doj, const QDate& dor, const MonthValues& m)
+double experienceYears(const QDate& doj, const QDate& dor)
 {
-    const QDate end = serviceEnd(dor, m);
+    const QDate end = serviceEnd(dor);
     return doj.isValid() && end.isValid() ? double(end.year() - doj.year()) : 0.0;
 }
 
@@ -434,11 +432,11 @@ static Bound bindSlot(const CompiledHead::Slot& s, const EmployeeFormulaInputs& 
         case Variable::SalYear: return {Value(m.monthStart.year()), {}};
         case Variable::MonthDays: return {Value(m.monthDays), {}};
         case Variable::ExperienceDays:
-            return {Value(in.hasMonthRows ? experienceDays(date("DOJ"), date("DOR"), m) : 0.0), {}};
+            return {Value(in.hasMonthRows ? experienceDays(date("DOJ"), date("DOR")) : 0.0), {}};
         case Variable::ExperienceMonths:
-            return {Value(in.hasMonthRows ? experienceMonths(date("DOJ"), date("DOR"), m) : 0.0), {}};
+            return {Value(in.hasMonthRows ? experienceMonths(date("DOJ"), date("DOR")) : 0.0), {}};
         case Variable::ExperienceYears:
-            return {Value(in.hasMonthRows ? experienceYears(date("DOJ"), date("DOR"), m) : 0.0), {}};
+            return {Value(in.hasMonthRows ? experienceYears(date("DOJ"), date("DOR")) : 0.0), {}};
         case Variable::AgeMonths: return {Value(in.hasMonthRows ? ageMonths(date("DOB"), m) : 0.0), {}};
         }
         break;

@@ -233,10 +233,11 @@ private:
     std::vector<CompiledHead> m_heads;
 };
 
-// The variables' values for an employee.
-double experienceDays(const QDate& doj, const QDate& dor, const MonthValues& m);
-double experienceMonths(const QDate& doj, const QDate& dor, const MonthValues& m);
-double experienceYears(const QDate& doj, const QDate& dor, const MonthValues& m);
+// The variables' values for an employee. Experience runs from joining to the day after leaving;
+// it is 0 while the employee has no leaving date.
+double experienceDays(const QDate& doj, const QDate& dor);
+double experienceMonths(const QDate& doj, const QDate& dor);
+double experienceYears(const QDate& doj, const QDate& dor);
 double ageMonths(const QDate& dob, const MonthValues& m);
 
 } // namespace zorv::payroll::heads

@@ -222,8 +222,10 @@ HeadSaveResult writeHead(const db::Database& db, HeadRecord h)
         result.status = HeadSave::NameBlank;
         return result;
     }
-    // The name becomes part of formula tokens: it may not hold their separator or brackets.
-    if (h.edps.contains(kTokenSeparator) || h.edps.contains(u'[') || h.edps.contains(u']') || h.edps.contains(u'\'')) {
+    // The name becomes part of formula tokens: it may not hold their separator; nor, as no master
+    // value may, an apostrophe. (Brackets are read well: a head token's name runs from its first
+    // bracket to its last underscore.)
+    if (h.edps.contains(kTokenSeparator) || h.edps.contains(u'\'')) {
         result.status = HeadSave::NameInvalid;
         return result;
     }

@@ -214,8 +214,8 @@ QStringList welfareAndRecord(const PayrollContext& ctx, const QSet<int>& leaveAl
 }
 
 // The employee-months of leavers, not settled, that this run did not refresh: within the user's
-// locations, and of the picked employees when the run is a pick by name.
-std::vector<StaleMonth> staleMonths(const PayrollContext& ctx, const RoadRequest& request, const QList<int>& processed)
+// locations, and of the run's own employees (those picked by name, or those the criteria chose).
+std::vector<StaleMonth> staleMonths(const PayrollContext& ctx, const QSet<int>& own, const QList<int>& processed)
 {
     std::vector<StaleMonth> out;
     const QSet<int> done(processed.begin(), processed.end());
@@ -226,7 +226,7 @@ std::vector<StaleMonth> staleMonths(const PayrollContext& ctx, const RoadRequest
         const int id = r.value(0).toInt();
         if (done.contains(id) || !ctx.locationAllowed(r.value(3).toInt()))
             continue;
-        if (request.byName && !request.picked.contains(id))
+        if (!own.contains(id))
             continue;
         out.push_back({id, r.value(1).toString(), r.value(2).toString()});
     }
@@ -390,7 +390,8 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
                    + QStringLiteral("\nProfessional Tax will not be processed for these locations."));
         if (!request.settlementMode) {
             if (dialogs.chooseStale) {
-                const std::vector<StaleMonth> stale = staleMonths(ctx, request, out.processed);
+                const QSet<int> own = request.byName ? QSet<int>(request.picked.begin(), request.picked.end()) : chosenIds;
+                const std::vector<StaleMonth> stale = staleMonths(ctx, own, out.processed);
                 if (!stale.empty()) {
                     QSet<int> listed;
                     for (const StaleMonth& s : stale)

@@ -668,6 +668,41 @@ TEST_P(PfEsiTest, ArrearPensionTracedToItsMonths)
     EXPECT_DOUBLE_EQ(r->value(6).toDouble(), 110);
 }
 
+// The previous year's copy of a line holds that year's own allocations to December to March
+// (paid then) beside what is paid from it in April to October of this year. A November 2023 Basic
+// of 12,000 with 3,000 paid in December 2023 and 2,000 in April 2024: April 2024's arrear carries
+// the 2,000 (pension 8.33% = 166.60 -> 167, employer 240, EPF 73); December 2024, paying no
+// arrear, carries none, as its PF line does not.
+TEST_P(PfEsiTest, PreviousYearPartsCountOnlyWhereTheMonthPaysThem)
+{
+    db().exec(schema::createTableSql(schema::copyOf(*schema::findTable(QStringLiteral("ATTS")), QStringLiteral("ATTS_PRV")), db().backend()));
+    ctx.settings.setText(Setting::PreviousYearDatabaseShortName, QStringLiteral("PRV"));
+    const int asha = employee(QStringLiteral("Asha"));
+    structure(asha, pf);
+    db().exec(QStringLiteral("INSERT INTO ATTS_PRV (EMP_ID, MONTH, EDPS_ID, GROUP_NO, PAMOUNT, PAMOUNT_NEXT12, PAMOUNT_NEXT4, PAMOUNT_NEXT) "
+                             "VALUES (?, ?, ?, 1, 12000, 3000, 2000, 5000)"),
+              {asha, QDate(2023, 11, 1), basic});
+    const QDate april(2024, 4, 1), december(2024, 12, 1);
+    const qint64 aprilAtt = month(asha, april);
+    db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, GROUP_NO, ON_AMT, ON_AMT_PRV, PAMOUNT, PAMOUNT_PRV) "
+                             "VALUES (?, ?, ?, 1, 17000, 2000, 2040, 240)"),
+              {asha, april, pf});
+    const qint64 decemberAtt = pfMonth(asha, december, 15000, 1800);
+    updatePfEsi(ctx, {});   // every month of the year
+    const auto arrears = [&](qint64 att) {
+        const auto r = db().row(QStringLiteral("SELECT PF_BASIC_EMPLOYER_PRV, PENSION_BASIC_EMPLOYER_PRV, FPF_AMT_PRV, EPF_AMT_PRV, "
+                                               "PENSION_BASIC_EMPLOYER, FPF_AMT, EPF_AMT FROM PF_ESI WHERE ATT_ID = ?"),
+                                {att});
+        EXPECT_TRUE(r);
+        std::array<double, 7> v{};
+        for (int i = 0; r && i < 7; ++i)
+            v[size_t(i)] = r->value(i).toDouble();
+        return v;
+    };
+    EXPECT_EQ(arrears(aprilAtt), (std::array<double, 7>{2000, 2000, 167, 73, 17000, 1250 + 167, 550 + 73}));
+    EXPECT_EQ(arrears(decemberAtt), (std::array<double, 7>{0, 0, 0, 0, 15000, 1250, 550}));
+}
+
 // A covered employee-month with lines but no PF or ESIC line gets a row of zeros; one with no
 // line at all gets none.
 TEST_P(PfEsiTest, MonthsWithoutPfLinesAndWithoutLines)
@@ -802,12 +837,12 @@ TEST_P(PfEsiTest, PensionWageCappedByEachPartOfTheMonth)
         ASSERT_TRUE(r);
         EXPECT_DOUBLE_EQ(r->value(3).toDouble(), 17333.33);
         EXPECT_DOUBLE_EQ(r->value(1).toDouble(), 1444); // 8.33% of 17,333.33 = 1,443.87
-        const QStringList named = result.notes.filter(QStringLiteral("Setting 72"));
+        const QStringList named = result.notes.filter(QStringLiteral("Maximum Pensionable Amount"));
         ASSERT_EQ(named.size(), c.named ? 1 : 0) << result.notes.join(QLatin1Char('|')).toStdString();
         if (c.named) {
-            EXPECT_EQ(named[0], QStringLiteral("Setting 72 \"Maximum Pensionable Amount\" (%1) is not applied: the pension wages of "
-                                               "September 2026 are capped at the statutory ceiling (15000 to 16 September 2026, "
-                                               "25000 from 17 September 2026).")
+            EXPECT_EQ(named[0], QStringLiteral("The setting \"Maximum Pensionable Amount\" (row 10 of Utility > Controls) holds %1 and is "
+                                               "not applied: the pension wages of September 2026 are capped at the statutory ceiling "
+                                               "(15000 to 16 September 2026, 25000 from 17 September 2026).")
                                     .arg(QLatin1String(c.setting)));
         }
     }

@@ -244,6 +244,33 @@ TEST_P(HeadForms, NumberBoxesAreReadWholeAndTheCodeExclusionIsKept)
     EXPECT_DOUBLE_EQ(award->remAmt, -2000.25);
     EXPECT_EQ(award->attColNo, 3);
     EXPECT_EQ(award->slipGroupNo, -1);
+    // The slip's group number is its nearest whole, not the whole part.
+    const struct {
+        const char* name;
+        const char* typed;
+        int stored;
+    } groups[] = {{"Group A", "2.6", 3}, {"Group B", "2.5", 3}, {"Group C", "2.4", 2}, {"Group D", "-2.6", -3}};
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.typed);
+        messages.clear();
+        newHead([&](EDPSF& f) {
+            base(f);
+            f.nameBox()->setText(QLatin1String(g.name));
+            f.box("SLIP_GROUP_NO")->setText(QLatin1String(g.typed));
+        });
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+        const auto grouped = readHeadByName(db(), QLatin1String(g.name));
+        ASSERT_TRUE(grouped);
+        EXPECT_EQ(grouped->slipGroupNo, g.stored);
+    }
+    // A name holding brackets is taken.
+    messages.clear();
+    newHead([&](EDPSF& f) {
+        base(f);
+        f.nameBox()->setText("Conveyance [Metro]");
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_TRUE(readHeadByName(db(), "Conveyance [Metro]"));
     // A fraction above 0 is a column number above 0: refused beside "Based on Days Worked".
     messages.clear();
     newHead([&](EDPSF& f) {

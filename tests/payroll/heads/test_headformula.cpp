@@ -23,7 +23,7 @@ CompileCatalogue catalogue()
     c.fields.addColumns(FieldSource::Head, {{"EDPS", FieldKind::Text}, {"EDPS_NATURE", FieldKind::Text},
                                             {"SRNO", FieldKind::Number}, {"EXPORT_SALARYYN", FieldKind::Number}});
     c.fields.addNamedValues();
-    c.headIds = {{"BASIC", 1}, {"HRA", 2}, {"EL_ENC", 3}};
+    c.headIds = {{"BASIC", 1}, {"HRA", 2}, {"EL_ENC", 3}, {"CONV [M]", 4}};
     c.fields.headRows[1] = {{"EDPS", "Basic"}, {"EDPS_NATURE", "Basic"}, {"SRNO", 1}, {"EXPORT_SALARYYN", 7}};
     c.fields.headRows[2] = {{"EDPS", "HRA"}, {"EDPS_NATURE", "HRA"}, {"SRNO", 2}, {"EXPORT_SALARYYN", 0}};
     c.udfTypes = {{"CHILDREN", "Numeric"}, {"REMARK", "Text"}};
@@ -37,7 +37,7 @@ EmployeeFormulaInputs employee()
     EmployeeFormulaInputs in;
     in.empId = 42;
     in.hasMonthRows = true;
-    in.lines = {{1, 500, 450, 20}, {2, 200, 180, 0}, {3, 10, 11, 12}, {1, 999, 999, 999}};
+    in.lines = {{1, 500, 450, 20}, {2, 200, 180, 0}, {3, 10, 11, 12}, {1, 999, 999, 999}, {4, 300, 250, 0}};
     in.employee = {{"EMP_CODE", "e001"}, {"PAN_NO", "abcde1234f"}, {"CITY_TYPE", "M"}, {"GENDER", "f"},
                    {"DOB", QDate(1960, 6, 15)}, {"DOJ", QDate(2015, 4, 1)}, {"DOR", QVariant()},
                    {"CONTRACT", 1}, {"FIX_PF", 0}, {"EXPORT_SALARYYN", 3}};
@@ -77,6 +77,7 @@ TEST(HeadFormula, EachKindOfTokenGivesTheEmployeesValue)
         {{"[basic_aamount]"}, 450},          // head names and amount names in any case
         {{"[Basic_ARAMOUNT]"}, 20},          // the first line of a head counts
         {{"[EL_ENC_AAMOUNT]"}, 11},          // a name holding an underscore
+        {{"[Conv [M]_AAMOUNT]"}, 250},       // a name holding brackets
         {{"[Gone_BAMOUNT]"}, 0},             // no head of that name
         {{"@SAL_MONTH"}, 6},
         {{"@SAL_YEAR"}, 2018},
@@ -139,23 +140,38 @@ TEST(HeadFormula, AnEmployeeWithoutMonthRowsGetsTheEmptyValues)
     }
 }
 
-TEST(HeadFormula, ExperienceCountsToTheDayAfterLeavingOrAfterTheSalaryMonth)
+TEST(HeadFormula, ExperienceCountsToTheDayAfterLeavingAndIsNoneWithoutALeavingDate)
 {
     const MonthValues m = june2018();
     // joined 01/04/2015, left 31/03/2020: 5 years, 60 months, 1827 days
-    EXPECT_EQ(experienceDays(QDate(2015, 4, 1), QDate(2020, 3, 31), m), 1827);
-    EXPECT_EQ(experienceMonths(QDate(2015, 4, 1), QDate(2020, 3, 31), m), 60);
-    EXPECT_EQ(experienceYears(QDate(2015, 4, 1), QDate(2020, 3, 31), m), 5);
-    // still in service: counted to 01/07/2018
-    EXPECT_EQ(experienceDays(QDate(2015, 4, 1), QDate(), m), QDate(2015, 4, 1).daysTo(QDate(2018, 7, 1)));
-    EXPECT_EQ(experienceMonths(QDate(2015, 4, 1), QDate(), m), 39);
-    EXPECT_EQ(experienceYears(QDate(2015, 4, 1), QDate(), m), 3);
-    EXPECT_EQ(experienceYears(QDate(), QDate(), m), 0);
+    EXPECT_EQ(experienceDays(QDate(2015, 4, 1), QDate(2020, 3, 31)), 1827);
+    EXPECT_EQ(experienceMonths(QDate(2015, 4, 1), QDate(2020, 3, 31)), 60);
+    EXPECT_EQ(experienceYears(QDate(2015, 4, 1), QDate(2020, 3, 31)), 5);
+    // still in service, no leaving date: 0 for all three
+    EXPECT_EQ(experienceDays(QDate(2015, 4, 1), QDate()), 0);
+    EXPECT_EQ(experienceMonths(QDate(2015, 4, 1), QDate()), 0);
+    EXPECT_EQ(experienceYears(QDate(2015, 4, 1), QDate()), 0);
+    EXPECT_EQ(experienceYears(QDate(), QDate()), 0);
     EXPECT_EQ(ageMonths(QDate(1960, 6, 15), m), 697);
 
-    const FormulaResult r = run({"@EXPERIENCE_M"});
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.amount, 39);
+    // In a formula: 0 in service; left on 14/06/2018: to 15/06/2018, 38 months (the days of the
+    // month not counted), 3 years, 1171 days.
+    EmployeeFormulaInputs in = employee();
+    for (const char* v : {"@EXPERIENCE_D", "@EXPERIENCE_M", "@EXPERIENCE_Y"}) {
+        const FormulaResult r = run({v}, in);
+        ASSERT_TRUE(r.ok) << v;
+        EXPECT_EQ(r.amount, 0) << v;
+    }
+    in.employee.insert(QStringLiteral("DOR"), QDate(2018, 6, 14));
+    const struct {
+        const char* variable;
+        double expected;
+    } left[] = {{"@EXPERIENCE_D", 1171}, {"@EXPERIENCE_M", 38}, {"@EXPERIENCE_Y", 3}};
+    for (const auto& c : left) {
+        const FormulaResult r = run({c.variable}, in);
+        ASSERT_TRUE(r.ok) << c.variable;
+        EXPECT_EQ(r.amount, c.expected) << c.variable;
+    }
 }
 
 TEST(HeadFormula, FieldValuesCannotChangeTheFormula)

@@ -67,13 +67,13 @@ TEST_P(HeadStore, TheMonthsInputsAreReadOnceAndPriceEveryFormulaHead)
         double amount;
         bool ok = true;
     };
-    // a: experience 15/04/2020 .. 01/07/2024 is 51 months; b left 31/05/2024: 12 months
+    // a: in service, no leaving date: experience 0; b left 31/05/2024: 01/06/2023 .. 01/06/2024 is 12 months
     const Expect expected[] = {
         {a, hra, 8000},
         {a, metro, 1933.33 + 29},
         {a, kids, 200 + 8 + 4},
         {a, leave, 1500 + 6 + 2.5},  // the balance counts May's leave too
-        {a, service, 51 + 2020},
+        {a, service, 0 + 2020},
         {b, hra, 4000},
         {b, metro, 30},
         {b, kids, 0, false},         // no value: ""*100 is #VALUE!
@@ -192,8 +192,14 @@ TEST_P(HeadStore, SavingAHeadKeepsItsFormulaAndFollowsTheRules)
     EXPECT_EQ(writeHead(db(), fresh).status, HeadSave::NameTaken);
     fresh.edps = "  ";
     EXPECT_EQ(writeHead(db(), fresh).status, HeadSave::NameBlank);
-    fresh.edps = "A]B";
+    fresh.edps = "A'B";
     EXPECT_EQ(writeHead(db(), fresh).status, HeadSave::NameInvalid);
+    // Brackets are taken.
+    fresh.edps = "Allowance [Metro]";
+    fresh.salaryType = "E";
+    const HeadSaveResult bracketed = writeHead(db(), fresh);
+    ASSERT_EQ(bracketed.status, HeadSave::Saved);
+    EXPECT_EQ(readHead(db(), bracketed.id)->edps, "Allowance [Metro]");
     fresh.edps = "Medical";
     fresh.salaryType = "E";
     const HeadSaveResult added = writeHead(db(), fresh);

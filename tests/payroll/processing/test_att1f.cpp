@@ -11,6 +11,7 @@
 #include "foundation/context/salarycalendar.h"
 #include "foundation/context/settingnumbers.h"
 #include "payroll/inputs/forms/attf.h"
+#include "payroll/inputs/forms/attcf.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "payroll/leave/forms/leavecf.h"
 #include "payroll/processing/forms/att1f.h"
@@ -41,6 +42,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
+#include <QTableWidget>
+#include <QListWidget>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPointer>
@@ -222,6 +225,63 @@ TEST_P(SalarySheetTest, ProcessingTakesTheMonthsLoanInstalmentIn)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT PAID_AMT FROM LOANDET WHERE LOAN_ID = ? AND MONTH = ?"), {loan, QDate(2024, 6, 1)}).toDouble(), 700);
 }
 
+// The loan step works with the column-wise grid of the run's employees shown beside the sheet:
+// closed once the step has saved, left open when the step could not take the instalments in
+// (the loan head has no column in the grid).
+TEST_P(SalarySheetTest, TheLoanStepShowsTheColumnGridAndLeavesItOpenWhenItFails)
+{
+    const qint64 advance = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE, CAL_FREQ, ROUND_OFF, PAYSLIP, ATT_COL_NO) "
+                                                      "VALUES ('Advance', 'D', 'D', 'MONTHLY', 1, 1, 1)"),
+                                       {});
+    const qint64 loan = db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, EDPS_ID, LOAN_AMT, INSTALLMENT, LOAN_DATE, NO_INSTALLMENT) "
+                                                   "VALUES (?, ?, 1400, 700, ?, 2)"),
+                                    {employees[0], advance, QDate(2024, 6, 1)});
+    db().exec(QStringLiteral("INSERT INTO LOANDET (LOAN_ID, MONTH, AMOUNT, PRINCIPAL, SRNO) VALUES (?, ?, 700, 700, 1)"), {loan, QDate(2024, 6, 1)});
+    ctx().setSetting(Setting::UpdateLoanDeductionAutomaticallyWhileProcessSalary, QStringLiteral("Y"));
+    // The grids shown, with the employees each lists.
+    struct Shown : QObject {
+        QList<int> rows;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show)
+                if (auto* grid = qobject_cast<ATTCF*>(o))
+                    rows << grid->ATT_GRID->rowCount();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    const auto openGrids = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<ATTCF*>(w) && w->isVisible())
+                ++n;
+        return n;
+    };
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    EXPECT_EQ(shown.rows, QList<int>{3});
+    EXPECT_EQ(openGrids(), 0);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {employees[0], advance}).toDouble(), 700);
+
+    // The head taken off the grid: the step fails, and its grid stays open.
+    db().exec(QStringLiteral("UPDATE EDPS SET ATT_COL_NO = 0 WHERE ID = ?"), {advance});
+    shown.rows.clear();
+    messages.clear();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    EXPECT_EQ(shown.rows.size(), 1);
+    EXPECT_EQ(openGrids(), 1);
+    qApp->removeEventFilter(&shown);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<ATTCF*>(w))
+            w->close();
+}
+
 // Each run leaves the month it processed in the main window's status bar as the last processed
 // month, month after month.
 // The progress label names the employee in hand ("2/3. - code: name") and the later steps by
@@ -250,9 +310,10 @@ TEST_P(SalarySheetTest, TheProgressLabelShowsTheEmployeeAndTheStepsTexts)
     EXPECT_TRUE(f->lblEmp_name->text().isEmpty());
 }
 
-// At the end of the month rows the sheet asks about the leavers' months the run did not refresh:
-// the question with the names, the picker, the second question with the picked list. Yes to both
-// deletes the picked month with every line of it. The run ends without a box of its own.
+// At the end of the month rows the sheet asks about the leavers' months the run did not refresh,
+// of the run's own employees: the question with the names, the picker, the second question with
+// the picked list. Yes to both deletes the picked month with every line of it. The run ends
+// without a box of its own (the employee the engine could not work is told).
 TEST_P(SalarySheetTest, TheCleanUpQuestionsDeleteThePickedLeaversMonth)
 {
     auto f = open();
@@ -261,8 +322,15 @@ TEST_P(SalarySheetTest, TheCleanUpQuestionsDeleteThePickedLeaversMonth)
     f->Command10_Click();
     ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 3);
+    // Leaving on 20 June, taken by the run, but with a head whose formula cannot be worked: his
+    // month stays unrefreshed. The one who left in May is not the run's: his month is not offered.
     const qint64 leaver = employees[2];
-    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 31), leaver});
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 20), leaver});
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 31), employees[1]});
+    const qint64 bad = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE, CAL_FREQ, PAYSLIP, FORMULA1) "
+                                                  "VALUES ('Bad', 'E', 'E', 'MONTHLY', 1, '=1/0')"),
+                                   {});
+    db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {leaver, bad});
     const QString name = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {leaver}).toString();
     lookupDialogs().selectItems = [=](const LookupRequest&, const LookupAsker&) {
         return LookupResult{QStringLiteral("'%1'").arg(name), {}};
@@ -273,11 +341,14 @@ TEST_P(SalarySheetTest, TheCleanUpQuestionsDeleteThePickedLeaversMonth)
         messages.answer(true);   // the run, the clean-up, the deletion
     f->Command10_Click();
     ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
-    EXPECT_EQ(messages.texts(),
+    const QStringList texts = messages.texts();
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts.mid(0, 3),
               (QStringList{QStringLiteral("Are You Sure To Refresh Record For The Month of  :June-24"),
                            QStringLiteral("Some Employee's Salary Has Been Wrongly Processed in Current Month...\n\n%1\nDo You Want To Delete Them ?")
                                .arg(name),
                            QStringLiteral("Are You Sure To Delete The Following Employees From Current Month Salary File...\n'%1'").arg(name)}));
+    EXPECT_TRUE(texts[3].contains(QStringLiteral(": not processed: "))) << texts[3].toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {leaver}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {leaver}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 2);
@@ -560,7 +631,9 @@ TEST_P(SalarySheetTest, TheInputGridsAndTheQuantitiesShowAFailureInAPlainBox)
     };
     plainFailure("Command6", QStringLiteral("0\nThe grid could not be read."));
     EXPECT_TRUE(hourglass);   // the column-wise grid is prepared under the hourglass
+    hourglass = false;
     plainFailure("CMDTMSOT", QStringLiteral("0\nThe grid could not be read."));
+    EXPECT_TRUE(hourglass);   // and so are the rate-based quantities
     EXPECT_EQ(modal, 0);
     // The leave grid tells its own failed build in its plain box and is shown all the same; the
     // sheet's refresh after it fails in the sheet's plain box.
@@ -578,6 +651,45 @@ TEST_P(SalarySheetTest, TheInputGridsAndTheQuantitiesShowAFailureInAPlainBox)
         EXPECT_TRUE(e.text.startsWith(QStringLiteral("0\n"))) << e.text.toStdString();
     }
     EXPECT_EQ(modal, 1);
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+// TMSOT: the rate-based quantities are prepared under the hourglass, shown with the pointer
+// normal, and the sheet is read again under the hourglass once they are closed; the pointer is
+// normal at the end.
+TEST_P(SalarySheetTest, TheQuantitiesAreOpenedAndTheSheetReloadedUnderTheHourglass)
+{
+    static QStringList pointers;
+    const auto pointer = [] {
+        return QString::fromLatin1(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor ? "busy"
+                                                                                                                                 : "normal");
+    };
+    pointers.clear();
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], QDate(2024, 6, 1)});
+    struct Quantities : MenuForm {
+        Quantities() : MenuForm(QStringLiteral("TMSOTF")) {}
+        void Form_Load_Event() override
+        {
+            pointers << QStringLiteral("load ") + (QApplication::overrideCursor() ? QStringLiteral("busy") : QStringLiteral("normal"));
+        }
+    };
+    FormRegistry::addForm(QStringLiteral("TMSOTF"), [] { return static_cast<MenuForm*>(new Quantities); });
+    struct Unregister {
+        ~Unregister() { FormRegistry::removeForm(QStringLiteral("TMSOTF")); }
+    } unregister;
+    test::ModalServices services;
+    services.modal = [&](QWidget&) {
+        pointers << QStringLiteral("shown ") + pointer();
+        return int(QDialog::Rejected);
+    };
+    auto f = open(QStringLiteral("P"), false);
+    QObject::connect(f->SSFLEXGRID1->model(), &QAbstractItemModel::modelReset, [&] { pointers << QStringLiteral("reload ") + pointer(); });
+    f->setControlVisible(QStringLiteral("CMDTMSOT"), true);
+    QAbstractButton* b = f->button(QStringLiteral("CMDTMSOT"));
+    ASSERT_TRUE(b);
+    b->setEnabled(true);
+    b->click();
+    EXPECT_EQ(pointers, (QStringList{QStringLiteral("load busy"), QStringLiteral("shown normal"), QStringLiteral("reload busy")}));
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
@@ -670,9 +782,8 @@ TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
     // The picker answers with two of the three employees.
     const QString first = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[0]}).toString();
     const QString second = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[1]}).toString();
-    lookupDialogs().selectItems = [=](const LookupRequest&, const LookupAsker&) {
-        return LookupResult{QStringLiteral("'%1','%2'").arg(first, second), {}};
-    };
+    QString picked = QStringLiteral("'%1','%2'").arg(first, second);
+    lookupDialogs().selectItems = [&](const LookupRequest&, const LookupAsker&) { return LookupResult{picked, {}}; };
     auto f = open();
     f->Command1_Click();
     f->cmbHoldRemark->setEditText(QStringLiteral("Bank account missing"));
@@ -704,6 +815,25 @@ TEST_P(SalarySheetTest, PickingByNameMarksTheHeldEmployeesWithTheBoxRemark)
               1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE HOLDYN = 0 AND EMP_ID = ?"), {employees[1]}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {employees[2]}), 0);
+
+    // The month rows written, both remark boxes are blank: a later pick that holds the second
+    // with a blank remark cell stores no remark.
+    EXPECT_TRUE(f->cmbHoldRemark->currentText().isEmpty());
+    EXPECT_TRUE(f->cmbRemark->currentText().isEmpty());
+    picked = QStringLiteral("'%1'").arg(second);
+    f->Command1_Click();
+    messages.answer(false);
+    f->CALL_EMP_NAME->setChecked(true);
+    f->CALL_EMP_NAME_Click();
+    ASSERT_EQ(rows(f->vsLocation), 1);
+    EXPECT_TRUE(f->vsLocation->model()->setData(f->vsLocation->model()->index(0, 3), QStringLiteral("Y")));
+    EXPECT_TRUE(text(f->vsLocation, 0, 6).isEmpty());
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE HOLDYN = 1 AND COALESCE(HOLD_REMARK, '') = '' AND EMP_ID = ?"),
+                    {employees[1]}),
+              1);
 }
 
 // An open sheet follows the session: another salary month published shows that month's rows
@@ -1037,6 +1167,94 @@ TEST_P(SettlementSheetTest, DoubleClickAndEnterOnTheGridOpenNothing)
     // Edit opens the current row's month.
     f->Command2_Click();
     EXPECT_EQ(edited, QList<qint64>{third});
+}
+
+// Edit: an editor closed without a save leaves the sheet as it was, the focus back on the grid
+// at the same row; a save refreshes the sheet and finds the edited employee's row again.
+TEST_P(SalarySheetTest, EditRefreshesTheSheetOnlyAfterASaveAndKeepsTheRow)
+{
+    test::ModalServices services;
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 3);
+    f->button(QStringLiteral("Command2"))->setEnabled(true);
+    int resets = 0;
+    QObject::connect(f->SSFLEXGRID1->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    const qint64 third = text(f->SSFLEXGRID1, 2, 0).toLongLong();
+    bool save = false;
+    services.modal = [&](QWidget& dialog) {
+        ATTF* editor = dialog.findChild<ATTF*>();
+        if (!editor || !save)
+            return int(QDialog::Rejected);
+        editor->MLOP->setText(QStringLiteral("2"));
+        return editor->Save_Record() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+
+    f->SSFLEXGRID1->setCurrentIndex(f->SSFLEXGRID1->model()->index(2, 1));
+    f->button(QStringLiteral("Command2"))->setFocus();
+    f->Command2_Click();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(f->SSFLEXGRID1->currentIndex().row(), 2);
+    EXPECT_TRUE(f->SSFLEXGRID1->hasFocus());
+
+    save = true;
+    f->Command2_Click();
+    EXPECT_TRUE(messages.texts().filter(QStringLiteral("Error")).isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(resets, 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT LOP FROM ATT WHERE EMP_ID = ?"), {third}).toDouble(), 2);
+    ASSERT_GE(f->SSFLEXGRID1->currentIndex().row(), 0);
+    EXPECT_EQ(text(f->SSFLEXGRID1, f->SSFLEXGRID1->currentIndex().row(), 0).toLongLong(), third);
+}
+
+// The sheet's keys: Enter in a text box or a remark box moves on as Tab does; a typed apostrophe
+// arrives as a back-quote in the remark boxes and the name boxes; Enter on the sheet's grid opens
+// nothing.
+TEST_P(SalarySheetTest, EnterMovesOnAndAnApostropheBecomesABackQuote)
+{
+    auto f = open();
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    f->Command1_Click();
+    ASSERT_TRUE(f->cmbRemark->isEditable());
+    for (QWidget* w : std::initializer_list<QWidget*>{f->txtEmpCode, f->txtEmpName, f->cmbRemark, f->cmbHoldRemark}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_NE(QApplication::focusWidget(), target);
+    }
+    for (QComboBox* box : {f->cmbRemark, f->cmbHoldRemark}) {
+        box->setEditText(QString());
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("Doesn't join"));
+        EXPECT_EQ(box->currentText(), QStringLiteral("Doesn`t join"));
+    }
+    f->txtEmpName->clear();
+    QTest::keyClicks(f->txtEmpName, QStringLiteral("D'Souza"));
+    EXPECT_EQ(f->txtEmpName->text(), QStringLiteral("D`Souza"));
+}
+
+// The sheet read again with no row left in the month loads afresh: the location list then holds
+// a location added since, once; with rows it is read again as it was.
+TEST_P(SalarySheetTest, ARefreshWithNoRowLeftLoadsTheSheetAfresh)
+{
+    db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], QDate(2024, 6, 1)});
+    auto f = open();
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 1);
+    const int locations = f->lstLocation->count();
+    db().exec(QStringLiteral("INSERT INTO LOCATION (LOCATION) VALUES ('Branch')"));
+    f->Refresh_All_Grid();
+    EXPECT_EQ(f->lstLocation->count(), locations);
+    db().exec(QStringLiteral("DELETE FROM ATT"));
+    f->Refresh_All_Grid();
+    EXPECT_EQ(rows(f->SSFLEXGRID1), 0);
+    EXPECT_EQ(f->lstLocation->count(), locations + 1);
+    EXPECT_EQ(f->lstLocation->findItems(QStringLiteral("Branch"), Qt::MatchExactly).size(), 1);
 }
 
 // The month editor the sheet opens ends with the editor's own Close button.

@@ -1,4 +1,6 @@
 #include "company/companywizard.h"
+#include "masters/controlsettings.h"
+#include "payroll/engine/engine.h"
 #include "outputs/mis/employercost.h"
 #include "payroll/engine/pfesirecord.h"
 #include "schema/upgradecontext.h"
@@ -8,6 +10,7 @@
 #include "statutory/registers/pfregisters.h"
 #include "tests/payroll/processing/companymonths.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 #include <map>
@@ -608,6 +611,37 @@ TEST_P(CompanyCeilingTest, AdministrationChargesOnTheMembersOwnWagesFrom29June20
         EXPECT_EQ(a.admin, c.admin);
         EXPECT_EQ(a.edli, 360);
         EXPECT_DOUBLE_EQ(a.employer + a.pension, 8640);
+    }
+}
+
+// A ceiling setting the run does not apply is named by its caption and the row the Utility >
+// Controls window shows it on: the note's row holds that caption.
+TEST_P(CompanyCeilingTest, CeilingNotesNameTheSettingsRowInTheControlsWindow)
+{
+    Rebuild_Control_Rows(db());
+    const std::vector<ControlRow> rows = Control_Rows(db(), QStringLiteral("ALL"));
+    const statutory::Table pf = statutory::load(QStringLiteral("pf")).table;
+    const statutory::Table esi = statutory::load(QStringLiteral("esi")).table;
+    SettingValues pension, before;
+    pension.setText(Setting::MaximumPensionableAmount, QStringLiteral("30000"));
+    before.setText(Setting::MaximumPensionableAmountBeforeSEP2014, QStringLiteral("9000"));
+    const std::optional<QString> notes[] = {
+        engine::pensionSettingNote(pf, QDate(2024, 10, 1), QDate(2024, 10, 31), pension),
+        engine::pensionSettingNote(pf, QDate(2014, 8, 1), QDate(2014, 8, 31), before),
+        engine::ceilingSettingNote(esi, QStringLiteral("wage_ceiling"), QDate(2024, 6, 1), QDate(2024, 6, 30), Setting::ESICOnMaximumSalary,
+                                   QStringLiteral("ESIC On Maximum Salary"), 15000),
+    };
+    const QStringList captions{QStringLiteral("Maximum Pensionable Amount"), QStringLiteral("Maximum Pensionable Amount Before SEP/2014"),
+                               QStringLiteral("ESIC On Maximum Salary")};
+    const QRegularExpression place(QStringLiteral("^The setting \"([^\"]+)\" \\(row (\\d+) of Utility > Controls\\) holds "));
+    for (size_t i = 0; i < std::size(notes); ++i) {
+        ASSERT_TRUE(notes[i]) << i;
+        const QRegularExpressionMatch m = place.match(*notes[i]);
+        ASSERT_TRUE(m.hasMatch()) << notes[i]->toStdString();
+        EXPECT_EQ(m.captured(1), captions[qsizetype(i)]);
+        const int row = m.captured(2).toInt();
+        ASSERT_TRUE(row >= 1 && size_t(row) <= rows.size()) << row;
+        EXPECT_EQ(rows[size_t(row - 1)].name, captions[qsizetype(i)]) << "row " << row;
     }
 }
 

@@ -290,15 +290,24 @@ TEST_P(RoadTest, EveryActionRefusesAMonthThatMayNotBeWritten)
 
 // The leavers' employee-months a run did not refresh are offered for deletion at the end of the
 // month rows: after the box of the locations without professional-tax slabs, before the welfare
-// fund step. The chosen ones go with every line of the month, typed inputs and postings included;
-// the settlement sheet never asks.
+// fund step; only those of the run's own employees, in a run by criteria as in a pick by name.
+// The chosen ones go with every line of the month, typed inputs and postings included; the
+// settlement sheet never asks.
 TEST_P(RoadTest, TheCleanUpDeletesTheChosenMonthsWithEveryLineOfTheMonth)
 {
     const int asha = addEmployee(QStringLiteral("A1"));
     const int ravi = addEmployee(QStringLiteral("R1"));
+    const int lata = addEmployee(QStringLiteral("L1"));
     ASSERT_EQ(runAll().status, RoadStatus::Done);
-    // Both left in May: the next run does not take them, and lists them for the clean-up.
-    db().exec(QStringLiteral("UPDATE EMP SET DOR = ?"), {QDate(2024, 5, 31)});
+    // Asha and Ravi leave on 20 June: the next run takes them, but a head whose formula cannot be
+    // worked leaves their months as they were, and lists them for the clean-up. Lata left in May:
+    // the criteria leave her out, and her month is not offered.
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID <> ?"), {QDate(2024, 6, 20), lata});
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 31), lata});
+    const int bad = addHead(QStringLiteral("Bad"), QStringLiteral("E"), false, false, false, false, QStringLiteral("MONTHLY"));
+    db().exec(QStringLiteral("UPDATE EDPS SET FORMULA1 = ? WHERE ID = ?"), {QStringLiteral("=1/0"), bad});
+    structure(asha, bad, 0);
+    structure(ravi, bad, 0);
     const int tmsot = addHead(QStringLiteral("Overtime"), QStringLiteral("E"), false);
     addLine(asha, june, hra, 700, 2, 700);      // a typed input
     addLine(asha, june, tmsot, 300, 3, 300);    // a rate-based posting
@@ -319,6 +328,13 @@ TEST_P(RoadTest, TheCleanUpDeletesTheChosenMonthsWithEveryLineOfTheMonth)
                                         QStringLiteral("clean-up"), QStringLiteral("Invalid Welfare EDPS In Control...")}))
         << shown.all();
     EXPECT_EQ(months(asha) + months(ravi), 2);
+    // Picked by name alone, Asha is the only one offered.
+    RoadRequest named;
+    named.byName = true;
+    named.picked = {asha};
+    ASSERT_EQ(run(ctx, named).status, RoadStatus::Done);
+    ASSERT_EQ(shown.stale.size(), 1u);
+    EXPECT_EQ(shown.stale[0].employeeId, asha);
 
     // The settlement sheet does not ask.
     RoadRequest settlement;
@@ -345,6 +361,7 @@ TEST_P(RoadTest, TheCleanUpDeletesTheChosenMonthsWithEveryLineOfTheMonth)
     EXPECT_EQ(months(asha), 0);
     EXPECT_EQ(allLines(asha), 0);
     EXPECT_EQ(months(third), 1);
+    EXPECT_EQ(months(lata), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PF_ESI WHERE ATT_ID NOT IN (SELECT ID FROM ATT)")), 0);
 }
 

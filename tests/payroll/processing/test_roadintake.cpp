@@ -616,7 +616,7 @@ TEST_P(IntakeTest, ASettingBelowTheLawIsNotSpokenOf)
     request.picked = {asha};
     const RoadResult r = runWith(c, request);
     ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
-    EXPECT_TRUE(besidesUncountedMonths(shown.boxes).filter(QStringLiteral("Setting 72")).isEmpty()) << joined(r).toStdString();
+    EXPECT_TRUE(besidesUncountedMonths(shown.boxes).filter(QStringLiteral("Maximum Pensionable Amount")).isEmpty()) << joined(r).toStdString();
     EXPECT_TRUE(r.notProcessed.isEmpty()) << joined(r).toStdString();
 }
 

@@ -12,6 +12,7 @@
 #include "ui/masterhelpers.h"
 #include "core/menutable.h"
 #include "foundation/common/messages.h"
+#include "masters/forms/masterkeys.h"
 #include "ui/uiservices.h"
 #include "payroll/leave/forms/leavecf.h"
 #include "payroll/inputs/roadintake.h"
@@ -22,6 +23,7 @@
 #include "security/userrights.h"
 
 #include <optional>
+#include <utility>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -172,6 +174,10 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
                 else
                     guarded(l.button, [&] { openLink(name); });
             });
+    // The form's keys: Enter moves on as Tab does (not on buttons nor in the grids), and a typed
+    // apostrophe arrives as a back-quote.
+    auto* keys = new MasterKeys(this);
+    keys->backQuote = true;
     resize(1100, 640);
 }
 
@@ -227,7 +233,18 @@ void ATT1F::Form_Load_Event()
     if (!allowed)
         throw std::runtime_error(security::rightRefusedText().toStdString());
     lblEmp_name->clear();
-    m_sheet.setIntake(payroll::inputs::roadIntake());
+    {
+        // The loan and TDS steps of a run work with the column-wise grid shown.
+        const payroll::processing::MonthIntake logic = payroll::inputs::roadIntake();
+        payroll::processing::MonthIntake shown;
+        shown.loanDeduction = [this, logic](const payroll::PayrollContext& ctx, const QString& head, const QList<int>& ids) {
+            return withColumnGrid(ids, [&] { return logic.loanDeduction(ctx, head, ids); });
+        };
+        shown.tds = [this, logic](const payroll::PayrollContext& ctx, const QList<int>& ids) {
+            return withColumnGrid(ids, [&] { return logic.tds(ctx, ids); });
+        };
+        m_sheet.setIntake(shown);
+    }
     m_sheet.load(session().payroll, settlementMode());
     m_loaded = true;
     fillSheetGrid();
@@ -307,6 +324,11 @@ void ATT1F::Open_Fixed_Recordsets()
 void ATT1F::Refresh_All_Grid()
 {
     Open_Fixed_Recordsets();
+    // A month left without rows is loaded afresh, with its rules and lists.
+    if (m_sheet.rowCount() == 0) {
+        Form_Load_Event();
+        return;
+    }
     setControlVisible(QStringLiteral("CMDSAVECHAGNES"), m_sheet.month().changesWaiting);
 }
 
@@ -386,9 +408,18 @@ void ATT1F::runRoad(RoadRequest request, bool offerCleanUp)
     if (offerCleanUp && !settlementMode())
         request.dialogs.chooseStale = [this](const std::vector<StaleMonth>& stale) { return withPointer([&] { return chooseStale(stale); }); };
     RoadResult result;
+    // The month rows are written once the welfare fund step has ended, or a later step begins.
+    bool rowsWritten = false;
+    const auto monthRowsWritten = [&] {
+        if (!std::exchange(rowsWritten, true))
+            m_processPanel->monthRowsWritten();
+    };
     try {
         BusyPointer busy;
-        result = m_sheet.process(request, [this](const QString& stage, int, int, const QString& label) {
+        result = m_sheet.process(request, [&](const QString& stage, int done, int total, const QString& label) {
+            if ((stage == QLatin1String("Welfare Fund") && done == total) || stage == QLatin1String("Loan Processing")
+                || stage == QLatin1String("TDS Processing") || stage == QLatin1String("PF/ESI Processing"))
+                monthRowsWritten();
             m_processPanel->showProgress(stage, label);
         });
     } catch (...) {
@@ -418,6 +449,7 @@ void ATT1F::runRoad(RoadRequest request, bool offerCleanUp)
     case RoadStatus::Done:
         break;
     }
+    monthRowsWritten();
     m_processPanel->runFinished(true);
     if (!result.esiAboveCeiling.isEmpty())
         Messages::critical(result.esiAboveCeiling);
@@ -496,7 +528,6 @@ void ATT1F::Command2_Click()
     if (row < 0 || row >= m_sheet.rowCount() || m_sheet.sheetRow(row).employeeId == 0)
         return;
     Edit_Item(m_sheet.sheetRow(row).employeeId);
-    Refresh_All_Grid();
 }
 
 void ATT1F::cmdSheet_Click()

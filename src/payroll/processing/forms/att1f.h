@@ -126,6 +126,10 @@ private:
     // The clean-up questions on the employee-months a run did not refresh: those to delete.
     QList<int> chooseStale(const std::vector<payroll::processing::StaleMonth>& stale);
     void openLink(const QString& button);
+    // A loan or TDS step of a run with the column-wise grid of its employees shown beside the
+    // sheet while it works: closed once the step has saved, left open when it failed.
+    payroll::processing::IntakeResult withColumnGrid(const QList<int>& employees,
+                                                     const std::function<payroll::processing::IntakeResult()>& step);
     QPushButton* addButton(const char* name, const char* caption);
     void fillSheetGrid();
 

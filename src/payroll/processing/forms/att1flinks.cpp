@@ -6,6 +6,7 @@
 #include "foundation/common/messages.h"
 #include "foundation/common/plainfailure.h"
 #include "payroll/leave/forms/leavecf.h"
+#include "payroll/inputs/forms/attcf.h"
 #include "payroll/inputs/forms/inputforms.h"
 #include "security/forms/currentrights.h"
 #include "security/userrights.h"
@@ -13,7 +14,9 @@
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -41,10 +44,12 @@ void ATT1F::openLink(const QString& name)
     if (!FormRegistry::hasForm(QLatin1String(it->form)))
         return;
     std::unique_ptr<MenuForm> form(FormRegistry::create(QLatin1String(it->form)));
+    // The column-wise grid and the rate-based quantities are prepared under the hourglass, and
+    // the sheet is read again after the quantities under it too.
+    const bool quantities = name == QLatin1String("CMDTMSOT");
     {
-        // The column-wise grid is prepared under the hourglass.
         std::optional<BusyPointer> busy;
-        if (name == QLatin1String("Command6"))
+        if (name == QLatin1String("Command6") || quantities)
             busy.emplace();
         form->Form_Load_Event();
     }
@@ -63,7 +68,31 @@ void ATT1F::openLink(const QString& name)
     form->setParent(&dialog);
     l->addWidget(form.release());
     services().runModal(dialog);
+    std::optional<BusyPointer> busy;
+    if (quantities)
+        busy.emplace();
     Refresh_All_Grid();
+}
+
+IntakeResult ATT1F::withColumnGrid(const QList<int>& employees, const std::function<IntakeResult()>& step)
+{
+    QStringList list;
+    for (int id : employees)
+        list << QString::number(id);
+    QPointer<ATTCF> grid = new ATTCF(this);
+    grid->setWindowFlag(Qt::Window);
+    grid->setAttribute(Qt::WA_DeleteOnClose);
+    grid->setWindowTitle(QStringLiteral("Manual Update Salary"));
+    grid->Add_Filter_Combo();
+    grid->Refresh_ATT_grid(list.join(QLatin1Char(',')));
+    grid->show();
+    QCoreApplication::processEvents();
+    // A step that throws leaves the grid open too.
+    const IntakeResult r = step();
+    const bool failed = r.saved.isEmpty() && !r.notes.isEmpty();
+    if (grid && !failed)
+        grid->Close_Form();
+    return r;
 }
 
 void ATT1F::Command8_Click()
@@ -90,8 +119,16 @@ void ATT1F::Command8_Click()
 
 void ATT1F::Edit_Item(qint64 employeeId)
 {
-    if (employeeId > 0)
-        Open_Month_Editor(this, employeeId, settlementMode(), monthLocked(), &services());
+    if (employeeId <= 0)
+        return;
+    if (!Open_Month_Editor(this, employeeId, settlementMode(), monthLocked(), &services())) {
+        // Nothing saved: the sheet stays as it was, on its row.
+        SSFLEXGRID1->setFocus();
+        return;
+    }
+    Refresh_All_Grid();
+    if (const int r = m_sheet.rowOfEmployee(int(employeeId)); r >= 0)
+        SSFLEXGRID1->setCurrentIndex(m_sheet.index(r, SalarySheetModel::Name));
 }
 
 void ATT1F::processEmployee(int employeeId)

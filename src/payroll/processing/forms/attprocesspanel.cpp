@@ -248,6 +248,16 @@ void SalaryProcessPanel::runStarted()
     lblEmp_name->show();
 }
 
+void SalaryProcessPanel::monthRowsWritten()
+{
+    for (QComboBox* box : {cmbRemark, cmbHoldRemark}) {
+        box->setCurrentIndex(-1);
+        if (box->isEditable())
+            box->clearEditText();
+    }
+    lblEmp_name->clear();
+}
+
 void SalaryProcessPanel::runFinished(bool clearLabel)
 {
     Frame1->setEnabled(true);

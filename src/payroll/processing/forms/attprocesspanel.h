@@ -38,6 +38,8 @@ public:
     void runFinished(bool clearLabel);
     // Shows a run's progress in the progress label.
     void showProgress(const QString& stage, const QString& label);
+    // The month rows of a run are written: the remark boxes and the progress label are cleared.
+    void monthRowsWritten();
 
     void CUDF_VALUE_Click();
     void vsUDF_Pick(int row);
