@@ -138,6 +138,44 @@ TEST_P(UploadContextTest, MorvaCopiesIntoTheFolderOfItsSetting)
     }
 }
 
+// The folder road refuses a blank "FTP IP" with the FTP road's words, and names the folder it
+// could not make: a Windows path as it lies inside the program folder, a path of this computer as
+// typed.
+TEST_P(UploadContextTest, MorvaNamesTheFolderItCannotMake)
+{
+    const QString file = home().path() + QStringLiteral("slip.pdf");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+    f.close();
+    // A file where a folder of the path should be.
+    QFile blocker(home().path() + QStringLiteral("BLOCKED"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString made = QStringLiteral("Cannot make the folder ") + home().path();
+    const struct Case {
+        QString setting;
+        QString why;
+    } cases[] = {
+        {QString(), QStringLiteral("Please Configure FTP IP in Controls...")},
+        {QStringLiteral("   "), QStringLiteral("Please Configure FTP IP in Controls...")},
+        {QStringLiteral("C:\\BLOCKED\\DOCS"), made + QStringLiteral("BLOCKED/DOCS")},
+        {home().path() + QStringLiteral("BLOCKED/sub"), made + QStringLiteral("BLOCKED/sub")},
+    };
+    for (const Case& c : cases) {
+        UploadContext u = upload();
+        u.portalCode = QStringLiteral("MORVA");
+        const QString& setting = c.setting;
+        SCOPED_TRACE(setting.toStdString());
+        u.payroll.settings.setText(Setting::FTPIP, setting);
+        const portal::PutOutcome r = portal::putPortalDocument(u, file, {QStringLiteral("myzorv/zorv/"), QStringLiteral("../zorv/")},
+                                                               QStringLiteral("S_1.PDF"));
+        EXPECT_EQ(r.why, c.why);
+        EXPECT_FALSE(r.ok());
+    }
+    EXPECT_FALSE(QFile::exists(home().path() + QStringLiteral("S_1.PDF")));
+}
+
 ZORV_INSTANTIATE_BACKENDS(UploadContextTest);
 
 TEST(UploadRoutines, RegisteredByOptionName)
