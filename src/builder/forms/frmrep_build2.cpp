@@ -452,8 +452,11 @@ void frmRep_Build2::cmdExportExcel_Click()
         return;
     const ExportOutcome e = m_model.exportResult(MNAME->text());
     if (!e.written) {
-        if (!e.message.isEmpty())
+        // A failure shows its own description alone, in a box without icon.
+        if (e.refused)
             Messages::info(e.message);
+        else if (!e.message.isEmpty())
+            Messages::plain(e.message);
         return;
     }
     PBar1->setMaximum(m_model.result().rowCount());
