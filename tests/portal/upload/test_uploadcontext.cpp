@@ -138,6 +138,34 @@ TEST_P(UploadContextTest, MorvaCopiesIntoTheFolderOfItsSetting)
     }
 }
 
+// A port that begins with a number but is not one fails the transfer as it is tried: "Error in
+// FTPFile : " and the description, in a box of its own without icon.
+TEST_P(UploadContextTest, APortThatIsNoNumberFailsTheTransferInABoxOfItsOwn)
+{
+    const QString file = home().path() + QStringLiteral("slip.pdf");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+    f.close();
+    UploadContext u = upload();
+    u.payroll.settings.setText(Setting::FTPIP, QStringLiteral("127.0.0.1"));
+    u.payroll.settings.setText(Setting::FTPPORT, QStringLiteral("21x"));
+    const portal::PortalDocumentTarget target{QStringLiteral("myzorv/zorv/"), QStringLiteral("../zorv/")};
+    // Without a teller the failure goes back to the run's list.
+    portal::PutOutcome r = portal::putPortalDocument(u, file, target);
+    EXPECT_TRUE(r.why.startsWith(QStringLiteral("Error in FTPFile : "))) << r.why.toStdString();
+    EXPECT_TRUE(r.why.contains(QStringLiteral("21x"))) << r.why.toStdString();
+    EXPECT_FALSE(r.told);
+    QList<QPair<QString, bool>> told;
+    u.tellTransferFailure = [&](const QString& text, bool stopIcon) { told.append({text, stopIcon}); };
+    r = portal::putPortalDocument(u, file, target);
+    EXPECT_TRUE(r.told);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().first, r.why);
+    EXPECT_FALSE(told.first().second);
+    EXPECT_TRUE(told.first().first.startsWith(QStringLiteral("Error in FTPFile : ")));
+}
+
 // The folder road refuses a blank "FTP IP" with the FTP road's words, and names the folder it
 // could not make: a Windows path as it lies inside the program folder, a path of this computer as
 // typed.
