@@ -246,6 +246,23 @@ TEST_P(OlderFormsTest, TheMonthsNotReachedAreAskedAboutAndTheChosenDeleted)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {leavers[1]}), 1);
 }
 
+// Selecting the last employee's row puts the keyboard focus into the list while it is shown.
+TEST_P(OlderFormsTest, TheSavingsListTakesTheFocusWhenItSelectsTheRow)
+{
+    SAVING1FOLD f;
+    f.show();
+    f.Resize_Flex_Grid();
+    auto* close = f.findChild<QAbstractButton*>(QStringLiteral("Command3"));
+    ASSERT_NE(close, nullptr);
+    close->setFocus();
+    ASSERT_EQ(f.focusWidget(), close);
+    f.Find_Text_For_Name();
+    EXPECT_EQ(f.focusWidget(), f.grid());
+    EXPECT_EQ(f.grid()->currentIndex().row(), 0);
+    EXPECT_EQ(f.grid()->currentIndex().column(), 0);
+    f.hide();
+}
+
 TEST_P(OlderFormsTest, EnterOnARightsCellMarksTheOlderTableAlone)
 {
     db().exec(QStringLiteral("INSERT INTO MENUMST (CAPTION_NAME, MENU_NAME, MODULE, VISIBLE) VALUES ('Bank', 'tstBank', 'Setup', 1)"));

@@ -352,6 +352,8 @@ void SAVING1FOLD::Find_Text_For_Name()
 {
     if (m_lastName.trimmed().isEmpty() && m_model.rowAt(0))
         m_lastName = m_model.rowAt(0)->name;
+    if (m_grid->isVisible())
+        m_grid->setFocus();
     selectNamed(m_grid, m_model.rowNamed(m_lastName));
 }
 
