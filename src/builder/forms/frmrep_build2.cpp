@@ -8,6 +8,7 @@
 #include "ui/uiservices.h"
 #include "masters/forms/masterkeys.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -450,7 +451,9 @@ void frmRep_Build2::cmdExportExcel_Click()
 {
     if (!Messages::question(QStringLiteral("Do You Really Want To Export The Data.?")))
         return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const ExportOutcome e = m_model.exportResult(MNAME->text());
+    QApplication::restoreOverrideCursor();
     if (!e.written) {
         // A failure shows its own description alone, in a box without icon.
         if (e.refused)
