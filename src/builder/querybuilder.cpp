@@ -505,9 +505,21 @@ QString Compiler::buildFrom()
         }
         for (const QString& t : m_joined)
             pending.removeAll(t);
-        if (!progress)
-            throw BuilderError(QStringLiteral("%1 cannot be joined with %2: pick fields of tables that belong together.")
-                                   .arg(pending.join(QStringLiteral(", ")), m_joined.join(QStringLiteral(", "))));
+        if (!progress && !pending.isEmpty()) {
+            // No rule brings it together with the tables in: every row of it is paired with
+            // every row read so far. The next one in catalogue order comes first.
+            QString next = pending.first();
+            for (const QString& t : pending)
+                if (catalogueIndex(t) < catalogueIndex(next))
+                    next = t;
+            const CatalogueTable* t = m_cat.table(next);
+            if (!t)
+                throw BuilderError(QStringLiteral("The table %1 is not offered by this report builder.").arg(next));
+            from += QStringLiteral(" INNER JOIN ") + sourceOf(*t) + QStringLiteral(" ON ")
+                + (t->rowFilter.isEmpty() ? QStringLiteral("1 = 1") : t->rowFilter);
+            m_joined << next;
+            pending.removeAll(next);
+        }
     }
     return from;
 }

@@ -89,8 +89,9 @@ QStringList switchedConditions(const Catalogue& catalogue, const Definition& def
 // Refuses a definition naming a field the catalogue lacks, with the field's name.
 void requireKnownFields(const Catalogue& catalogue, const Definition& def);
 
-// The statement of a definition. Throws BuilderError: an unknown field, a field the user may not
-// see, tables that no join rule brings together, a date that is not one.
+// The statement of a definition; tables that no join rule brings together are paired row by row
+// (each row of one with every row of the other). Throws BuilderError: an unknown field, a field
+// the user may not see, a date that is not one.
 CompiledQuery compileQuery(const Catalogue& catalogue, const Definition& def, const db::Database& db,
                            const QueryOptions& options);
 

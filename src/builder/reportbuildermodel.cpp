@@ -354,7 +354,7 @@ ExportOutcome ReportBuilderModel::exportResult(const QString& title) const
 {
     const BuilderRights rights = builderRights(m_ctx, m_detailsBarred);
     if (!rights.view)
-        return {false, {}, security::rightRefusedText()};
+        return {false, {}, security::rightRefusedText(), true};
     const QueryResult& r = m_result.result();
     if (r.rows.empty())
         return {false, {}, {}}; // nothing to write, nothing said

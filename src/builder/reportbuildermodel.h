@@ -64,7 +64,8 @@ struct ViewOutcome {
 struct ExportOutcome {
     bool written = false;
     QString file;
-    QString message;
+    QString message;      // why nothing was written: the refused right, or the failure's own description
+    bool refused = false; // the right is wanting (not a failure)
 };
 
 enum class LoadStatus { Loaded, Missing, Refused };

@@ -246,43 +246,6 @@ SqlFragment EarlierSheetModel::staleQuery() const
     return q;
 }
 
-StaleDeletion EarlierSheetModel::deleteStale(const QStringList& names)
-{
-    StaleDeletion out;
-    const payroll::PayrollContext& ctx = m_sheet.context();
-    if (!names.isEmpty()) {
-        // Only the employee-months the run did not reach: an employee in service who bears a
-        // chosen name keeps the month just computed.
-        db::Params p;
-        const QString from = staleFrom(ctx, p);
-        const QString in = payroll::placeholders(names.size());
-        for (const QString& n : names)
-            p << n;
-        QList<int> ids;
-        for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT EMP.EMP_ID") + from + QStringLiteral(" AND EMP.EMP_NAME IN (%1)").arg(in), p))
-            ids << r.value(0).toInt();
-        for (int id : ids) {
-            const DeleteResult r = Delete_Employee_Month(ctx, id, false);
-            if (r.outcome == DeleteOutcome::Deleted || r.outcome == DeleteOutcome::MovedBack)
-                ++out.deleted;
-            else if (r.outcome != DeleteOutcome::NoMonth && !out.refused.contains(r.message))
-                out.refused << r.message;
-        }
-    }
-    refresh();
-    return out;
-}
-
-bool EarlierSheetModel::tdsDepositHolds(int employeeId) const
-{
-    const payroll::PayrollContext& ctx = m_sheet.context();
-    return ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM TDSDEPE WHERE ATTS_ID IN (SELECT ID FROM ATTS WHERE EMP_ID = ? "
-                                        "AND MONTH >= ? AND MONTH <= ?)"),
-                         {employeeId, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})
-               .toInt()
-        > 0;
-}
-
 namespace {
 
 // The employee-month and every salary line of the month, whatever its group, in one transaction,
@@ -318,6 +281,57 @@ DeleteResult deleteEarlierMonth(const payroll::PayrollContext& ctx, int employee
 }
 
 } // namespace
+
+StaleDeletion EarlierSheetModel::deleteStale(const QStringList& names)
+{
+    StaleDeletion out;
+    const payroll::PayrollContext& ctx = m_sheet.context();
+    if (!names.isEmpty()) {
+        // Only the employee-months the run did not reach: an employee in service who bears a
+        // chosen name keeps the month just computed.
+        db::Params p;
+        const QString from = staleFrom(ctx, p);
+        const QString in = payroll::placeholders(names.size());
+        for (const QString& n : names)
+            p << n;
+        QList<int> ids;
+        for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT DISTINCT EMP.EMP_ID") + from + QStringLiteral(" AND EMP.EMP_NAME IN (%1)").arg(in), p))
+            ids << r.value(0).toInt();
+        for (int id : ids) {
+            DeleteResult r;
+            try {
+                // A deposit share left on a deleted line would drop that tax from the employee's
+                // statement and certificate.
+                if (tdsDepositHolds(id)) {
+                    r.outcome = DeleteOutcome::TdsDeposit;
+                    r.message = QStringLiteral("can't Delete While TDS Deposits Entry Found....");
+                } else {
+                    r = deleteEarlierMonth(ctx, id);
+                }
+            } catch (const db::DbError& e) {
+                r.outcome = DeleteOutcome::Failed;
+                r.message = e.dbText();
+            }
+            if (r.outcome == DeleteOutcome::Deleted)
+                ++out.deleted;
+            else if (r.outcome != DeleteOutcome::NoMonth && !out.refused.contains(r.message))
+                out.refused << r.message;
+        }
+    }
+    refresh();
+    return out;
+}
+
+bool EarlierSheetModel::tdsDepositHolds(int employeeId) const
+{
+    const payroll::PayrollContext& ctx = m_sheet.context();
+    return ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM TDSDEPE WHERE ATTS_ID IN (SELECT ID FROM ATTS WHERE EMP_ID = ? "
+                                        "AND MONTH >= ? AND MONTH <= ?)"),
+                         {employeeId, db::dateParam(ctx.monthStart), db::dateParam(ctx.monthEnd)})
+               .toInt()
+        > 0;
+}
+
 
 DeleteResult EarlierSheetModel::deleteMonth(int employeeId)
 {

@@ -27,7 +27,7 @@ struct EarlierRunResult {
 // What the deletion of the employee-months a run did not reach did.
 struct StaleDeletion {
     int deleted = 0;
-    QStringList refused;    // why an employee-month was kept (a TDS deposit, the month rules, a failure)
+    QStringList refused;    // why an employee-month was kept (a TDS deposit, the month being run, a failure)
 };
 
 struct EarlierSheetRow {
@@ -73,8 +73,9 @@ public:
     payroll::processing::RecomputeResult Update_Attendance();
     // The names of the month's employee-months the last run did not reach, by name: the picker's list.
     SqlFragment staleQuery() const;
-    // Deletes the month (the employee-month, every salary line and what the month made) of each
-    // employee-month the run did not reach whose employee bears one of these names.
+    // Deletes the employee-month and every salary line of the month, whatever its group, of each
+    // employee-month the run did not reach whose employee bears one of these names, as Delete does
+    // (a month a TDS deposit share holds is kept).
     StaleDeletion deleteStale(const QStringList& names);
     // True when a TDS deposit share holds one of the employee's salary lines of the month: his
     // month may not be deleted (asked before the deletion's question).

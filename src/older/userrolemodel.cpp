@@ -1,5 +1,7 @@
 #include "older/userrolemodel.h"
 
+#include "platform/db/dberror.h"
+
 #include "security/userrights.h"
 
 #include <QSqlRecord>
@@ -111,6 +113,9 @@ bool UserRoleModel::toggle(int row, int column)
     static const char* const columns[] = {"", "MENU_ADD", "MENU_MODIFY", "MENU_DELETE"};
     try {
         m_db.execute(QStringLiteral("UPDATE USERROLE SET %1 = ? WHERE ID = ?").arg(QLatin1String(columns[column])), {next, r.id});
+    } catch (const db::DbError& e) {
+        m_error = e.dbText();   // the database's own description, without the statement
+        return false;
     } catch (const std::exception& e) {
         m_error = QString::fromUtf8(e.what());
         return false;

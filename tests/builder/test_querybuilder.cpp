@@ -151,16 +151,40 @@ TEST_P(QueryTable, LongAndQuotedHeadNamesReadTheirPivotColumns)
     EXPECT_EQ(column(r, 2), QStringList(3, QStringLiteral("7.00")));
 }
 
-TEST_P(QueryTable, TablesWithoutAJoinAreRefusedByName)
+// Tables that no rule joins are read as their cross product: every row of one with every row of
+// the other, within the conditions that apply.
+TEST_P(QueryTable, TablesWithoutAJoinArePairedRowByRow)
 {
-    try {
-        compileQuery(catalogue, definition({"EMP_CODE", "HOLIDAY_NAME"}), db(), options);
-        FAIL() << "a cross join was accepted";
-    } catch (const BuilderError& e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("HOLLYDAY"))) << e.what();
-        EXPECT_TRUE(e.message().contains(QLatin1String("EMP"))) << e.what();
-    }
-    EXPECT_THROW(compileQuery(catalogue, definition({"BANK_NAME", "LOCATION@LOCATION"}), db(), options), BuilderError);
+    db().exec(QStringLiteral("INSERT INTO HOLLYDAY (HOLLYDAY_NAME, HOLLYDAY_DATE) VALUES ('Holi', ?)"), {QDate(2025, 3, 14)});
+    insert("INSERT INTO BANK (BANK_NAME) VALUES ('State Bank')");
+    insert("INSERT INTO BANK (BANK_NAME) VALUES ('Union Bank')");
+
+    Definition d = definition({"EMP_CODE", "HOLIDAY_NAME"});
+    QueryResult r = run(d);
+    ASSERT_EQ(r.rows.size(), 8u);
+    QStringList pairs;
+    for (const QVariantList& row : r.rows)
+        pairs << row.at(0).toString() + u'/' + row.at(1).toString();
+    pairs.sort();
+    EXPECT_EQ(pairs, (QStringList{"10/Diwali", "10/Holi", "2/Diwali", "2/Holi", "9/Diwali", "9/Holi", "A1/Diwali", "A1/Holi"}));
+    EXPECT_EQ(compileQuery(catalogue, d, db(), options).tables, (QStringList{"EMP", "HOLLYDAY"}));
+
+    // A condition still narrows the employees paired.
+    d.conditions.insert(QStringLiteral("EMP_CODE"), range("9", "9"));
+    EXPECT_EQ(column(run(d), 1), (QStringList{"Diwali", "Holi"}));
+
+    // Banks with locations: two by two.
+    r = run(definition({"BANK_NAME", "LOCATION@LOCATION"}));
+    pairs.clear();
+    for (const QVariantList& row : r.rows)
+        pairs << row.at(0).toString() + u'/' + row.at(1).toString();
+    pairs.sort();
+    EXPECT_EQ(pairs, (QStringList{"State Bank/Mumbai, West", "State Bank/Pune", "Union Bank/Mumbai, West", "Union Bank/Pune"}));
+
+    // A short list keeps its own entries when paired: two departments with two holidays.
+    r = run(definition({"DEPARTMENT", "HOLIDAY_NAME"}));
+    EXPECT_EQ(r.rows.size(), 4u);
+    EXPECT_EQ(column(r, 0), (QStringList{"Accounts", "Accounts", "Stores", "Stores"}));
 }
 
 TEST_P(QueryTable, UnknownFieldsAreRefusedWithTheirName)

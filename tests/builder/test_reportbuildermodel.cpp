@@ -240,10 +240,15 @@ TEST_P(BuilderModel, ViewSaysRecordNotFoundOnlyForAnEmptyResult)
     EXPECT_EQ(v.status, ViewStatus::NotFound);
     EXPECT_EQ(v.message, QStringLiteral("Record not found."));
 
+    // The holidays pair with the employees the code range takes: none.
     m.pick(field(m, "HOLIDAY_NAME"));
     v = m.view();
-    EXPECT_EQ(v.status, ViewStatus::Refused);
-    EXPECT_EQ(v.message, QStringLiteral("Record not found.\nPlease check the selection."));
+    EXPECT_EQ(v.status, ViewStatus::NotFound);
+    EXPECT_EQ(v.message, QStringLiteral("Record not found."));
+    m.setCondition(QStringLiteral("EMP_CODE"), {QStringLiteral("9"), QStringLiteral("9"), {}});
+    EXPECT_EQ(m.view().status, ViewStatus::Shown);
+    EXPECT_EQ(m.result().rowCount(), 1);
+    EXPECT_EQ(m.result().data(m.result().index(0, 2)).toString(), QStringLiteral("Diwali"));
 
     m.removePicked(1);
     // A sort on the first two fields with one field picked.

@@ -1,6 +1,7 @@
 #include "older/earliersheetmodel.h"
 #include "tests/payroll/processing/processingfixture.h"
 
+#include <QHash>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -158,25 +159,37 @@ TEST_P(EarlierSheetTest, TheStructureTableDecidesWhichLinesGo)
     EXPECT_TRUE(r.stale.isEmpty());
 }
 
-// The months a run did not reach are named; those chosen are deleted whole, and a namesake in
-// service keeps his month.
+// The months a run did not reach are named; those chosen lose their employee-month and every
+// salary line of the month, and nothing else; a namesake in service keeps his month.
 TEST_P(EarlierSheetTest, TheMonthsNotReachedAreNamedAndTheChosenDeleted)
 {
     const int lila = addEmployee(QStringLiteral("L1"));
     const int mohan = addEmployee(QStringLiteral("M1"));
-    for (int emp : {lila, mohan}) {
+    const int nina = addEmployee(QStringLiteral("N1"));
+    QHash<int, qint64> basicLine;
+    for (int emp : {lila, mohan, nina}) {
         db().exec(QStringLiteral("UPDATE EMP SET DOR = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 20), emp});
         addMonthRow(emp, june);
-        addLine(emp, june, basic, 1000);
+        basicLine.insert(emp, addLine(emp, june, basic, 1000));
         addLine(emp, june, basic, 50, 2);
     }
+    // Lila's month came in from May and made leave taken, an overtime line and a loss of pay
+    // carried from an earlier month; they are not the deletion's.
+    db().exec(QStringLiteral("UPDATE ATT SET OLD_MONTH = ? WHERE EMP_ID = ?"), {QDate(2024, 5, 1), lila});
+    const qint64 cl = db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, DUE_TYPE, NO_LEAVE) VALUES ('CL', 'Monthly', 1)"), {});
+    db().exec(QStringLiteral("INSERT INTO LEAVETRAN (EMP_ID, LEAVE_HEAD_ID, DOC_DATE, DOC_TYPE, QTY, AQTY) VALUES (?, ?, ?, 'TAKEN', 1, -1)"),
+              {lila, cl, QDate(2024, 6, 10)});
+    db().exec(QStringLiteral("INSERT INTO TMSOT (EMP_ID, MONTH, EDPS_ID, QTY, AMOUNT) VALUES (?, ?, ?, 2, 300)"), {lila, june, basic});
+    db().exec(QStringLiteral("INSERT INTO PRV_LWP (EMP_ID, MONTH) VALUES (?, ?)"), {lila, june});
+    // Nina's month holds a TDS deposit share.
+    db().exec(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID) VALUES (1, ?)"), {basicLine.value(nina)});
     // Asha bears Lila's name.
     db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Name L1' WHERE EMP_ID = ?"), {asha});
     EarlierSheetModel sheet;
     sheet.load(context(june));
     EarlierRunResult r = sheet.Calculate_Salary();
     ASSERT_TRUE(r.refusal.isEmpty() && r.failure.isEmpty());
-    EXPECT_EQ(r.stale, (QStringList{QStringLiteral("Name L1"), QStringLiteral("Name M1")}));
+    EXPECT_EQ(r.stale, (QStringList{QStringLiteral("Name L1"), QStringLiteral("Name M1"), QStringLiteral("Name N1")}));
     // The picker lists the same names, the month bound in its query.
     const SqlFragment q = sheet.staleQuery();
     QStringList listed;
@@ -184,11 +197,16 @@ TEST_P(EarlierSheetTest, TheMonthsNotReachedAreNamedAndTheChosenDeleted)
         listed << row.value(0).toString();
     EXPECT_EQ(listed, r.stale);
 
-    const StaleDeletion d = sheet.deleteStale({QStringLiteral("Name L1"), QStringLiteral("x') OR ('1'='1")});
+    const StaleDeletion d = sheet.deleteStale({QStringLiteral("Name L1"), QStringLiteral("Name N1"), QStringLiteral("x') OR ('1'='1")});
     EXPECT_EQ(d.deleted, 1);
-    EXPECT_TRUE(d.refused.isEmpty());
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {lila}), 0);
+    EXPECT_EQ(d.refused, QStringList{QStringLiteral("can't Delete While TDS Deposits Entry Found....")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {lila}), 0);   // not moved back to May
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {lila}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ?"), {lila}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT WHERE EMP_ID = ?"), {lila}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {lila}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {nina}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {nina}), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {mohan}), 2);
     EXPECT_EQ(att("UPDATEYN", asha), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {asha}), 5);
@@ -199,7 +217,7 @@ TEST_P(EarlierSheetTest, TheMonthsNotReachedAreNamedAndTheChosenDeleted)
     r = sheet.Calculate_Salary();
     EXPECT_TRUE(r.employees.isEmpty());
     EXPECT_TRUE(r.computed.engine.results.empty());
-    EXPECT_EQ(r.stale, QStringList{QStringLiteral("Name M1")});
+    EXPECT_EQ(r.stale, (QStringList{QStringLiteral("Name M1"), QStringLiteral("Name N1")}));
     EXPECT_EQ(att("TOT_EARNING", asha), 1);
     EXPECT_EQ(att("UPDATEYN", asha), 1);
 }

@@ -246,6 +246,23 @@ TEST_P(OlderFormsTest, TheMonthsNotReachedAreAskedAboutAndTheChosenDeleted)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {leavers[1]}), 1);
 }
 
+// Selecting the last employee's row puts the keyboard focus into the list while it is shown.
+TEST_P(OlderFormsTest, TheSavingsListTakesTheFocusWhenItSelectsTheRow)
+{
+    SAVING1FOLD f;
+    f.show();
+    f.Resize_Flex_Grid();
+    auto* close = f.findChild<QAbstractButton*>(QStringLiteral("Command3"));
+    ASSERT_NE(close, nullptr);
+    close->setFocus();
+    ASSERT_EQ(f.focusWidget(), close);
+    f.Find_Text_For_Name();
+    EXPECT_EQ(f.focusWidget(), f.grid());
+    EXPECT_EQ(f.grid()->currentIndex().row(), 0);
+    EXPECT_EQ(f.grid()->currentIndex().column(), 0);
+    f.hide();
+}
+
 TEST_P(OlderFormsTest, EnterOnARightsCellMarksTheOlderTableAlone)
 {
     db().exec(QStringLiteral("INSERT INTO MENUMST (CAPTION_NAME, MENU_NAME, MODULE, VISIBLE) VALUES ('Bank', 'tstBank', 'Setup', 1)"));
@@ -271,6 +288,16 @@ TEST_P(OlderFormsTest, EnterOnARightsCellMarksTheOlderTableAlone)
     // The rights the program checks stay as they were.
     EXPECT_FALSE(security::hasRight(db(), clerk, QStringLiteral("TYPIST"), QStringLiteral("tstBank"), security::Right::Delete));
 
+    // A mark that cannot be written: the error's description as the whole text of a plain box.
+    db().exec(QStringLiteral("ALTER TABLE USERROLE RENAME TO USERROLE_GONE"));
+    messages.clear();
+    QTest::keyClick(f.grid(), Qt::Key_Return);
+    db().exec(QStringLiteral("ALTER TABLE USERROLE_GONE RENAME TO USERROLE"));
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("userrole"), Qt::CaseInsensitive)) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("[UPDATE"))) << messages.last().toStdString();   // no statement appended
+
     // The administrator holds every right: nothing to edit, the grid and tabs are hidden.
     f.MUSER_NAME->setText(schema::adminUserName().toLower());
     f.Validate_Event_of_User();
@@ -293,22 +320,36 @@ TEST_P(OlderFormsTest, TheLauncherListsTheReportsAndSaysWhenTheProgramIsAbsent)
     EXPECT_FALSE(f.FPERIOD->isHidden());
     EXPECT_FALSE(f.FLOCATION->isHidden());
     EXPECT_TRUE(f.FEMP->isHidden());
+    // Another entry made current (as by the arrow keys) leaves the criteria; a click applies them.
     f.lvUDF->setCurrentItem(f.lvUDF->topLevelItem(1));
+    EXPECT_FALSE(f.FPERIOD->isHidden());
+    EXPECT_TRUE(f.FEMP->isHidden());
+    Q_EMIT f.lvUDF->itemClicked(f.lvUDF->topLevelItem(1), 0);
     EXPECT_TRUE(f.FPERIOD->isHidden());
     EXPECT_FALSE(f.FEMP->isHidden());
     EXPECT_FALSE(f.FDESIG->isHidden());
     EXPECT_TRUE(f.FGRADE->isHidden());
 
+    // A failed preview: the number 0, ": " and the description, in a plain box.
+    messages.clear();
     f.preview();
-    EXPECT_TRUE(messages.contains(QStringLiteral("File not found : ") + paths::home() + QStringLiteral("ADDON/ADDON.EXE")))
-        << messages.texts().join(u'|').toStdString();
+    const QString absent = QStringLiteral("0: File not found : ") + paths::home() + QStringLiteral("ADDON/ADDON.EXE");
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.last(), absent);
+
+    // Enter released in the list applies the criteria of its entry.
+    f.lvUDF->setCurrentItem(f.lvUDF->topLevelItem(0));
+    EXPECT_TRUE(f.FPERIOD->isHidden());
+    QTest::keyRelease(f.lvUDF, Qt::Key_Return);
+    EXPECT_FALSE(f.FPERIOD->isHidden());
+    EXPECT_TRUE(f.FEMP->isHidden());
 
     // With the period shown, a box that holds no date is no refusal: the program gets 11/11/1111.
-    f.lvUDF->setCurrentItem(f.lvUDF->topLevelItem(0));
     f.MFDATE->setText(QStringLiteral("31/02/2024"));
     messages.clear();
     f.preview();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File not found : ") + paths::home() + QStringLiteral("ADDON/ADDON.EXE")});
+    EXPECT_EQ(messages.texts(), QStringList{absent});
 }
 
 ZORV_INSTANTIATE_BACKENDS(OlderFormsTest);

@@ -82,6 +82,15 @@ TEST_F(PortalLoginFormsTest, ListIsANewWorkbookOfTheLogInsWithNoPasswordColumn)
     List_Portal_Logins(ui);
     EXPECT_EQ(messages.last(), QStringLiteral("Source Record Not Found..."));
     EXPECT_EQ(ui.openedFiles().size(), 1);
+
+    // A failure on the way: its description alone, in a box without icon.
+    portalDb.exec(QStringLiteral("DROP TABLE USERMAN"));
+    messages.clear();
+    List_Portal_Logins(ui);
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("USERMAN"), Qt::CaseInsensitive)) << messages.last().toStdString();
+    EXPECT_EQ(ui.openedFiles().size(), 1);
 }
 
 } // namespace

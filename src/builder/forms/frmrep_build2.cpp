@@ -8,6 +8,7 @@
 #include "ui/uiservices.h"
 #include "masters/forms/masterkeys.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -450,10 +451,15 @@ void frmRep_Build2::cmdExportExcel_Click()
 {
     if (!Messages::question(QStringLiteral("Do You Really Want To Export The Data.?")))
         return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const ExportOutcome e = m_model.exportResult(MNAME->text());
+    QApplication::restoreOverrideCursor();
     if (!e.written) {
-        if (!e.message.isEmpty())
+        // A failure shows its own description alone, in a box without icon.
+        if (e.refused)
             Messages::info(e.message);
+        else if (!e.message.isEmpty())
+            Messages::plain(e.message);
         return;
     }
     PBar1->setMaximum(m_model.result().rowCount());

@@ -741,7 +741,7 @@ ViewResult EarlierBuilderModel::cmdView_Click()
     return out;
 }
 
-ExportResult EarlierBuilderModel::exportWorkbook() const
+ExportResult EarlierBuilderModel::exportWorkbook(const std::function<void(int done, int total)>& progress) const
 {
     ExportResult out;
     if (m_result.rowCount() == 0)
@@ -783,6 +783,8 @@ ExportResult EarlierBuilderModel::exportWorkbook() const
                     break;
                 }
             }
+            if (progress)
+                progress(k + 1, int(r.rows.size()));
         }
         // One name a minute: a second export within the minute replaces the first.
         out.file = exportWorkbookFile(paths::userOutputFolder(m_ctx.userName), QDateTime::currentDateTime());

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <limits>
 #include "builder/catalogue.h"
 #include "builder/definition.h"
@@ -187,7 +188,8 @@ public:
     const EarlierResultModel& result() const { return m_result; }
     // Writes the listed rows into a new workbook in the user's own folder: the report's name as a
     // title when there is one, the headings in bold, then the rows. Nothing is written without rows.
-    ExportResult exportWorkbook() const;
+    // `progress` hears (rows written, rows listed) after each row.
+    ExportResult exportWorkbook(const std::function<void(int done, int total)>& progress = {}) const;
 
     const Catalogue& catalogue() const { return m_catalogue; }
     const payroll::PayrollContext& context() const { return m_ctx; }

@@ -352,6 +352,8 @@ void SAVING1FOLD::Find_Text_For_Name()
 {
     if (m_lastName.trimmed().isEmpty() && m_model.rowAt(0))
         m_lastName = m_model.rowAt(0)->name;
+    if (m_grid->isVisible())
+        m_grid->setFocus();
     selectNamed(m_grid, m_model.rowNamed(m_lastName));
 }
 
@@ -440,7 +442,7 @@ void USERMANF::toggleCurrent()
     if (!i.isValid() || i.column() == UserRoleModel::Menu || !security::checkRight(QLatin1String(kUsersItem), security::Right::Edit))
         return;
     if (!m_model.toggle(i.row(), i.column()) && !m_model.lastError().isEmpty())
-        Messages::info(m_model.lastError());
+        Messages::plain(m_model.lastError());
 }
 
 bool USERMANF::eventFilter(QObject* watched, QEvent* event)
@@ -563,7 +565,10 @@ frmAddon::frmAddon()
     v->addWidget(lvUDF);
     v->addLayout(criteriaBox);
     v->addLayout(buttons);
-    connect(lvUDF, &QTreeWidget::currentItemChanged, this, &frmAddon::applyCriteria);
+    // The criteria follow a click on the list and Enter released in it; the arrow keys alone
+    // leave them.
+    connect(lvUDF, &QTreeWidget::itemClicked, this, &frmAddon::applyCriteria);
+    lvUDF->installEventFilter(this);
     connect(preview, &QPushButton::clicked, this, &frmAddon::preview);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
 }
@@ -622,8 +627,19 @@ void frmAddon::preview()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const process::RunResult r = startAddon(process::OutsidePrograms::instance(), session().payroll.companyName, entry, criteria());
     QApplication::restoreOverrideCursor();
+    // The error number (none of its own here: 0), ": " and the description, in a plain box.
     if (!r.ok)
-        Messages::info(r.error);
+        Messages::plain(QStringLiteral("0: ") + r.error);
+}
+
+bool frmAddon::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lvUDF && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            applyCriteria();
+    }
+    return MenuForm::eventFilter(watched, event);
 }
 
 } // namespace zorv

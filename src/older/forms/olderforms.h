@@ -119,6 +119,9 @@ public:
     QWidget *FPERIOD = nullptr, *FEMP = nullptr, *FCITY = nullptr, *FDEPT = nullptr, *FDESIG = nullptr, *FLOCATION = nullptr,
             *FGRADE = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::vector<older::AddonEntry> m_entries;
 };

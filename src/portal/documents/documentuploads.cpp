@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <stdexcept>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMap>
@@ -191,6 +192,9 @@ struct PdfDocument {
     bool localOnly = false; // "Save Local": into the user's own folder, the portal untouched
     QString localKind;      // the kind letter of the local file's name
     mailing::DocumentWriter writer;
+    // A document that cannot be written or recorded ends the run as its error (the upload
+    // command's error box), whatever "Skip Upload Errors" says; what was recorded before stays.
+    bool failureEndsRun = false;
 };
 
 UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
@@ -264,7 +268,10 @@ UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
                 continue;
             ctx.step(++done, total);
             if (!w.ok || w.path.isEmpty() || !QFileInfo(w.path).isFile()) {
-                failures.add(p, w.error.isEmpty() ? QStringLiteral("The document could not be written") : w.error);
+                const QString why = w.error.isEmpty() ? QStringLiteral("The document could not be written") : w.error;
+                if (doc.failureEndsRun)
+                    throw std::runtime_error(why.toStdString());
+                failures.add(p, why);
                 continue;
             }
             if (doc.localOnly) {
@@ -298,6 +305,8 @@ UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
             try {
                 recordPortalDocument(ctx, doc.table, rows.value(p.empId, 0), ctx.payroll.monthStart, p.empId, target.pagePath + name);
             } catch (const std::exception& e) {
+                if (doc.failureEndsRun)
+                    throw;
                 failures.add(p, QString::fromStdString(e.what()));
                 continue;
             }
@@ -417,6 +426,7 @@ UploadOutcome uploadLeaveStatements(UploadContext& ctx, const DocumentWriters& w
     doc.kind = QStringLiteral("LST");
     doc.folder = QStringLiteral("leave_stmt/");
     doc.writer = writers.leaveStatement;
+    doc.failureEndsRun = true;
     return uploadPdfDocuments(ctx, doc);
 }
 

@@ -45,7 +45,9 @@ UploadOutcome uploadComputationPdfs(UploadContext& ctx, const DocumentWriters& w
 // sheet into COMPSHEET.REMARK (FILE_PATH emptied), found or added.
 UploadOutcome uploadComputationPages(UploadContext& ctx);
 // "Leave Statement": the monthly register of paid leave as a PDF into LEAVE_STMT, in the folder
-// leave_stmt/; an employee with a row for the month is passed over.
+// leave_stmt/; an employee with a row for the month is passed over. A statement that cannot be
+// written or recorded ends the run by throwing, whatever "Skip Upload Errors" says; a transfer
+// that fails passes the employee over.
 UploadOutcome uploadLeaveStatements(UploadContext& ctx, const DocumentWriters& writers);
 // "FORM16": the PDF files of the Form 16 panel's list (an empty list sends nothing) into FORM16,
 // in the folder Form16/, one per employee and financial year. A file belongs to the employee

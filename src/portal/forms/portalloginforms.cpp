@@ -1,6 +1,7 @@
 #include "portal/forms/portalloginforms.h"
 
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "foundation/portaldb/portalconnection.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookwriter.h"
@@ -157,7 +158,7 @@ void List_Portal_Logins(UiServices& services)
         book.save(file);
         services.openFile(file);
     } catch (const std::exception& e) {
-        Messages::info(failureText(e));
+        showPlainFailure(e);
     }
 }
 

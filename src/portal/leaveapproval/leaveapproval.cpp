@@ -220,7 +220,7 @@ LeaveDecisionResult LeaveApprovalModel::uploadDecisions(const PortalRights& righ
     }
     if (!canDecide())
         return result;
-    db::Transaction tx(m_portal);
+    // Each application is written by itself: a failure keeps those written before it.
     for (const LeaveApplicationRow& row : m_rows) {
         if (row.status != kLeavePending && row.status != kLeaveApproved && row.status != kLeaveRejected)
             continue;
@@ -235,7 +235,6 @@ LeaveDecisionResult LeaveApprovalModel::uploadDecisions(const PortalRights& righ
         else
             ++result.pending;
     }
-    tx.commit();
     reread();
     return result;
 }
@@ -499,8 +498,6 @@ LeaveResetResult LeaveApprovalModel::resetMonth(const PortalRights& rights)
             throw;
         }
     }
-    if (m_listed)
-        reread();
     return result;
 }
 

@@ -146,10 +146,11 @@ public:
     bool canPost() const;
     bool canDecide() const;
 
-    // Writes the ticks of every listed row as the application's status, in one transaction:
-    // 1 for Approved, else 2 for Reject, else 0. A row of the portal's own status 4 or 5, which
-    // shows no box, is left as the portal holds it. Writes nothing where canDecide() is false.
-    // Needs the edit right. Refreshes the list.
+    // Writes the ticks of every listed row as the application's status, row by row: 1 for
+    // Approved, else 2 for Reject, else 0. A row of the portal's own status 4 or 5, which shows no
+    // box, is left as the portal holds it. Writes nothing where canDecide() is false. Needs the
+    // edit right. Refreshes the list; a failure ends the loop (throws), the rows written before it
+    // keeping their status, and leaves the list as it was.
     LeaveDecisionResult uploadDecisions(const PortalRights& rights);
 
     // Books the listed approved days of the salary month: per employee and leave head one TAKEN
@@ -162,8 +163,8 @@ public:
 
     // Removes the salary month's TAKEN rows that the posting made (and no other ledger row:
     // credits, hand-entered leave and rows a leave screen has taken over stay), lists their days
-    // again on the portal and recomputes the employees. The screen asks first. Needs the delete
-    // right.
+    // again on the portal and recomputes the employees. Asks nothing and leaves the list as it
+    // stands. Needs the delete right.
     LeaveResetResult resetMonth(const PortalRights& rights);
 
     // Writes the list as shown into a new workbook in the user's private folder: A1 the printed

@@ -131,8 +131,13 @@ PutOutcome putPortalDocument(const UploadContext& ctx, const QString& localPath,
     std::optional<ftp::FtpAccount> account;
     try {
         account = portalFtpAccount(ctx.payroll.settings);
-    } catch (const std::exception& e) {
-        return {QString::fromStdString(e.what())};
+    } catch (const ftp::FtpSettingError& e) {
+        // A port that is no number fails the transfer as it is tried, in a box of its own.
+        const QString why = QStringLiteral("Error in FTPFile : ") + QString::fromStdString(e.what());
+        if (!ctx.tellTransferFailure)
+            return {why, false};
+        ctx.tellTransferFailure(why, false);
+        return {why, true};
     }
     if (!account)
         return {QStringLiteral("Please Configure FTP IP in Controls...")};

@@ -2,6 +2,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "core/forms/formopenings.h"
 #include "foundation/common/messages.h"
+#include "platform/paths/paths.h"
 #include "schema/seeds.h"
 #include "tests/builder/builderfixture.h"
 #include "tests/support/scriptedui.h"
@@ -10,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -166,6 +169,20 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     EXPECT_EQ(sheet.text(1, 1), QStringLiteral(" Codes, unsaved"));
     EXPECT_EQ(sheet.text(2, 1), QStringLiteral("S.No"));
     EXPECT_EQ(sheet.text(2, 2), QStringLiteral("EMP_CODE"));
+
+    // A workbook that cannot be written (a file stands where the user's folder should be): the
+    // failure's own description, alone, in a box without icon.
+    const QString folder = paths::userOutputFolder(schema::adminUserName());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(QDir::cleanPath(folder));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    messages.clear();
+    f.cmdExportExcel->click();
+    EXPECT_EQ(ui.openedFiles().size(), 2);
+    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+    EXPECT_FALSE(messages.last().trimmed().isEmpty());
 }
 
 // The main window opens a form in a frame no larger than its room (a main window of 1024 by

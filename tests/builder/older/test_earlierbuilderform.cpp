@@ -2,6 +2,7 @@
 #include "builder/older/forms/frmrep_build.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
+#include "platform/paths/paths.h"
 #include "platform/workbook/workbookreader.h"
 #include "tests/masters/mastersfixture.h"
 #include "ui/lookups.h"
@@ -11,11 +12,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QTableView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -149,6 +152,30 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     const workbook::Workbook book = workbook::Workbook::open(services.openedFiles().first());
     EXPECT_EQ(book.sheets().front().text(1, 2), QStringLiteral("EMP_CODE"));
     EXPECT_EQ(book.sheets().front().text(3, 2), QStringLiteral("10"));
+    // The progress bar under the list went row by row to its end; the pointer is back.
+    auto* bar = child<QProgressBar>(f, "PBar1");
+    EXPECT_TRUE(bar->isVisibleTo(&f));
+    EXPECT_EQ(bar->maximum(), 2);
+    EXPECT_EQ(bar->value(), 2);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A workbook that cannot be written (a file stands where the user's folder should be): the
+    // failure's own description in a box without icon.
+    const QString folder = paths::userOutputFolder(ctx().gUserName);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    {
+        QFile blocker(QDir::cleanPath(folder));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    messages.clear();
+    messages.answer(true);
+    f.cmdExportExcel_Click();
+    QFile::remove(QDir::cleanPath(folder));
+    EXPECT_EQ(services.openedFiles().size(), 1);
+    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+    EXPECT_FALSE(messages.last().trimmed().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     f.cmdClose2_Click();
     EXPECT_FALSE(f.resultShown());
 

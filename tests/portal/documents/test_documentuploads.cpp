@@ -115,6 +115,31 @@ TEST_P(DocumentUploadTest, AFailedDocumentIsNeitherSentNorRecorded)
     EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 0);
 }
 
+// A leave statement that cannot be written ends the run as its error, with or without "Skip
+// Upload Errors"; the statements recorded before it stay.
+TEST_P(DocumentUploadTest, ALeaveStatementThatCannotBeWrittenEndsTheRun)
+{
+    startFtp();
+    for (const bool skip : {true, false}) {
+        SCOPED_TRACE(skip ? "skip" : "no skip");
+        portalDb.execute(QStringLiteral("DELETE FROM LEAVE_STMT"));
+        for (const QString& f : ftp->files(QStringLiteral("myzorv/zorv/leave_stmt")))
+            QFile::remove(ftp->root() + QStringLiteral("/myzorv/zorv/leave_stmt/") + f);
+        FakeWriter fake;
+        fake.failing = {ravi};
+        UploadContext u = upload();
+        u.choices.skipErrors = skip;
+        try {
+            portal::uploadLeaveStatements(u, {{}, {}, fake.writer()});
+            ADD_FAILURE() << "the run went on past the statement it could not write";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QLatin1String("No slip rows"))) << e.what();
+        }
+        EXPECT_EQ(paths(QStringLiteral("LEAVE_STMT"), june).keys(), QList<int>{asha});
+        EXPECT_EQ(ftp->files(QStringLiteral("myzorv/zorv/leave_stmt")).size(), 1);
+    }
+}
+
 TEST_P(DocumentUploadTest, ARerunPassesOverUploadedSlipsUnlessOverwriteIsTicked)
 {
     startFtp();

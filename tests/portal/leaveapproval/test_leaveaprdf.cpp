@@ -127,6 +127,7 @@ TEST_P(LeaveAprdfTest, DecideThenPostThenResetAndExportThroughTheButtons)
     EXPECT_EQ(messages.last(), QStringLiteral("DONE"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE ATTENDYN = 2")), 0);
     EXPECT_EQ(lopOf(a, june), 0);
+    EXPECT_EQ(form.vsfClaim->model()->rowCount(), 0);   // the list is not read again
     form.vkCommand2->click();
     EXPECT_EQ(form.vsfClaim->model()->rowCount(), 1);
 }
@@ -176,6 +177,52 @@ TEST_P(LeaveAprdfTest, LoadIsRefusedWhileThePortalSettingsAreBlank)
     EXPECT_FALSE(form.loaded());
     EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company details in controls."));
     EXPECT_FALSE(form.vkCommand1->isEnabled());
+}
+
+// Upload: the first failure ends the loop with the error number and the description in a plain
+// box; the applications written before it keep their status and the list stays as it is.
+TEST_P(LeaveAprdfTest, UploadKeepsWhatItWroteBeforeAFailure)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    const qint64 first = applied(a, lwp, {QDate(2024, 6, 3)}, 0);
+    const qint64 second = applied(a, lwp, {QDate(2024, 6, 4)}, 0);
+    portal.execute(QStringLiteral("CREATE TRIGGER REFUSE_SECOND BEFORE UPDATE ON LEAVE_LOG WHEN NEW.ID = %1 "
+                                  "BEGIN SELECT RAISE(ABORT, 'the portal refused the row'); END")
+                       .arg(second));
+    logOn(1, QStringLiteral("ADMIN"));
+    LEAVEAPRDF form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    form.MALL_PERIOD->setCurrentIndex(form.MALL_PERIOD->findText(QStringLiteral("June")));
+    form.OPENDING->click();
+    QAbstractItemModel* list = form.vsfClaim->model();
+    ASSERT_EQ(list->rowCount(), 2);
+    for (int row : {0, 1})
+        list->setData(list->index(row, LeaveApprovalModel::Approved), Qt::Checked, Qt::CheckStateRole);
+    messages.clear();
+    form.cmdUPLOAD->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("the portal refused the row"))) << messages.last().toStdString();
+    EXPECT_EQ(approvedOf(first), 1);
+    EXPECT_EQ(approvedOf(second), 0);
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->data(list->index(0, LeaveApprovalModel::Approved), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+// A load that fails shows nothing of its own: the failure reaches the menu handler, which shows
+// it and does not show the form.
+TEST_P(LeaveAprdfTest, ALoadFailureReachesTheMenuHandler)
+{
+    logOn(1, QStringLiteral("ADMIN"));
+    portal.execute(QStringLiteral("DROP TABLE LEAVEDET_LOG"));
+    LEAVEAPRDF form;
+    EXPECT_THROW(form.Form_Load_Event(), std::exception);
+    EXPECT_FALSE(form.loaded());
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+    EXPECT_FALSE(form.vkCommand1->isEnabled());
+    EXPECT_FALSE(form.Command5->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, LeaveAprdfTest, ::testing::Values(db::Backend::SQLite));

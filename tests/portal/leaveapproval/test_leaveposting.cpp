@@ -211,6 +211,7 @@ TEST_P(LeaveApprovalTest, ResetRemovesOnlyThePostedRowsKeepsCreditsAndRecomputes
     // The company's days are listed again; the other company's stay downloaded.
     EXPECT_EQ(downloaded(), 1);
     EXPECT_EQ(portalCount(QStringLiteral("SELECT STATUS FROM LEAVEDET_LOG WHERE ID = ?"), {otherDay}), 1);
+    EXPECT_TRUE(m.rows().empty());   // the list stays as the posting left it until a refresh
     m.refresh(LeaveView::Approved, june, false);
     EXPECT_EQ(m.rows().size(), 3u);
 

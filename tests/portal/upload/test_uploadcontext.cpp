@@ -138,6 +138,72 @@ TEST_P(UploadContextTest, MorvaCopiesIntoTheFolderOfItsSetting)
     }
 }
 
+// A port that begins with a number but is not one fails the transfer as it is tried: "Error in
+// FTPFile : " and the description, in a box of its own without icon.
+TEST_P(UploadContextTest, APortThatIsNoNumberFailsTheTransferInABoxOfItsOwn)
+{
+    const QString file = home().path() + QStringLiteral("slip.pdf");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+    f.close();
+    UploadContext u = upload();
+    u.payroll.settings.setText(Setting::FTPIP, QStringLiteral("127.0.0.1"));
+    u.payroll.settings.setText(Setting::FTPPORT, QStringLiteral("21x"));
+    const portal::PortalDocumentTarget target{QStringLiteral("myzorv/zorv/"), QStringLiteral("../zorv/")};
+    // Without a teller the failure goes back to the run's list.
+    portal::PutOutcome r = portal::putPortalDocument(u, file, target);
+    EXPECT_TRUE(r.why.startsWith(QStringLiteral("Error in FTPFile : "))) << r.why.toStdString();
+    EXPECT_TRUE(r.why.contains(QStringLiteral("21x"))) << r.why.toStdString();
+    EXPECT_FALSE(r.told);
+    QList<QPair<QString, bool>> told;
+    u.tellTransferFailure = [&](const QString& text, bool stopIcon) { told.append({text, stopIcon}); };
+    r = portal::putPortalDocument(u, file, target);
+    EXPECT_TRUE(r.told);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().first, r.why);
+    EXPECT_FALSE(told.first().second);
+    EXPECT_TRUE(told.first().first.startsWith(QStringLiteral("Error in FTPFile : ")));
+}
+
+// The folder road refuses a blank "FTP IP" with the FTP road's words, and names the folder it
+// could not make: a Windows path as it lies inside the program folder, a path of this computer as
+// typed.
+TEST_P(UploadContextTest, MorvaNamesTheFolderItCannotMake)
+{
+    const QString file = home().path() + QStringLiteral("slip.pdf");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+    f.close();
+    // A file where a folder of the path should be.
+    QFile blocker(home().path() + QStringLiteral("BLOCKED"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString made = QStringLiteral("Cannot make the folder ") + home().path();
+    const struct Case {
+        QString setting;
+        QString why;
+    } cases[] = {
+        {QString(), QStringLiteral("Please Configure FTP IP in Controls...")},
+        {QStringLiteral("   "), QStringLiteral("Please Configure FTP IP in Controls...")},
+        {QStringLiteral("C:\\BLOCKED\\DOCS"), made + QStringLiteral("BLOCKED/DOCS")},
+        {home().path() + QStringLiteral("BLOCKED/sub"), made + QStringLiteral("BLOCKED/sub")},
+    };
+    for (const Case& c : cases) {
+        UploadContext u = upload();
+        u.portalCode = QStringLiteral("MORVA");
+        const QString& setting = c.setting;
+        SCOPED_TRACE(setting.toStdString());
+        u.payroll.settings.setText(Setting::FTPIP, setting);
+        const portal::PutOutcome r = portal::putPortalDocument(u, file, {QStringLiteral("myzorv/zorv/"), QStringLiteral("../zorv/")},
+                                                               QStringLiteral("S_1.PDF"));
+        EXPECT_EQ(r.why, c.why);
+        EXPECT_FALSE(r.ok());
+    }
+    EXPECT_FALSE(QFile::exists(home().path() + QStringLiteral("S_1.PDF")));
+}
+
 ZORV_INSTANTIATE_BACKENDS(UploadContextTest);
 
 TEST(UploadRoutines, RegisteredByOptionName)

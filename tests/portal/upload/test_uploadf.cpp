@@ -194,7 +194,8 @@ TEST_P(UploadFormTest, SuccessIsToldWithoutCountsAfterTheNotices)
                                              QStringLiteral("Successfully Uploaded....")}));
 }
 
-// The log-in mail by SMTP without a mail account warns with the exclamation box.
+// The log-in mail by SMTP without a mail account warns with the exclamation box, and the upload
+// then closes with its own words.
 TEST_P(UploadFormTest, ALogInMailWithoutAnAccountWarnsFirstEnterAccountSetting)
 {
     portal::registerUploadRoutine(QStringLiteral("OGRADE_MASTER"), [](portal::UploadContext&) {
@@ -207,9 +208,11 @@ TEST_P(UploadFormTest, ALogInMailWithoutAnAccountWarnsFirstEnterAccountSetting)
     form.Form_Load_Event();
     form.option(QStringLiteral("OGRADE_MASTER"))->setChecked(true);
     form.Command1->click();
-    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(messages.entries().size(), 3u) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Warning);
     EXPECT_EQ(messages.entries()[1].text, QStringLiteral("First Enter Account Setting"));
+    EXPECT_EQ(messages.entries()[2].kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.entries()[2].text, QStringLiteral("Successfully Uploaded...."));
 }
 
 TEST_P(UploadFormTest, FailuresAreListedWithoutTheSuccessMessage)

@@ -13,7 +13,10 @@
 #include "ui/uiservices.h"
 #include "ui/widgethelpers.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QProgressBar>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -369,9 +372,22 @@ void frmRep_Build::cmdExportExcel_Click()
         return;
     if (!allowed(int(security::Right::View)))
         return;
-    const older::ExportResult r = m_model.exportWorkbook();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool barShown = false;
+    const older::ExportResult r = m_model.exportWorkbook([this, &barShown](int done, int total) {
+        if (!barShown) {
+            PBar1->setMaximum(total);
+            PBar1->setValue(0);
+            PBar1->show();
+            barShown = true;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PBar1->setValue(done);
+    });
+    QApplication::restoreOverrideCursor();
+    // A failure: its own description in a box without icon.
     if (!r.error.isEmpty()) {
-        Messages::info(r.error);
+        Messages::plain(r.error);
         return;
     }
     // The workbook is handed to the desktop's spreadsheet program, in the user's hands.

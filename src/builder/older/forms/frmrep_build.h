@@ -10,6 +10,7 @@ class QComboBox;
 class QFrame;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -90,6 +91,7 @@ private:
     QFrame* frameUDF = nullptr;
     QTableWidget* vsUDF = nullptr;
     QTableView* lvReport = nullptr;
+    QProgressBar* PBar1 = nullptr;
     bool m_filling = false;
 };
 

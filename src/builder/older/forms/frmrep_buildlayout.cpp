@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace zorv {
@@ -242,6 +243,10 @@ frmRep_Build::frmRep_Build()
     lvReport->setModel(&m_model.result());
     lvReport->verticalHeader()->setVisible(false);
     reportLayout->addWidget(lvReport);
+    PBar1 = new QProgressBar(report);
+    PBar1->setObjectName(QStringLiteral("PBar1"));
+    PBar1->setVisible(false);
+    reportLayout->addWidget(PBar1);
     auto* reportButtons = new QHBoxLayout;
     auto* cmdExport = namedButton(report, "cmdExportExcel", QStringLiteral("&Export to Excel"), false);
     auto* cmdClose2 = namedButton(report, "cmdClose2", QStringLiteral("Close"), false);

@@ -2,6 +2,7 @@
 #include "ui/widgethelpers.h"
 
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
 #include "security/userrights.h"
@@ -147,29 +148,27 @@ QSize LEAVEAPRDF::sizeHint() const
 void LEAVEAPRDF::Form_Load_Event()
 {
     m_loaded = false;
-    try {
-        // A blank portal company code is no refusal here: the month list and the list read the
-        // rows stored under a blank code, normally none.
-        portal::PortalSettings settings = portal::PortalSettings::fromSettings(session().payroll.settings);
-        if (settings.companyCode.isEmpty())
-            settings.companyCode = QStringLiteral(" ");
-        const portal::PortalRefusal refusal = settings.blankSetting(session().companyCode());
-        if (refusal != portal::PortalRefusal::None) {
-            Messages::info(portal::refusalText(refusal));
-            unload();
-            return;
-        }
-        // A connection of the form's own, which no other feature closes under it.
-        m_portal = portal::openPortalDatabase(settings, session().companyCode());
-        m_model.load(session().payroll, m_portal);
-        MALL_PERIOD->clear();
-        for (const portal::LeaveMonth& m : m_model.months())
-            MALL_PERIOD->addItem(m.caption, m.month);
-        MALL_PERIOD->setCurrentIndex(-1);   // no month chosen: a refresh takes the first
-        m_loaded = true;
-    } catch (const std::exception& e) {
-        Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("Form_Load_Event"));
+    setButtons();
+    // A blank portal company code is no refusal here: the month list and the list read the rows
+    // stored under a blank code, normally none.
+    portal::PortalSettings settings = portal::PortalSettings::fromSettings(session().payroll.settings);
+    if (settings.companyCode.isEmpty())
+        settings.companyCode = QStringLiteral(" ");
+    const portal::PortalRefusal refusal = settings.blankSetting(session().companyCode());
+    if (refusal != portal::PortalRefusal::None) {
+        Messages::info(portal::refusalText(refusal));
+        unload();
+        return;
     }
+    // A connection of the form's own, which no other feature closes under it. A failure to reach
+    // or read the portal goes to the menu handler, which shows it and keeps the form hidden.
+    m_portal = portal::openPortalDatabase(settings, session().companyCode());
+    m_model.load(session().payroll, m_portal);
+    MALL_PERIOD->clear();
+    for (const portal::LeaveMonth& m : m_model.months())
+        MALL_PERIOD->addItem(m.caption, m.month);
+    MALL_PERIOD->setCurrentIndex(-1);   // no month chosen: a refresh takes the first
+    m_loaded = true;
     setButtons();
 }
 
@@ -197,7 +196,8 @@ void LEAVEAPRDF::cmdUPLOAD_Click()
             return;
         Messages::info(QStringLiteral("Data Uploaded..."));
     } catch (const std::exception& e) {
-        Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("cmdUPLOAD_Click"));
+        // The applications written before the failure keep their new status; the list stays.
+        showPlainFailure(e, FailureLayout::NumberThenDescription);
     }
     setButtons();
 }
@@ -264,8 +264,15 @@ void LEAVEAPRDF::Export_Leave_Approval_To_Excel()
 
 void LEAVEAPRDF::sessionChanged()
 {
-    if (m_loaded)
+    if (!m_loaded)
+        return;
+    try {
         Form_Load_Event();
+    } catch (const std::exception& e) {
+        m_loaded = false;
+        setButtons();
+        Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("Form_Load_Event"));
+    }
 }
 
 void registerLeaveApprovalForm()

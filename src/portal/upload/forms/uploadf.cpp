@@ -314,9 +314,11 @@ void UPLOADF::progress(int done, int total)
 
 void UPLOADF::showOutcome(const portal::UploadOutcome& o)
 {
-    // The log-in mail by SMTP without the company's mail account.
+    // The log-in mail by SMTP without the company's mail account: the warning, then the upload's
+    // closing words as after every run of it.
     if (!o.ok && o.failures.isEmpty() && o.message == mailing::kNoAccountMessage) {
         Messages::warning(o.message);
+        Messages::info(QStringLiteral("Successfully Uploaded...."));
         return;
     }
     if (o.ok && !o.message.isEmpty())
