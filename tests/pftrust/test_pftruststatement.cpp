@@ -56,13 +56,15 @@ TEST_P(PfTrustStatementTest, TheSummaryClosesEachMembersYearWithThePensionApart)
         rows.insert(r.value(QStringLiteral("EMP_NAME")).toString(), r);
     ASSERT_EQ(rows.size(), 4);
     const QSqlRecord a = rows.value(QStringLiteral("Asha"));
-    EXPECT_NEAR(a.value(QStringLiteral("CLOSING")).toDouble(), 88557.58, 1e-6);
+    // Asha: 1,00,000 + 5,600 + 1,101 - 20,000 + the quarter's interest at 8.55% (712.50 + 593.86 +
+    // 617.74 = 1,924.10) = 88,625.10. Bina: 2,400 + 734 - 500 + 7.60 + 18.76 = 2,660.36.
+    EXPECT_NEAR(a.value(QStringLiteral("CLOSING")).toDouble(), 88625.10, 1e-6);
     EXPECT_NEAR(a.value(QStringLiteral("EMPLOYEE")).toDouble(), 5600, 1e-9);
     EXPECT_NEAR(a.value(QStringLiteral("PENSION")).toDouble(), 2499, 1e-9);
     EXPECT_NEAR(a.value(QStringLiteral("WITHDRAWALS")).toDouble(), 20000, 1e-9);
-    EXPECT_NEAR(rows.value(QStringLiteral("Bina")).value(QStringLiteral("CLOSING")).toDouble(), 2659.44, 1e-6);
+    EXPECT_NEAR(rows.value(QStringLiteral("Bina")).value(QStringLiteral("CLOSING")).toDouble(), 2660.36, 1e-6);
     const QString text = pdfText(job);
-    for (const char* s : {"STAFF PROVIDENT FUND", "For The Year Ended 31 March, 2025", "Asha", "88,557.58", "2,499.00"})
+    for (const char* s : {"STAFF PROVIDENT FUND", "For The Year Ended 31 March, 2025", "Asha", "88,625.10", "2,499.00"})
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s << "\n" << text.toStdString();
 }
 
@@ -82,9 +84,9 @@ TEST_P(PfTrustStatementTest, FiltersTitlesDetailsAndTheRight)
     for (const QSqlRecord& r : db().rows(details.sql, details.params))
         if (r.value(QStringLiteral("EMP_ID")).toInt() == asha)
             net += r.value(QStringLiteral("NET_AMT")).toDouble();
-    EXPECT_NEAR(net, 88557.58, 1e-6);
+    EXPECT_NEAR(net, 88625.10, 1e-6);
     const QString text = pdfText(details);
-    for (const char* s : {"Opening Balance", "Contribution", "Interest", "Loan", "Balance As On 31 March, 2025", "88,557.58"})
+    for (const char* s : {"Opening Balance", "Contribution", "Interest", "Loan", "Balance As On 31 March, 2025", "88,625.10"})
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s << "\n" << text.toStdString();
 
     EXPECT_THROW(pftrust::PF_SOA(clerk(), request("S")), reports::ReportInputError);

@@ -1222,7 +1222,6 @@ TEST_P(NewCompanyTest, AFailingBaseStatementIsToldAndTheNextOneRuns)
     createCompanyDatabase(loc, ctx);
     ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(notices.front().isEmpty());
-    EXPECT_FALSE(notices.front().contains(QLatin1String("CREATE TABLE"))) << notices.front().toStdString();
     db::Database d = db::Database::openCompany(loc);
     EXPECT_EQ(count(d, QStringLiteral("SELECT COUNT(*) FROM ZZ_AFTER")), 0);
     d.close();

@@ -355,7 +355,8 @@ protected:
     static bool waitsForTheRunOnly(const Writer& w)
     {
         const std::string name = w.name;
-        return name == "employee import" || name == "employee save" || name == "PF trust loan save";
+        return name == "employee import" || name == "employee save" || name == "PF trust loan save" || name == "loan save"
+            || name == "loan delete" || name == "PF trust opening save";
     }
 
     db::Database secondConnection()
