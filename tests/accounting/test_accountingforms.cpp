@@ -11,6 +11,7 @@
 
 #include <QFocusEvent>
 #include <QApplication>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -139,6 +140,11 @@ TEST_P(AccountingFormsTest, MappingWindowSavesLedgerHeadsAndOpensTheWorkbook)
             if (f.vsData->item(i, 1)->text() == QLatin1String("Wage"))
                 row = i;
         ASSERT_GE(row, 0);
+        // Columns of 630, 3000 and 1500 twips; the last one does not stretch.
+        EXPECT_EQ(f.vsData->columnWidth(0), 42);
+        EXPECT_EQ(f.vsData->columnWidth(1), 200);
+        EXPECT_EQ(f.vsData->columnWidth(2), 100);
+        EXPECT_FALSE(f.vsData->horizontalHeader()->stretchLastSection());
         EXPECT_FALSE(f.vsData->item(row, 1)->flags() & Qt::ItemIsEditable);
         f.vsData->item(row, 2)->setText(QStringLiteral("LED-1"));
         f.cmdSave->click();

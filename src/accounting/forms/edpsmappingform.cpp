@@ -9,6 +9,7 @@
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
+#include "ui/widgethelpers.h"
 #include "masters/forms/masterkeys.h"
 
 #include <QAbstractItemDelegate>
@@ -48,9 +49,9 @@ frmMAP_EDPS::frmMAP_EDPS(QWidget* parent) : MenuForm(QStringLiteral("frmMAP_EDPS
     vsData = new QTableWidget(0, 3, mapping);
     vsData->setObjectName(QStringLiteral("vsData"));
     vsData->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("EDPS"), QStringLiteral("Account Name")});
-    vsData->horizontalHeader()->setStretchLastSection(true);
-    vsData->setColumnWidth(0, 50);
-    vsData->setColumnWidth(1, 200);
+    vsData->setColumnWidth(0, px(630));
+    vsData->setColumnWidth(1, px(3000));
+    vsData->setColumnWidth(2, px(1500));
     m->addWidget(vsData);
     // A ledger head typed, the next row's ledger head is taken up (the last row keeps the cursor),
     // so heads can be typed one after the other.
