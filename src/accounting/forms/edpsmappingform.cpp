@@ -5,6 +5,7 @@
 #include "accounting/linksettings.h"
 #include "accounting/voucherworkbooks.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
@@ -237,13 +238,18 @@ void frmMAP_EDPS::cmdASSIGN_EDPS_Click()
 {
     lstEARNING->clear();
     lstDEDUCTION->clear();
-    for (const accounting::HeadChoice& h : accounting::headChoices(session().companyDb())) {
-        auto* item = new QListWidgetItem(h.head, h.earning ? lstEARNING : lstDEDUCTION);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(h.chosen ? Qt::Checked : Qt::Unchecked);
-        item->setData(Qt::UserRole, h.headId);
-    }
     frameEDPS->show();
+    // A failure to fill the panel is told in a plain box: the description, then the number.
+    try {
+        for (const accounting::HeadChoice& h : accounting::headChoices(session().companyDb())) {
+            auto* item = new QListWidgetItem(h.head, h.earning ? lstEARNING : lstDEDUCTION);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(h.chosen ? Qt::Checked : Qt::Unchecked);
+            item->setData(Qt::UserRole, h.headId);
+        }
+    } catch (const std::exception& e) {
+        showPlainFailure(e, FailureLayout::DescriptionThenNumber);
+    }
 }
 
 void frmMAP_EDPS::cmdEDPSSubmit_Click()
@@ -253,7 +259,14 @@ void frmMAP_EDPS::cmdEDPSSubmit_Click()
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->checkState() == Qt::Checked)
                 chosen << list->item(i)->data(Qt::UserRole).toInt();
-    const accounting::LedgerSaveResult r = accounting::saveHeadChoices(session().payroll, chosen);
+    accounting::LedgerSaveResult r;
+    try {
+        r = accounting::saveHeadChoices(session().payroll, chosen);
+    } catch (const std::exception& e) {
+        // As the panel's fill: a plain box with the description, then the number.
+        showPlainFailure(e, FailureLayout::DescriptionThenNumber);
+        return;
+    }
     Messages::info(r.message);
     if (r.saved)
         frameEDPS->hide();
