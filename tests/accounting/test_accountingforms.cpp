@@ -11,6 +11,9 @@
 
 #include <QFocusEvent>
 #include <QApplication>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -139,6 +142,11 @@ TEST_P(AccountingFormsTest, MappingWindowSavesLedgerHeadsAndOpensTheWorkbook)
             if (f.vsData->item(i, 1)->text() == QLatin1String("Wage"))
                 row = i;
         ASSERT_GE(row, 0);
+        // Columns of 630, 3000 and 1500 twips; the last one does not stretch.
+        EXPECT_EQ(f.vsData->columnWidth(0), 42);
+        EXPECT_EQ(f.vsData->columnWidth(1), 200);
+        EXPECT_EQ(f.vsData->columnWidth(2), 100);
+        EXPECT_FALSE(f.vsData->horizontalHeader()->stretchLastSection());
         EXPECT_FALSE(f.vsData->item(row, 1)->flags() & Qt::ItemIsEditable);
         f.vsData->item(row, 2)->setText(QStringLiteral("LED-1"));
         f.cmdSave->click();
@@ -180,6 +188,26 @@ TEST_P(AccountingFormsTest, MappingWindowSavesLedgerHeadsAndOpensTheWorkbook)
     EXPECT_FALSE(f.cmdSave->isEnabled());
     EXPECT_FALSE(f.cmdSALARY_SHEET->isEnabled());
     EXPECT_FALSE(f.cmdExportToExcel->isEnabled());
+}
+
+// The head selection panel's fill and its Submit show a failure in a plain box: the description,
+// a line break and the number.
+TEST_P(AccountingFormsTest, HeadSelectionFailuresShowAPlainBox)
+{
+    frmMAP_EDPS f;
+    f.DISPLAY_VSGRID();
+    f.cmdASSIGN_EDPS->click();
+    ASSERT_GT(f.lstEARNING->count() + f.lstDEDUCTION->count(), 0);
+    db().execute(QStringLiteral("ALTER TABLE EDPS RENAME COLUMN MAP_EDPSYN TO MAP_EDPSYN_GONE"));
+    for (QPushButton* button : {f.cmdEDPSSubmit, f.cmdASSIGN_EDPS}) {
+        messages.clear();
+        button->click();
+        ASSERT_EQ(messages.entries().size(), 1u) << button->objectName().toStdString();
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain) << button->objectName().toStdString();
+        EXPECT_TRUE(messages.last().endsWith(QStringLiteral("\n0"))) << messages.last().toStdString();
+        EXPECT_GT(messages.last().size(), 2);
+    }
+    db().execute(QStringLiteral("ALTER TABLE EDPS RENAME COLUMN MAP_EDPSYN_GONE TO MAP_EDPSYN"));
 }
 
 // A ledger head typed and Enter pressed takes the cursor to the next row's ledger head, so heads

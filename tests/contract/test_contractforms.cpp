@@ -178,6 +178,9 @@ TEST_P(ContractFormsTest, WorkersAddAnotherEditDelete)
     EXPECT_EQ(picker.LTITLE->text(), QStringLiteral("Employees In Contract..."));
     onModal<CEMPF>([](CEMPF& f) {
         EXPECT_TRUE(f.LCONTRACT_NAME->text().startsWith(QStringLiteral("Project : Dam,   Contractor : Alpha Builders,   Site : North")));
+        // A dialog of one fixed size.
+        EXPECT_EQ(f.minimumSize(), QSize(646, 451));
+        EXPECT_EQ(f.maximumSize(), QSize(646, 451));
         f.cmdAdd->click();
         EXPECT_TRUE(f.panelOpen());
         EXPECT_FALSE(f.cmdAdd->isEnabled());

@@ -5,10 +5,12 @@
 #include "accounting/linksettings.h"
 #include "accounting/voucherworkbooks.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/plainfailure.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
+#include "ui/widgethelpers.h"
 #include "masters/forms/masterkeys.h"
 
 #include <QAbstractItemDelegate>
@@ -48,9 +50,9 @@ frmMAP_EDPS::frmMAP_EDPS(QWidget* parent) : MenuForm(QStringLiteral("frmMAP_EDPS
     vsData = new QTableWidget(0, 3, mapping);
     vsData->setObjectName(QStringLiteral("vsData"));
     vsData->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("EDPS"), QStringLiteral("Account Name")});
-    vsData->horizontalHeader()->setStretchLastSection(true);
-    vsData->setColumnWidth(0, 50);
-    vsData->setColumnWidth(1, 200);
+    vsData->setColumnWidth(0, px(630));
+    vsData->setColumnWidth(1, px(3000));
+    vsData->setColumnWidth(2, px(1500));
     m->addWidget(vsData);
     // A ledger head typed, the next row's ledger head is taken up (the last row keeps the cursor),
     // so heads can be typed one after the other.
@@ -236,13 +238,18 @@ void frmMAP_EDPS::cmdASSIGN_EDPS_Click()
 {
     lstEARNING->clear();
     lstDEDUCTION->clear();
-    for (const accounting::HeadChoice& h : accounting::headChoices(session().companyDb())) {
-        auto* item = new QListWidgetItem(h.head, h.earning ? lstEARNING : lstDEDUCTION);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(h.chosen ? Qt::Checked : Qt::Unchecked);
-        item->setData(Qt::UserRole, h.headId);
-    }
     frameEDPS->show();
+    // A failure to fill the panel is told in a plain box: the description, then the number.
+    try {
+        for (const accounting::HeadChoice& h : accounting::headChoices(session().companyDb())) {
+            auto* item = new QListWidgetItem(h.head, h.earning ? lstEARNING : lstDEDUCTION);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(h.chosen ? Qt::Checked : Qt::Unchecked);
+            item->setData(Qt::UserRole, h.headId);
+        }
+    } catch (const std::exception& e) {
+        showPlainFailure(e, FailureLayout::DescriptionThenNumber);
+    }
 }
 
 void frmMAP_EDPS::cmdEDPSSubmit_Click()
@@ -252,7 +259,14 @@ void frmMAP_EDPS::cmdEDPSSubmit_Click()
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->checkState() == Qt::Checked)
                 chosen << list->item(i)->data(Qt::UserRole).toInt();
-    const accounting::LedgerSaveResult r = accounting::saveHeadChoices(session().payroll, chosen);
+    accounting::LedgerSaveResult r;
+    try {
+        r = accounting::saveHeadChoices(session().payroll, chosen);
+    } catch (const std::exception& e) {
+        // As the panel's fill: a plain box with the description, then the number.
+        showPlainFailure(e, FailureLayout::DescriptionThenNumber);
+        return;
+    }
     Messages::info(r.message);
     if (r.saved)
         frameEDPS->hide();

@@ -40,6 +40,7 @@ CEMPF::CEMPF(SessionPtr session, const Contract& contract, QWidget* parent)
     new MasterKeys(this);
     setObjectName(QStringLiteral("CEMPF"));
     setWindowTitle(QStringLiteral("Employees In Contract"));
+    setFixedSize(px(9690), px(6765));
     auto* layout = new QVBoxLayout(this);
     LTITLE = new QLabel(QStringLiteral("Employees In Contract"), this);
     LTITLE->setObjectName(QStringLiteral("LTITLE"));
