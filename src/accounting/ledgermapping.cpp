@@ -237,7 +237,7 @@ SqlFragment bankPickerQuery(const payroll::PayrollContext& ctx)
     SqlFragment q{QStringLiteral("SELECT DISTINCT %1 FROM VUDF INNER JOIN EMP ON EMP.EMP_ID = VUDF.EMP_ID INNER JOIN ATT ON ATT.EMP_ID = EMP.EMP_ID "
                                  "WHERE ATT.HOLDYN <> 1 AND ATT.STOPYN <> 1 AND ATT.MONTH = ?").arg(bank),
                   {db::dateParam(ctx.monthStart)}};
-    // Every location's banks: the user's allotted locations play no part here.
+    appendLocations(ctx, q);
     q.sql += QStringLiteral(" ORDER BY %1").arg(bank);
     return q;
 }

@@ -396,11 +396,6 @@ TEST_P(VoucherWorkbookTest, MappingSettingsAndHeadChoicesAreStored)
     db().execute(QStringLiteral("UPDATE ATT SET STOPYN = 0 WHERE EMP_ID = ?"), {chetan});
     EXPECT_EQ(pickableEmployees(context()), (QStringList{QStringLiteral("Asha"), QStringLiteral("Chetan"), QStringLiteral("Dev")}));
     EXPECT_EQ(pickableEmployees(puneUser()), (QStringList{QStringLiteral("Asha"), QStringLiteral("Dev")}));
-    // The banks come from every location: Bina of SBI, moved to Mumbai and no longer held, is
-    // offered to a user of Pune alone.
-    db().execute(QStringLiteral("UPDATE EMP SET LOCATION = ? WHERE EMP_ID = ?"), {mumbai, bina});
-    db().execute(QStringLiteral("UPDATE ATT SET HOLDYN = 0 WHERE EMP_ID = ?"), {bina});
-    EXPECT_EQ(pickableBanks(puneUser()), (QStringList{QStringLiteral("HDFC"), QStringLiteral("SBI")}));
 }
 
 // The workbook is named by the minute in the user's folder; a second run that gets the same name
