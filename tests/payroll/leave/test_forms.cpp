@@ -49,6 +49,23 @@ TEST_P(LeaveFormsTest, LeaveHeadMasterAddsAndKeepsHeadsInUse)
     form.Resize_Flex_Grid();
     snapshot(form, "leavemstf-list");
     EXPECT_EQ(form.recordCount(), 3);   // LWP, CL and EL from the upgrade
+    // The list's columns with at least their laid-out widths (twips at 15 a pixel; a longer
+    // heading widens its column, the last one takes the room left), the id column hidden.
+    const std::vector<std::pair<QString, int>> columns{{QStringLiteral("SNo."), 33},
+                                                       {QStringLiteral("Leave Head"), 200},
+                                                       {QStringLiteral("Leave Type"), 160},
+                                                       {QStringLiteral("Carry Forward"), 133},
+                                                       {QStringLiteral("Carry Forward Leave Head"), 106},
+                                                       {QStringLiteral("Due Type"), 53},
+                                                       {QStringLiteral("No. of Leaves"), 106}};
+    ASSERT_EQ(form.datagrid1->columnCount(), int(columns.size()) + 1);
+    for (int c = 0; c < int(columns.size()); ++c) {
+        EXPECT_EQ(form.datagrid1->horizontalHeaderItem(c)->text(), columns[size_t(c)].first) << c;
+        if (c + 1 < int(columns.size())) {
+            EXPECT_GE(form.datagrid1->columnWidth(c), columns[size_t(c)].second) << c;
+        }
+    }
+    EXPECT_TRUE(form.datagrid1->isColumnHidden(7));
     form.New_Item();
     form.MLEAVE_HEAD->setText(QStringLiteral("ML"));
     form.MLEAVE_TYPE->setCurrentText(QStringLiteral("Half Paid"));

@@ -4,6 +4,7 @@
 #include "payroll/leave/leaveheads.h"
 #include "masters/forms/leavecheck.h"
 #include "foundation/context/settingvalues.h"
+#include "ui/widgethelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,10 +27,10 @@ PagedMasterSpec leaveSpec()
 {
     PagedMasterSpec s;
     s.serialHeading = QStringLiteral("SNo.");
-    s.serialWidth = 34;
-    s.columns = {{QStringLiteral("Leave Head"), 135},      {QStringLiteral("Leave Type"), 90},
-                 {QStringLiteral("Carry Forward"), 100},   {QStringLiteral("Carry Forward Leave Head"), 180},
-                 {QStringLiteral("Due Type"), 70},         {QStringLiteral("No. of Leaves"), 100}};
+    s.serialWidth = px(500);
+    s.columns = {{QStringLiteral("Leave Head"), px(3000)},    {QStringLiteral("Leave Type"), px(2400)},
+                 {QStringLiteral("Carry Forward"), px(2000)}, {QStringLiteral("Carry Forward Leave Head"), px(1600)},
+                 {QStringLiteral("Due Type"), px(800)},       {QStringLiteral("No. of Leaves"), px(1600)}};
     s.panel = QRect(70, 110, 620, 330);
     s.okCaption = QStringLiteral("&Ok");
     s.addText = QStringLiteral("Add New Leave Type");
