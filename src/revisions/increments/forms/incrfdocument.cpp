@@ -305,6 +305,7 @@ void INCRF::Add_new_Head(Side side)
     g->setItem(row, ColIncrement, fixed(QString()));
     g->setItem(row, ColId, new QTableWidgetItem(QString::number(head->headId)));
     g->setCurrentCell(row, ColNew);
+    g->setFocus();
 }
 
 void INCRF::Delete_Head(Side side)
