@@ -454,6 +454,8 @@ TEST_P(IncrfTest, HeadsAreAddedAndRemovedAsTheGridStands)
     form.MEMP_ID->setText(QStringLiteral("Name A1"));
     form.Validate_Employee();
     ASSERT_EQ(form.GRID_12BA->rowCount(), 2);   // 01 Basic, 02 HRA
+    // A grid filled stands on its New Amount column.
+    EXPECT_EQ(form.GRID_12BA->currentColumn(), 3);
     form.GRID_12BA->setCurrentCell(0, 3);
     messages.answer(true);
     form.button(QStringLiteral("Command10"))->click();
