@@ -189,7 +189,7 @@ TEST_P(YearEndFormsTest, ButtonsNeedTheRightOfTheirMode)
 // Import State and Import Prev Data take the company-year the setting "Previous Year Database
 // Short Name" names, whatever "Source Name" shows, and end with "Data Imported." alone. A blank
 // setting copies nothing, yet Import State still mends the state names; a setting naming no
-// other company-year is told and changes nothing.
+// other company-year fails the button in its standard error box and changes nothing.
 TEST_P(YearEndFormsTest, PreviousYearButtonsTakeTheCompanyYearOfTheSetting)
 {
     db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, LOP) VALUES (?, ?, 2)"), {e1, QDate(2024, 5, 1)});
@@ -219,13 +219,25 @@ TEST_P(YearEndFormsTest, PreviousYearButtonsTakeTheCompanyYearOfTheSetting)
         f.Form_Load_Event();
         f.MSOURCE_NAME->setCurrentIndex(1);   // "Older Year": not the one taken
         messages.clear();
-        f.vkCommand1->click();
-        ASSERT_EQ(messages.texts().size(), 1);
-        EXPECT_TRUE(messages.last().startsWith(QLatin1String(k.said))) << messages.last().toStdString();
-        f.vkCommand2->click();
-        ASSERT_EQ(messages.texts().size(), 2);
-        EXPECT_TRUE(messages.last().startsWith(QLatin1String(k.said))) << messages.last().toStdString();
         const bool refused = !QLatin1String(k.said).startsWith(QLatin1String("Data"));
+        // A setting the copy cannot follow fails the button, in the form's standard error box.
+        const auto told = [&](size_t count, const char* procedure) {
+            ASSERT_EQ(messages.texts().size(), count);
+            const QString& text = messages.last();
+            if (!refused) {
+                EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+                EXPECT_EQ(text, QLatin1String(k.said));
+                return;
+            }
+            EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
+            EXPECT_TRUE(text.contains(QLatin1String(k.said))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Module : DATATFFRM"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Procedure : %1").arg(QLatin1String(procedure)))) << text.toStdString();
+        };
+        f.vkCommand1->click();
+        told(1, "vkCommand1_Click");
+        f.vkCommand2->click();
+        told(2, "vkCommand2_Click");
         // The names are mended by every run that is not refused, a blank setting's included.
         EXPECT_EQ(nextCount("SELECT COUNT(*) FROM STATE WHERE STATE = 'TAMILNADU'"), refused ? 1 : 0);
         EXPECT_EQ(nextCount("SELECT COUNT(*) FROM STATE WHERE STATE = 'GOA'"), k.copied ? 1 : 0);

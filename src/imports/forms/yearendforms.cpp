@@ -27,6 +27,8 @@
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace zorv {
 
 namespace {
@@ -193,8 +195,9 @@ bool DATATFFRM::previousYear(std::optional<db::Database>& source)
     const std::optional<QString> code = session().mainDb.isOpen() ? security::companyCodeOfTyped(session().mainDb, typed) : std::nullopt;
     if (!code || code->compare(session().companyCode(), Qt::CaseInsensitive) == 0
         || !db::Database::companyExists(security::companyLocationOfCode(session().mainDb, *code))) {
-        Messages::info(QStringLiteral("The setting \"Previous Year Database Short Name\" names no other company: ") + typed);
-        return false;
+        // The copy cannot reach the previous year: the button's failure, in its error box.
+        throw std::runtime_error(
+            QStringLiteral("The setting \"Previous Year Database Short Name\" names no other company: %1").arg(typed).toStdString());
     }
     const QString name = session().mainDb.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY WHERE COMPANY_CODE = ?"), {*code}).toString();
     source = openSourceCompanyYear(session(), {name, *code});

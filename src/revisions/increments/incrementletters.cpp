@@ -27,13 +27,6 @@ LetterResult attachLetter(const payroll::PayrollContext& ctx, int documentId, co
         return {LetterStatus::NotSaved, QStringLiteral("Save the increment before attaching its letter...")};
     if (!employee::extensionAccepted(employee::Attachment::JpgDocument, sourcePath))
         return {LetterStatus::NotJpeg, QStringLiteral("File Extension Should Be jpg....")};
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
-        return {LetterStatus::Failed, QStringLiteral("The file %1 cannot be read.").arg(sourcePath)};
-    const QByteArray head = source.read(3);
-    source.close();
-    if (head != QByteArray("\xFF\xD8\xFF", 3))
-        return {LetterStatus::NotJpeg, QStringLiteral("The file %1 is not a JPEG picture.").arg(QFileInfo(sourcePath).fileName())};
     if (!employee::makeAttachmentFolders(ctx.companyCode))
         return {LetterStatus::Failed, QStringLiteral("The attachment folder cannot be made.")};
     const QString reason = employee::copyAttachment(sourcePath, letterPath(ctx, documentId));

@@ -166,6 +166,9 @@ void INCRF::fillGrid(Side side, const std::vector<GridLine>& lines)
         g->item(row, ColIncrement)->setFlags(g->item(row, ColIncrement)->flags() & ~Qt::ItemIsEditable);
         g->setItem(row, ColId, new QTableWidgetItem(QString::number(l.headId)));
     }
+    // The grid stands on its New Amount column, the one the user edits.
+    if (g->rowCount() > 0)
+        g->setCurrentCell(0, ColNew);
     showTotals(side);
 }
 
@@ -305,6 +308,7 @@ void INCRF::Add_new_Head(Side side)
     g->setItem(row, ColIncrement, fixed(QString()));
     g->setItem(row, ColId, new QTableWidgetItem(QString::number(head->headId)));
     g->setCurrentCell(row, ColNew);
+    g->setFocus();
 }
 
 void INCRF::Delete_Head(Side side)

@@ -449,9 +449,13 @@ TEST_P(IncrfTest, HeadsAreAddedAndRemovedAsTheGridStands)
     INCRF form;
     form.Form_Load_Event();
     form.New_Record();
+    form.show();
+    QApplication::setActiveWindow(&form);
     form.MEMP_ID->setText(QStringLiteral("Name A1"));
     form.Validate_Employee();
     ASSERT_EQ(form.GRID_12BA->rowCount(), 2);   // 01 Basic, 02 HRA
+    // A grid filled stands on its New Amount column.
+    EXPECT_EQ(form.GRID_12BA->currentColumn(), 3);
     form.GRID_12BA->setCurrentCell(0, 3);
     messages.answer(true);
     form.button(QStringLiteral("Command10"))->click();
@@ -477,6 +481,11 @@ TEST_P(IncrfTest, HeadsAreAddedAndRemovedAsTheGridStands)
         EXPECT_EQ(form.GRID_12BA->item(1, 1)->text(), QStringLiteral("Conveyance"));
         EXPECT_TRUE(form.GRID_12BA->item(1, 2)->text().isEmpty());
         EXPECT_TRUE(form.GRID_12BA->item(1, 3)->text().isEmpty());
+        // The new head's New Amount is current, the grid holding the focus.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.GRID_12BA->currentRow(), 1);
+        EXPECT_EQ(form.GRID_12BA->currentColumn(), 3);
+        EXPECT_TRUE(form.GRID_12BA->hasFocus());
     }
     EXPECT_EQ(form.GRID_12BA->rowCount(), 2);
     EXPECT_EQ(form.METOT_OLD->text(), QStringLiteral("28000.00"));
