@@ -350,7 +350,7 @@ ViewOutcome ReportBuilderModel::view()
     }
 }
 
-ExportOutcome ReportBuilderModel::exportResult(const QString& title) const
+ExportOutcome ReportBuilderModel::exportResult(const QString& title, const std::function<void(int done, int total)>& progress) const
 {
     const BuilderRights rights = builderRights(m_ctx, m_detailsBarred);
     if (!rights.view)
@@ -380,6 +380,9 @@ ExportOutcome ReportBuilderModel::exportResult(const QString& title) const
         else if (k == ValueKind::Date)
             sheet.setNumberFormat({row + 1, c + 2, row + int(r.rows.size()), c + 2}, QStringLiteral("dd-mmm-yy"));
     }
+    const int total = int(r.rows.size());
+    if (progress)
+        progress(0, total);
     for (size_t i = 0; i < r.rows.size(); ++i) {
         const int at = row + 1 + int(i);
         sheet.setNumber(at, 1, double(i + 1));
@@ -401,6 +404,8 @@ ExportOutcome ReportBuilderModel::exportResult(const QString& title) const
                 break;
             }
         }
+        if (progress)
+            progress(int(i) + 1, total);
     }
     sheet.freezePanes(row, 0);
     sheet.autoFitColumns();

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
+
 // The report builder screen below its widget: the data areas and their fields, the picked
 // fields, the condition values and their choices, the user-defined field filter, the view into a
 // result list, the workbook export and the saved reports. Commands return results; the widget
@@ -134,8 +136,9 @@ public:
     const ResultModel& result() const { return m_result; }
     // Writes the result list to a new owner-only workbook in the user's folder, under the title
     // row `title` when it is not empty (the name box's text as it stands); nothing for an empty
-    // list.
-    ExportOutcome exportResult(const QString& title) const;
+    // list. `progress` hears (0, rows) once the headings are written, then (rows written, rows)
+    // after each row.
+    ExportOutcome exportResult(const QString& title, const std::function<void(int done, int total)>& progress = {}) const;
 
     // ---- Saved reports ----
     const QList<SavedReport>& savedReports() const { return m_saved; }

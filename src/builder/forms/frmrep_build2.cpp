@@ -452,7 +452,17 @@ void frmRep_Build2::cmdExportExcel_Click()
     if (!Messages::question(QStringLiteral("Do You Really Want To Export The Data.?")))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ExportOutcome e = m_model.exportResult(MNAME->text());
+    // The bar under the list is set to the row count and moves a step as each row is written.
+    const ExportOutcome e = m_model.exportResult(MNAME->text(), [this](int done, int total) {
+        if (done == 0) {
+            PBar1->setMaximum(total);
+            PBar1->setValue(0);
+            PBar1->show();
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PBar1->setValue(done);
+    });
     QApplication::restoreOverrideCursor();
     if (!e.written) {
         // A failure shows its own description alone, in a box without icon.
@@ -462,9 +472,6 @@ void frmRep_Build2::cmdExportExcel_Click()
             Messages::plain(e.message);
         return;
     }
-    PBar1->setMaximum(m_model.result().rowCount());
-    PBar1->setValue(m_model.result().rowCount());
-    PBar1->show();
     services().openFile(e.file);
 }
 

@@ -195,6 +195,9 @@ struct PdfDocument {
     // A document that cannot be written or recorded ends the run as its error (the upload
     // command's error box), whatever "Skip Upload Errors" says; what was recorded before stays.
     bool failureEndsRun = false;
+    // A document the client's own folder does not take (the "MORVA" copy) passes without a word:
+    // no row, nothing listed, the run goes on.
+    bool folderCopyUnlisted = false;
 };
 
 UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
@@ -299,7 +302,8 @@ UploadOutcome uploadPdfDocuments(UploadContext& ctx, const PdfDocument& doc)
                 continue;
             }
             if (!sent.ok()) {
-                failures.passOver(p, sent.why);
+                if (!(inFolder && doc.folderCopyUnlisted))
+                    failures.passOver(p, sent.why);
                 continue;
             }
             try {
@@ -427,6 +431,7 @@ UploadOutcome uploadLeaveStatements(UploadContext& ctx, const DocumentWriters& w
     doc.folder = QStringLiteral("leave_stmt/");
     doc.writer = writers.leaveStatement;
     doc.failureEndsRun = true;
+    doc.folderCopyUnlisted = true;
     return uploadPdfDocuments(ctx, doc);
 }
 

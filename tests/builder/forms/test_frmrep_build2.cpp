@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -160,10 +161,17 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     // No name typed: the headings are the first row.
     EXPECT_EQ(workbook::Workbook::open(ui.openedFiles().first()).sheets().front().text(1, 1), QStringLiteral("S.No"));
 
-    // A name typed and never saved titles the workbook, as the box holds it.
+    // A name typed and never saved titles the workbook, as the box holds it. The bar under the
+    // list starts at 0 of the two rows and moves a step as each row is written.
     f.MNAME->setText(QStringLiteral(" Codes, unsaved"));
+    QList<int> steps;
+    const auto watch = QObject::connect(f.PBar1, &QProgressBar::valueChanged, [&steps](int v) { steps.append(v); });
     f.cmdExportExcel->click();
+    QObject::disconnect(watch);
     ASSERT_EQ(ui.openedFiles().size(), 2) << messages.last().toStdString();
+    EXPECT_EQ(steps, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(f.PBar1->maximum(), 2);
+    EXPECT_TRUE(f.PBar1->isVisibleTo(&f));
     const workbook::Workbook book = workbook::Workbook::open(ui.openedFiles().last());
     const workbook::Sheet& sheet = book.sheets().front();
     EXPECT_EQ(sheet.text(1, 1), QStringLiteral(" Codes, unsaved"));

@@ -140,6 +140,29 @@ TEST_P(DocumentUploadTest, ALeaveStatementThatCannotBeWrittenEndsTheRun)
     }
 }
 
+// For the client whose documents go into a folder of its own, a leave statement the folder does
+// not take gets no row and is not listed; the run goes on with the next employee.
+TEST_P(DocumentUploadTest, ALeaveStatementTheClientFolderDoesNotTakePassesUnlisted)
+{
+    const QString blocker = QDir(paths::userOutputFolder(QStringLiteral("blocker"))).filePath(QStringLiteral("BLOCKED"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(blocker).path()));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    FakeWriter fake;
+    UploadContext u = upload(QStringLiteral("MORVA"));
+    u.choices.skipErrors = false;
+    u.payroll.settings.setText(Setting::FTPIP, blocker + QStringLiteral("/docs/"));
+    const UploadOutcome out = portal::uploadLeaveStatements(u, {{}, {}, fake.writer()});
+    QFile::remove(blocker);
+    EXPECT_TRUE(out.ok) << said(out);
+    EXPECT_TRUE(out.failures.isEmpty()) << said(out);
+    EXPECT_EQ(out.written, 0);
+    EXPECT_EQ(fake.asked->size(), 4); // every employee's statement was written, none copied
+    EXPECT_EQ(rowCount(QStringLiteral("LEAVE_STMT")), 0);
+}
+
 TEST_P(DocumentUploadTest, ARerunPassesOverUploadedSlipsUnlessOverwriteIsTicked)
 {
     startFtp();
