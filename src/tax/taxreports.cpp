@@ -1,5 +1,6 @@
 #include "tax/taxreports.h"
 #include "foundation/money/moneytext.h"
+#include "reports/criteria.h"
 #include "reports/reportcatalogue.h"
 #include "tax/taxoutput.h"
 #include "tax/taxrun.h"
@@ -89,6 +90,10 @@ reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::
         break;
     }
     }
+    // The sheet's heading carries the picked location's address, else the company's.
+    if (kind != TaxReport::Form16)
+        job.formulas.insert(QStringLiteral("MADDRESS"), reports::ReturnLocationAddress(pc.db, request.locationIds,
+                                                                                     request.answers.value(reports::kAnswerCompanyAddress).toString()));
     // Once the sheet or the certificate is shown (and the HRA annexure after it), the reports form closes.
     job.unloadsCriteria = true;
     return job;
