@@ -1,9 +1,11 @@
 #include "tax/taxreports.h"
 #include "foundation/money/moneytext.h"
+#include "reports/criteria.h"
 #include "reports/reportcatalogue.h"
 #include "tax/taxoutput.h"
 #include "tax/taxrun.h"
 
+#include <QSet>
 #include <QSqlRecord>
 #include <stdexcept>
 
@@ -11,14 +13,17 @@ namespace zorv::tax {
 
 QList<int> criteriaEmployees(const payroll::PayrollContext& ctx, const reports::ReportRequest& request)
 {
-    if (!request.employeeIds.isEmpty() || request.criteria.isEmpty())
+    if (request.criteria.isEmpty())
         return request.employeeIds;
     QString sql = QStringLiteral("SELECT EMP.EMP_ID FROM EMP INNER JOIN VEMP ON EMP.EMP_ID = VEMP.EMP_ID WHERE EMP.EMP_ID > 0");
     db::Params params;
     request.criteria.appendTo(sql, params);
+    // Employees picked are taken only as far as the criteria select them.
+    const QSet<int> picked(request.employeeIds.begin(), request.employeeIds.end());
     QList<int> ids;
     for (const QSqlRecord& r : ctx.db.rows(sql + QStringLiteral(" ORDER BY EMP.EMP_ID"), params))
-        ids << r.value(0).toInt();
+        if (picked.isEmpty() || picked.contains(r.value(0).toInt()))
+            ids << r.value(0).toInt();
     return ids;
 }
 
@@ -89,6 +94,10 @@ reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::
         break;
     }
     }
+    // The sheet's heading carries the picked location's address, else the company's.
+    if (kind != TaxReport::Form16)
+        job.formulas.insert(QStringLiteral("MADDRESS"), reports::ReturnLocationAddress(pc.db, request.locationIds,
+                                                                                     request.answers.value(reports::kAnswerCompanyAddress).toString()));
     // Once the sheet or the certificate is shown (and the HRA annexure after it), the reports form closes.
     job.unloadsCriteria = true;
     return job;

@@ -8,8 +8,9 @@
 // slip) or Form 16. The HRA annexure lists the picked employees' rent rows of the year.
 namespace zorv::tax {
 
-// The picked employees, else those the request's criteria select; empty when neither narrows
-// the run (everyone of the user's locations).
+// The employees the request's criteria select, narrowed to the picked ones when some are picked;
+// without criteria the picked employees; empty when neither narrows the run (everyone of the
+// user's locations).
 QList<int> criteriaEmployees(const payroll::PayrollContext& ctx, const reports::ReportRequest& request);
 
 enum class TaxReport { Computation, ComputationWithSlip, Form16 };

@@ -155,8 +155,10 @@ OutputResult writeForm12BAWorkbook(const payroll::PayrollContext& c, const Form1
         s.setNumber(QStringLiteral("C26"), f->value(QStringLiteral("TGROSS_SALARY")).toDouble() + f->value(QStringLiteral("GAMOUNT_12BA")).toDouble());
         s.setText(QStringLiteral("B29"), names->period);
         s.setText(QStringLiteral("C29"), fy);
-        // The perquisite lines of this financial year only; the total line as the rebuild stated it.
-        for (const QSqlRecord& l : c.db.rows(QStringLiteral("SELECT HEAD, GAMOUNT, EAMOUNT, TAMOUNT FROM FORM12BA WHERE FY_ID = ? AND EMP_ID = ? ORDER BY SRNO, ID"),
+        // The perquisite lines of this financial year only, less line 18 (the total of the standard
+        // list); a total line under another number is written like any other.
+        for (const QSqlRecord& l : c.db.rows(QStringLiteral("SELECT HEAD, GAMOUNT, EAMOUNT, TAMOUNT FROM FORM12BA WHERE FY_ID = ? AND EMP_ID = ? "
+                                                            "AND SRNO NOT IN (18) ORDER BY SRNO, ID"),
                                              {c.fyId, e.id})) {
             const int row = form12baRow(l.value(0).toString());
             if (row == 0)

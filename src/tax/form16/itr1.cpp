@@ -4,6 +4,7 @@
 #include "tax/taxformnames.h"
 
 #include <QFile>
+#include <stdexcept>
 
 namespace zorv::tax::form16 {
 
@@ -85,9 +86,10 @@ OutputResult writeItr1Workbooks(const payroll::PayrollContext& c, const Itr1Requ
     for (const EmployeeInfo& e : emps) {
         if (e.id != start.ids.first())
             continue;
+        // The return is filled from the stored record; without one the run fails.
         const std::optional<QSqlRecord> f = readTaxRecord(c, e.id);
         if (!f)
-            continue;
+            throw std::runtime_error("Record Not Found in Form16 File...Please Contact Your Administrator");
         WorkbookWriter book = workbook::fromTemplate(kItr1Template);
         Worksheet& a = book.sheetAt(0);
         const QString received = QStringLiteral("Received with thanks from %1 a return of Income in Form No. ITR-1 for %2 %3 , having the following particulars.")
@@ -166,7 +168,7 @@ OutputResult writeItr1Workbooks(const payroll::PayrollContext& c, const Itr1Requ
     }
     batch.commit();
     if (result.files.isEmpty())
-        return {OutputStatus::NoEmployees, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"), {}, {}, {}};
+        return {OutputStatus::NoEmployees, QString(), {}, {}, {}};
     return result;
 }
 

@@ -124,7 +124,8 @@ TEST_P(SalaryDetailExportTest, TheCriteriaNarrowOnlyTheComputation)
         QList<int> picked;
         int computed, left;
     } cases[] = {{"criteria", {QStringLiteral(" AND EMP.EMP_ID = ?"), {asha}}, {}, asha, bala},
-                 {"picked", {}, {bala}, bala, asha}};
+                 {"picked", {}, {bala}, bala, asha},
+                 {"picked within the criteria", {QStringLiteral(" AND EMP.EMP_ID = ?"), {bala}}, {asha, bala}, bala, asha}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         db().exec(QStringLiteral("UPDATE FORM16 SET TAXABLE_INCOME = 777 WHERE FY_ID = ?"), {ctx.fyId});

@@ -277,6 +277,18 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
     EXPECT_TRUE(none.message.isEmpty()) << none.message.toStdString();
     EXPECT_TRUE(none.files.isEmpty());
 
+    // An employee without a tax record: the run fails with the record's description, no workbook.
+    const int c = employee(QStringLiteral("Chitra Nair"), QDate(1990, 3, 4));
+    ff::Itr1Request unrecorded = req;
+    unrecorded.employeeIds = {c};
+    try {
+        (void)ff::writeItr1Workbooks(context(2026), unrecorded);
+        ADD_FAILURE() << "a return without a tax record was written";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Record Not Found in Form16 File...Please Contact Your Administrator");
+    }
+    EXPECT_TRUE(QDir(QFileInfo(r.files[0]).path()).entryList({QStringLiteral("Chitra*")}, QDir::Files).isEmpty());
+
     // A year under the 1961 Act: the return's own verification, the gender compared as stored.
     const ff::OutputResult old = ff::writeItr1Workbooks(context(2024), req);
     ASSERT_EQ(old.status, ff::OutputStatus::Done) << old.message.toStdString();

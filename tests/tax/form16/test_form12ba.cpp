@@ -70,7 +70,7 @@ TEST_P(Form12BATest, EachEmployeeOnAFreshSheetWithTheLinesOfTheYearOnly)
     EXPECT_EQ(sa.text(QStringLiteral("C18")), QStringLiteral("Asha Rao"));
     EXPECT_EQ(sb.text(QStringLiteral("C18")), QStringLiteral("B. Iyer"));
     EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("C34")).toNumber(), 24000);
-    EXPECT_DOUBLE_EQ(sa.cell(QStringLiteral("C51")).toNumber(), 24000);   // the total line
+    EXPECT_TRUE(sa.cell(QStringLiteral("C51")).isEmpty());                 // line 18, the total, is left out
     // The second employee has no accommodation: nothing of the first stays on the sheet.
     EXPECT_DOUBLE_EQ(sb.cell(QStringLiteral("C34")).toNumber(), 0);
     EXPECT_DOUBLE_EQ(sb.cell(QStringLiteral("C41")).toNumber(), 0);
@@ -83,6 +83,11 @@ TEST_P(Form12BATest, EachEmployeeOnAFreshSheetWithTheLinesOfTheYearOnly)
     QFile magic(r.files[0]);
     ASSERT_TRUE(magic.open(QIODevice::ReadOnly));
     EXPECT_EQ(magic.read(8), QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    // A total line under another number is written in its row.
+    db().exec(QStringLiteral("UPDATE ALLMST SET SRNO = 17 WHERE TABLE_NAME = 'PERK12BA' AND FIELD_NAME = 'Total value of perquisites'"));
+    const ff::OutputResult renumbered = ff::writeForm12BAWorkbook(context(2025), req);
+    ASSERT_EQ(renumbered.status, ff::OutputStatus::Done) << renumbered.message.toStdString();
+    EXPECT_DOUBLE_EQ(workbook::Workbook::open(renumbered.files.value(0)).sheets()[1].cell(QStringLiteral("C51")).toNumber(), 24000);
     req.employeeIds = {a};
     const ff::OutputResult again = ff::writeForm12BAWorkbook(context(2025), req);
     ASSERT_EQ(again.files, r.files);

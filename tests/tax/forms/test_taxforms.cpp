@@ -404,6 +404,24 @@ TEST_P(TaxReportsFormTest, ComputationSheetForm16And12BARenderedAndReadBack)
     EXPECT_TRUE(sheet.contains(QStringLiteral("New (section 115BAC)")));
     EXPECT_TRUE(sheet.contains(QStringLiteral("Jun 2024")));
 
+    // Under the company's name its address; with one location picked that has one, the location's.
+    ctx().gCompanyAddress = QStringLiteral("7 Cubbon Road, Bengaluru");
+    publishLoginSession();
+    outputs.clear();
+    print("Computationm", {emp});
+    ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(outputs.at(0).contains(QStringLiteral("7 Cubbon Road, Bengaluru"))) << outputs.at(0).toStdString();
+    const qint64 loc = db().insert(QStringLiteral("INSERT INTO LOCATION (LOCATION, ADDRESS) VALUES ('Works', '9 Peenya Estate')"), {});
+    db().exec(QStringLiteral("UPDATE EMP SET LOCATION = ? WHERE EMP_ID = ?"), {loc, emp});
+    outputs.clear();
+    reports::REPORTF& byLocation = open("Computationm");
+    byLocation.setPicks(reports::PickList::Employee, {{emp, name}});
+    byLocation.setPicks(reports::PickList::Location, {{int(loc), QStringLiteral("Works")}});
+    byLocation.Print_Reports(reports::ReportMode::Print);
+    ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(outputs.at(0).contains(QStringLiteral("9 Peenya Estate"))) << outputs.at(0).toStdString();
+    EXPECT_FALSE(outputs.at(0).contains(QStringLiteral("7 Cubbon Road")));
+
     // In June the year goes on: the certificate of the year is refused, naming her.
     outputs.clear();
     dateAnswer = QStringLiteral("31/03/2025");
