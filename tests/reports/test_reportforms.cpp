@@ -360,17 +360,17 @@ TEST_P(ReportFormTest, ChoicesStayBetweenRequests)
     open("Computationm");
     EXPECT_EQ(f.check(PickList::Employee)->text(), QStringLiteral("Only Select One Employees"));
     open("FullFinalSettelementm");
-    // The employee picked four requests ago is picked again where the employee criterion shows.
-    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("Asha Rao"));
-    EXPECT_TRUE(f.check(PickList::Employee)->isChecked());
-    EXPECT_EQ(f.buildRequest().employeeIds.size(), 1);
+    // The criteria frame hidden by the challan stays hidden: the employee picked before it stays
+    // aside and narrows nothing.
+    EXPECT_FALSE(f.Frame1->isVisibleTo(&f));
+    EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
+    EXPECT_TRUE(f.buildRequest().employeeIds.isEmpty());
     EXPECT_FALSE(f.Frame2->isVisible());
     // The month list hidden by an earlier request stays hidden: no request shows it again, and
     // the reports are of the log-on month.
     EXPECT_FALSE(f.MMNTH->isVisible());
     EXPECT_EQ(f.MMNTH->count(), 3);
-    f.check(PickList::Employee)->click();   // unticked: every employee
-    EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
+    ASSERT_FALSE(f.check(PickList::Employee)->isChecked());   // every employee
     f.Command1->click();
     EXPECT_TRUE(text.contains(QStringLiteral("John D'Souza"))) << text.toStdString();
 }
@@ -403,6 +403,36 @@ TEST_P(ReportFormTest, ARequestLeavesWhatItsRowDoesNotNameAsFound)
     EXPECT_TRUE(fresh.Command1->isVisible());
     EXPECT_FALSE(fresh.findChild<QWidget*>(QStringLiteral("FEPF"))->isVisible());
     EXPECT_FALSE(fresh.Command3->isVisible());
+
+    // The criteria rows and the bank and payment-mode block: a request shows or hides the rows it
+    // names and leaves the others, the held choice and the Form 16 part as found.
+    REPORTF::unloadInstance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    REPORTF& g = open("BankStatetmentm");
+    EXPECT_TRUE(g.Frame2->isVisibleTo(&g));
+    EXPECT_FALSE(g.row(Row::Leave)->isVisibleTo(&g));
+    g.MPYMT_MODE->setCurrentText(QStringLiteral("Cash"));
+    EXPECT_EQ(g.criteria().paymentMode, QStringLiteral("Cash"));
+    open("LeaveRegisterm");   // shows the leave picker, hides bank and payment mode
+    EXPECT_TRUE(g.row(Row::Leave)->isVisibleTo(&g));
+    EXPECT_FALSE(g.Frame2->isVisibleTo(&g));
+    open("BankStatetmentm");  // names neither
+    EXPECT_TRUE(g.row(Row::Leave)->isVisibleTo(&g));
+    EXPECT_FALSE(g.Frame2->isVisibleTo(&g));
+    EXPECT_TRUE(g.criteria().paymentMode.isEmpty());   // not seen, not asked
+    open("mnuHoldReport");    // also hides the previous-year leavers
+    open("Form16m");
+    EXPECT_TRUE(g.frameHold->isVisibleTo(&g));
+    EXPECT_TRUE(g.cmbPartAB->isVisibleTo(&g));
+    open("SalarySlipm");
+    EXPECT_TRUE(g.frameHold->isVisibleTo(&g));
+    EXPECT_TRUE(g.cmbPartAB->isVisibleTo(&g));
+    open("Form16m");          // places them and leaves them hidden
+    EXPECT_FALSE(g.row(Row::PreviousYearLeavers)->isVisibleTo(&g));
+    open("PFChallanm");       // hides the whole criteria frame
+    open("Form3Am");
+    EXPECT_FALSE(g.Frame1->isVisibleTo(&g));
+    EXPECT_FALSE(g.row(Row::Employee)->isVisibleTo(&g));
 }
 
 // The period, the held choice and the user-defined values stay as the earlier request left them.
@@ -439,11 +469,10 @@ TEST_P(ReportFormTest, PeriodHeldChoiceAndUserDefinedValuesStayBetweenRequests)
     EXPECT_EQ(f.buildRequest().fromDate, QDate(2024, 4, 1));
     EXPECT_TRUE(f.OSTOP->isChecked());
     EXPECT_EQ(f.buildRequest().answers.value(QStringLiteral("HOLD")).toString(), QStringLiteral("S"));
-    EXPECT_TRUE(f.CUDF_VALUE->isChecked());
-    ASSERT_EQ(f.vsUDF->rowCount(), 1);
-    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
-    EXPECT_TRUE(f.criteria().udfOn);
-    EXPECT_EQ(f.criteria().udf.size(), 1u);
+    // The criteria frame that Form-12A hid stays hidden: the user-defined values stay aside.
+    EXPECT_FALSE(f.Frame1->isVisibleTo(&f));
+    EXPECT_FALSE(f.criteria().udfOn);
+    EXPECT_TRUE(f.criteria().udf.empty());
 }
 
 TEST_P(ReportFormTest, PrintRightIsCheckedWhereTheReportRuns)

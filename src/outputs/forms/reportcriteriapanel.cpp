@@ -263,6 +263,15 @@ void ReportCriteriaPanel::reset()
     frameHold->hide();
     m_partRow->hide();
     cmbPartAB->setCurrentIndex(0);
+    // The employee-level rows in their order and visibility as loaded.
+    for (QWidget* w : m_rows)
+        m_frame3Layout->removeWidget(w);
+    const QStringList shown{Row::Employee, Row::Heads, Row::Udf, Row::PreviousYearLeavers, Row::NonPrintable, Row::HraAnnexure};
+    for (const QString& key : {Row::Employee, Row::Current, Row::Sheet, Row::Heads, Row::Udf, Row::PreviousYearLeavers, Row::Leave,
+                               Row::NonPrintable, Row::CostCentre, Row::HraAnnexure, Row::State, Row::Resigned}) {
+        m_frame3Layout->addWidget(m_rows.value(key));
+        m_rows.value(key)->setVisible(shown.contains(key));
+    }
 }
 
 void ReportCriteriaPanel::resetCaptions()
@@ -275,21 +284,35 @@ void ReportCriteriaPanel::resetCaptions()
 
 void ReportCriteriaPanel::arrange(const ReportMenuRequest& request)
 {
-    m_criteriaRows->setVisible(request.criteria);
-    setVisible(request.criteria || !request.rows.isEmpty());
-    Frame2->setVisible(request.payment);
-    frameHold->setVisible(request.hold);
-    m_partRow->setVisible(request.partAB);
-    for (QWidget* w : m_rows) {
-        m_frame3Layout->removeWidget(w);
-        w->hide();
-    }
+    // What the request does not name stays as the earlier request left it: the frames, the
+    // criteria rows, their order and whether each is shown.
+    if (!request.criteria && request.rows.isEmpty())
+        hide();
+    else if (!request.criteria)
+        m_criteriaRows->hide();
+    if (request.hidesPayment)
+        Frame2->hide();
+    if (request.hold)
+        frameHold->show();
+    if (request.partAB)
+        m_partRow->show();
+    QList<QWidget*> order;
     for (const QString& key : request.rows)
-        if (QWidget* w = m_rows.value(key)) {
-            m_frame3Layout->addWidget(w);
+        if (QWidget* w = m_rows.value(key))
+            order << w;
+    for (int i = 0; i < m_frame3Layout->count(); ++i)
+        if (QWidget* w = m_frame3Layout->itemAt(i)->widget(); w && !order.contains(w))
+            order << w;
+    for (QWidget* w : order)
+        m_frame3Layout->removeWidget(w);
+    for (QWidget* w : order)
+        m_frame3Layout->addWidget(w);
+    for (const QString& key : request.rows)
+        if (QWidget* w = m_rows.value(key); w && !request.keeps.contains(key))
             w->show();
-        }
-    Frame3->setVisible(!request.rows.isEmpty());
+    for (const QString& key : request.hides)
+        if (QWidget* w = m_rows.value(key))
+            w->hide();
     if (!request.headsCaption.isEmpty())
         m_headsCheck->setText(request.headsCaption);
     if (!request.resignedCaption.isEmpty())
@@ -300,7 +323,6 @@ void ReportCriteriaPanel::arrange(const ReportMenuRequest& request)
 
 void ReportCriteriaPanel::showStateRow()
 {
-    m_frame3Layout->addWidget(m_rows.value(Row::State));
     m_rows.value(Row::State)->show();
 }
 

@@ -331,16 +331,12 @@ void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWor
     // choice of a criterion this request does not offer is set aside, so that it narrows no
     // report unseen, and comes back with the next request that offers the criterion.
     // Nor does it put the form back as loaded: it shows, hides or disables what its row names and
-    // leaves every other control (the month list, the period and cheque frames, the print
-    // options, the buttons, the captions) as the earlier request left it, until the form is
-    // closed.
+    // leaves every other control (the month list, the period and cheque frames, the criteria and
+    // their rows, the print options, the buttons, the captions) as the earlier request left it,
+    // until the form is closed.
     setChoicesAside();
     m_model.option = request.option;
     m_model.menuItem = request.item;
-    // The payment mode and the Form 16 part are asked only when their frame is shown.
-    const bool frame1 = request.criteria || !request.rows.isEmpty();
-    m_model.paymentOffered = frame1 && request.payment;
-    m_model.partOffered = frame1 && request.partAB;
     if (request.month == MonthList::Hidden)
         MMNTH->hide();
     else if (request.month == MonthList::Disabled)
@@ -350,6 +346,9 @@ void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWor
     else if (request.returnFiles)
         CLOCATION->parentWidget()->show();
     m_criteria->arrange(request);
+    // The payment mode and the Form 16 part are asked only when they are shown.
+    m_model.paymentOffered = MPYMT_MODE->isVisibleTo(this);
+    m_model.partOffered = cmbPartAB->isVisibleTo(this);
     if (request.period)
         FPERIOD->show();
     if (request.cheque)

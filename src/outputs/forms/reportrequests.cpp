@@ -28,14 +28,30 @@ R compact(const char* item, const char* caption, const char* option, MonthList m
     r.option = QString::fromUtf8(option);
     r.month = month;
     r.rows = rows.isEmpty() ? QStringList{Row::Employee, Row::Udf} : rows;
+    // Hidden unless the request offers them; bank and payment mode are hidden with their frame.
+    for (const QString& k : {Row::HraAnnexure, Row::Heads, Row::NonPrintable, Row::Sheet, Row::PreviousYearLeavers})
+        if (!r.rows.contains(k))
+            r.hides << k;
+    r.hidesPayment = true;
+    return r;
+}
+
+// A request that arranges no criterion: every row stays as found.
+R asFound(R r)
+{
+    r.keeps = r.rows;
+    r.hides.clear();
+    r.hidesPayment = false;
     return r;
 }
 
 // The payment-statement arrangement: bank and payment mode above the employee criteria.
-R payment(const char* item, const char* caption, const char* option, QStringList rows)
+R payment(const char* item, const char* caption, const char* option, QStringList rows, QStringList hides)
 {
     R r = compact(item, caption, option, MonthList::Enabled, rows);
     r.payment = true;
+    r.hidesPayment = false;
+    r.hides = hides;
     return r;
 }
 
@@ -46,13 +62,17 @@ std::vector<R> build()
     std::vector<R> t;
     // Salary, payment and personnel reports
     {
-        R r = payment("SalarySlipm", "Salary Slip", "OSALARY_SLIP", {Employee, Sheet, CostCentre, Udf, NonPrintable});
+        R r = payment("SalarySlipm", "Salary Slip", "OSALARY_SLIP", {Employee, Sheet, CostCentre, Udf, NonPrintable},
+                      {Heads, HraAnnexure, PreviousYearLeavers});
+        r.keeps = {NonPrintable};
         r.guarded = true;
         r.clientBranches = {QStringLiteral("VESKAR")};
         t.push_back(r);
     }
     {
-        R r = payment("mnusswc", "Salary Slip With Computation", "OSHIPWITHCOMPUTE", {Employee, Sheet, Udf, Current, HraAnnexure});
+        R r = payment("mnusswc", "Salary Slip With Computation", "OSHIPWITHCOMPUTE", {Employee, Sheet, Udf, Current, HraAnnexure},
+                      {Heads, NonPrintable, PreviousYearLeavers});
+        r.keeps = {HraAnnexure};
         r.guarded = true;
         r.invalidArrear = true;
         r.title = QStringLiteral("Salary Slip with Computation");
@@ -60,7 +80,7 @@ std::vector<R> build()
     }
     {
         R r = payment("SalaryRegisterm", "Salary Register (Cross-Tab Format)", "OSALARY_REGISTER",
-                      {Employee, Udf, Resigned, Current, NonPrintable, CostCentre});
+                      {Employee, Udf, Resigned, Current, NonPrintable, CostCentre}, {Heads, HraAnnexure, PreviousYearLeavers});
         r.month = H;
         r.guarded = true;
         r.excel = true;
@@ -68,7 +88,8 @@ std::vector<R> build()
     }
     {
         R r = payment("SalaryRegisterColumnFormat", "Salary Register (Column Format)", "OSALARY_REGISTER_COLUMN",
-                      {Employee, Udf, CostCentre, Resigned, Current});
+                      {Employee, Udf, CostCentre, Resigned, Current},
+                      {HraAnnexure, Heads, NonPrintable, Sheet, PreviousYearLeavers});
         r.clientBranches = {QStringLiteral("VESKAR"), QStringLiteral("MORVENT")};
         t.push_back(r);
     }
@@ -78,13 +99,17 @@ std::vector<R> build()
         r.hold = true;
         t.push_back(r);
     }
-    t.push_back(compact("ReimbursementStatementm", "Reimbursement/Perk Statement", "OREIMBURSMENT_STATEMENT", E, {Employee, Heads, Sheet, Udf}));
-    t.push_back(compact("ReimbursmentBalancem", "Reimbursement Balance", "OREIMBURSMENT_BALANCE", E, {Employee, Heads, Sheet, Udf}));
+    for (auto [item, caption, option] :
+         {std::tuple{"ReimbursementStatementm", "Reimbursement/Perk Statement", "OREIMBURSMENT_STATEMENT"},
+          std::tuple{"ReimbursmentBalancem", "Reimbursement Balance", "OREIMBURSMENT_BALANCE"}}) {
+        R r = compact(item, caption, option, E, {Employee, Heads, Sheet, Udf});
+        t.push_back(r);
+    }
     for (auto [item, caption, option, veskar] :
          {std::tuple{"BankStatetmentm", "Bank Statement-I", "OBANK_STATEMENT", true},
           std::tuple{"ankStatementIIm", "Bank Statement-II", "OBANK_STATEMENT2", true},
           std::tuple{"CashChequeDDStatementm", "Cash/Cheque/DD Statement", "OCASH_CHEQUE_DD_STATEMENT", false}}) {
-        R r = payment(item, caption, option, {Employee, Udf, Resigned, CostCentre});
+        R r = payment(item, caption, option, {Employee, Udf, Resigned, CostCentre}, {HraAnnexure, Heads, NonPrintable, PreviousYearLeavers});
         r.resignedCaption = QStringLiteral("Include Resigned Employees");
         if (veskar)
             r.clientBranches = {QStringLiteral("VESKAR")};
@@ -115,10 +140,13 @@ std::vector<R> build()
         r.location = false;
         t.push_back(r);
     }
-    t.push_back(compact("mnuOvertimeRegister", "Overtime Register", "OOTREG", H, {Employee, Sheet, Udf, CostCentre}));
     {
-        R r = compact("ListofNegativeSalarym", "List of Negative Salary***", "ONEGATIVE_SALARY", E,
-                      {Employee, Heads, Udf, PreviousYearLeavers, NonPrintable, HraAnnexure});
+        R r = compact("mnuOvertimeRegister", "Overtime Register", "OOTREG", H, {Employee, Sheet, Udf, CostCentre});
+        t.push_back(r);
+    }
+    {
+        R r = asFound(compact("ListofNegativeSalarym", "List of Negative Salary***", "ONEGATIVE_SALARY", E,
+                              {Employee, Heads, Udf, PreviousYearLeavers, NonPrintable, HraAnnexure}));
         r.payment = true;
         t.push_back(r);
     }
@@ -139,12 +167,18 @@ std::vector<R> build()
         t.push_back(r);
     }
     t.push_back(compact("ExGratiaStatementm", "Ex-Gratia Statement", "OEX_GRATIA", E));
-    t.push_back(compact("LoanRegisterm", "Loan Register", "OLOAN_REGISTER", H, {Employee, Udf, PreviousYearLeavers}));
     {
-        R r = payment("ExportasImportFormatm", "Export as Import Format", "OEXPORT_EXCEL_AS_IMPORT", {Employee, Udf, CostCentre});
+        R r = compact("LoanRegisterm", "Loan Register", "OLOAN_REGISTER", H, {Employee, Udf, PreviousYearLeavers});
+        r.keeps = {PreviousYearLeavers};
+        t.push_back(r);
+    }
+    {
+        R r = payment("ExportasImportFormatm", "Export as Import Format", "OEXPORT_EXCEL_AS_IMPORT", {Employee, Udf, CostCentre},
+                      {HraAnnexure, Heads, NonPrintable, Sheet, PreviousYearLeavers});
         r.month = H;
         t.push_back(r);
-        r = payment("ExportOtherFormatm", "Export Other Format", "OEXPORT_MASTER_EXCEL", {Employee, Udf});
+        r = payment("ExportOtherFormatm", "Export Other Format", "OEXPORT_MASTER_EXCEL", {Employee, Udf},
+                      {HraAnnexure, Heads, NonPrintable, Sheet, PreviousYearLeavers});
         r.month = H;
         r.title = QStringLiteral("Export Master To Excel ");
         t.push_back(r);
@@ -192,8 +226,8 @@ std::vector<R> build()
     t.push_back(compact("Form5m", "Form-5", "OFORM5_REGISTER", D));
     t.push_back(compact("Form10m", "Form-10", "OFORM10_REGISTER", D));
     {
-        R r = compact("ReconciliationReportm", "Reconciliation Report***", "ORECONCILATION", E,
-                      {Employee, Heads, Udf, PreviousYearLeavers, NonPrintable, HraAnnexure});
+        R r = asFound(compact("ReconciliationReportm", "Reconciliation Report***", "ORECONCILATION", E,
+                              {Employee, Heads, Udf, PreviousYearLeavers, NonPrintable, HraAnnexure}));
         r.payment = true;
         r.title = QStringLiteral("Reconciliation Report");
         t.push_back(r);
@@ -206,10 +240,15 @@ std::vector<R> build()
         r.returnFiles = true;
         t.push_back(r);
     }
-    t.push_back(compact("Computationm", "Computation", "OCOMPUTATION", H, {Employee, Udf, HraAnnexure, Current}));
+    {
+        R r = compact("Computationm", "Computation", "OCOMPUTATION", H, {Employee, Udf, HraAnnexure, Current});
+        r.keeps = {HraAnnexure};
+        t.push_back(r);
+    }
     {
         R r = compact("COMPUTATIONWITHSALARYSLIPM", "Computation With Salary Slip", "OSHIPWITHCOMPUTE", E,
                       {Employee, Udf, HraAnnexure, Current});
+        r.keeps = {HraAnnexure};
         r.title = QStringLiteral("Salary Slip with Computation");
         r.employeeCaption = QStringLiteral("Only Select One Employees");
         t.push_back(r);
@@ -217,14 +256,20 @@ std::vector<R> build()
     for (const auto& [item, caption, option] : {std::tuple{"Form16m", "Form-16", "OFORM16"},
                                                 std::tuple{"Form16excelm", "Form-16 (Excel)", "OFORM16_EXCEL"}}) {
         R r = compact(item, caption, option, E, tax);
+        r.keeps = {PreviousYearLeavers};
         r.partAB = true;
         r.printOption = true;
         r.invalidArrear = QLatin1String(item) == QLatin1String("Form16m");
         t.push_back(r);
     }
-    t.push_back(compact("ProjectionSheetm", "Computation / TDS Summary", "OPROJECTION_SHEET", H, tax));
+    {
+        R r = compact("ProjectionSheetm", "Computation / TDS Summary", "OPROJECTION_SHEET", H, tax);
+        r.keeps = {PreviousYearLeavers};
+        t.push_back(r);
+    }
     {
         R r = compact("Form12BAm", "Form 12BA", "OFORM12BA", E, tax);
+        r.keeps = {PreviousYearLeavers};
         r.excel = true;
         r.printOption = true;
         r.form12baCaptions = true;
@@ -245,7 +290,7 @@ std::vector<R> build()
         t.push_back(r);
     }
     {
-        R r = compact("ESICDEPOSITENTRYREPORTM", "Esic Deposit Entry Report***", "OESIC_DEPOSIT", H, {});
+        R r = asFound(compact("ESICDEPOSITENTRYREPORTM", "Esic Deposit Entry Report***", "OESIC_DEPOSIT", H, {}));
         r.criteria = false;
         r.rows.clear();
         r.period = true;
@@ -255,6 +300,7 @@ std::vector<R> build()
     {
         R r = compact("mnuExport_Emp_Salary_Detail", "Export Emp Salary Detail", "OEXPORT_EMP_SALARY_DETAIL", E,
                       {Employee, Udf, NonPrintable, PreviousYearLeavers});
+        r.keeps = {NonPrintable, PreviousYearLeavers};
         r.excel = true;
         r.headSelection = true;
         t.push_back(r);
@@ -269,7 +315,7 @@ std::vector<R> build()
           std::tuple{"MnuDepositLinkedInsurance", "Deposit Linked Insurance", "OPFDLI", D, true},
           std::tuple{"pftrustStatementofAccountsm", "Statement of Accounts", "OPF_TRUST_SOA", H, true},
           std::tuple{"SubscriberAccountm", "Subscriber Account", "OSUB_ACCOUNT", H, true}}) {
-        R r = compact(item, caption, option, month, frame ? asLoaded : QStringList{});
+        R r = asFound(compact(item, caption, option, month, frame ? asLoaded : QStringList{}));
         r.payment = frame;
         r.criteria = frame;
         if (!frame)
@@ -277,7 +323,7 @@ std::vector<R> build()
         t.push_back(r);
     }
     {
-        R r = compact("EReturnm", "E-Return", "OPF_CHALLAN", D, {});
+        R r = asFound(compact("EReturnm", "E-Return", "OPF_CHALLAN", D, {}));
         r.criteria = false;
         r.rows.clear();
         r.returnFiles = true;

@@ -34,8 +34,11 @@ struct ReportMenuRequest {
     QString caption;              // menu caption (the title unless `title` is set)
     QString option;               // report option
     MonthList month = MonthList::Enabled;
-    QStringList rows;             // employee-level criteria offered, in order
-    bool payment = false;         // bank and payment mode offered
+    QStringList rows;             // employee-level criteria placed, in order, and shown
+    QStringList keeps;            // of `rows`, those placed but left shown or hidden as found
+    QStringList hides;            // employee-level criteria hidden; any other stays as found
+    bool payment = false;         // bank and payment mode placed above the employee criteria
+    bool hidesPayment = false;    // bank and payment mode hidden (else left as found)
     bool criteria = true;         // location, city, grade, department, designation and basis offered
     bool location = true;         // the location picker (outside the criteria frame)
     bool period = false;          // From and To dates
