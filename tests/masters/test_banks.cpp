@@ -4,6 +4,7 @@
 #include "masters/forms/bankmaster.h"
 #include "platform/workbook/workbookwriter.h"
 #include "security/userrights.h"
+#include "tests/masters/boxesunderhourglass.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QApplication>
@@ -209,30 +210,14 @@ TEST_P(BankTest, ImportAddsAndUpdatesBanksByName)
 TEST_P(BankTest, ImportReadsAnXlsWorkbook)
 {
     // The boxes shown under the hourglass: the question is, the closing box is not.
-    struct PointerAtBoxes : MessageSink {
-        MessageSink* next = nullptr;
-        QStringList busy;
-        void note(const QString& text)
-        {
-            if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
-                busy << text;
-        }
-        void show(Kind kind, const QString& title, const QString& text) override
-        {
-            note(text);
-            next->show(kind, title, text);
-        }
-        bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) override
-        {
-            note(text);
-            return next->ask(kind, title, text, defaultYes);
-        }
-    } boxes;
-    boxes.next = Messages::setSink(&boxes);
-    messages.answer(true);
-    importFile(QStringLiteral(ZORV_MASTERS_DATA "/banks.xls"));
-    Messages::setSink(boxes.next);
-    EXPECT_EQ(boxes.busy, QStringList{QStringLiteral("Are You Sure To Bank...")});
+    QStringList busy;
+    {
+        BoxesUnderHourglass boxes;
+        messages.answer(true);
+        importFile(QStringLiteral(ZORV_MASTERS_DATA "/banks.xls"));
+        busy = boxes.busy;
+    }
+    EXPECT_EQ(busy, QStringList{QStringLiteral("Are You Sure To Bank...")});
     EXPECT_FALSE(QApplication::overrideCursor());
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported..."));
     const auto sbi = bank(QStringLiteral("State Bank of India"));

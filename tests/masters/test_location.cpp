@@ -7,6 +7,7 @@
 #include "masters/forms/listeditformpair.h"
 #include "masters/forms/locationform.h"
 #include "masters/forms/locationsave.h"
+#include "tests/masters/boxesunderhourglass.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QApplication>
@@ -630,30 +631,7 @@ TEST_P(LocationTest, ImportChecksTheFileAndTheConfirmation)
 {
     // The boxes shown under the hourglass: the question only, not the refusal of the file or the
     // closing box.
-    struct PointerAtBoxes : MessageSink {
-        MessageSink* next = nullptr;
-        QStringList busy;
-        void note(const QString& text)
-        {
-            if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
-                busy << text;
-        }
-        void show(Kind kind, const QString& title, const QString& text) override
-        {
-            note(text);
-            next->show(kind, title, text);
-        }
-        bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) override
-        {
-            note(text);
-            return next->ask(kind, title, text, defaultYes);
-        }
-    } boxes;
-    boxes.next = Messages::setSink(&boxes);
-    struct Restore {
-        PointerAtBoxes& b;
-        ~Restore() { Messages::setSink(b.next); }
-    } restore{boxes};
+    BoxesUnderHourglass boxes;
     EXPECT_FALSE(Import_Location_File(db(), QString()).has_value());
     EXPECT_TRUE(messages.entries().empty());
     for (const char* name : {"locations.xlsx", "locations.csv"}) {

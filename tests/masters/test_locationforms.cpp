@@ -7,6 +7,7 @@
 #include "masters/forms/locationsave.h"
 #include "masters/forms/olderlocationlist.h"
 #include "masters/forms/oldershortlist.h"
+#include "tests/masters/boxesunderhourglass.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QCheckBox>
@@ -389,33 +390,17 @@ TEST_P(LocationFormsTest, ImportButtonShowsTheFailedRowInTheErrorBox)
 // normal before "Successfully Imported..." is shown.
 TEST_P(LocationFormsTest, ImportButtonShowsItsClosingBoxWithTheNormalPointer)
 {
-    struct PointerAtBoxes : MessageSink {
-        MessageSink* next = nullptr;
-        QStringList busy;
-        void note(const QString& text)
-        {
-            if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
-                busy << text;
-        }
-        void show(Kind kind, const QString& title, const QString& text) override
-        {
-            note(text);
-            next->show(kind, title, text);
-        }
-        bool ask(Kind kind, const QString& title, const QString& text, bool defaultYes) override
-        {
-            note(text);
-            return next->ask(kind, title, text, defaultYes);
-        }
-    } boxes;
     LOCF form;
     form.Form_Load_Event();
     services.queueOpenFile(QStringLiteral(ZORV_MASTERS_DATA "/locations_blank.xls"));
-    boxes.next = Messages::setSink(&boxes);
-    form.cmdImport_Location->click();
-    Messages::setSink(boxes.next);
+    QStringList busy;
+    {
+        BoxesUnderHourglass boxes;
+        form.cmdImport_Location->click();
+        busy = boxes.busy;
+    }
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported..."));
-    EXPECT_EQ(boxes.busy, QStringList{QStringLiteral("Are You Sure To Location...")});
+    EXPECT_EQ(busy, QStringList{QStringLiteral("Are You Sure To Location...")});
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 

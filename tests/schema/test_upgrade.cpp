@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QTextStream>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace zorv;
 using namespace zorv::schema;
@@ -1162,26 +1163,44 @@ TEST_F(MainDatabaseTest, MissingFileIsReportedAndNotCreated)
     EXPECT_FALSE(QFile::exists(paths::mainDatabaseFile()));
 }
 
-class NewCompanyTest : public test::BackendTest {};
+class NewCompanyTest : public test::BackendTest {
+protected:
+    // A company about to be created beside the test's own, dropped when the test ends.
+    struct NewCompany {
+        db::CompanyLocation loc;
+        UpgradeContext ctx;
+        QStringList notices;
+        ~NewCompany()
+        {
+            try {
+                db::Database::dropCompany(loc);
+            } catch (...) {
+            }
+        }
+    };
+    std::unique_ptr<NewCompany> newCompany(const char* prefix)
+    {
+        auto n = std::make_unique<NewCompany>();
+        n->loc = company().location();
+        n->loc.code = test::uniqueCode(prefix);
+        if (!n->loc.pg)
+            n->loc.sqliteFile = paths::companyDatabaseFile(n->loc.code);
+        n->ctx.companyCode = n->loc.code;
+        n->ctx.fyStart = QDate(2024, 4, 1);
+        n->ctx.fyEnd = QDate(2025, 3, 31);
+        n->ctx.monthStart = QDate(2024, 4, 1);
+        n->ctx.notice = [raw = n.get()](const QString& text) { raw->notices << text; };
+        return n;
+    }
+};
 
 TEST_P(NewCompanyTest, CreateCompanyRunsBaseStatementsUpgradeAndTemplateHeads)
 {
-    QStringList notices;
     ensureMainDatabase();
-    db::CompanyLocation loc = company().location();
-    loc.code = test::uniqueCode("new");
-    if (!loc.pg)
-        loc.sqliteFile = paths::companyDatabaseFile(loc.code);
-    struct Drop {
-        db::CompanyLocation loc;
-        ~Drop() { try { db::Database::dropCompany(loc); } catch (...) {} }
-    } drop{loc};
-    UpgradeContext ctx;
-    ctx.companyCode = loc.code;
-    ctx.fyStart = QDate(2024, 4, 1);
-    ctx.fyEnd = QDate(2025, 3, 31);
-    ctx.monthStart = QDate(2024, 4, 1);
-    ctx.notice = [&notices](const QString& text) { notices << text; };
+    const auto made = newCompany("new");
+    const db::CompanyLocation& loc = made->loc;
+    const QStringList& notices = made->notices;
+    const UpgradeContext& ctx = made->ctx;
     createCompanyDatabase(loc, ctx);
     db::Database d = db::Database::openCompany(loc);
     EXPECT_EQ(text(test::columnListing(d, definedTables())), text(fixtureListing()));
@@ -1204,25 +1223,12 @@ TEST_P(NewCompanyTest, AFailingBaseStatementIsToldAndTheNextOneRuns)
             main.exec(QStringLiteral("INSERT INTO QUERY_STRING (QUERY, QUERY_PG) VALUES (?, ?)"), {QLatin1String(sql), QLatin1String(sql)});
         main.close();
     }
-    db::CompanyLocation loc = company().location();
-    loc.code = test::uniqueCode("bad");
-    if (!loc.pg)
-        loc.sqliteFile = paths::companyDatabaseFile(loc.code);
-    struct Drop {
-        db::CompanyLocation loc;
-        ~Drop() { try { db::Database::dropCompany(loc); } catch (...) {} }
-    } drop{loc};
-    QStringList notices;
-    UpgradeContext ctx;
-    ctx.companyCode = loc.code;
-    ctx.fyStart = QDate(2024, 4, 1);
-    ctx.fyEnd = QDate(2025, 3, 31);
-    ctx.monthStart = QDate(2024, 4, 1);
-    ctx.notice = [&notices](const QString& text) { notices << text; };
-    createCompanyDatabase(loc, ctx);
+    const auto made = newCompany("bad");
+    const QStringList& notices = made->notices;
+    createCompanyDatabase(made->loc, made->ctx);
     ASSERT_EQ(notices.size(), 1) << notices.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(notices.front().isEmpty());
-    db::Database d = db::Database::openCompany(loc);
+    db::Database d = db::Database::openCompany(made->loc);
     EXPECT_EQ(count(d, QStringLiteral("SELECT COUNT(*) FROM ZZ_AFTER")), 0);
     d.close();
 }
