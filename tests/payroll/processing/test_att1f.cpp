@@ -654,9 +654,8 @@ TEST_P(SalarySheetTest, TheInputGridsAndTheQuantitiesShowAFailureInAPlainBox)
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
-// TMSOT: the rate-based quantities are prepared under the hourglass, shown with the pointer
-// normal, and the sheet is read again under the hourglass once they are closed; the pointer is
-// normal at the end.
+// TMSOT: the rate-based quantities are prepared, shown and the sheet read again once they are
+// closed, all under the hourglass; the pointer is normal at the end.
 TEST_P(SalarySheetTest, TheQuantitiesAreOpenedAndTheSheetReloadedUnderTheHourglass)
 {
     static QStringList pointers;
@@ -689,7 +688,7 @@ TEST_P(SalarySheetTest, TheQuantitiesAreOpenedAndTheSheetReloadedUnderTheHourgla
     ASSERT_TRUE(b);
     b->setEnabled(true);
     b->click();
-    EXPECT_EQ(pointers, (QStringList{QStringLiteral("load busy"), QStringLiteral("shown normal"), QStringLiteral("reload busy")}));
+    EXPECT_EQ(pointers, (QStringList{QStringLiteral("load busy"), QStringLiteral("shown busy"), QStringLiteral("reload busy")}));
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 

@@ -47,9 +47,13 @@ void ATT1F::openLink(const QString& name)
     // The column-wise grid and the rate-based quantities are prepared under the hourglass, and
     // the sheet is read again after the quantities under it too.
     const bool quantities = name == QLatin1String("CMDTMSOT");
+    // The quantities window opens, is shown and reloads the sheet under one hourglass.
+    std::optional<BusyPointer> quantitiesBusy;
+    if (quantities)
+        quantitiesBusy.emplace();
     {
         std::optional<BusyPointer> busy;
-        if (name == QLatin1String("Command6") || quantities)
+        if (name == QLatin1String("Command6"))
             busy.emplace();
         form->Form_Load_Event();
     }
@@ -68,9 +72,6 @@ void ATT1F::openLink(const QString& name)
     form->setParent(&dialog);
     l->addWidget(form.release());
     services().runModal(dialog);
-    std::optional<BusyPointer> busy;
-    if (quantities)
-        busy.emplace();
     Refresh_All_Grid();
 }
 
