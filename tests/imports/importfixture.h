@@ -3,6 +3,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "tests/employee/employeefixture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <map>
@@ -22,5 +23,14 @@ protected:
     QTemporaryDir dir;
     int files = 0;
 };
+
+// Writes a file named like a workbook that no reader can open, and returns its path.
+inline QString writeUnreadableWorkbook(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("not a workbook");
+    return path;
+}
 
 } // namespace zorv::test

@@ -314,12 +314,7 @@ TEST_P(ImportFormsTest, UdfImportAsksFirst)
     f.cmdImportUDF->click();
     EXPECT_EQ(questions().size(), 3);
     // A file the reader cannot open fails in the standard error box; nothing is asked.
-    const QString broken = dir.filePath(QStringLiteral("broken.xls"));
-    {
-        QFile b(broken);
-        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
-        b.write("not a workbook");
-    }
+    const QString broken = writeUnreadableWorkbook(dir.filePath(QStringLiteral("broken.xls")));
     messages.clear();
     services.queueOpenFile(broken);
     f.cmdImportUDF->click();

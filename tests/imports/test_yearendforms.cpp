@@ -360,12 +360,7 @@ TEST_P(YearEndFormsTest, PfOfMarchRefusalsAreInformationFailuresArePlain)
     lastIs(MessageSink::Kind::Information, QStringLiteral("Record not found in emp table..."));
 
     // A file that is no workbook is a failure.
-    const QString broken = dir.filePath(QStringLiteral("broken.xls"));
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a workbook");
-    }
+    const QString broken = writeUnreadableWorkbook(dir.filePath(QStringLiteral("broken.xls")));
     messages.clear();
     services.queueOpenFile(broken);
     Import_PF_Of_March_From_Excel(services);
@@ -452,12 +447,7 @@ TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBLEAVE WHERE BALANCE = 14")), 1);
 
     // A workbook that cannot be read: its description alone, in a plain box.
-    const QString broken = dir.filePath(QStringLiteral("broken.xls"));
-    {
-        QFile b(broken);
-        ASSERT_TRUE(b.open(QIODevice::WriteOnly));
-        b.write("not a workbook");
-    }
+    const QString broken = writeUnreadableWorkbook(dir.filePath(QStringLiteral("broken.xls")));
     messages.clear();
     services.queueOpenFile(broken);
     f.Command1->click();
