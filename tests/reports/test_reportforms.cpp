@@ -148,25 +148,32 @@ TEST_P(ReportFormTest, SalarySlipRequestOffersItsCriteria)
     EXPECT_EQ(f.MMONTH->text(), QStringLiteral("01/04/2024"));
 }
 
-// The requests that leave the sheet picker as loaded offer it; a sheet picked narrows their query.
+// The requests that do not hide the sheet picker leave it as they find it: hidden on a freshly
+// loaded form, offered after a request that showed it. A sheet picked narrows their query.
 TEST_P(ReportFormTest, SheetPickerWhereTheRequestKeepsIt)
 {
     registerRegisterReports([](const QString& option, ReportBuilder b) { registerReportBuilder(option, std::move(b)); });
     setTextAsker([](const QString&, const QString&, const QString& offered) -> std::optional<QString> { return offered; });
     const struct {
         const char* item;
-        bool sheet;
+        bool keeps;   // after the salary slip showed the picker
         bool run;
     } cases[] = {
         {"mnuHoldReport", true, false},         {"ReimbursementStatementm", true, false}, {"ReimbursmentBalancem", true, false},
         {"AnnualSheetm", true, true},           {"AnnualSheetSummarym", true, true},     {"AnnualSheetSummaryDepartmentWisem", true, false},
-        {"OVERTIMEREGISTERM", true, false},     {"mnuOvertimeRegister", true, false},    {"SalarySlipm", true, false},
-        {"ProfessionalTaxempwisem", true, false}, {"LeaveRegisterm", false, false}, {"BankStatetmentm", false, false},       {"FullFinalSettelementm", false, false},
+        {"OVERTIMEREGISTERM", true, false},     {"mnuOvertimeRegister", true, false},    {"ProfessionalTaxempwisem", true, false},
+        {"ProfessionalTaxSlabewisem", true, false}, {"BankStatetmentm", true, false},  {"LeaveRegisterm", false, false},
+        {"FullFinalSettelementm", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
+        REPORTF::unloadInstance();
+        captureOutput();
+        EXPECT_TRUE(open(c.item).row(Row::Sheet)->isHidden());
+        open("SalarySlipm");
         REPORTF& f = open(c.item);
-        EXPECT_EQ(f.row(Row::Sheet)->isVisibleTo(&f), c.sheet);
+        // The picker's own state: the slab-wise statement hides the whole criteria frame around it.
+        EXPECT_EQ(!f.row(Row::Sheet)->isHidden(), c.keeps);
         if (!c.run)
             continue;
         outputs = 0;
@@ -176,6 +183,10 @@ TEST_P(ReportFormTest, SheetPickerWhereTheRequestKeepsIt)
         EXPECT_EQ(outputs, 1) << messages.texts().join(QLatin1Char('|')).toStdString();
         f.setPicks(PickList::Sheet, {});
     }
+    // The salary slip shows it on a fresh form.
+    REPORTF::unloadInstance();
+    captureOutput();
+    EXPECT_TRUE(open("SalarySlipm").row(Row::Sheet)->isVisibleTo(&REPORTF::instance()));
 }
 
 // F2 in the value column of the UDF grid picks that field's values; in another column it does

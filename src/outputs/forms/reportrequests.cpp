@@ -95,6 +95,7 @@ std::vector<R> build()
     }
     {
         R r = compact("mnuHoldReport", "Employee Hold/Stop Report", "OHOLDSTOP", H, {Employee, Sheet, Udf, CostCentre});
+        r.keeps = {Sheet};
         r.period = true;
         r.hold = true;
         t.push_back(r);
@@ -103,6 +104,7 @@ std::vector<R> build()
          {std::tuple{"ReimbursementStatementm", "Reimbursement/Perk Statement", "OREIMBURSMENT_STATEMENT"},
           std::tuple{"ReimbursmentBalancem", "Reimbursement Balance", "OREIMBURSMENT_BALANCE"}}) {
         R r = compact(item, caption, option, E, {Employee, Heads, Sheet, Udf});
+        r.keeps = {Sheet};
         t.push_back(r);
     }
     for (auto [item, caption, option, veskar] :
@@ -117,16 +119,19 @@ std::vector<R> build()
     }
     {
         R r = compact("AnnualSheetm", "Annual Sheet (Employee Wise)", "OSALARY_REGISTER1", H, {Employee, Udf, Sheet, NonPrintable});
+        r.keeps = {Sheet};
         r.hidesExcel = true;
         t.push_back(r);
     }
     {
         R r = compact("AnnualSheetSummarym", "Annual Sheet (Summary)", "OANNUAL_SHEET_SUMMARY", H, {Employee, Heads, Sheet, Udf, NonPrintable});
+        r.keeps = {Sheet};
         r.headsCaption = QStringLiteral("Salary Heads");
         r.hidesExcel = true;
         t.push_back(r);
         r = compact("AnnualSheetSummaryDepartmentWisem", "Annual Sheet (Summary) Department Wise", "OANNUAL_SHEET_SUMMARY_DEPT", H,
                     {Employee, Sheet, Heads, Udf, NonPrintable});
+        r.keeps = {Sheet};
         r.headsCaption = QStringLiteral("Salary Heads");
         r.period = true;
         r.hidesExcel = true;
@@ -136,12 +141,14 @@ std::vector<R> build()
     t.push_back(compact("MonthlyLeaveStatementm", "Monthly Leave Statement", "OLEAVE_REGISTER_MONTHLY", E, {Employee, Udf, Leave, CostCentre}));
     {
         R r = compact("OVERTIMEREGISTERM", "Over Time Register (OT Module)", "OOVER_TIME", E, {Employee, Sheet, Udf, CostCentre});
+        r.keeps = {Sheet};
         r.criteria = false;
         r.location = false;
         t.push_back(r);
     }
     {
         R r = compact("mnuOvertimeRegister", "Overtime Register", "OOTREG", H, {Employee, Sheet, Udf, CostCentre});
+        r.keeps = {Sheet};
         t.push_back(r);
     }
     {
@@ -219,8 +226,10 @@ std::vector<R> build()
             r.period = true;
         if (QLatin1String(option) == QLatin1String("OPF_CHALLAN") || QLatin1String(option) == QLatin1String("OESI_CHALLAN"))
             r.cheque = true;
-        if (QLatin1String(option) == QLatin1String("OPROFESSIONAL_TAX"))
+        if (QLatin1String(option) == QLatin1String("OPROFESSIONAL_TAX")) {
             r.title = QStringLiteral("Professional Tax ");
+            r.hides.removeAll(Row::Sheet);   // the professional-tax arrangement leaves the sheet picker as found
+        }
         t.push_back(r);
     }
     t.push_back(compact("Form5m", "Form-5", "OFORM5_REGISTER", D));
@@ -286,6 +295,7 @@ std::vector<R> build()
     }
     {
         R r = compact("ProfessionalTaxempwisem", "Professional Tax (Employee Wise)", "OPROFESSIONAL_TAX_EMP", E, {Employee, State, Sheet, Udf});
+        r.keeps = {Sheet};
         r.title = QStringLiteral("Professional Tax ");
         t.push_back(r);
     }
