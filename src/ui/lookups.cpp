@@ -164,6 +164,9 @@ void Show_Select_Items(QLineEdit* target, QCheckBox* check, const SqlFragment& q
         LookupRequest r;
         r.condition = query;
         r.search = preselected;
+        // A criterion's check box stands on a form, and its picker wears the company's logo as
+        // the forms do; a picker that code opens for itself, with a check box on no form, is plain.
+        r.decorated = check->window() != check;
         const LookupResult answer = askLookup(LookupKind::SelectItems, r, lookupAskerFor(target ? static_cast<QWidget*>(target) : check));
         if (!answer.value.isEmpty()) {
             if (target)

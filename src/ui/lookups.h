@@ -26,6 +26,8 @@ struct LookupRequest {
     QString caption;
     SqlFragment condition;
     qint16 typedText = 0;
+    // The dialog wears the company's logo (or the program's icon) as the forms do.
+    bool decorated = false;
 };
 // What a lookup dialog gives back: the value chosen, blank when cancelled; the employee lookup
 // adds the EMP_ID.

@@ -1016,57 +1016,69 @@ TEST_F(MainWindowTest, ExportToTalvinNeedsItsSetting)
     EXPECT_EQ(form(QStringLiteral("EXPORTF"))->loads, 1);
 }
 
-// The portal forms are not shown while the portal's settings are blank.
+// The portal forms are not shown while the portal's connection details are blank. The news form
+// also needs the portal company code; the two approval forms read the rows kept under a blank one.
 TEST_F(MainWindowTest, PortalFormsNeedThePortalSettings)
 {
-    const std::pair<const char*, const char*> forms[] = {{"mnuNews", "frmNEWS"}, {"mnuClaimApproval", "CLAIMAPRDF"}};
-    for (const auto& [item, name] : forms)
-        registerList(QString::fromLatin1(name));
+    struct Case {
+        const char* item;
+        const char* form;
+        bool needsCompanyCode;
+    };
+    const Case cases[] = {{"mnuNews", "frmNEWS", true}, {"mnuClaimApproval", "CLAIMAPRDF", false},
+                          {"mnuLeaveApproval", "LEAVEAPRDF", false}};
+    for (const Case& c : cases)
+        registerList(QString::fromLatin1(c.form));
     MAINF& w = makeWindow();
-    for (const auto& [itemText, nameText] : forms) {
-        const QString item = QString::fromLatin1(itemText);
-        const QString name = QString::fromLatin1(nameText);
-        SCOPED_TRACE(itemText);
+    const QString codeBlank = QStringLiteral("Please fill the company code in controls.");
+    const QString detailsBlank = QStringLiteral("Please fill the company details in controls.");
+    for (const Case& c : cases) {
+        const QString item = QString::fromLatin1(c.item);
+        const QString name = QString::fromLatin1(c.form);
+        SCOPED_TRACE(c.item);
         for (int n : {Setting::CompanyCodeToPrintWithEmployeeCode, Setting::WebSiteServerName, Setting::WebSiteDatabaseName,
                       Setting::WebSiteDatabaseUserName, Setting::WebSiteDatabasePassword})
             ctx().setSetting(n, QString());
         w.publishSession();
+        messages.clear();
         w.dispatch(item);
-        EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company code in controls."));
+        EXPECT_EQ(messages.last(), c.needsCompanyCode ? codeBlank : detailsBlank);
         EXPECT_EQ(w.loadedForm(name), nullptr);
-        ctx().setSetting(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("PQR"));
+
+        // Details filled in, the company code left blank.
         ctx().setSetting(Setting::WebSiteServerName, QStringLiteral("db.example"));
         ctx().setSetting(Setting::WebSiteDatabaseName, QStringLiteral("portal"));
-        w.publishSession();
-        w.dispatch(item);
-        EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company details in controls."));
-        EXPECT_EQ(w.loadedForm(name), nullptr);
         ctx().setSetting(Setting::WebSiteDatabaseUserName, QStringLiteral("web"));
         ctx().setSetting(Setting::WebSiteDatabasePassword, QStringLiteral("sealed"));
         w.publishSession();
+        messages.clear();
         w.dispatch(item);
-        ASSERT_NE(form(name), nullptr);
-        EXPECT_EQ(form(name)->loads, 1);
-    }
-}
+        if (c.needsCompanyCode) {
+            EXPECT_EQ(messages.last(), codeBlank);
+            EXPECT_EQ(w.loadedForm(name), nullptr);
+        } else {
+            EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+            ASSERT_NE(form(name), nullptr);
+            EXPECT_EQ(form(name)->loads, 1);
+            form(name)->unload();
+            QCoreApplication::processEvents();
+        }
 
-TEST_F(MainWindowTest, LeaveApprovalNeedsThePortalSettings)
-{
-    registerList(QStringLiteral("LEAVEAPRDF"));
-    MAINF& w = makeWindow();
-    w.publishSession();
-    w.dispatch(QStringLiteral("mnuLeaveApproval"));
-    EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company code in controls."));
-    EXPECT_EQ(w.loadedForm(QStringLiteral("LEAVEAPRDF")), nullptr);
-    ctx().setSetting(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("PQR"));
-    ctx().setSetting(Setting::WebSiteServerName, QStringLiteral("db.example"));
-    ctx().setSetting(Setting::WebSiteDatabaseName, QStringLiteral("portal"));
-    ctx().setSetting(Setting::WebSiteDatabaseUserName, QStringLiteral("web"));
-    ctx().setSetting(Setting::WebSiteDatabasePassword, QStringLiteral("sealed"));
-    w.publishSession();
-    w.dispatch(QStringLiteral("mnuLeaveApproval"));
-    ASSERT_NE(form(QStringLiteral("LEAVEAPRDF")), nullptr);
-    EXPECT_EQ(form(QStringLiteral("LEAVEAPRDF"))->loads, 1);
+        // The code filled in, one detail blank.
+        ctx().setSetting(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("PQR"));
+        ctx().setSetting(Setting::WebSiteDatabaseUserName, QString());
+        w.publishSession();
+        messages.clear();
+        w.dispatch(item);
+        EXPECT_EQ(messages.last(), detailsBlank);
+
+        ctx().setSetting(Setting::WebSiteDatabaseUserName, QStringLiteral("web"));
+        w.publishSession();
+        messages.clear();
+        w.dispatch(item);
+        EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+        ASSERT_NE(form(name), nullptr);
+    }
 }
 
 TEST_F(MainWindowTest, UpdateDatabaseSaysUpdatedOnlyOnSuccess)

@@ -5,6 +5,7 @@
 #include "masters/forms/lookupdialogs.h"
 #include "masters/lookupqueries.h"
 #include "ui/menuform.h"
+#include "platform/paths/paths.h"
 #include "tests/masters/mastersfixture.h"
 
 #include <QApplication>
@@ -16,6 +17,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QFileInfo>
+#include <QFile>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 
 using namespace zorv;
 
@@ -503,6 +509,72 @@ TEST_P(LookupDialogTest, PickerTicksInAdvanceAndGivesAQuotedList)
         EXPECT_EQ(messages.texts(), QStringList({"Record Not Found..."}));
         EXPECT_EQ(d.List1->count(), 0);
     }
+}
+
+// The picker of a report criterion wears the company's logo as its picture, or without one the
+// program's icon as its icon and picture, as every form does; a picker code opens for itself and
+// the lookup of a box wear neither.
+TEST_P(LookupDialogTest, ThePickerOfACriterionIsDecoratedAsAForm)
+{
+    installLookupDialogs();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString logo = dir.filePath("logo.png");
+    ASSERT_TRUE(QImage(7, 5, QImage::Format_RGB32).save(logo, "PNG"));
+    const QString icon = paths::resolve("FILES/1.ICO");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(icon).absolutePath()));
+    ASSERT_TRUE(QImage(3, 3, QImage::Format_RGB32).save(icon, "PNG"));
+
+    QWidget form;
+    auto* criterion = new QLineEdit(&form);
+    auto* tick = new QCheckBox(&form);
+    const SqlFragment cities{"SELECT DISTINCT FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY FIELD_NAME", {"CITY"}};
+    struct Case {
+        QString logo;
+        bool iconFile;
+        QSize picture;   // empty: no picture
+        bool iconSet;
+    };
+    const Case cases[] = {{logo, true, {7, 5}, false},
+                          {dir.filePath("gone.png"), true, {3, 3}, true},
+                          {QString(), true, {3, 3}, true},
+                          {QString(), false, {}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logo.toStdString() + (c.iconFile ? " with the icon" : " without the icon"));
+        if (!c.iconFile) {
+            ASSERT_TRUE(QFile::remove(icon));
+        }
+        ctx().gLogoPath = c.logo;
+        publishLoginSession();
+        QSize picture(-1, -1);
+        bool iconSet = true;
+        whenShown<SELITEMF>(services, [&](SELITEMF* d) {
+            picture = d->picture().isNull() ? QSize() : d->picture().size();
+            iconSet = d->testAttribute(Qt::WA_SetWindowIcon);
+        });
+        tick->setChecked(true);
+        Show_Select_Items(criterion, tick, cities);
+        EXPECT_EQ(picture, c.picture);
+        EXPECT_EQ(iconSet, c.iconSet);
+    }
+
+    // With the logo there again, a picker that code opens for itself (its check box on no form)
+    // and the lookup of a box are plain.
+    ASSERT_TRUE(QImage(3, 3, QImage::Format_RGB32).save(icon, "PNG"));
+    ctx().gLogoPath = logo;
+    publishLoginSession();
+    QLineEdit chosen;
+    QCheckBox enabled;
+    enabled.setChecked(true);
+    bool plainPicker = false;
+    whenShown<SELITEMF>(services, [&](SELITEMF* d) { plainPicker = d->picture().isNull() && !d->testAttribute(Qt::WA_SetWindowIcon); });
+    Show_Select_Items(&chosen, &enabled, cities);
+    EXPECT_TRUE(plainPicker);
+    bool plain = false;
+    whenShown<HELP1F>(services, [&](HELP1F* d) { plain = d->picture().isNull() && !d->testAttribute(Qt::WA_SetWindowIcon); });
+    QLineEdit box;
+    Func_Help("FIELD_NAME", "ALLMST", "", cityOnly, &box, "City");
+    EXPECT_TRUE(plain);
 }
 
 TEST_P(LookupDialogTest, PickerSearchTicksTheEmployeeChosen)

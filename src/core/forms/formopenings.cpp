@@ -85,6 +85,22 @@ bool portalSettingsPresent(MAINF& main)
     return true;
 }
 
+// The approval forms read the rows kept under the portal company code, a blank one included:
+// only the portal's connection details must be filled in.
+bool portalDetailsPresent(MAINF& main)
+{
+    const SessionPtr session = main.services().session();
+    portal::PortalSettings settings = portal::PortalSettings::fromSettings(session->payroll.settings);
+    if (settings.companyCode.isEmpty())
+        settings.companyCode = QStringLiteral(" ");
+    const portal::PortalRefusal refusal = settings.blankSetting(session->companyCode());
+    if (refusal != portal::PortalRefusal::None) {
+        Messages::info(portal::refusalText(refusal));
+        return false;
+    }
+    return true;
+}
+
 bool refuseWhileFormsOpen(MAINF& main)
 {
     return !main.Func_Check_Forms_Visibile();
@@ -325,16 +341,16 @@ std::vector<FormOpening> buildOpenings()
     }
     {
         FormOpening o = open("mnuClaimApproval", "CLAIMAPRDF", "D L H C S", kFormLoad, false);
-        o.precheck = portalSettingsPresent;
+        o.precheck = portalDetailsPresent;
         o.errors = HandlerErrors::NumberAndText;
         t.push_back(o);
     }
     {
-        // The leave applications live in the portal database: without its settings the form is
-        // not shown. The form checks the user's rights on the item for each of its commands.
+        // The leave applications live in the portal database: without its connection details the
+        // form is not shown. The form checks the user's rights on the item for each of its commands.
         FormOpening o = open("mnuLeaveApproval", "LEAVEAPRDF", "D L H C S", kFormLoad, false);
         o.errors = HandlerErrors::NumberAndText;
-        o.precheck = portalSettingsPresent;
+        o.precheck = portalDetailsPresent;
         t.push_back(o);
     }
     {

@@ -2,6 +2,7 @@
 // company logo, in the middle of the frame or screen.
 #include "core/forms/mainf.h"
 #include "ui/formfit.h"
+#include "ui/formpicture.h"
 #include "core/forms/mainmenus.h"
 
 #include "core/logincontext.h"
@@ -43,18 +44,6 @@ public:
 private:
     QEventLoop* m_loop;
 };
-
-// The logo of a company row: a Windows path maps into the program folder; a path of this system
-// is taken as it is.
-QString logoFile(const QString& stored)
-{
-    const QString p = stored.trimmed();
-    if (p.isEmpty())
-        return {};
-    if (QFileInfo(p).isAbsolute() && QFileInfo::exists(p))
-        return p;
-    return paths::fromWindows(p);
-}
 
 } // namespace
 
@@ -213,21 +202,11 @@ bool MAINF::Func_Check_Forms_Visibile()
 void MAINF::Set_Form_Picture(QWidget* form)
 {
     ToolbarLock lock(*m_menus);
-    auto* menuForm = qobject_cast<MenuForm*>(form);
-    const QString logo = logoFile(ctx().gLogoPath);
-    if (!logo.isEmpty() && QFileInfo::exists(logo)) {
-        if (menuForm)
-            menuForm->setPicture(QPixmap(logo));
-        return;
-    }
-    const QString icon = paths::resolve(QStringLiteral("FILES/1.ICO"));
-    if (QFileInfo::exists(icon)) {
-        form->setWindowIcon(QIcon(icon));
-        if (menuForm)
-            menuForm->setPicture(QPixmap(icon));
-    } else if (menuForm) {
-        menuForm->setPicture(QPixmap());
-    }
+    const FormDecoration d = formDecoration(ctx().gLogoPath);
+    if (!d.icon.isNull())
+        form->setWindowIcon(d.icon);
+    if (auto* menuForm = qobject_cast<MenuForm*>(form))
+        menuForm->setPicture(d.picture);
 }
 
 void MAINF::Center_Form(QWidget* form)

@@ -1,6 +1,7 @@
 #include "masters/forms/lookupdialogs.h"
 #include "ui/widgethelpers.h"
 #include "ui/lookups.h"
+#include "ui/formpicture.h"
 #include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 #include "masters/lookupqueries.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -112,10 +114,25 @@ LookupDialog::~LookupDialog() = default;
 
 LookupResult LookupDialog::runModally()
 {
+    if (m_request.decorated) {
+        const FormDecoration d = formDecoration(m_asker.session ? m_asker.session->logoPath : QString());
+        if (!d.icon.isNull())
+            setWindowIcon(d.icon);
+        m_picture = d.picture;
+    }
     if (!prepare())
         return {};
     m_asker.services->runModal(*this);
     return m_result;
+}
+
+void LookupDialog::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (m_picture.isNull())
+        return;
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
 }
 
 void LookupDialog::beginLoad(QLineEdit* searchBox, const std::function<void()>& listRows)

@@ -3,6 +3,7 @@
 #include "foundation/context/session.h"
 
 #include <QDialog>
+#include <QPixmap>
 #include <QString>
 #include <functional>
 
@@ -39,6 +40,8 @@ public:
     }
 
     const LookupResult& result() const { return m_result; }
+    // The background picture the dialog was decorated with; null when none.
+    const QPixmap& picture() const { return m_picture; }
 
 public Q_SLOTS:
     void reject() override;   // Esc and the close box: blank result
@@ -58,10 +61,12 @@ protected:
     const db::Database& companyDb() const;
     // Answers with the value (and id) and closes.
     void answer(const QString& value, const QString& id = {});
+    void paintEvent(QPaintEvent* event) override;
 
     LookupRequest m_request;
     LookupAsker m_asker;
     LookupResult m_result;
+    QPixmap m_picture;
 };
 
 // A lookup that lists its rows in a grid.
