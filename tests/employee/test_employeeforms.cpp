@@ -249,6 +249,69 @@ TEST_P(EmployeeFormsTest, EditSalaryTabsAndFreeze)
     list.Command2->click();
 }
 
+// Enter or a double click on the salary grid opens its current line, as Edit does, while Edit is
+// enabled; the leave and reimbursement grids open nothing, and Enter there moves on to the next
+// control as it does everywhere on the form.
+TEST_P(EmployeeFormsTest, OnlyTheSalaryGridOpensItsLineOnEnterOrDoubleClick)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    db().insert(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID, OP_QTY, ALLOTED, START_DATE) VALUES (?, ?, ?, ?, ?)"),
+                {id, leaveCL, 3.0, 6.0, QDate(2024, 4, 1)});
+    db().insert(QStringLiteral("INSERT INTO EMPREMB (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {id, lta, 12000.0});
+    EMP1F list;
+    list.Form_Load_Event();
+    ASSERT_EQ(list.currentKey(), id);
+    onEmployeeForm([&](EMPF& f) {
+        f.SSTab1->setCurrentIndex(1);
+        EXPECT_EQ(f.focusWidget(), f.datagrid1);
+        const struct {
+            int page;
+            QTableView* grid;
+            QWidget* panel;
+            QPushButton* cancel;
+            bool opens;
+        } cases[] = {{0, f.datagrid1, f.SSTab3, f.Command8, true},
+                     {2, f.LEAVE_GRID, f.SSTab4, f.Command9, false},
+                     {3, f.REMB_GRID, f.SSTab5, f.Command22, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.grid->objectName().toStdString());
+            f.SSTab2->setCurrentIndex(c.page);
+            // The page's grid, read again, takes the focus.
+            EXPECT_EQ(f.focusWidget(), c.grid);
+            ASSERT_FALSE(cell(c.grid, 0, 1).isEmpty());
+            const QModelIndex line = c.grid->model()->index(0, 1);
+            c.grid->setCurrentIndex(line);
+            c.grid->setFocus();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(c.grid, &enter);
+            EXPECT_EQ(c.panel->isVisibleTo(&f), c.opens);
+            if (c.opens)
+                c.cancel->click();
+            else
+                EXPECT_NE(f.focusWidget(), c.grid);
+            Q_EMIT c.grid->doubleClicked(line);
+            EXPECT_EQ(c.panel->isVisibleTo(&f), c.opens);
+            if (c.opens)
+                c.cancel->click();
+        }
+    });
+    list.Command2->click();
+
+    // A processed month freezes the structure: neither Enter nor a double click opens its line.
+    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {id, QDate(2024, 5, 1)});
+    onEmployeeForm([&](EMPF& f) {
+        f.SSTab1->setCurrentIndex(1);
+        const QModelIndex line = f.datagrid1->model()->index(0, 1);
+        f.datagrid1->setCurrentIndex(line);
+        f.datagrid1->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.datagrid1, &enter);
+        Q_EMIT f.datagrid1->doubleClicked(line);
+        EXPECT_FALSE(f.SSTab3->isVisibleTo(&f));
+    });
+    list.Command2->click();
+}
+
 // The employee's Save leaves the user-defined values alone: only their page's Save checks and
 // writes them.
 TEST_P(EmployeeFormsTest, TheRecordsSaveLeavesUserDefinedValuesToTheirPage)

@@ -68,6 +68,7 @@ LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names
     : QWidget(parent)
     , m_model(model)
     , m_standing(names.standing)
+    , m_gridOpensLine(names.gridOpensLine)
 {
     view = new QTableView(this);
     view->setObjectName(QLatin1String(names.grid));
@@ -140,7 +141,7 @@ LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names
     on(saveButton, &LineTabEditor::save);
     on(cancelButton, &LineTabEditor::cancel);
     connect(view, &QTableView::doubleClicked, this, [this] {
-        if (editButton && editButton->isEnabled())
+        if (m_gridOpensLine && editButton && editButton->isEnabled())
             guarded("Grid_DblClick", [this] { edit(); });
     });
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { selectRemembered(); });
@@ -210,7 +211,9 @@ bool LineTabEditor::eventFilter(QObject* watched, QEvent* event)
     if (watched == view && event->type() == QEvent::KeyPress && editButton) {
         const int pressed = static_cast<QKeyEvent*>(event)->key();
         if (pressed == Qt::Key_Return || pressed == Qt::Key_Enter) {
-            if (editButton->isEnabled())
+            if (!m_gridOpensLine)
+                focusNextChild();
+            else if (editButton->isEnabled())
                 guarded("Grid_KeyDown", [this] { edit(); });
             return true;
         }
@@ -252,6 +255,9 @@ void LineTabEditor::selectRemembered()
         return;
     if (m_lastHead.isEmpty())
         m_lastHead = m_model.headAt(0);
+    // A grid the form shows takes the focus each time it is read again.
+    if (view->isVisibleTo(window()))
+        view->setFocus();
     const int row = m_model.rowOfHead(m_lastHead);
     if (row < 0)
         return;
