@@ -6,6 +6,7 @@
 #include "employee/forms/frmudf.h"
 #include "tests/employee/employeefixture.h"
 #include "employee/employeeformmodel.h"
+#include "employee/attachments.h"
 
 #include "ui/formregistry.h"
 #include "core/forms/mainf.h"
@@ -37,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -726,6 +728,32 @@ TEST_P(EmployeeFormsTest, SaveWithANewBankAddsItWithoutAsking)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP INNER JOIN BANK ON EMP.BANK_NAME = BANK.ID "
                                    "WHERE EMP.EMP_NAME = 'Chitra' AND BANK.BANK_NAME = 'Harbour Bank' AND BANK.BANK_NAMEP = 'Harbour Bank'")),
               1);
+}
+
+// The photo button reads "Remove Photo" for a photo the form can show; a damaged picture leaves the
+// image and the button as they were.
+TEST_P(EmployeeFormsTest, ADamagedPhotoLeavesTheImageAndItsButtonAsTheyWere)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    const QString photo = employee::attachmentPath(ctx().gCompanyCode, id, employee::Attachment::Photo);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(photo).absolutePath()));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(photo, "JPG"));
+    {
+        EMPF f;
+        ASSERT_TRUE(f.loadEmployee(id));
+        EXPECT_EQ(f.CMDBROWSE->text(), QStringLiteral("Remove Photo"));
+        EXPECT_FALSE(f.imgphoto->pixmap().isNull());
+    }
+    QFile damaged(photo);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_GT(damaged.write("not a picture"), 0);
+    damaged.close();
+    EMPF f;
+    ASSERT_TRUE(f.loadEmployee(id));
+    EXPECT_EQ(f.CMDBROWSE->text(), QStringLiteral("Attach Photo"));
+    EXPECT_TRUE(f.imgphoto->pixmap().isNull());
 }
 
 TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
