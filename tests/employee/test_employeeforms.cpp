@@ -1061,7 +1061,7 @@ TEST_P(EmployeeFormsTest, ClerkRightsAndLocations)
 }
 
 // A user limited to Mumbai who types a Pune employee's name is shown a blank new record, not the
-// Pune employee; a Mumbai employee's name opens his record.
+// Pune employee, the name blanked too; a Mumbai employee's name opens his record.
 TEST_P(EmployeeFormsTest, NameOfAnotherLocationsEmployeeOpensNothing)
 {
     EmployeeEntry p = validEntry(QStringLiteral("p"));
@@ -1077,7 +1077,7 @@ TEST_P(EmployeeFormsTest, NameOfAnotherLocationsEmployeeOpensNothing)
     f.Validate_Event_of_Emp_name();
     EXPECT_EQ(f.MMODE, QStringLiteral("A"));
     EXPECT_TRUE(f.MFATHER->text().isEmpty()) << f.MFATHER->text().toStdString();
-    EXPECT_EQ(f.MEMP_NAME->text(), nameOf(pune));   // the typed name stays, nothing else
+    EXPECT_TRUE(f.MEMP_NAME->text().isEmpty()) << f.MEMP_NAME->text().toStdString();
     f.MEMP_NAME->setText(nameOf(mumbai));
     f.Validate_Event_of_Emp_name();
     EXPECT_EQ(f.MMODE, QStringLiteral("M"));
