@@ -314,6 +314,32 @@ TEST_P(EmployeeFormsTest, OnlyTheSalaryGridOpensItsLineOnEnterOrDoubleClick)
     list.Command2->click();
 }
 
+// The grid reselects the head last edited or saved; a head the rebuilt grid does not carry (the
+// earnings head, once the deductions page is chosen) leaves the current row where it was, so Edit
+// opens the deduction standing on that row.
+TEST_P(EmployeeFormsTest, AHeadTheGridDoesNotCarryLeavesTheCurrentRowWhereItWas)
+{
+    saveNew(validEntry(QStringLiteral("1")));
+    EMP1F list;
+    list.Form_Load_Event();
+    onEmployeeForm([&](EMPF& f) {
+        f.SSTab1->setCurrentIndex(1);
+        ASSERT_EQ(f.datagrid1->currentIndex().row(), 0);
+        EXPECT_EQ(cell(f.datagrid1, 0, 1), QStringLiteral("Basic Pay"));
+        f.SSTab2->setCurrentIndex(1);
+        ASSERT_EQ(cell(f.datagrid1, 0, 1), QStringLiteral("Provident"));
+        EXPECT_EQ(f.datagrid1->currentIndex().row(), 0);
+        messages.clear();
+        f.Command5->click();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
+        EXPECT_TRUE(f.SSTab3->isVisibleTo(&f));
+        EXPECT_EQ(f.Label74->text(), QStringLiteral("Edit Deductions"));
+        EXPECT_EQ(f.MEDPS->currentText(), QStringLiteral("Provident"));
+        f.Command8->click();
+    });
+    list.Command2->click();
+}
+
 // The employee's Save leaves the user-defined values alone: only their page's Save checks and
 // writes them.
 TEST_P(EmployeeFormsTest, TheRecordsSaveLeavesUserDefinedValuesToTheirPage)

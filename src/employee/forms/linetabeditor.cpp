@@ -144,6 +144,8 @@ LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names
         if (m_gridOpensLine && editButton && editButton->isEnabled())
             guarded("Grid_DblClick", [this] { edit(); });
     });
+    connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_rowBeforeReset = view->currentIndex().row(); });
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { selectRemembered(); });
     view->installEventFilter(this);
 }
@@ -258,8 +260,12 @@ void LineTabEditor::selectRemembered()
     // A grid the form shows takes the focus each time it is read again.
     if (view->isVisibleTo(window()))
         view->setFocus();
-    const int row = m_model.rowOfHead(m_lastHead);
+    int row = m_model.rowOfHead(m_lastHead);
+    // A head no line carries (the other page's, or one just deleted) leaves the current row where
+    // it was.
     if (row < 0)
+        row = m_rowBeforeReset;
+    if (row < 0 || row >= m_model.rowCount())
         return;
     view->setCurrentIndex(m_model.index(row, 0));
     view->scrollTo(m_model.index(row, 0));

@@ -113,6 +113,7 @@ private:
     std::function<bool()> m_mayWrite;
     QString m_editedHead;
     QString m_lastHead;
+    int m_rowBeforeReset = -1;
     bool m_filling = false;
     bool m_rowButtonsOn = true;
     bool m_standing = false;
