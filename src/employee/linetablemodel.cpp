@@ -285,8 +285,10 @@ LinePanel LeaveLinesModel::panelFor(const QString& head) const
         allotment = due->toUpper() != QLatin1String("MONTHLY");
         p.enabled[1] = allotment;
     }
+    // The stored line fills the boxes, its allotment too (a leave due monthly shows it in the
+    // disabled box, and a save keeps it).
     const auto line = leaveOpening(m_ctx, m_empId, headId(head));
-    p.values = {line ? plainNumber(line->opening) : QString(), line && allotment ? plainNumber(line->allotted) : QString(),
+    p.values = {line ? plainNumber(line->opening) : QString(), line ? plainNumber(line->allotted) : QString(),
                 line ? dateText(line->startDate) : QString()};
     return p;
 }

@@ -6,6 +6,7 @@
 #include "employee/forms/frmudf.h"
 #include "tests/employee/employeefixture.h"
 #include "employee/employeeformmodel.h"
+#include "employee/attachments.h"
 
 #include "ui/formregistry.h"
 #include "core/forms/mainf.h"
@@ -37,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -245,6 +247,95 @@ TEST_P(EmployeeFormsTest, EditSalaryTabsAndFreeze)
         f.SSTab1->setCurrentIndex(1);
         for (QPushButton* b : {f.Command6, f.Command5, f.Command4, f.Command14})
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    });
+    list.Command2->click();
+}
+
+// Enter or a double click on the salary grid opens its current line, as Edit does, while Edit is
+// enabled; the leave and reimbursement grids open nothing, and Enter there moves on to the next
+// control as it does everywhere on the form.
+TEST_P(EmployeeFormsTest, OnlyTheSalaryGridOpensItsLineOnEnterOrDoubleClick)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    db().insert(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID, OP_QTY, ALLOTED, START_DATE) VALUES (?, ?, ?, ?, ?)"),
+                {id, leaveCL, 3.0, 6.0, QDate(2024, 4, 1)});
+    db().insert(QStringLiteral("INSERT INTO EMPREMB (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {id, lta, 12000.0});
+    EMP1F list;
+    list.Form_Load_Event();
+    ASSERT_EQ(list.currentKey(), id);
+    onEmployeeForm([&](EMPF& f) {
+        f.SSTab1->setCurrentIndex(1);
+        EXPECT_EQ(f.focusWidget(), f.datagrid1);
+        const struct {
+            int page;
+            QTableView* grid;
+            QWidget* panel;
+            QPushButton* cancel;
+            bool opens;
+        } cases[] = {{0, f.datagrid1, f.SSTab3, f.Command8, true},
+                     {2, f.LEAVE_GRID, f.SSTab4, f.Command9, false},
+                     {3, f.REMB_GRID, f.SSTab5, f.Command22, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.grid->objectName().toStdString());
+            f.SSTab2->setCurrentIndex(c.page);
+            // The page's grid, read again, takes the focus.
+            EXPECT_EQ(f.focusWidget(), c.grid);
+            ASSERT_FALSE(cell(c.grid, 0, 1).isEmpty());
+            const QModelIndex line = c.grid->model()->index(0, 1);
+            c.grid->setCurrentIndex(line);
+            c.grid->setFocus();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(c.grid, &enter);
+            EXPECT_EQ(c.panel->isVisibleTo(&f), c.opens);
+            if (c.opens)
+                c.cancel->click();
+            else
+                EXPECT_NE(f.focusWidget(), c.grid);
+            Q_EMIT c.grid->doubleClicked(line);
+            EXPECT_EQ(c.panel->isVisibleTo(&f), c.opens);
+            if (c.opens)
+                c.cancel->click();
+        }
+    });
+    list.Command2->click();
+
+    // A processed month freezes the structure: neither Enter nor a double click opens its line.
+    db().insert(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {id, QDate(2024, 5, 1)});
+    onEmployeeForm([&](EMPF& f) {
+        f.SSTab1->setCurrentIndex(1);
+        const QModelIndex line = f.datagrid1->model()->index(0, 1);
+        f.datagrid1->setCurrentIndex(line);
+        f.datagrid1->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.datagrid1, &enter);
+        Q_EMIT f.datagrid1->doubleClicked(line);
+        EXPECT_FALSE(f.SSTab3->isVisibleTo(&f));
+    });
+    list.Command2->click();
+}
+
+// The grid reselects the head last edited or saved; a head the rebuilt grid does not carry (the
+// earnings head, once the deductions page is chosen) leaves the current row where it was, so Edit
+// opens the deduction standing on that row.
+TEST_P(EmployeeFormsTest, AHeadTheGridDoesNotCarryLeavesTheCurrentRowWhereItWas)
+{
+    saveNew(validEntry(QStringLiteral("1")));
+    EMP1F list;
+    list.Form_Load_Event();
+    onEmployeeForm([&](EMPF& f) {
+        f.SSTab1->setCurrentIndex(1);
+        ASSERT_EQ(f.datagrid1->currentIndex().row(), 0);
+        EXPECT_EQ(cell(f.datagrid1, 0, 1), QStringLiteral("Basic Pay"));
+        f.SSTab2->setCurrentIndex(1);
+        ASSERT_EQ(cell(f.datagrid1, 0, 1), QStringLiteral("Provident"));
+        EXPECT_EQ(f.datagrid1->currentIndex().row(), 0);
+        messages.clear();
+        f.Command5->click();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
+        EXPECT_TRUE(f.SSTab3->isVisibleTo(&f));
+        EXPECT_EQ(f.Label74->text(), QStringLiteral("Edit Deductions"));
+        EXPECT_EQ(f.MEDPS->currentText(), QStringLiteral("Provident"));
+        f.Command8->click();
     });
     list.Command2->click();
 }
@@ -665,6 +756,32 @@ TEST_P(EmployeeFormsTest, SaveWithANewBankAddsItWithoutAsking)
               1);
 }
 
+// The photo button reads "Remove Photo" for a photo the form can show; a damaged picture leaves the
+// image and the button as they were.
+TEST_P(EmployeeFormsTest, ADamagedPhotoLeavesTheImageAndItsButtonAsTheyWere)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    const QString photo = employee::attachmentPath(ctx().gCompanyCode, id, employee::Attachment::Photo);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(photo).absolutePath()));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(photo, "JPG"));
+    {
+        EMPF f;
+        ASSERT_TRUE(f.loadEmployee(id));
+        EXPECT_EQ(f.CMDBROWSE->text(), QStringLiteral("Remove Photo"));
+        EXPECT_FALSE(f.imgphoto->pixmap().isNull());
+    }
+    QFile damaged(photo);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_GT(damaged.write("not a picture"), 0);
+    damaged.close();
+    EMPF f;
+    ASSERT_TRUE(f.loadEmployee(id));
+    EXPECT_EQ(f.CMDBROWSE->text(), QStringLiteral("Attach Photo"));
+    EXPECT_TRUE(f.imgphoto->pixmap().isNull());
+}
+
 TEST_P(EmployeeFormsTest, AttachmentsAndNominees)
 {
     const qint64 id = saveNew(validEntry(QStringLiteral("1")));
@@ -970,7 +1087,7 @@ TEST_P(EmployeeFormsTest, ClerkRightsAndLocations)
 }
 
 // A user limited to Mumbai who types a Pune employee's name is shown a blank new record, not the
-// Pune employee; a Mumbai employee's name opens his record.
+// Pune employee, the name blanked too; a Mumbai employee's name opens his record.
 TEST_P(EmployeeFormsTest, NameOfAnotherLocationsEmployeeOpensNothing)
 {
     EmployeeEntry p = validEntry(QStringLiteral("p"));
@@ -986,7 +1103,7 @@ TEST_P(EmployeeFormsTest, NameOfAnotherLocationsEmployeeOpensNothing)
     f.Validate_Event_of_Emp_name();
     EXPECT_EQ(f.MMODE, QStringLiteral("A"));
     EXPECT_TRUE(f.MFATHER->text().isEmpty()) << f.MFATHER->text().toStdString();
-    EXPECT_EQ(f.MEMP_NAME->text(), nameOf(pune));   // the typed name stays, nothing else
+    EXPECT_TRUE(f.MEMP_NAME->text().isEmpty()) << f.MEMP_NAME->text().toStdString();
     f.MEMP_NAME->setText(nameOf(mumbai));
     f.Validate_Event_of_Emp_name();
     EXPECT_EQ(f.MMODE, QStringLiteral("M"));

@@ -285,6 +285,19 @@ TEST_P(EmployeeModelsTest, LeaveAndReimbursementLinesCheckTheirValues)
     ASSERT_EQ(monthly.enabled.size(), 3u);
     EXPECT_EQ(monthly.enabled[1], std::optional<bool>(false));
     EXPECT_EQ(l.panelFor(QStringLiteral("Sick Leave")).enabled[1], std::optional<bool>(true));
+    // A stored allotment of a leave due monthly shows in its disabled box, and saving the line
+    // as shown keeps it.
+    db().insert(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID, OP_QTY, ALLOTED, START_DATE) VALUES (?, ?, ?, ?, ?)"),
+                {id, leaveEL, 2.0, 5.0, QDate(2024, 4, 1)});
+    const LinePanel stored = l.panelFor(QStringLiteral("Privilege Leave"));
+    EXPECT_EQ(stored.values, (QStringList{QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("01/04/2024")}));
+    EXPECT_EQ(stored.enabled[1], std::optional<bool>(false));
+    ASSERT_TRUE(l.save({QStringLiteral("Privilege Leave"), stored.values}, QStringLiteral("Privilege Leave")).done());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ALLOTED FROM EMPLEAVE WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {id, leaveEL}).toDouble(), 5.0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND DOC_TYPE = 'DUE' AND QTY = 5"),
+                    {id, leaveEL}),
+              1);
+    ASSERT_TRUE(l.remove(QStringLiteral("Privilege Leave")).done());
 
     const LineResult noDate = l.save({QStringLiteral("Sick Leave"), {QStringLiteral("4"), QStringLiteral("2"), QString()}}, {});
     EXPECT_EQ(noDate.status, LineResult::Status::Refused);

@@ -425,9 +425,11 @@ void EmployeeDetailsPage::LoadPhoto()
 {
     const QString path = attachmentPath(m_host.companyCode, m_host.model.empId(), Attachment::Photo);
     if (m_host.model.empId() != 0 && QFileInfo(path).isFile()) {
+        // A picture that cannot be read (a damaged file) leaves the image and the caption as they were.
         QPixmap p(path);
-        if (!p.isNull())
-            imgphoto->setPixmap(p.scaled(imgphoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        if (p.isNull())
+            return;
+        imgphoto->setPixmap(p.scaled(imgphoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         CMDBROWSE->setText(QStringLiteral("Remove Photo"));
     } else {
         imgphoto->clear();

@@ -267,12 +267,10 @@ bool EMPF::loadEmployee(qint64 empId)
 
 void EMPF::Validate_Event_of_Emp_name()
 {
+    // A name that names no employee the user may open blanks the form, the name too, for a new one.
     const qint64 id = m_model->employeeOfName(MEMP_NAME->text());
-    const QString name = MEMP_NAME->text();
-    if (id == 0 || !loadEmployee(id)) {
+    if (id == 0 || !loadEmployee(id))
         Clear_Emp();
-        MEMP_NAME->setText(name);
-    }
 }
 
 void EMPF::updateAnother()

@@ -68,7 +68,8 @@ EmployeeSalaryPage::EmployeeSalaryPage(const EmployeePageHost& host, QWidget* pa
     auto* f5 = new QGridLayout(Frame5);
     structureTab = new LineTabEditor(m_host.model.structure(),
                                      {"datagrid1", "Command6", "Command5", "Command4", "SSTab3", "Label74", "MEDPS",
-                                      {{"MEDPS_AMOUNT"}}, "Command7", "Command8", nullptr, {40, 320, 120}},
+                                      {{"MEDPS_AMOUNT"}}, "Command7", "Command8", nullptr, {40, 320, 120},
+                                      false, 0, true},
                                      Frame5);
     LTOTAL = new QLabel(Frame5);
     LTOTAL->setObjectName(QStringLiteral("LTOTAL"));

@@ -68,6 +68,7 @@ LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names
     : QWidget(parent)
     , m_model(model)
     , m_standing(names.standing)
+    , m_gridOpensLine(names.gridOpensLine)
 {
     view = new QTableView(this);
     view->setObjectName(QLatin1String(names.grid));
@@ -140,9 +141,11 @@ LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names
     on(saveButton, &LineTabEditor::save);
     on(cancelButton, &LineTabEditor::cancel);
     connect(view, &QTableView::doubleClicked, this, [this] {
-        if (editButton && editButton->isEnabled())
+        if (m_gridOpensLine && editButton && editButton->isEnabled())
             guarded("Grid_DblClick", [this] { edit(); });
     });
+    connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_rowBeforeReset = view->currentIndex().row(); });
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { selectRemembered(); });
     view->installEventFilter(this);
 }
@@ -210,7 +213,9 @@ bool LineTabEditor::eventFilter(QObject* watched, QEvent* event)
     if (watched == view && event->type() == QEvent::KeyPress && editButton) {
         const int pressed = static_cast<QKeyEvent*>(event)->key();
         if (pressed == Qt::Key_Return || pressed == Qt::Key_Enter) {
-            if (editButton->isEnabled())
+            if (!m_gridOpensLine)
+                focusNextChild();
+            else if (editButton->isEnabled())
                 guarded("Grid_KeyDown", [this] { edit(); });
             return true;
         }
@@ -252,8 +257,15 @@ void LineTabEditor::selectRemembered()
         return;
     if (m_lastHead.isEmpty())
         m_lastHead = m_model.headAt(0);
-    const int row = m_model.rowOfHead(m_lastHead);
+    // A grid the form shows takes the focus each time it is read again.
+    if (view->isVisibleTo(window()))
+        view->setFocus();
+    int row = m_model.rowOfHead(m_lastHead);
+    // A head no line carries (the other page's, or one just deleted) leaves the current row where
+    // it was.
     if (row < 0)
+        row = m_rowBeforeReset;
+    if (row < 0 || row >= m_model.rowCount())
         return;
     view->setCurrentIndex(m_model.index(row, 0));
     view->scrollTo(m_model.index(row, 0));

@@ -48,6 +48,9 @@ public:
         std::vector<int> columnWidths;
         bool standing = false;
         int keyMaxLength = 0;
+        // Enter or a double click on the grid opens the current line as Edit does (while Edit is
+        // enabled); on the other grids Enter moves on to the next control, as everywhere on the form.
+        bool gridOpensLine = false;
     };
 
     LineTabEditor(employee::LineTableModel& model, const Names& names, QWidget* parent = nullptr);
@@ -110,9 +113,11 @@ private:
     std::function<bool()> m_mayWrite;
     QString m_editedHead;
     QString m_lastHead;
+    int m_rowBeforeReset = -1;
     bool m_filling = false;
     bool m_rowButtonsOn = true;
     bool m_standing = false;
+    bool m_gridOpensLine = false;
 };
 
 // The look the employee form's grids share: rows selected whole, not edited in place, the column

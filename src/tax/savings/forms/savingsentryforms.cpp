@@ -431,6 +431,21 @@ SAVING1F::SAVING1F()
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
     // A double click on a row opens it, as "&Edit" does.
     connect(m_grid, &QTableView::doubleClicked, this, &SAVING1F::editEmployee);
+    // Enter moves on to the next control, in the grid too.
+    m_grid->installEventFilter(this);
+    MFIND_TEXT->installEventFilter(this);
+}
+
+bool SAVING1F::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_grid || watched == MFIND_TEXT) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return MenuForm::eventFilter(watched, event);
 }
 
 void SAVING1F::Form_Load_Event()

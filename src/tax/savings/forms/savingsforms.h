@@ -157,6 +157,7 @@ public:
 
 protected:
     void sessionChanged() override { Form_Load_Event(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     tax::savings::SavingsEmployeeListModel m_model;

@@ -370,6 +370,25 @@ TEST_P(Saving1FTest, FindLocatesTheEmployeeChosenInTheLookup)
     EXPECT_EQ(form.focusWidget(), form.grid());   // the grid, not the button that opened the entry
 }
 
+// Enter moves on to the next control, from the grid as from the box of the employee found; it
+// opens nothing.
+TEST_P(Saving1FTest, EnterInTheListMovesOnToTheNextControl)
+{
+    publishUser(schema::adminUserName(), 1);
+    SAVING1F form;
+    form.Form_Load_Event();
+    ASSERT_EQ(form.model().rowCount(), 1);
+    for (QWidget* control : {static_cast<QWidget*>(form.grid()), static_cast<QWidget*>(form.findBox())}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus();
+        ASSERT_EQ(form.focusWidget(), control);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(control, &enter);
+        EXPECT_NE(form.focusWidget(), control);
+        EXPECT_TRUE(ui.modalsRun().isEmpty()) << ui.modalsRun().join(u'|').toStdString();
+    }
+}
+
 // The previous year's declarations: asked for by the short name typed into the input box; a blank
 // answer ends it; the copy ends without a box of its own, and a year that holds rows says so.
 TEST_P(Saving1FTest, PreviousYearsDeclarationsComeFromTheShortNameTyped)
