@@ -201,6 +201,7 @@ MonthlyLeaveGrid loadMonthlyGrid(const payroll::PayrollContext& ctx, const GridF
         row.empId = r.value(0).toLongLong();
         if (!done.insert(row.empId).second)
             continue;
+        ++g.selected;
         row.code = r.value(1).toString();
         row.name = r.value(2).toString();
         row.doj = db::toDate(r.value(3));
