@@ -98,6 +98,18 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
         shown = dialog->MEMP_NAME->text();
         leaveType = dialog->MLeave_Type->text();
         snapshot(*dialog, "prvlwp");
+        // A fixed dialog; the month and quantity columns 3000 and 1000 twips; the name box has
+        // no caption, the days box is captioned "Leave".
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        EXPECT_TRUE(dialog->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+        EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(dialog->LWP_GRID->columnWidth(0), 200);
+        EXPECT_EQ(dialog->LWP_GRID->columnWidth(1), 66);
+        QStringList labels;
+        for (const QLabel* l : dialog->findChildren<QLabel*>())
+            labels << l->text();
+        labels.sort();
+        EXPECT_EQ(labels, (QStringList{QStringLiteral("Assign Previous LWP"), QStringLiteral("Leave")}));
         EXPECT_EQ(dialog->LWP_GRID->item(0, 0)->text(), QStringLiteral("April"));
         if (dialog->LWP_GRID->item(0, 0)->text() != QStringLiteral("April"))
             return 0;
