@@ -131,6 +131,8 @@ LEAVEADJ::LEAVEADJ(QWidget* parent)
     connect(cmdYEARLY_OPENING, &QPushButton::clicked, this, [this] { guarded("cmdYEARLY_OPENING_Click", [this] { Update_Yearly_Opening(); }); });
     connect(Command24, &QPushButton::clicked, this, [this] { guardedPlain([this] { Import_Leave_From_Excel(); }); });
     connect(MEMP_ID, &QLineEdit::editingFinished, this, [this] { guarded("MEMP_ID_Validate", [this] { RefreshLeaveGrid(0); }); });
+    // Typing a name opens the employee lookup, as F2 does.
+    connect(MEMP_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_ID); });
     MEMP_ID->installEventFilter(this);
 }
 
@@ -324,8 +326,8 @@ bool LEAVEADJ::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == MEMP_ID) {
             guarded("MEMP_ID_KeyDown", [this] {
+                // The grid follows when the box is left.
                 Show_Employee_Help(MEMP_ID, MEMP_ID, MEMP_ID->text(), SqlFragment{});
-                RefreshLeaveGrid(0);
             });
             return true;
         }
