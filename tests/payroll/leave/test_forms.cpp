@@ -14,6 +14,8 @@
 #include "tests/payroll/leave/leaveformfixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -222,7 +224,11 @@ TEST_P(LeaveFormsTest, YearEndEmployeeBoxLooksUpAndTheGridFollowsOnLeaving)
     LEAVEADJ form;
     form.FormLoadEvent();
     form.SSTab1->setCurrentIndex(1);
-    setLookupsActive(true);
+    // Entering the box turns the lookups on, whatever another form left them at.
+    setLookupsActive(false);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(form.MEMP_ID, &focusIn);
+    EXPECT_TRUE(lookupsActive());
     QTest::keyClicks(form.MEMP_ID, QStringLiteral("A"));
     auto* timer = form.MEMP_ID->findChild<QTimer*>(QStringLiteral("autoHelpTimer"), Qt::FindDirectChildrenOnly);
     ASSERT_NE(timer, nullptr);

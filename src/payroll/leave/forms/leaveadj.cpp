@@ -319,6 +319,9 @@ void LEAVEADJ::Edit_Qty()
 
 bool LEAVEADJ::eventFilter(QObject* watched, QEvent* event)
 {
+    // Entering the employee box turns the lookups on: typing there opens the employee lookup.
+    if (watched == MEMP_ID && event->type() == QEvent::FocusIn)
+        setLookupsActive(true);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
         if (watched == LEAVE_GRID) {
             guardedPlain([this] { Edit_Qty(); });
