@@ -201,6 +201,7 @@ MonthlyLeaveGrid loadMonthlyGrid(const payroll::PayrollContext& ctx, const GridF
         row.empId = r.value(0).toLongLong();
         if (!done.insert(row.empId).second)
             continue;
+        ++g.selected;
         row.code = r.value(1).toString();
         row.name = r.value(2).toString();
         row.doj = db::toDate(r.value(3));
@@ -305,9 +306,10 @@ EntryResult enterHeadValue(MonthlyLeaveGrid& grid, int rowIndex, int head, std::
         return r;
     }
     row.allocated = row.total();
-    if (attendanceCheck && row.absentByAttendance && row.total() < *row.absentByAttendance) {
+    // A row without days absent by attendance counts 0 there.
+    if (attendanceCheck && row.total() < row.absentByAttendance.value_or(0)) {
         r.check = EntryCheck::BelowAttendance;
-        r.limit = *row.absentByAttendance;
+        r.limit = row.absentByAttendance.value_or(0);
         r.head = -1;
     }
     return r;

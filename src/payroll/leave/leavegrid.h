@@ -59,6 +59,7 @@ struct MonthlyLeaveGrid {
     int cycleDays = 0;            // days of the month's salary cycle
     int monthDays = 0;            // days of the calendar month
     bool attendanceShown = false; // "Daily Attendance Required [Y/N]"
+    int selected = 0;             // employees the query found, before "Filter By" hid any
 
     int lwpHead() const;          // index of the loss-of-pay head, -1 when none
     int headIndex(qint64 headId) const;

@@ -5,6 +5,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "security/userrights.h"
 #include "foundation/entry/entryvalues.h"
+#include "foundation/context/settingvalues.h"
 #include "statutory/ptax/ptaxmodels.h"
 
 #include <QFileInfo>
@@ -280,7 +281,6 @@ ImportResult importStatePtax(const PayrollContext& ctx, const workbook::Sheet& s
         std::optional<statutory::WelfareFund> fund;
     };
     std::vector<Row> rows;
-    static const char* const kColumns = "ABCDEFGHIJKLMNOPQ";
     for (int r = 3; r <= 65534; ++r) {
         const QString state = sheet.text(r, 1).trimmed();
         if (state.isEmpty())
@@ -291,15 +291,10 @@ ImportResult importStatePtax(const PayrollContext& ctx, const workbook::Sheet& s
             continue;
         Row row;
         row.stateId = it.value();
-        QStringList why;
+        // A number cell as it stands; a text by the number it starts with, 0 when none.
         const auto num = [&](int column) {
-            QString refusal;
-            const auto v = boxAmount(sheet.text(r, column), QStringLiteral("Column %1").arg(QLatin1Char(kColumns[column - 1])), &refusal);
-            if (!v) {
-                why << refusal;
-                return 0.0;
-            }
-            return *v;
+            const workbook::Cell& c = sheet.cell(r, column);
+            return c.kind == workbook::CellKind::Number ? c.value.toDouble() : payroll::leadingNumber(c.toString());
         };
         statutory::PtaxSlab& s = row.slab;
         s.from = num(2);
@@ -322,13 +317,7 @@ ImportResult importStatePtax(const PayrollContext& ctx, const workbook::Sheet& s
             f.emplAmount2 = num(17);
             row.fund = f;
         }
-        if (!why.isEmpty())
-            result.refused << QStringLiteral("Row %1: %2").arg(r).arg(why.join(QLatin1Char(' ')));
         rows.push_back(row);
-    }
-    if (!result.refused.isEmpty()) {
-        result.status = ImportResult::Status::Refused;
-        return result;
     }
     db::Transaction t(ctx.db);
     for (const Row& row : rows) {
@@ -360,8 +349,6 @@ QString importText(const ImportResult& result)
     switch (result.status) {
     case ImportResult::Status::Imported:
         return QStringLiteral("Successfully Imported...");
-    case ImportResult::Status::Refused:
-        return QStringLiteral("Nothing imported: the workbook has rows that cannot be imported.\n") + result.refused.join(QLatin1Char('\n'));
     case ImportResult::Status::NotXls:
         return QStringLiteral("File Should Contains .XLS Extension....");
     case ImportResult::Status::NoRight:

@@ -80,13 +80,12 @@ std::optional<int> updateAllLocations(const payroll::PayrollContext& ctx);
 // welfare fund (type, month, employee and employer share, second month and shares), read only
 // when K is not blank. A row whose state is not in the list of states is skipped.
 struct ImportResult {
-    enum class Status { Imported, Refused, NotXls, NoRight } status = Status::Imported;
+    enum class Status { Imported, NotXls, NoRight } status = Status::Imported;
     int slabs = 0;           // slab rows written
     int funds = 0;           // welfare-fund rows written
-    QStringList refused;     // "Row 6: Column C: \"x\" is not a number...", ...
 };
-// Every number cell is read as boxAmount reads a box: nothing is written unless every cell of the
-// rows read is an amount; then all rows are written in one transaction.
+// A number cell is read as it stands, any other cell as the number its text starts with (0 when
+// it starts with none: "1,500" is 1, "x" 0); the rows are written in one transaction.
 ImportResult importStatePtax(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet);
 // The file must be a ".xls" workbook; its first sheet is imported.
 ImportResult Import_State_PTax(const payroll::PayrollContext& ctx, const QString& fileName);

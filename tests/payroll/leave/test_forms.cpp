@@ -6,6 +6,7 @@
 #include "payroll/leave/forms/leaveformsupport.h"
 #include "payroll/leave/forms/leavemstf.h"
 #include "payroll/leave/forms/prvlwpdialog.h"
+#include "ui/lookups.h"
 #include "payroll/leave/leaveledger.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookwriter.h"
@@ -13,6 +14,8 @@
 #include "tests/payroll/leave/leaveformfixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -24,6 +27,7 @@
 #include <QTableWidget>
 #include <QInputDialog>
 #include <QTest>
+#include <QTimer>
 #include <tuple>
 
 namespace zorv::test {
@@ -207,6 +211,38 @@ TEST_P(LeaveFormsTest, YearEndScreen)
     messages.clear();
     form.Adjust_Leave();
     EXPECT_EQ(messages.last(), security::rightRefusedText());
+}
+
+// The allotment tab's employee box: typing opens the employee lookup once typing pauses; a name
+// picked with F2 fills the box, and the grid follows only when the box is left.
+TEST_P(LeaveFormsTest, YearEndEmployeeBoxLooksUpAndTheGridFollowsOnLeaving)
+{
+    const qint64 el = head(QStringLiteral("EL"));
+    const qint64 emp = addEmployee();
+    db().execute(QStringLiteral("INSERT INTO EMPLEAVE (EMP_ID, LEAVE_HEAD_ID) VALUES (?, ?)"), {emp, el});
+    const QString name = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {emp}).toString();
+    LEAVEADJ form;
+    form.FormLoadEvent();
+    form.SSTab1->setCurrentIndex(1);
+    // Entering the box turns the lookups on, whatever another form left them at.
+    setLookupsActive(false);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(form.MEMP_ID, &focusIn);
+    EXPECT_TRUE(lookupsActive());
+    QTest::keyClicks(form.MEMP_ID, QStringLiteral("A"));
+    auto* timer = form.MEMP_ID->findChild<QTimer*>(QStringLiteral("autoHelpTimer"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    timer->stop();
+    lookupDialogs().employee = [&](const LookupRequest&, const LookupAsker&) { return LookupResult{name, QString::number(emp)}; };
+    QTest::keyClick(form.MEMP_ID, Qt::Key_F2);
+    lookupDialogs().employee = nullptr;
+    EXPECT_EQ(form.MEMP_ID->text(), name);
+    EXPECT_EQ(form.LEAVE_GRID->rowCount(), 0);
+    // Leaving the box lists the employee's heads with a zero allotment, LWP left out.
+    Q_EMIT form.MEMP_ID->editingFinished();
+    ASSERT_EQ(form.LEAVE_GRID->rowCount(), 1);
+    EXPECT_EQ(form.LEAVE_GRID->item(0, 2)->text(), QStringLiteral("EL"));
 }
 
 // Esc closes the year-end screen from either tab and whatever holds the focus.

@@ -187,6 +187,12 @@ TEST_P(LeaveGridTest, EntryChecks)
     EXPECT_EQ(enterHeadValue(g, rFull, lwp, 2, true).check, EntryCheck::BelowAttendance);
     EXPECT_EQ(g.rows[size_t(rFull)].values[size_t(lwp)], 2.0);
     EXPECT_TRUE(enterHeadValue(g, rFull, lwp, 3, true).ok());
+    // Without days absent by attendance the column counts 0: an allocation below 0 is refused.
+    ASSERT_FALSE(g.rows[size_t(rEarly)].absentByAttendance.has_value());
+    const EntryResult below = enterHeadValue(g, rEarly, lwp, -1, true);
+    EXPECT_EQ(below.check, EntryCheck::BelowAttendance);
+    EXPECT_EQ(below.limit, 0);
+    EXPECT_TRUE(enterHeadValue(g, rEarly, lwp, 0, true).ok());
 }
 
 

@@ -9,11 +9,17 @@
 #include "payroll/leave/leaveledger.h"
 #include "foundation/context/salarycalendar.h"
 #include "security/userrights.h"
+#include "ui/gridhelpers.h"
+#include "ui/lookups.h"
+#include "platform/workbook/workbookreader.h"
 #include "tests/payroll/leave/leaveformfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +98,18 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
         shown = dialog->MEMP_NAME->text();
         leaveType = dialog->MLeave_Type->text();
         snapshot(*dialog, "prvlwp");
+        // A fixed dialog; the month and quantity columns 3000 and 1000 twips; the name box has
+        // no caption, the days box is captioned "Leave".
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        EXPECT_TRUE(dialog->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+        EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(dialog->LWP_GRID->columnWidth(0), 200);
+        EXPECT_EQ(dialog->LWP_GRID->columnWidth(1), 66);
+        QStringList labels;
+        for (const QLabel* l : dialog->findChildren<QLabel*>())
+            labels << l->text();
+        labels.sort();
+        EXPECT_EQ(labels, (QStringList{QStringLiteral("Assign Previous LWP"), QStringLiteral("Leave")}));
         EXPECT_EQ(dialog->LWP_GRID->item(0, 0)->text(), QStringLiteral("April"));
         if (dialog->LWP_GRID->item(0, 0)->text() != QStringLiteral("April"))
             return 0;
@@ -153,6 +171,78 @@ TEST_P(LeaveGridFormTest, AnEmptyGridSaysRecordNotFound)
     leave::GridFilter nobody;
     nobody.names = {QStringLiteral("Nobody Of This Month")};
     EXPECT_TRUE(leave::loadMonthlyGrid(services.sessions().current()->payroll, nobody).rows.empty());
+}
+
+// The grid as laid out: captions as named (a long one wraps in the 500-twip caption row), widths
+// in twips, the narrow attendance column still exported; the filter lists hold only their
+// entries; "&Find" completes the name with its code; a filter hiding every row says nothing.
+TEST_P(LeaveGridFormTest, LayoutFilterListsFindAndAFilterThatHidesEveryone)
+{
+    const qint64 a = addEmployee({{QStringLiteral("DOJ"), db::dateParam(QDate(2020, 1, 1))}});
+    const qint64 b = addEmployee({{QStringLiteral("DOJ"), db::dateParam(QDate(2020, 1, 1))}});
+    month(a);
+    month(b, 2);
+    ctx().gCycleDates = payroll::salaryCycleTable(2024, QDate());
+    ctx().gCycleDatesPrev = payroll::salaryCycleTable(2023, QDate());
+    ctx().gMonthDays = 30;
+    publishLoginSession();
+    LEAVECF form;
+    form.Form_Load_event_of_columnwiseupdate_Leave();
+    QTableWidget* g = form.ATT_GRID;
+    const int heads = int(form.grid().heads.size());
+    ASSERT_EQ(heads, 3); // LWP, CL, EL
+    const QStringList captions{QStringLiteral("Sno"), QStringLiteral("Emp. Name"), QStringLiteral("Total Leave ByAttendance"),
+                               QStringLiteral("Total Leave Allocated"), QStringLiteral("Present Days")};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(g->horizontalHeaderItem(c)->text(), captions[c]);
+    // 400, 2800, 10 and 400 twips; the heads share 5500 twips: 1833 each, 122 pixels.
+    const std::vector<std::pair<int, int>> widths{{0, 26}, {1, 186}, {2, 1}, {4, 26}, {5, 122}, {6, 122}, {7, 122}, {8, 0}};
+    for (const auto& [c, w] : widths)
+        EXPECT_EQ(g->columnWidth(c), w) << "column " << c;
+    EXPECT_FALSE(g->isColumnHidden(2));
+    EXPECT_EQ(g->horizontalHeader()->minimumHeight(), 33);
+    EXPECT_EQ(g->horizontalHeader()->maximumHeight(), 33);
+    EXPECT_EQ(g->horizontalHeaderItem(5)->font().pointSize(), 7);
+    EXPECT_TRUE(form.MFIND_TEXT->placeholderText().isEmpty());
+
+    // The export writes the narrow column and leaves out the hidden id.
+    const QString file = QDir(QDir::tempPath()).filePath(QStringLiteral("leavecf_export_%1.xlsx").arg(QCoreApplication::applicationPid()));
+    Export_Grid_To_Excel(g, QStringLiteral("T"), file);
+    const workbook::Workbook book = workbook::Workbook::open(file);
+    const workbook::Sheet& sheet = book.sheets().front();
+    EXPECT_EQ(sheet.text(3, 3), QStringLiteral("Total Leave ByAttendance"));
+    EXPECT_EQ(sheet.text(3, 6), QStringLiteral("LWP"));
+    EXPECT_TRUE(sheet.text(3, 9).isEmpty());
+    QFile::remove(file);
+
+    QStringList choices;
+    for (int i = 0; i < form.MFILTER_BY->count(); ++i)
+        choices << form.MFILTER_BY->itemText(i);
+    EXPECT_EQ(choices, (QStringList{QStringLiteral("LWP"), QStringLiteral("CL"), QStringLiteral("EL"), QStringLiteral("LWP")}));
+    EXPECT_EQ(form.MFILTER_BY->currentIndex(), -1);
+    EXPECT_EQ(form.MOPERATOR->count(), 4);
+    EXPECT_EQ(form.MOPERATOR->itemText(0), QStringLiteral(">="));
+    EXPECT_EQ(form.MOPERATOR->currentIndex(), -1);
+
+    // Find: the looked-up name gets its code; the row becomes current at the present days.
+    const QString nameB = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {b}).toString();
+    const QString codeB = db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {b}).toString();
+    lookupDialogs().employee = [&](const LookupRequest&, const LookupAsker&) { return LookupResult{nameB, QString()}; };
+    form.Command4->click();
+    lookupDialogs().employee = nullptr;
+    EXPECT_EQ(form.MFIND_TEXT->text(), nameB + QStringLiteral(" (") + codeB + QLatin1Char(')'));
+    EXPECT_EQ(g->currentRow(), form.grid().rowOf(b));
+    EXPECT_EQ(g->currentColumn(), 4);
+
+    // "Filter By" LWP ">=" 5 hides both rows: an empty grid, no box.
+    form.Command5->click();
+    form.MFILTER_BY->setCurrentIndex(0);
+    form.MOPERATOR->setCurrentIndex(0);
+    form.MQTY->setText(QStringLiteral("5"));
+    messages.clear();
+    form.Command6->click();
+    EXPECT_TRUE(form.grid().rows.empty());
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(LeaveGridFormTest);

@@ -98,8 +98,11 @@ TEST_P(EsiForms, DepositScreenProposesNumbersAndStoresGroupedAmounts)
     form.Resize_Flex_Grid();
     EXPECT_EQ(form.LTOTAL_RECORDS->text(), QStringLiteral("0 Record(s)"));
 
+    form.show();
     form.New_Item();
     EXPECT_EQ(form.MDOC_NO->text(), QStringLiteral("1"));
+    // The panel opens with the focus on the document number.
+    EXPECT_EQ(form.focusWidget(), form.MDOC_NO);
     EXPECT_EQ(form.ladd_modify->text(), QStringLiteral("Add New ESIC Deposit Entry"));
     form.MDOC_DATE->setText(QStringLiteral("15/05/2024"));
     form.MNET_AMT->setText(QStringLiteral("1,500"));
@@ -121,6 +124,11 @@ TEST_P(EsiForms, DepositScreenProposesNumbersAndStoresGroupedAmounts)
     EXPECT_EQ(form.datagrid1->item(0, 2)->text(), QStringLiteral("ESI-APR-24"));
     // The amount is shown as stored, without a fixed number of decimals.
     EXPECT_EQ(form.datagrid1->item(0, 3)->text(), QStringLiteral("1500"));
+    form.datagrid1->setCurrentCell(0, 1);
+    form.Edit_Item();
+    EXPECT_EQ(form.MCHALLAN_NO->text(), QStringLiteral("ESI-APR-24"));
+    EXPECT_EQ(form.focusWidget(), form.MDOC_NO);
+    form.Cancel_Item();
 
     // A negative amount (a refund set against the month) is stored as typed, not rounded; a text
     // that is no amount is refused by name.

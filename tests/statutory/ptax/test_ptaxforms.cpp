@@ -1,9 +1,13 @@
 #include "statutory/ptax/forms/ptaxf.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/masters/boxesunderhourglass.h"
+#include "platform/workbook/workbookwriter.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,6 +120,33 @@ TEST_P(PtaxFormTest, ImportRefusesOtherWorkbooksAndAClerkWithoutRights)
     logOnClerk(QStringLiteral("locationm"), false, false, false);
     list->cmdUpdateLocation->click();
     EXPECT_EQ(messages.last(), QStringLiteral("You are not authorised to change the Professional Tax / LWF Master."));
+}
+
+// The import runs under the hourglass from the chosen workbook on, its question included; the
+// closing words come after it. The update of all locations closes the same way.
+TEST_P(PtaxFormTest, ImportAndUpdateRunUnderTheHourglassAndEndWithoutIt)
+{
+    QTemporaryDir dir;
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    ws.setText(3, 1, QStringLiteral("AAA TEST STATE"));
+    ws.setNumber(3, 2, 0);
+    ws.setNumber(3, 3, 7500);
+    ws.setNumber(3, 4, 175);
+    const QString file = dir.filePath(QStringLiteral("PTAX.XLS"));
+    book.saveXls(file);
+    BoxesUnderHourglass boxes;
+    services.queueOpenFile(file);
+    list->cmdImport_PTAX->click();
+    EXPECT_EQ(boxes.busy, QStringList{QStringLiteral("Are You Sure To Import Professional Tax / LWF...")});
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported..."));
+    EXPECT_EQ(stateSlabs(), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    list->cmdUpdateLocation->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Locations Updated."));
+    EXPECT_EQ(boxes.busy.size(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ? AND PTAMOUNT = 175"), {location}), 1);
 }
 
 // A box of either page that does not hold a finite amount ("nan", "inf", "1e308", a word) is

@@ -229,9 +229,9 @@ TEST_P(PtaxMasterTest, UpdateAllLocationsWritesTheSlabsAmountsAlone)
     EXPECT_EQ(wf->value(2).toDouble(), 100);
 }
 
-// A row of a state that is not in the list is skipped; a number cell that is not an amount
-// refuses the workbook, naming its rows, and nothing is written; a negative number is taken.
-TEST_P(PtaxMasterTest, ImportSkipsUnknownStatesAndWritesAllRowsOrNone)
+// A row of a state that is not in the list is skipped; a number cell is read as it stands and a
+// text cell by the number it starts with (0 when none, "1,500" as 1): no cell refuses the row.
+TEST_P(PtaxMasterTest, ImportSkipsUnknownStatesAndReadsEachCellByItsLeadingNumber)
 {
     addSlab(mh, 1, 7500, 5);
     workbook::Sheet sheet;
@@ -244,32 +244,27 @@ TEST_P(PtaxMasterTest, ImportSkipsUnknownStatesAndWritesAllRowsOrNone)
     put(3, QStringLiteral(" maharashtra |1|7500|0|0|0|0|0|0|0|HALF YEARLY|June|12|36|December|12|36").split(QLatin1Char('|')));
     put(4, QStringLiteral("MAHARASHTRA|7501|10000|175|0|0|0|1").split(QLatin1Char('|')));
     put(5, QStringLiteral("MAHARASTRA|10001|1,00,00,000|200").split(QLatin1Char('|')));
-    put(6, QStringLiteral("KARNATAKA|25000|x|200").split(QLatin1Char('|')));
-    put(7, QStringLiteral("KARNATAKA|nan|inf|-5|||||||YEARLY|December|1e308|100").split(QLatin1Char('|')));
-    put(9, QStringLiteral("KARNATAKA|1|100|7").split(QLatin1Char('|')));   // after a blank row: not read
-
-    auto r = ptax::importStatePtax(ctx, sheet);
-    EXPECT_EQ(r.status, ptax::ImportResult::Status::Refused);
-    EXPECT_EQ(r.refused, (QStringList{QStringLiteral("Row 6: Column C: \"x\" is not a number..."),
-                                      QStringLiteral("Row 7: Column B: \"nan\" is not a number... Column C: \"inf\" is not a number... "
-                                                     "Column M: \"1e308\" is not a number...")}));
-    EXPECT_EQ(ptax::stateSlabs(ctx, mh).size(), 1u);
-    EXPECT_EQ(ptax::stateSlabs(ctx, mh)[0].amount, 5);
-    EXPECT_TRUE(ptax::stateSlabs(ctx, ka).empty());
-
     put(6, QStringLiteral("KARNATAKA|25000|99999999|200|0|100|200|0|0|0|YEARLY|December|50|100").split(QLatin1Char('|')));
-    put(7, QStringLiteral("KARNATAKA|1|24999|-10|0|0|0|0|0|0|YEARLY|December|20|-40").split(QLatin1Char('|')));
-    r = ptax::importStatePtax(ctx, sheet);
-    ASSERT_EQ(r.status, ptax::ImportResult::Status::Imported) << r.refused.join(QLatin1Char('\n')).toStdString();
+    put(7, QStringLiteral("KARNATAKA|1|24,999|-10 Rs|x|0|0|0|0|0|YEARLY|December|20|-40").split(QLatin1Char('|')));
+    put(9, QStringLiteral("KARNATAKA|1|100|7").split(QLatin1Char('|')));   // after a blank row: not read
+    sheet.setCell(6, 3, {workbook::CellKind::Number, 99999999.0});
+
+    const ptax::ImportResult r = ptax::importStatePtax(ctx, sheet);
+    ASSERT_EQ(r.status, ptax::ImportResult::Status::Imported);
     EXPECT_EQ(ptax::importText(r), QStringLiteral("Successfully Imported..."));
     const auto slabs = ptax::stateSlabs(ctx, mh);
     ASSERT_EQ(slabs.size(), 2u);                      // the misspelt state's row skipped
     EXPECT_EQ(slabs[0].amount, 0);                    // 1-7500 rewritten, not doubled
     EXPECT_TRUE(slabs[1].byGender);
     EXPECT_EQ(ptax::stateWelfare(ctx, mh)->emplAmount2, 36);
-    ASSERT_EQ(ptax::stateSlabs(ctx, ka).size(), 2u);
-    EXPECT_EQ(ptax::stateSlabs(ctx, ka)[1].febExtra, 100);
-    EXPECT_EQ(ptax::stateSlabs(ctx, ka)[0].amount, -10);   // a negative number is stored as it stands
+    const auto kaSlabs = ptax::stateSlabs(ctx, ka);
+    ASSERT_EQ(kaSlabs.size(), 2u);
+    // Row 7: "24,999" is 24, "-10 Rs" -10, "x" 0.
+    EXPECT_EQ(kaSlabs[0].to, 24);
+    EXPECT_EQ(kaSlabs[0].amount, -10);
+    EXPECT_EQ(kaSlabs[0].amount2, 0);
+    EXPECT_EQ(kaSlabs[1].to, 99999999);
+    EXPECT_EQ(kaSlabs[1].febExtra, 100);
     EXPECT_EQ(ptax::stateWelfare(ctx, ka)->amount1, 20);   // the last row of the state wins
     EXPECT_EQ(ptax::stateWelfare(ctx, ka)->emplAmount1, -40);
     // An empty workbook imports nothing and says so as any other.

@@ -131,6 +131,8 @@ LEAVEADJ::LEAVEADJ(QWidget* parent)
     connect(cmdYEARLY_OPENING, &QPushButton::clicked, this, [this] { guarded("cmdYEARLY_OPENING_Click", [this] { Update_Yearly_Opening(); }); });
     connect(Command24, &QPushButton::clicked, this, [this] { guardedPlain([this] { Import_Leave_From_Excel(); }); });
     connect(MEMP_ID, &QLineEdit::editingFinished, this, [this] { guarded("MEMP_ID_Validate", [this] { RefreshLeaveGrid(0); }); });
+    // Typing a name opens the employee lookup, as F2 does.
+    connect(MEMP_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_ID); });
     MEMP_ID->installEventFilter(this);
 }
 
@@ -317,6 +319,9 @@ void LEAVEADJ::Edit_Qty()
 
 bool LEAVEADJ::eventFilter(QObject* watched, QEvent* event)
 {
+    // Entering the employee box turns the lookups on: typing there opens the employee lookup.
+    if (watched == MEMP_ID && event->type() == QEvent::FocusIn)
+        setLookupsActive(true);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
         if (watched == LEAVE_GRID) {
             guardedPlain([this] { Edit_Qty(); });
@@ -324,8 +329,8 @@ bool LEAVEADJ::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == MEMP_ID) {
             guarded("MEMP_ID_KeyDown", [this] {
+                // The grid follows when the box is left.
                 Show_Employee_Help(MEMP_ID, MEMP_ID, MEMP_ID->text(), SqlFragment{});
-                RefreshLeaveGrid(0);
             });
             return true;
         }

@@ -3,6 +3,7 @@
 #include "core/logincontext.h"
 #include "ui/formguard.h"
 #include "ui/lookups.h"
+#include "ui/widgethelpers.h"
 #include "foundation/common/messages.h"
 #include "foundation/common/plainfailure.h"
 #include "core/payrollcontextbuilder.h"
@@ -19,6 +20,8 @@
 #include "platform/workbook/workbookreader.h"
 
 #include <QApplication>
+#include <QFont>
+#include <cmath>
 #include <stdexcept>
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,7 +66,6 @@ LEAVECF::LEAVECF(QWidget* parent)
     auto* top = new QHBoxLayout;
     MFIND_TEXT = new QLineEdit(body());
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
-    MFIND_TEXT->setPlaceholderText(QStringLiteral("Employee name"));
     Command4 = makeButton(body(), "Command4", "&Find");
     Command5 = makeButton(body(), "Command5", "Add Filter");
     MFIND_TEXT->setMaximumWidth(280);
@@ -104,7 +106,11 @@ LEAVECF::LEAVECF(QWidget* parent)
     ATT_GRID->setObjectName(QStringLiteral("ATT_GRID"));
     ATT_GRID->verticalHeader()->hide();
     ATT_GRID->verticalHeader()->setDefaultSectionSize(22);
-    ATT_GRID->horizontalHeader()->setMinimumHeight(38);
+    // The caption row is 500 twips high; a caption longer than its column wraps.
+    ATT_GRID->horizontalHeader()->setFixedHeight(px(500));
+    // Column 2 may be as narrow as a pixel.
+    ATT_GRID->horizontalHeader()->setMinimumSectionSize(1);
+    ATT_GRID->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::Alignment(Qt::TextWordWrap));
     ATT_GRID->setSelectionMode(QAbstractItemView::SingleSelection);
     ATT_GRID->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     ATT_GRID->installEventFilter(this);
@@ -151,7 +157,7 @@ LEAVECF::LEAVECF(QWidget* parent)
     connect(Command4, &QPushButton::clicked, this, [this] {
         guarded([this] {
             Show_Employee_Help(MFIND_TEXT, MFIND_TEXT, QString(), session().userLocationFilter);
-            Find_Text_For_Name(MFIND_TEXT->text());
+            findByName();
         });
     });
     connect(Command5, &QPushButton::clicked, this, [this] { guarded([this] { toggleFilter(); }); });
@@ -195,11 +201,13 @@ void LEAVECF::Form_Load_event_of_columnwiseupdate_Leave()
 
 void LEAVECF::Add_Filter_Combo()
 {
+    // Both lists hold their entries only; nothing is chosen until the operator picks.
     MFILTER_BY->clear();
-    MFILTER_BY->addItem(QString());
     MFILTER_BY->addItems(leave::filterChoices(session().payroll));
+    MFILTER_BY->setCurrentIndex(-1);
     MOPERATOR->clear();
-    MOPERATOR->addItems({QString(), QStringLiteral(">="), QStringLiteral("<="), QStringLiteral("="), QStringLiteral("<>")});
+    MOPERATOR->addItems({QStringLiteral(">="), QStringLiteral("<="), QStringLiteral("="), QStringLiteral("<>")});
+    MOPERATOR->setCurrentIndex(-1);
 }
 
 leave::GridFilter LEAVECF::currentFilter() const
@@ -218,7 +226,8 @@ void LEAVECF::Refresh_ATT_grid()
 {
     m_grid = leave::loadMonthlyGrid(session().payroll, currentFilter());
     showGrid();
-    if (m_grid.rows.empty())
+    // Told when the month has nobody to show; a filter that hides every row is not.
+    if (m_grid.selected == 0)
         Messages::info(QStringLiteral("Record Not Found..."));
 }
 
@@ -230,21 +239,28 @@ void LEAVECF::showGrid()
     ATT_GRID->clear();
     ATT_GRID->setColumnCount(columns);
     ATT_GRID->setRowCount(std::max(int(m_grid.rows.size()), kRowsShown - 1) + 1);
-    QStringList captions{QStringLiteral("Sno"), QStringLiteral("Emp. Name"), QStringLiteral("Total Leave\nByAttendance"),
-                         QStringLiteral("Total Leave\nAllocated"), QStringLiteral("Present\nDays")};
+    QStringList captions{QStringLiteral("Sno"), QStringLiteral("Emp. Name"), QStringLiteral("Total Leave ByAttendance"),
+                         QStringLiteral("Total Leave Allocated"), QStringLiteral("Present Days")};
     for (const leave::GridHead& h : m_grid.heads)
         captions << h.name;
-    captions << QStringLiteral("EMP_ID");
+    captions << QString();
     ATT_GRID->setHorizontalHeaderLabels(captions);
-    ATT_GRID->setColumnWidth(0, 36);
-    ATT_GRID->setColumnWidth(1, 230);
-    ATT_GRID->setColumnWidth(2, m_grid.attendanceShown ? 90 : 0);
-    ATT_GRID->setColumnHidden(2, !m_grid.attendanceShown);
-    ATT_GRID->setColumnWidth(3, 80);
-    ATT_GRID->setColumnWidth(4, 60);
-    const int headWidth = heads > 0 ? std::max(40, 480 / heads) : 0;
-    for (int h = 0; h < heads; ++h)
+    // Widths in twips: column 2 is 10 twips wide (a pixel, still exported) unless the daily
+    // register feeds it; "Total Leave Allocated" keeps the grid's default width.
+    ATT_GRID->setColumnWidth(0, px(400));
+    ATT_GRID->setColumnWidth(1, px(2800));
+    ATT_GRID->setColumnWidth(2, m_grid.attendanceShown ? px(1000) : 1);
+    ATT_GRID->setColumnWidth(3, ATT_GRID->horizontalHeader()->defaultSectionSize());
+    ATT_GRID->setColumnWidth(4, px(400));
+    // The heads share 5500 twips, each taken to the nearest twip (a half to the even one).
+    const int headWidth = heads > 0 ? px(int(std::nearbyint(5500.0 / heads))) : 0;
+    for (int h = 0; h < heads; ++h) {
         ATT_GRID->setColumnWidth(columnOfHead(h), headWidth);
+        QFont small = ATT_GRID->horizontalHeaderItem(columnOfHead(h))->font();
+        small.setPointSize(7);
+        ATT_GRID->horizontalHeaderItem(columnOfHead(h))->setFont(small);
+    }
+    ATT_GRID->setColumnWidth(columns - 1, 0);
     ATT_GRID->setColumnHidden(columns - 1, true);
     for (int r = 0; r < ATT_GRID->rowCount(); ++r)
         for (int c = 0; c < columns; ++c) {
@@ -402,25 +418,33 @@ void LEAVECF::chooseNames()
     }
 }
 
-void LEAVECF::Find_Text_For_Name(const QString& name)
+void LEAVECF::findByName()
 {
-    const QString wanted = name.trimmed();
-    for (int r = 0; r < int(m_grid.rows.size()); ++r) {
-        const leave::GridRow& row = m_grid.rows[size_t(r)];
-        if (row.name.compare(wanted, Qt::CaseInsensitive) == 0 || row.caption().compare(wanted, Qt::CaseInsensitive) == 0) {
-            ATT_GRID->setCurrentCell(r, 4);
-            ATT_GRID->setFocus();
-            return;
-        }
-    }
-    // A name of the employee master that the grid does not show leaves the first row current.
-    if (wanted.isEmpty()
-        || !session().payroll.db.scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_NAME = ?"), {wanted}).isValid()) {
+    const QVariant code = session().payroll.db.scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_NAME = ?"), {MFIND_TEXT->text()});
+    if (!code.isValid()) {
         Messages::info(QStringLiteral("Record not found..."));
         return;
     }
-    if (!m_grid.rows.empty())
-        ATT_GRID->setCurrentCell(0, 4);
+    // The box then holds the name as the grid shows it: name and code.
+    MFIND_TEXT->setText(MFIND_TEXT->text() + QStringLiteral(" (") + code.toString() + QLatin1Char(')'));
+    Find_Text_For_Name(MFIND_TEXT->text());
+}
+
+void LEAVECF::Find_Text_For_Name(const QString& name)
+{
+    // Rows are matched by their name cell (name and code), trimmed and in any case; the first
+    // row's name when none is given. Nothing matched leaves the first row current.
+    if (m_grid.rows.empty())
+        return;
+    const QString wanted = (name.trimmed().isEmpty() ? m_grid.rows.front().caption() : name).trimmed();
+    ATT_GRID->setFocus();
+    int found = 0;
+    for (int r = 0; r < int(m_grid.rows.size()); ++r)
+        if (m_grid.rows[size_t(r)].caption().trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            found = r;
+            break;
+        }
+    ATT_GRID->setCurrentCell(found, 4);
 }
 
 bool LEAVECF::Save_Records()

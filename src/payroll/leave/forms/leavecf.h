@@ -77,6 +77,8 @@ private:
     void toggleFilter();
     void applyFilter();
     void chooseNames();
+    // "&Find": the looked-up name is completed with its code and its row made current.
+    void findByName();
     leave::GridFilter currentFilter() const;
     // Runs a handler; a failure shows a plain box, by default the error number, a line break and
     // the description.

@@ -1,6 +1,7 @@
 #include "payroll/leave/forms/prvlwpdialog.h"
 #include "ui/grideditmove.h"
 #include "ui/uiservices.h"
+#include "ui/widgethelpers.h"
 #include "foundation/common/messages.h"
 #include "foundation/common/plainfailure.h"
 #include "payroll/leave/forms/leaveformsupport.h"
@@ -43,8 +44,11 @@ PrvLwpDialog::PrvLwpDialog(leave::PrvKind kind, QWidget* parent)
     MLWP = new QLineEdit(this);
     MLWP->setObjectName(QStringLiteral("MLWP"));
     MLWP->setReadOnly(true);
-    form->addRow(QStringLiteral("Employee"), MEMP_NAME);
-    form->addRow(QStringLiteral("Leave"), MLWP);
+    // The name box has no caption; the days box is captioned "Leave".
+    form->addRow(MEMP_NAME);
+    auto* leaveCaption = new QLabel(QStringLiteral("Leave"), this);
+    leaveCaption->setObjectName(QStringLiteral("Label1"));
+    form->addRow(leaveCaption, MLWP);
     layout->addLayout(form);
     MLeave_Type = new QLineEdit(this);
     MLeave_Type->setObjectName(QStringLiteral("MLeave_Type"));
@@ -56,8 +60,8 @@ PrvLwpDialog::PrvLwpDialog(leave::PrvKind kind, QWidget* parent)
     LWP_GRID->setObjectName(QStringLiteral("LWP_GRID"));
     LWP_GRID->setHorizontalHeaderLabels({QStringLiteral("Month"), QStringLiteral("QTY")});
     LWP_GRID->verticalHeader()->hide();
-    LWP_GRID->setColumnWidth(0, 200);
-    LWP_GRID->setColumnWidth(1, 80);
+    LWP_GRID->setColumnWidth(0, px(3000));
+    LWP_GRID->setColumnWidth(1, px(1000));
     LWP_GRID->setMinimumHeight(260);
     // Enter and the arrows write the quantity and move; a blank quantity below turns Enter upward.
     Use_Grid_Edit_Move(LWP_GRID, {[this] { return GridEditLimits{0, LWP_GRID->columnCount() + 1, 1}; }, {}, {}, {}});
@@ -74,7 +78,9 @@ PrvLwpDialog::PrvLwpDialog(leave::PrvKind kind, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(cmdClose);
     layout->addLayout(buttons);
-    resize(340, 420);
+    // A fixed border without minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(340, 420);
     connect(cmdSave, &QPushButton::clicked, this, [this] {
         if (Save_Previous_LWP())
             accept();

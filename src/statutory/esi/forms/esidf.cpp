@@ -77,9 +77,10 @@ ESIDF::ESIDF(QWidget* parent)
 
 ESIDF::~ESIDF() = default;
 
+// New and modified deposits alike open with the focus on the (read-only) document number.
 QWidget* ESIDF::firstField() const
 {
-    return MCHALLAN_NO;
+    return MDOC_NO;
 }
 
 void ESIDF::New_Item()

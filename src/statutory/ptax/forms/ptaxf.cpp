@@ -476,7 +476,10 @@ void PTAXF::Update_All_Locations()
     try {
         if (!Messages::question(QStringLiteral("Do you really want to update all locations...")))
             return;
-        const std::optional<int> updated = ptax::updateAllLocations(session().payroll);
+        const std::optional<int> updated = [this] {
+            BusyPointer busy;
+            return ptax::updateAllLocations(session().payroll);
+        }();
         if (!updated) {
             Messages::info(ptax::outcomeText(ptax::Outcome::NoRight));
             return;
@@ -497,9 +500,15 @@ void PTAXF::Import_State_PTax()
             Messages::info(QStringLiteral("File Should Contains .XLS Extension...."));
             return;
         }
-        if (!Messages::question(QStringLiteral("Are You Sure To Import Professional Tax / LWF...")))
-            return;
-        Messages::info(ptax::importText(ptax::Import_State_PTax(session().payroll, file)));
+        // The hourglass stands from the chosen file to the end of the import, the question included.
+        ptax::ImportResult result;
+        {
+            BusyPointer busy;
+            if (!Messages::question(QStringLiteral("Are You Sure To Import Professional Tax / LWF...")))
+                return;
+            result = ptax::Import_State_PTax(session().payroll, file);
+        }
+        Messages::info(ptax::importText(result));
     } catch (const std::exception& e) {
         Messages::error(e, QStringLiteral("PTAXF"), QStringLiteral("Import_State_PTax"));
     }
