@@ -745,6 +745,9 @@ TEST_P(CompanyWizardTest, SwitchFormFillsTheLogOnForm)
     companyFormHooks().logOnForm = [&login]() -> QWidget* { return &login; };
 
     COMPUSEF form;
+    // A fixed border without minimise and maximise boxes.
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     auto* list = form.findChild<QListWidget*>(QStringLiteral("MCOMPANY_NAME"));
     auto* pwd = form.findChild<QLineEdit*>(QStringLiteral("MPWD"));
     ASSERT_EQ(list->count(), 1);
