@@ -105,6 +105,41 @@ TEST_P(LocationFormsTest, AnotherSavesClearsAndKeepsTheCode)
     EXPECT_EQ(row->value(2).toLongLong(), state);
 }
 
+// The extras, the welfare-fund shares and the hidden bonus limit are stored by their value: with
+// their sign, and a number grouped by commas whole.
+TEST_P(LocationFormsTest, TheLocationsAmountsAreStoredWholeWithTheirSign)
+{
+    LOCF form;
+    form.setMode(QStringLiteral("A"));
+    form.Clear_Item();
+    form.Form_Load_Event();
+    fillNew(form, QStringLiteral("Margao"));
+    form.MWF_TYPE->setCurrentText(QStringLiteral("MONTHLY"));
+    const struct {
+        QLineEdit* box;
+        const char* typed;
+        const char* column;
+        double stored;
+    } cases[] = {
+        {form.MFEB_EXTRA, "-50", "FEB_EXTRA", -50},
+        {form.MFEB_EXTRA_ON, "1,50,000", "FEB_EXTRA_ON", 150000},
+        {form.MMARCH_EXTRA, "-2.5", "MARCH_EXTRA", -2.5},
+        {form.MMARCH_EXTRA_ON, "2,500", "MARCH_EXTRA_ON", 2500},
+        {form.MWF_AMOUNT1, "-6", "WF_AMOUNT1", -6},
+        {form.MWF_EMPL_AMOUNT1, "1,200.50", "WF_EMPL_AMOUNT1", 1200.5},
+        {form.MBONUS_LIMIT, "-1,00,000", "BONUS_LIMIT", -100000},
+    };
+    for (const auto& c : cases)
+        c.box->setText(QLatin1String(c.typed));
+    messages.clear();
+    form.Command1->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const auto row = db().row(QStringLiteral("SELECT * FROM LOCATION WHERE LOCATION = 'Margao'"));
+    ASSERT_TRUE(row.has_value());
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(row->value(QLatin1String(c.column)).toDouble(), c.stored) << c.column << " " << c.typed;
+}
+
 TEST_P(LocationFormsTest, SaveRunsThePanAndCityChecksOfTheBoxes)
 {
     LOCF form;
