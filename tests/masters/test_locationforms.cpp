@@ -731,11 +731,14 @@ TEST_P(LocationFormsTest, OlderShortListRules)
     EXPECT_FALSE(editor.Command2->isEnabled());
     EXPECT_FALSE(editor.Command3->isEnabled());
 
-    // Typed text: an apostrophe stays, "[" is dropped.
+    // A fixed border without minimise and maximise boxes.
+    EXPECT_EQ(editor.minimumSize(), editor.maximumSize());
+    EXPECT_FALSE(editor.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // Typed text: an apostrophe becomes a back-quote, "[" is dropped.
     editor.show();
     editor.Add_New();
     QTest::keyClicks(editor.MFIELD_NAME, QStringLiteral("a[b'c"));
-    EXPECT_EQ(editor.MFIELD_NAME->text(), QStringLiteral("ab'c"));
+    EXPECT_EQ(editor.MFIELD_NAME->text(), QStringLiteral("ab`c"));
     editor.MFIELD_NAME->setText(QStringLiteral("   "));
     editor.Save_Item();
     EXPECT_EQ(messages.last(), QStringLiteral("Field Name can't Be Blank..."));
