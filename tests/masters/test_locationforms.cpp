@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -468,6 +470,16 @@ TEST_P(LocationFormsTest, OlderListPagesAndCounts)
         EXPECT_EQ(list.DataGrid1->item(0, 0)->text(), QStringLiteral("01"));
         EXPECT_EQ(list.DataGrid1->item(0, 1)->text(), QStringLiteral("Site 01"));
     }
+    // Shown in the main window's frame, the list is maximised.
+    QMdiArea area;
+    area.resize(1000, 700);
+    auto* list = new LOC1F;
+    list->Form_Load_Event();
+    QMdiSubWindow* sub = area.addSubWindow(list);
+    area.show();
+    sub->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sub->isMaximized());
 }
 
 // A new location whose state has slabs gets them at its first save, which a slab's Save makes:
