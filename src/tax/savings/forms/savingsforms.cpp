@@ -29,6 +29,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zorv {
@@ -152,10 +153,29 @@ INVESTH::INVESTH(const payroll::PayrollContext& ctx, QWidget* parent)
     });
     connect(MINVESTH, &QLineEdit::editingFinished, this, [this] {
         MINVESTH->setText(MINVESTH->text().trimmed());
-        if (!MINVESTH->text().isEmpty() && isDuplicateHead(m_ctx.db, m_ctx.fyId, MINVESTH->text(), MINVESTH_ID))
+        if (!MINVESTH->text().isEmpty() && isDuplicateHead(m_ctx.db, m_ctx.fyId, MINVESTH->text(), MINVESTH_ID)) {
             Messages::info(QStringLiteral("Duplicate Head..."));
+            // The name box keeps the focus.
+            QTimer::singleShot(0, MINVESTH, [this] { MINVESTH->setFocus(); });
+        }
     });
+    // Enter anywhere on the form moves to the next field.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus)
+            w->installEventFilter(this);
     Form_Load_Event();
+}
+
+bool INVESTH::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void INVESTH::Form_Load_Event()

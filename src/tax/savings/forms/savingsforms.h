@@ -61,6 +61,9 @@ public:
     QPushButton* Command2 = nullptr;
     QPushButton* Command3 = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     payroll::PayrollContext m_ctx;
     QString m_lastName;

@@ -1,3 +1,4 @@
+#include "tests/support/entermoves.h"
 #include "foundation/common/messages.h"
 #include "savingsfixture.h"
 #include "schema/seeds.h"
@@ -160,6 +161,33 @@ TEST_P(Saving1FTest, AnApostropheTypedOnTheHeadFormIsABackQuote)
     ASSERT_TRUE(form.Save_Record(false)) << messages.last().toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT INVESTH_REMARK FROM INVESTH WHERE INVESTH = ?"), {QStringLiteral("D`Souza")}).toString(),
               QStringLiteral("D`Souza"));
+}
+
+// Enter on the head form moves to the next field and saves nothing; a name another head of the
+// year has keeps the focus in the name box when it is left.
+TEST_P(Saving1FTest, EnterMovesOnAndADuplicateNameKeepsTheFocus)
+{
+    MessageRecorder messages;
+    publishUser(schema::adminUserName(), 1);
+    INVESTH form(context(2026));
+    form.MMODE = QStringLiteral("A");
+    form.MINVESTH->setText(QStringLiteral("NSC"));
+    form.MSECTION->setCurrentIndex(form.MSECTION->findText(QStringLiteral("80C")));
+    for (QWidget* box : std::initializer_list<QWidget*>{form.MINVESTH, form.MMAX_LIMIT, form.MSRNO, form.Command2})
+        test::expectEnterMovesOnAsTab(&form, box);
+    EXPECT_FALSE(form.saved());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM INVESTH WHERE INVESTH = 'NSC'")).toInt(), 0);
+    EXPECT_TRUE(form.isVisible());
+
+    form.MINVESTH->setText(QStringLiteral("ppf"));
+    form.MINVESTH->setFocus();
+    QCoreApplication::processEvents();
+    messages.clear();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.MINVESTH, &tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Duplicate Head...")});
+    EXPECT_EQ(QApplication::focusWidget(), form.MINVESTH);
 }
 
 TEST_P(Saving1FTest, HeadsListFindsAHeadByTheLookupAndOpensTheCurrentHeadOnDoubleClickOrEnter)
