@@ -258,8 +258,10 @@ SAVINGF::SAVINGF(QWidget* parent)
         m_tabs->addTab(view, QLatin1String(caption));
     }
 
-    auto* save = namedButton(this, "Command1", QStringLiteral("&Save"));
-    auto* cancel = namedButton(this, "Command3", QStringLiteral("&Cancel"));
+    // Neither button is the dialog's default: Enter in a box saves nothing.
+    auto* save = namedButton(this, "Command1", QStringLiteral("&Save"), false);
+    auto* cancel = namedButton(this, "Command3", QStringLiteral("&Cancel"), false);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabShown(index); });
     connect(save, &QPushButton::clicked, this, [this] { saveRecord(security::checkRight(QLatin1String(kSavingsItem), security::Right::Edit)); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
@@ -318,6 +320,29 @@ bool SAVINGF::load(const payroll::PayrollContext& ctx, int empId, const QString&
     m_boxes[int(Field::TaxEmplr)]->setVisible(taxEmplr);
     m_tabs->setCurrentIndex(0);
     return true;
+}
+
+void SAVINGF::tabShown(int index)
+{
+    static const DeclarationPage pages[] = {DeclarationPage::Rent, DeclarationPage::Group80C, DeclarationPage::Chapter80D,
+                                            DeclarationPage::Section10, DeclarationPage::Form12BA};
+    if (index < 1 || index > 5)
+        return;
+    const DeclarationPage page = pages[index - 1];
+    CommittingTableView* view = grid(page);
+    if (!view || view->model()->rowCount() == 0)
+        return;
+    view->setFocus();
+    const GridEditLimits limits = editLimitsOf(page);
+    QModelIndex at = view->currentIndex();
+    if (page == DeclarationPage::Form12BA)
+        at = view->model()->index(0, 3);   // the first line's "Recovered"
+    else if (!at.isValid() || at.column() < limits.firstColumn || at.column() > limits.lastColumn)
+        at = view->model()->index(at.isValid() ? at.row() : 0, limits.firstColumn);
+    if (view->currentIndex() != at)
+        view->setCurrentIndex(at);
+    if (!view->editing())
+        view->edit(at);
 }
 
 void SAVINGF::showIgnored()

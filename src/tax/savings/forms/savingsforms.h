@@ -31,6 +31,7 @@ class CommittingTableView : public QTableView {
 public:
     using QTableView::QTableView;
     void commitOpenEditor();
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
 };
 
 // The head entry dialog: adds a head ("A") or changes one ("M").
@@ -129,6 +130,8 @@ private:
     void houseAmountLeft(tax::savings::SavingsEntryModel::Field field);
     // Puts the focus back into a refused box; the box it leaves is not checked on the way.
     void keepFocusIn(QLineEdit* box);
+    // A tab shown: its grid takes the focus with the edit box over its current cell.
+    void tabShown(int index);
     bool m_keepingFocus = false;
     tax::savings::SavingsRules m_rules;
     tax::savings::SavingsEntryModel m_model;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace zorv;
@@ -50,6 +51,52 @@ TEST_P(SavingsFormTest, SaveKeepsTheCellBeingTyped)
     editor->setText(QStringLiteral("1,50,000"));   // typed, neither Enter nor a move
     ASSERT_TRUE(form.saveRecord(true)) << messages.last().toStdString();
     EXPECT_DOUBLE_EQ(ppfAmount(), 150000);
+}
+
+// Enter in a box of the first tab saves nothing. A tab shown puts the focus in its grid with the
+// edit box over its current cell; the Form 12BA tab over the first line's "Recovered".
+TEST_P(SavingsFormTest, EnterInABoxSavesNothingAndATabOpensItsGridsCell)
+{
+    MessageRecorder messages;
+    SAVINGF form;
+    ASSERT_TRUE(form.load(context(2026), emp, QStringLiteral("Savings / Exemption /  Other Income")));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    int pressed = 0;
+    for (const char* name : {"Command1", "Command3"})
+        QObject::connect(form.findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, [&pressed] { ++pressed; });
+    auto* other = form.findChild<QLineEdit*>(QStringLiteral("MOTHER_INCOME"));
+    other->setFocus();
+    QTest::keyClicks(other, QStringLiteral("500"));
+    QTest::keyClick(other, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pressed, 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT OTHER_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), 0);
+
+    const auto openEditors = [](CommittingTableView* g) {
+        int shown = 0;
+        for (QWidget* w : g->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+            shown += w->isVisible() ? 1 : 0;
+        return shown;
+    };
+    auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    const struct {
+        int tab;
+        DeclarationPage page;
+        int row, column;
+    } cases[] = {{5, DeclarationPage::Form12BA, 0, 3}, {2, DeclarationPage::Group80C, 0, 3}, {1, DeclarationPage::Rent, 0, 2}};
+    for (const auto& c : cases) {
+        tabs->setCurrentIndex(c.tab);
+        QCoreApplication::processEvents();
+        CommittingTableView* g = form.grid(c.page);
+        EXPECT_EQ(g->currentIndex().row(), c.row) << c.tab;
+        EXPECT_EQ(g->currentIndex().column(), c.column) << c.tab;
+        EXPECT_EQ(openEditors(g), 1) << c.tab;
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == g || g->isAncestorOf(focus)) << c.tab;
+    }
 }
 
 // The 80C page shows the total stored when the declarations were opened, beside its note on the
