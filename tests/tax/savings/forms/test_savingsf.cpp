@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +52,30 @@ TEST_P(SavingsFormTest, SaveKeepsTheCellBeingTyped)
     editor->setText(QStringLiteral("1,50,000"));   // typed, neither Enter nor a move
     ASSERT_TRUE(form.saveRecord(true)) << messages.last().toStdString();
     EXPECT_DOUBLE_EQ(ppfAmount(), 150000);
+}
+
+// The first tab holds the frames "Income" and "Income From Previous Employer"; "Tax paid by
+// employer" stands on the form outside the tabs.
+TEST_P(SavingsFormTest, TheFirstTabsBoxesStandInTheirFrames)
+{
+    MessageRecorder messages;
+    SAVINGF form;
+    ASSERT_TRUE(form.load(context(2026), emp, QString()));
+    const auto frameOf = [&form](const char* box) {
+        for (QWidget* w = form.findChild<QWidget*>(QLatin1String(box)); w; w = w->parentWidget())
+            if (auto* frame = qobject_cast<QGroupBox*>(w))
+                return frame->title();
+        return QString();
+    };
+    for (const char* box : {"MOTHER_INCOME", "MOTHER_INCOME_HEAD", "MHOUSE_INCOME", "MHOUSE_INCOME1", "MLANDLORD_NAME4", "MLANDLORD_PAN2"})
+        EXPECT_EQ(frameOf(box), QStringLiteral("Income")) << box;
+    for (const char* box : {"MEX_INCOME", "MEX_TAXABLE", "MEX_PTAX", "CPRV_EMPYN"})
+        EXPECT_EQ(frameOf(box), QStringLiteral("Income From Previous Employer")) << box;
+    auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    for (const char* box : {"MTAX_EMPLR", "LTAX_EMPLR"}) {
+        EXPECT_FALSE(tabs->isAncestorOf(form.findChild<QWidget*>(QLatin1String(box)))) << box;
+        EXPECT_TRUE(frameOf(box).isEmpty()) << box;
+    }
 }
 
 // Enter in a box of the first tab saves nothing. A tab shown puts the focus in its grid with the
