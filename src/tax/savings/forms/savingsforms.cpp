@@ -323,9 +323,17 @@ void INVESTH1F::findHead()
 {
     Func_Help(QStringLiteral("INVESTH"), QStringLiteral("INVESTH"), QString(), SqlFragment{}, MFIND_TEXT,
               QStringLiteral("Find Investment Heads..."));
-    // Nothing chosen, now or before: the head of the page's first row is found.
-    const int row = MFIND_TEXT->text().isEmpty() ? (m_model.headAt(0) ? 0 : -1) : m_model.rowOfName(MFIND_TEXT->text());
+    m_lastName = MFIND_TEXT->text();
+    Find_Text_For_Name();
+}
+
+void INVESTH1F::Find_Text_For_Name()
+{
+    // Nothing chosen, saved or edited: the head of the page's first row.
+    if (m_lastName.isEmpty() && m_model.headAt(0))
+        m_lastName = m_model.headAt(0)->name;
     m_grid->setFocus();
+    const int row = m_model.rowOfName(m_lastName);
     if (row < 0)
         return;
     m_grid->setCurrentIndex(m_model.index(row, 0));
@@ -340,6 +348,7 @@ void INVESTH1F::Form_Load_Event()
     m_count->setText(m_model.countText());
     MPAGE_NO->setText(m_model.page() > 0 ? QString::number(m_model.page()) : QString());
     pageButtons();
+    Find_Text_For_Name();
 }
 
 void INVESTH1F::pageButtons()
@@ -358,6 +367,7 @@ void INVESTH1F::showPage(int page)
         return;
     MPAGE_NO->setText(QString::number(page));
     pageButtons();
+    Find_Text_For_Name();
 }
 
 void INVESTH1F::openEntry(int id)
@@ -370,12 +380,12 @@ void INVESTH1F::openEntry(int id)
     else
         entry.Clear_Item();
     entry.Command2->setEnabled(false);
+    const InvestHead* edited = id ? m_model.headAt(m_grid->currentIndex().row()) : nullptr;
+    m_lastName = edited ? edited->name : QString();
     services().runModal(entry);
     if (entry.saved()) {
+        m_lastName = entry.lastName();
         Form_Load_Event();
-        const int row = m_model.rowOfName(entry.lastName());
-        if (row >= 0)
-            m_grid->selectRow(row);
     } else {
         m_grid->setFocus();
     }
@@ -412,6 +422,7 @@ void INVESTH1F::deleteHead()
     m_count->setText(m_model.countText());
     MPAGE_NO->setText(m_model.page() > 0 ? QString::number(m_model.page()) : QString());
     pageButtons();
+    Find_Text_For_Name();
 }
 
 } // namespace zorv

@@ -99,6 +99,10 @@ protected:
 
 private:
     void openEntry(int id);
+    // The grid takes the focus and the row of the page holding the name last saved, edited or
+    // found becomes current (the page's first head when there is no such name).
+    void Find_Text_For_Name();
+    QString m_lastName;
     // The page buttons as the page number in the box allows.
     void pageButtons();
     void showPage(int page);

@@ -266,6 +266,48 @@ TEST_P(Saving1FTest, HeadsListFindsAHeadByTheLookupAndOpensTheCurrentHeadOnDoubl
     EXPECT_EQ(modes, (QStringList{QStringLiteral("M"), QStringLiteral("M")}));
 }
 
+// The list opens on its first head with the focus in the grid; after a head is saved the grid has
+// the focus again with that head current; a change left unsaved gives the grid the focus alone.
+TEST_P(Saving1FTest, HeadsListRelocatesTheHeadSavedWithTheFocusInTheGrid)
+{
+    MessageRecorder messages;
+    investHead(kFy26, QStringLiteral("NSC"), QStringLiteral("80C"), 0, 2);
+    publishUser(schema::adminUserName(), 1);
+    INVESTH1F form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Form_Load_Event();
+    QCoreApplication::processEvents();
+    const auto currentName = [&] {
+        const tax::savings::InvestHead* h = form.model().headAt(form.grid()->currentIndex().row());
+        return h ? h->name : QString();
+    };
+    EXPECT_EQ(currentName(), form.model().headAt(0)->name);
+    EXPECT_EQ(form.focusWidget(), form.grid());
+
+    ui.onModal([](QWidget& w) {
+        auto* entry = qobject_cast<INVESTH*>(&w);
+        if (!entry)
+            return int(QDialog::Rejected);
+        entry->MINVESTH->setText(QStringLiteral("ELSS"));
+        entry->MSECTION->setCurrentIndex(entry->MSECTION->findText(QStringLiteral("80C")));
+        return entry->Save_Record(true) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    form.findChild<QPushButton*>(QStringLiteral("Command3"))->setFocus();
+    form.addHead();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(currentName(), QStringLiteral("ELSS")) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.focusWidget(), form.grid());
+
+    ui.onModal([](QWidget&) { return int(QDialog::Rejected); });
+    form.grid()->setCurrentIndex(form.model().index(form.model().rowOfName(QStringLiteral("NSC")), 1));
+    form.findChild<QPushButton*>(QStringLiteral("Command3"))->setFocus();
+    form.editHead();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(currentName(), QStringLiteral("NSC"));
+    EXPECT_EQ(form.focusWidget(), form.grid());
+}
+
 // The count reads "N Record(s)"; Delete refuses a used or reserved head before it asks, and asks
 // only about a head that may go.
 TEST_P(Saving1FTest, HeadsListCountsAndRefusesADeletionBeforeAsking)
