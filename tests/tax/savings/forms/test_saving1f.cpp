@@ -190,6 +190,28 @@ TEST_P(Saving1FTest, EnterMovesOnAndADuplicateNameKeepsTheFocus)
     EXPECT_EQ(QApplication::focusWidget(), form.MINVESTH);
 }
 
+// The linked salary heads are read again each time their list gets the focus: a head made while
+// the form is open is offered, and the head chosen stays chosen.
+TEST_P(Saving1FTest, TheLinkedHeadsAreReadWhenTheirListGetsTheFocus)
+{
+    MessageRecorder messages;
+    publishUser(schema::adminUserName(), 1);
+    db().exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE) VALUES ('LIC PREMIUM', 'D')"));
+    INVESTH form(context(2026));
+    form.MMODE = QStringLiteral("A");
+    form.MSECTION->setCurrentIndex(form.MSECTION->findText(QStringLiteral("80C")));
+    form.MEDPS_ID->setCurrentIndex(form.MEDPS_ID->findText(QStringLiteral("LIC PREMIUM")));
+    ASSERT_GE(form.MEDPS_ID->currentIndex(), 1);
+    db().exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE) VALUES ('GROUP INSURANCE', 'D')"));
+    EXPECT_LT(form.MEDPS_ID->findText(QStringLiteral("GROUP INSURANCE")), 0);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.MEDPS_ID->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_GE(form.MEDPS_ID->findText(QStringLiteral("GROUP INSURANCE")), 1);
+    EXPECT_EQ(form.MEDPS_ID->currentText(), QStringLiteral("LIC PREMIUM"));
+}
+
 TEST_P(Saving1FTest, HeadsListFindsAHeadByTheLookupAndOpensTheCurrentHeadOnDoubleClickOrEnter)
 {
     MessageRecorder messages;
