@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -274,10 +275,11 @@ INVESTH1F::INVESTH1F()
     auto* del = namedButton(body(), "Command4", QStringLiteral("&Delete"));
     auto* find = namedButton(body(), "Command5", QStringLiteral("&Find"));
     auto* close = namedButton(body(), "Command3", QStringLiteral("&Close"));
-    Command10 = namedButton(body(), "Command10", QStringLiteral("<"));
-    Command10->setToolTip(QStringLiteral("Previous page"));
-    Command9 = namedButton(body(), "Command9", QStringLiteral(">"));
-    Command9->setToolTip(QStringLiteral("Next page"));
+    // The two picture buttons: previous and next page.
+    Command10 = namedButton(body(), "Command10", QString());
+    Command10->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    Command9 = namedButton(body(), "Command9", QString());
+    Command9->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     MPAGE_NO = new QLineEdit(body());
     MPAGE_NO->setObjectName(QStringLiteral("MPAGE_NO"));
     MPAGE_NO->setMaximumWidth(50);

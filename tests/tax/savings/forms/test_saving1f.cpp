@@ -392,6 +392,11 @@ TEST_P(Saving1FTest, HeadsListPagesWithItsButtons)
     EXPECT_EQ(form.MPAGE_NO->text(), QStringLiteral("1"));
     EXPECT_TRUE(form.Command9->isEnabled());
     EXPECT_FALSE(form.Command10->isEnabled());
+    // Picture buttons, with no words of their own.
+    for (QPushButton* b : {form.Command9, form.Command10}) {
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_TRUE(b->text().isEmpty() && b->toolTip().isEmpty()) << b->objectName().toStdString();
+    }
     form.Command9->click();
     EXPECT_EQ(form.MPAGE_NO->text(), QStringLiteral("2"));
     EXPECT_EQ(form.model().page(), 2);
