@@ -863,7 +863,9 @@ TEST_P(CompanyWizardTest, WizardWindowCreatesTheCompany)
     next->click();
     EXPECT_EQ(messages->last(), QStringLiteral("Company Name Can't Be Blank..."));
     line("MCOMPANY_NAME")->setText(d.name);
-    line("MCOMPANY_CODE")->setText(QStringLiteral("TOOLONG"));
+    // The box takes a name of any length; the length is refused when the page is left.
+    line("MCOMPANY_CODE")->setText(QStringLiteral("TOOLONGSHORTNAME"));
+    EXPECT_EQ(line("MCOMPANY_CODE")->text(), QStringLiteral("TOOLONGSHORTNAME"));
     next->click();
     EXPECT_EQ(messages->last(), QStringLiteral("Length of short name should not exceed 4 characters"));
     EXPECT_EQ(form.page(), 0);

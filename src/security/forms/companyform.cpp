@@ -98,7 +98,6 @@ COMPANYF::COMPANYF(QWidget* parent)
         auto* f = new QFormLayout(company1);
         MCOMPANY_NAME = addLine("MCOMPANY_NAME");
         MCOMPANY_CODE = addLine("MCOMPANY_CODE");
-        MCOMPANY_CODE->setMaxLength(10);
         MADD1 = addLine("MADD1");
         MADD2 = addLine("MADD2");
         MADD3 = addLine("MADD3");
