@@ -340,14 +340,6 @@ QString checkDateBox(const QString& text, const QString& emptyMask)
     return {};
 }
 
-QString yearEndForStart(const QString& fromText)
-{
-    const QDate from = parseDateBox(fromText);
-    if (!from.isValid())
-        return {};
-    return from.addYears(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 void ensureCompanyColumns(const db::Database& main)
 {
     if (!main.columnExists(QStringLiteral("COMPANY"), QStringLiteral("RLOGO_PATH")))

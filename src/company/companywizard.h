@@ -94,9 +94,6 @@ QString checkCompanyName(const db::Database& main, const QString& name, const QS
 // Leaving a date box: the empty mask passes, any other text that is not a date a payroll holds
 // is refused.
 QString checkDateBox(const QString& text, const QString& emptyMask);
-// The To Date that a From Date implies: the day before the same date a year later
-// ("01/04/2025" gives "31/03/2026"). Blank when the text is not a date.
-QString yearEndForStart(const QString& fromText);
 
 // Makes sure the main settings database's COMPANY table has every column the wizard writes.
 void ensureCompanyColumns(const db::Database& main);

@@ -28,6 +28,15 @@ QString numberText(const QVariant& v)
     return QString::number(v.toDouble(), 'g', 15);
 }
 
+// An amount of the location written by value: a number grouped by commas ("1,50,000") is taken
+// whole; any other text by the number at its start, 0 for none.
+double amountValue(const QString& text)
+{
+    if (const std::optional<double> grouped = entry::groupedNumber(text))
+        return *grouped;
+    return payroll::leadingNumber(text);
+}
+
 PtaxSlab slabOf(const QSqlRecord& r)
 {
     PtaxSlab s;
@@ -389,7 +398,7 @@ LocationSaveResult saveLocation(const db::Database& db, LocationFields& f)
     for (const auto& r : required)
         if (const auto blank = payroll::checkNotBlank(r.text, QLatin1String(r.caption)))
             return refuse(r.box, *blank);
-    if (payroll::leadingNumber(f.febExtra) > 0 && payroll::leadingNumber(f.febExtraOn) == 0)
+    if (amountValue(f.febExtra) > 0 && amountValue(f.febExtraOn) == 0)
         return refuse(LocationBox::FebExtraOn, QStringLiteral("Please Slab Amount on Which Feb Extra Amount will Calculated..."));
     // The name is the key by which reports and the import find a location: never stored twice.
     if (locationNameTaken(db, qint64(payroll::leadingNumber(f.id)), f.name))
@@ -414,19 +423,19 @@ LocationSaveResult saveLocation(const db::Database& db, LocationFields& f)
                             textValue(f.pfNo),
                             textValue(f.esiNo),
                             f.esic ? 1 : 0,
-                            payroll::leadingNumber(f.bonusLimit),
+                            amountValue(f.bonusLimit),
                             f.ptaxByGender ? 1 : 0,
-                            payroll::leadingNumber(f.febExtra),
-                            payroll::leadingNumber(f.febExtraOn),
-                            payroll::leadingNumber(f.marchExtra),
-                            payroll::leadingNumber(f.marchExtraOn),
+                            amountValue(f.febExtra),
+                            amountValue(f.febExtraOn),
+                            amountValue(f.marchExtra),
+                            amountValue(f.marchExtraOn),
                             textValue(f.wfType),
                             textValue(f.wfMonth1),
                             textValue(f.wfMonth2),
-                            payroll::leadingNumber(f.wfAmount1),
-                            payroll::leadingNumber(f.wfAmount2),
-                            payroll::leadingNumber(f.wfEmplAmount1),
-                            payroll::leadingNumber(f.wfEmplAmount2)};
+                            amountValue(f.wfAmount1),
+                            amountValue(f.wfAmount2),
+                            amountValue(f.wfEmplAmount1),
+                            amountValue(f.wfEmplAmount2)};
     static const QStringList columns = {
         QStringLiteral("LOCATION"),       QStringLiteral("LOC_CODE"),        QStringLiteral("ADDRESS"),
         QStringLiteral("CITY"),           QStringLiteral("STATE"),           QStringLiteral("CITY_TYPE"),
@@ -464,8 +473,8 @@ LocationSaveResult saveLocation(const db::Database& db, LocationFields& f)
             f.marchExtraOn = QString::number(extras->marchExtraOn, 'g', 15);
         }
         db.execute(QStringLiteral("UPDATE LOCATION SET FEB_EXTRA = ?, FEB_EXTRA_ON = ?, MARCH_EXTRA = ?, MARCH_EXTRA_ON = ? WHERE ID = ?"),
-                   {payroll::leadingNumber(f.febExtra), payroll::leadingNumber(f.febExtraOn), payroll::leadingNumber(f.marchExtra),
-                    payroll::leadingNumber(f.marchExtraOn), id});
+                   {amountValue(f.febExtra), amountValue(f.febExtraOn), amountValue(f.marchExtra),
+                    amountValue(f.marchExtraOn), id});
     }
     // A location without a welfare fund of its own takes its state master's, as it takes the
     // slabs; where the master holds none it stays without one. A blank type is none, while "NA" is
@@ -484,9 +493,9 @@ LocationSaveResult saveLocation(const db::Database& db, LocationFields& f)
             f.wfEmplAmount2 = amount("WF_EMPL_AMOUNT2");
             db.execute(QStringLiteral("UPDATE LOCATION SET WF_TYPE = ?, WF_MONTH1 = ?, WF_MONTH2 = ?, WF_AMOUNT1 = ?, WF_AMOUNT2 = ?, "
                                       "WF_EMPL_AMOUNT1 = ?, WF_EMPL_AMOUNT2 = ? WHERE ID = ?"),
-                       {textValue(f.wfType), textValue(f.wfMonth1), textValue(f.wfMonth2), payroll::leadingNumber(f.wfAmount1),
-                        payroll::leadingNumber(f.wfAmount2), payroll::leadingNumber(f.wfEmplAmount1),
-                        payroll::leadingNumber(f.wfEmplAmount2), id});
+                       {textValue(f.wfType), textValue(f.wfMonth1), textValue(f.wfMonth2), amountValue(f.wfAmount1),
+                        amountValue(f.wfAmount2), amountValue(f.wfEmplAmount1),
+                        amountValue(f.wfEmplAmount2), id});
         }
     }
     t.commit();

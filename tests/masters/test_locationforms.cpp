@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -103,6 +105,41 @@ TEST_P(LocationFormsTest, AnotherSavesClearsAndKeepsTheCode)
     EXPECT_EQ(row->value(0).toString(), QStringLiteral("D`Souza Road"));
     EXPECT_EQ(row->value(1).toString(), QStringLiteral("M"));
     EXPECT_EQ(row->value(2).toLongLong(), state);
+}
+
+// The extras, the welfare-fund shares and the hidden bonus limit are stored by their value: with
+// their sign, and a number grouped by commas whole.
+TEST_P(LocationFormsTest, TheLocationsAmountsAreStoredWholeWithTheirSign)
+{
+    LOCF form;
+    form.setMode(QStringLiteral("A"));
+    form.Clear_Item();
+    form.Form_Load_Event();
+    fillNew(form, QStringLiteral("Margao"));
+    form.MWF_TYPE->setCurrentText(QStringLiteral("MONTHLY"));
+    const struct {
+        QLineEdit* box;
+        const char* typed;
+        const char* column;
+        double stored;
+    } cases[] = {
+        {form.MFEB_EXTRA, "-50", "FEB_EXTRA", -50},
+        {form.MFEB_EXTRA_ON, "1,50,000", "FEB_EXTRA_ON", 150000},
+        {form.MMARCH_EXTRA, "-2.5", "MARCH_EXTRA", -2.5},
+        {form.MMARCH_EXTRA_ON, "2,500", "MARCH_EXTRA_ON", 2500},
+        {form.MWF_AMOUNT1, "-6", "WF_AMOUNT1", -6},
+        {form.MWF_EMPL_AMOUNT1, "1,200.50", "WF_EMPL_AMOUNT1", 1200.5},
+        {form.MBONUS_LIMIT, "-1,00,000", "BONUS_LIMIT", -100000},
+    };
+    for (const auto& c : cases)
+        c.box->setText(QLatin1String(c.typed));
+    messages.clear();
+    form.Command1->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const auto row = db().row(QStringLiteral("SELECT * FROM LOCATION WHERE LOCATION = 'Margao'"));
+    ASSERT_TRUE(row.has_value());
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(row->value(QLatin1String(c.column)).toDouble(), c.stored) << c.column << " " << c.typed;
 }
 
 TEST_P(LocationFormsTest, SaveRunsThePanAndCityChecksOfTheBoxes)
@@ -433,6 +470,16 @@ TEST_P(LocationFormsTest, OlderListPagesAndCounts)
         EXPECT_EQ(list.DataGrid1->item(0, 0)->text(), QStringLiteral("01"));
         EXPECT_EQ(list.DataGrid1->item(0, 1)->text(), QStringLiteral("Site 01"));
     }
+    // Shown in the main window's frame, the list is maximised.
+    QMdiArea area;
+    area.resize(1000, 700);
+    auto* list = new LOC1F;
+    list->Form_Load_Event();
+    QMdiSubWindow* sub = area.addSubWindow(list);
+    area.show();
+    sub->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sub->isMaximized());
 }
 
 // A new location whose state has slabs gets them at its first save, which a slab's Save makes:
@@ -696,11 +743,14 @@ TEST_P(LocationFormsTest, OlderShortListRules)
     EXPECT_FALSE(editor.Command2->isEnabled());
     EXPECT_FALSE(editor.Command3->isEnabled());
 
-    // Typed text: an apostrophe stays, "[" is dropped.
+    // A fixed border without minimise and maximise boxes.
+    EXPECT_EQ(editor.minimumSize(), editor.maximumSize());
+    EXPECT_FALSE(editor.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // Typed text: an apostrophe becomes a back-quote, "[" is dropped.
     editor.show();
     editor.Add_New();
     QTest::keyClicks(editor.MFIELD_NAME, QStringLiteral("a[b'c"));
-    EXPECT_EQ(editor.MFIELD_NAME->text(), QStringLiteral("ab'c"));
+    EXPECT_EQ(editor.MFIELD_NAME->text(), QStringLiteral("ab`c"));
     editor.MFIELD_NAME->setText(QStringLiteral("   "));
     editor.Save_Item();
     EXPECT_EQ(messages.last(), QStringLiteral("Field Name can't Be Blank..."));

@@ -181,16 +181,6 @@ TEST(CompanyWizardChecks, FirstPageChecksNameAndShortNameOnly)
     }
 }
 
-TEST(CompanyWizardChecks, FromDateGivesTheYearEnd)
-{
-    const std::vector<std::pair<const char*, const char*>> cases = {
-        {"01/04/2025", "31/03/2026"}, {"01/04/2023", "31/03/2024"}, {"01/01/2024", "31/12/2024"},
-        {"  /  /    ", ""},           {"31/02/2025", ""},           {"", ""},
-    };
-    for (const auto& [from, end] : cases)
-        EXPECT_EQ(yearEndForStart(QString::fromUtf8(from)), QString::fromUtf8(end)) << from;
-}
-
 // The day whose law a company-year starts with: the day it is made, kept within its year.
 TEST(CompanyWizardChecks, TheLawOfTheDayTheYearIsMadeWithinTheYear)
 {
@@ -755,6 +745,9 @@ TEST_P(CompanyWizardTest, SwitchFormFillsTheLogOnForm)
     companyFormHooks().logOnForm = [&login]() -> QWidget* { return &login; };
 
     COMPUSEF form;
+    // A fixed border without minimise and maximise boxes.
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     auto* list = form.findChild<QListWidget*>(QStringLiteral("MCOMPANY_NAME"));
     auto* pwd = form.findChild<QLineEdit*>(QStringLiteral("MPWD"));
     ASSERT_EQ(list->count(), 1);
@@ -864,12 +857,15 @@ TEST_P(CompanyWizardTest, WizardWindowCreatesTheCompany)
     auto* next = form.findChild<QPushButton*>(QStringLiteral("Command2"));
     EXPECT_EQ(combo("MLEAVE_PERIOD")->count(), 3);
     EXPECT_EQ(combo("MSERVER_NAME")->itemText(0), QStringLiteral("Local"));
+    EXPECT_TRUE(combo("MSERVER_NAME")->toolTip().isEmpty());
     EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("Command1"))->isEnabled());
 
     next->click();
     EXPECT_EQ(messages->last(), QStringLiteral("Company Name Can't Be Blank..."));
     line("MCOMPANY_NAME")->setText(d.name);
-    line("MCOMPANY_CODE")->setText(QStringLiteral("TOOLONG"));
+    // The box takes a name of any length; the length is refused when the page is left.
+    line("MCOMPANY_CODE")->setText(QStringLiteral("TOOLONGSHORTNAME"));
+    EXPECT_EQ(line("MCOMPANY_CODE")->text(), QStringLiteral("TOOLONGSHORTNAME"));
     next->click();
     EXPECT_EQ(messages->last(), QStringLiteral("Length of short name should not exceed 4 characters"));
     EXPECT_EQ(form.page(), 0);
@@ -878,12 +874,12 @@ TEST_P(CompanyWizardTest, WizardWindowCreatesTheCompany)
     EXPECT_EQ(form.page(), 1);
     EXPECT_EQ(next->text(), QStringLiteral("&Finish"));
 
-    // Leaving From Date fills the empty To Date; a To Date typed before is kept.
+    // Leaving From Date checks that box alone: To Date keeps what it holds, empty or typed.
     form.show();
     line("MFDATE")->setText(QStringLiteral("01/04/2025"));
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(line("MFDATE"), &out);
-    EXPECT_EQ(line("MTDATE")->text(), QStringLiteral("31/03/2026"));
+    EXPECT_FALSE(QDate::fromString(line("MTDATE")->text(), QStringLiteral("dd/MM/yyyy")).isValid()) << line("MTDATE")->text().toStdString();
     line("MTDATE")->setText(QStringLiteral("31/03/2027"));
     QApplication::sendEvent(line("MFDATE"), &out);
     EXPECT_EQ(line("MTDATE")->text(), QStringLiteral("31/03/2027"));
@@ -1010,7 +1006,7 @@ TEST_P(CompanyWizardTest, NewCompanyHeadsFollowTheWagesOfItsFirstMonth)
         SCOPED_TRACE(std::string(c.from) + (c.code ? " code" : " acts"));
         CompanyDetails d = details(freshCode(), QStringLiteral("Marks %1").arg(++n));
         d.fromDate = QLatin1String(c.from);
-        d.toDate = yearEndForStart(d.fromDate);
+        d.toDate = QDate::fromString(d.fromDate, QStringLiteral("dd/MM/yyyy")).addYears(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
         track(location(d));
         ASSERT_EQ(runCompanyCreation(mainDb(), d, false, QString(), c.loginMonth, kMadeOn, prompts), CreateOutcome::Created)
             << messages->texts().join(QLatin1Char('|')).toStdString();
@@ -1051,7 +1047,7 @@ TEST_P(CompanyWizardTest, NewCompanyStartsWithTheCeilingsInForceOnTheFirstDayOfI
         SCOPED_TRACE(std::string(c.from) + " made " + c.made.toString(Qt::ISODate).toStdString());
         CompanyDetails d = details(freshCode(), QStringLiteral("Ceiling %1").arg(++n));
         d.fromDate = QLatin1String(c.from);
-        d.toDate = yearEndForStart(d.fromDate);
+        d.toDate = QDate::fromString(d.fromDate, QStringLiteral("dd/MM/yyyy")).addYears(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
         track(location(d));
         // No log-on month, as when the first company is made at the first start.
         ASSERT_EQ(runCompanyCreation(mainDb(), d, false, QString(), QDate(), c.made, prompts), CreateOutcome::Created)

@@ -201,15 +201,15 @@ bool LOCF::saveLocation(bool unload, bool clear)
     if (!checkPan() || !checkCity())
         return false;
     using entry::Kind;
-    if (!checkBoxes({{MFEB_EXTRA, entry::field(QStringLiteral("Extra Professional Tax in Feb"), Kind::Amount)},
-                     {MFEB_EXTRA_ON, entry::field(QStringLiteral("On Slab Amount (Feb)"), Kind::Amount)},
-                     {MMARCH_EXTRA, entry::field(QStringLiteral("Extra Professional Tax in March"), Kind::Amount)},
-                     {MMARCH_EXTRA_ON, entry::field(QStringLiteral("On Slab Amount (March)"), Kind::Amount)},
-                     {MWF_AMOUNT1, entry::field(QStringLiteral("Welfare Fund Employee Share"), Kind::Amount)},
-                     {MWF_EMPL_AMOUNT1, entry::field(QStringLiteral("Welfare Fund Employer Share"), Kind::Amount)},
-                     {MWF_AMOUNT2, entry::field(QStringLiteral("Welfare Fund Employee Share (second month)"), Kind::Amount)},
-                     {MWF_EMPL_AMOUNT2, entry::field(QStringLiteral("Welfare Fund Employer Share (second month)"), Kind::Amount)},
-                     {MBONUS_LIMIT, entry::field(QStringLiteral("Bonus Limit"), Kind::Amount)}}))
+    if (!checkBoxes({{MFEB_EXTRA, entry::field(QStringLiteral("Extra Professional Tax in Feb"), Kind::SignedAmount)},
+                     {MFEB_EXTRA_ON, entry::field(QStringLiteral("On Slab Amount (Feb)"), Kind::SignedAmount)},
+                     {MMARCH_EXTRA, entry::field(QStringLiteral("Extra Professional Tax in March"), Kind::SignedAmount)},
+                     {MMARCH_EXTRA_ON, entry::field(QStringLiteral("On Slab Amount (March)"), Kind::SignedAmount)},
+                     {MWF_AMOUNT1, entry::field(QStringLiteral("Welfare Fund Employee Share"), Kind::SignedAmount)},
+                     {MWF_EMPL_AMOUNT1, entry::field(QStringLiteral("Welfare Fund Employer Share"), Kind::SignedAmount)},
+                     {MWF_AMOUNT2, entry::field(QStringLiteral("Welfare Fund Employee Share (second month)"), Kind::SignedAmount)},
+                     {MWF_EMPL_AMOUNT2, entry::field(QStringLiteral("Welfare Fund Employer Share (second month)"), Kind::SignedAmount)},
+                     {MBONUS_LIMIT, entry::field(QStringLiteral("Bonus Limit"), Kind::SignedAmount)}}))
         return false;
     LocationFields f = fields();
     const LocationSaveResult result = Save_Location(session().companyDb(), f);

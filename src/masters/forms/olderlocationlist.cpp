@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -110,6 +111,14 @@ bool LOC1F::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return MenuForm::eventFilter(watched, event);
+}
+
+void LOC1F::showEvent(QShowEvent* event)
+{
+    MenuForm::showEvent(event);
+    // The list is a maximised child window of the main window.
+    if (QMdiSubWindow* sub = mdiSubWindow(); sub && !sub->isMaximized())
+        sub->showMaximized();
 }
 
 QString LOC1F::Display_YN(int value)

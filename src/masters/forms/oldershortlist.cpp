@@ -146,7 +146,9 @@ ALLMSTF::ALLMSTF(QWidget* parent)
     // Enter moves on and an apostrophe becomes a back-quote; a typed "[" is dropped.
     auto* keys = new MasterKeys(this);
     keys->preview = [](QKeyEvent* event) { return event->text() == QLatin1String("["); };
-    resize(420, 420);
+    keys->backQuote = true;
+    // A fixed border.
+    setFixedSize(420, 420);
 }
 
 ALLMSTF::~ALLMSTF() = default;

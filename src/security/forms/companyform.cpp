@@ -98,7 +98,6 @@ COMPANYF::COMPANYF(QWidget* parent)
         auto* f = new QFormLayout(company1);
         MCOMPANY_NAME = addLine("MCOMPANY_NAME");
         MCOMPANY_CODE = addLine("MCOMPANY_CODE");
-        MCOMPANY_CODE->setMaxLength(10);
         MADD1 = addLine("MADD1");
         MADD2 = addLine("MADD2");
         MADD3 = addLine("MADD3");
@@ -157,8 +156,6 @@ COMPANYF::COMPANYF(QWidget* parent)
         MDB_USER = makeCombo(company2_3, "MDB_USER", true);
         MDB_PWD = addLine("MDB_PWD");
         MDB_PWD->setEchoMode(QLineEdit::Password);
-        MSERVER_NAME->setToolTip(QStringLiteral("\"Local\" keeps the company in a file on this computer; the name or address "
-                                                "of a PostgreSQL server shares it between computers."));
         MDB_PORT = addLine("MDB_PORT");
         MDB_PORT->setPlaceholderText(QStringLiteral("5432"));
         MDB_PORT->setMaxLength(5);
@@ -508,12 +505,6 @@ bool COMPANYF::checkBoxOnLeave(QWidget* box)
             refused = checkCompanyName(m_main, MCOMPANY_NAME->text(), MCOMPANY_CODE->text());
         else if (box == MFDATE || box == MTDATE)
             refused = checkDateBox(static_cast<QLineEdit*>(box)->text(), kEmptyDateMask);
-        // A From Date fills an empty To Date with the year's last day.
-        if (refused.isEmpty() && box == MFDATE && !parseDateBox(MTDATE->text()).isValid()) {
-            const QString end = yearEndForStart(MFDATE->text());
-            if (!end.isEmpty())
-                MTDATE->setText(end);
-        }
     } catch (const std::exception& e) {
         refused = failureText(e);
     }

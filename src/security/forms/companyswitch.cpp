@@ -76,6 +76,9 @@ COMPUSEF::COMPUSEF(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(MCOMPANY_NAME, &QListWidget::itemDoubleClicked, this, [this] { MPWD->setFocus(); });
+    // A fixed border, without minimise and maximise boxes.
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMinMaxButtonsHint);
+    setFixedSize(sizeHint());
     Form_Load_Event();
 }
 

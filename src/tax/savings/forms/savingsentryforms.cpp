@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -147,9 +148,12 @@ SAVINGF::SAVINGF(QWidget* parent)
         m_boxes.insert(int(f), b);
         return b;
     };
-    // Tab 0: income and the previous employer.
+    // Tab 0: the frames "Income" and "Income From Previous Employer".
     auto* first = new QWidget;
-    auto* grid = new QGridLayout(first);
+    auto* firstLayout = new QVBoxLayout(first);
+    auto* incomeFrame = new QGroupBox(QStringLiteral("Income"), first);
+    incomeFrame->setObjectName(QStringLiteral("FRAME_INCOME"));
+    auto* grid = new QGridLayout(incomeFrame);
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("Income From Other Sources")), row, 0);
     grid->addWidget(newBox(Field::OtherIncome, "MOTHER_INCOME"), row, 1);
@@ -173,18 +177,24 @@ SAVINGF::SAVINGF(QWidget* parent)
     }
     for (Field f : amounts)
         connect(m_boxes[int(f)], &QLineEdit::editingFinished, this, [this, f] { houseAmountLeft(f); });
-    grid->addWidget(new QLabel(QStringLiteral("Income From Previous Employer")), row++, 0, 1, 2);
+    firstLayout->addWidget(incomeFrame);
+    auto* previousFrame = new QGroupBox(QStringLiteral("Income From Previous Employer"), first);
+    previousFrame->setObjectName(QStringLiteral("FRAME_PREVIOUS"));
+    auto* previous = new QGridLayout(previousFrame);
+    row = 0;
     for (const BoxDef& b : kPreviousBoxes) {
-        grid->addWidget(new QLabel(QLatin1String(b.caption)), row, 0);
-        grid->addWidget(newBox(b.field, b.name), row++, 1);
+        previous->addWidget(new QLabel(QLatin1String(b.caption)), row, 0);
+        previous->addWidget(newBox(b.field, b.name), row++, 1);
     }
     m_prvEmp = new QCheckBox(QStringLiteral("Effects Form16"), this);
     m_prvEmp->setObjectName(QStringLiteral("CPRV_EMPYN"));
-    grid->addWidget(m_prvEmp, row++, 1);
+    previous->addWidget(m_prvEmp, row++, 1);
+    firstLayout->addWidget(previousFrame);
+    firstLayout->addStretch();
+    // "Tax paid by employer" stands on the form, outside the tabs.
     auto* taxLabel = new QLabel(QStringLiteral("Tax paid by employer"), this);
     taxLabel->setObjectName(QStringLiteral("LTAX_EMPLR"));
-    grid->addWidget(taxLabel, row, 0);
-    grid->addWidget(newBox(Field::TaxEmplr, "MTAX_EMPLR"), row++, 1);
+    QLineEdit* taxEmplr = newBox(Field::TaxEmplr, "MTAX_EMPLR");
     m_tabs->addTab(first, QStringLiteral("Income / Exemptions"));
     for (QLineEdit* b : {m_boxes[int(Field::ExIncome)], m_boxes[int(Field::ExExemption)]})
         connect(b, &QLineEdit::editingFinished, this, [this] {
@@ -258,11 +268,15 @@ SAVINGF::SAVINGF(QWidget* parent)
         m_tabs->addTab(view, QLatin1String(caption));
     }
 
-    auto* save = namedButton(this, "Command1", QStringLiteral("&Save"));
-    auto* cancel = namedButton(this, "Command3", QStringLiteral("&Cancel"));
+    // Neither button is the dialog's default: Enter in a box saves nothing.
+    auto* save = namedButton(this, "Command1", QStringLiteral("&Save"), false);
+    auto* cancel = namedButton(this, "Command3", QStringLiteral("&Cancel"), false);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabShown(index); });
     connect(save, &QPushButton::clicked, this, [this] { saveRecord(security::checkRight(QLatin1String(kSavingsItem), security::Right::Edit)); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(taxLabel);
+    buttons->addWidget(taxEmplr);
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(cancel);
@@ -318,6 +332,29 @@ bool SAVINGF::load(const payroll::PayrollContext& ctx, int empId, const QString&
     m_boxes[int(Field::TaxEmplr)]->setVisible(taxEmplr);
     m_tabs->setCurrentIndex(0);
     return true;
+}
+
+void SAVINGF::tabShown(int index)
+{
+    static const DeclarationPage pages[] = {DeclarationPage::Rent, DeclarationPage::Group80C, DeclarationPage::Chapter80D,
+                                            DeclarationPage::Section10, DeclarationPage::Form12BA};
+    if (index < 1 || index > 5)
+        return;
+    const DeclarationPage page = pages[index - 1];
+    CommittingTableView* view = grid(page);
+    if (!view || view->model()->rowCount() == 0)
+        return;
+    view->setFocus();
+    const GridEditLimits limits = editLimitsOf(page);
+    QModelIndex at = view->currentIndex();
+    if (page == DeclarationPage::Form12BA)
+        at = view->model()->index(0, 3);   // the first line's "Recovered"
+    else if (!at.isValid() || at.column() < limits.firstColumn || at.column() > limits.lastColumn)
+        at = view->model()->index(at.isValid() ? at.row() : 0, limits.firstColumn);
+    if (view->currentIndex() != at)
+        view->setCurrentIndex(at);
+    if (!view->editing())
+        view->edit(at);
 }
 
 void SAVINGF::showIgnored()

@@ -28,7 +28,9 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zorv {
@@ -152,10 +154,32 @@ INVESTH::INVESTH(const payroll::PayrollContext& ctx, QWidget* parent)
     });
     connect(MINVESTH, &QLineEdit::editingFinished, this, [this] {
         MINVESTH->setText(MINVESTH->text().trimmed());
-        if (!MINVESTH->text().isEmpty() && isDuplicateHead(m_ctx.db, m_ctx.fyId, MINVESTH->text(), MINVESTH_ID))
+        if (!MINVESTH->text().isEmpty() && isDuplicateHead(m_ctx.db, m_ctx.fyId, MINVESTH->text(), MINVESTH_ID)) {
             Messages::info(QStringLiteral("Duplicate Head..."));
+            // The name box keeps the focus.
+            QTimer::singleShot(0, MINVESTH, [this] { MINVESTH->setFocus(); });
+        }
     });
+    // Enter anywhere on the form moves to the next field.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus)
+            w->installEventFilter(this);
     Form_Load_Event();
+}
+
+bool INVESTH::eventFilter(QObject* watched, QEvent* event)
+{
+    // The linked heads are read afresh each time their list gets the focus.
+    if (event->type() == QEvent::FocusIn && watched == MEDPS_ID)
+        Add_In_Combo();
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void INVESTH::Form_Load_Event()
@@ -251,10 +275,11 @@ INVESTH1F::INVESTH1F()
     auto* del = namedButton(body(), "Command4", QStringLiteral("&Delete"));
     auto* find = namedButton(body(), "Command5", QStringLiteral("&Find"));
     auto* close = namedButton(body(), "Command3", QStringLiteral("&Close"));
-    Command10 = namedButton(body(), "Command10", QStringLiteral("<"));
-    Command10->setToolTip(QStringLiteral("Previous page"));
-    Command9 = namedButton(body(), "Command9", QStringLiteral(">"));
-    Command9->setToolTip(QStringLiteral("Next page"));
+    // The two picture buttons: previous and next page.
+    Command10 = namedButton(body(), "Command10", QString());
+    Command10->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    Command9 = namedButton(body(), "Command9", QString());
+    Command9->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     MPAGE_NO = new QLineEdit(body());
     MPAGE_NO->setObjectName(QStringLiteral("MPAGE_NO"));
     MPAGE_NO->setMaximumWidth(50);
@@ -303,9 +328,17 @@ void INVESTH1F::findHead()
 {
     Func_Help(QStringLiteral("INVESTH"), QStringLiteral("INVESTH"), QString(), SqlFragment{}, MFIND_TEXT,
               QStringLiteral("Find Investment Heads..."));
-    // Nothing chosen, now or before: the head of the page's first row is found.
-    const int row = MFIND_TEXT->text().isEmpty() ? (m_model.headAt(0) ? 0 : -1) : m_model.rowOfName(MFIND_TEXT->text());
+    m_lastName = MFIND_TEXT->text();
+    Find_Text_For_Name();
+}
+
+void INVESTH1F::Find_Text_For_Name()
+{
+    // Nothing chosen, saved or edited: the head of the page's first row.
+    if (m_lastName.isEmpty() && m_model.headAt(0))
+        m_lastName = m_model.headAt(0)->name;
     m_grid->setFocus();
+    const int row = m_model.rowOfName(m_lastName);
     if (row < 0)
         return;
     m_grid->setCurrentIndex(m_model.index(row, 0));
@@ -320,6 +353,7 @@ void INVESTH1F::Form_Load_Event()
     m_count->setText(m_model.countText());
     MPAGE_NO->setText(m_model.page() > 0 ? QString::number(m_model.page()) : QString());
     pageButtons();
+    Find_Text_For_Name();
 }
 
 void INVESTH1F::pageButtons()
@@ -338,6 +372,7 @@ void INVESTH1F::showPage(int page)
         return;
     MPAGE_NO->setText(QString::number(page));
     pageButtons();
+    Find_Text_For_Name();
 }
 
 void INVESTH1F::openEntry(int id)
@@ -350,12 +385,12 @@ void INVESTH1F::openEntry(int id)
     else
         entry.Clear_Item();
     entry.Command2->setEnabled(false);
+    const InvestHead* edited = id ? m_model.headAt(m_grid->currentIndex().row()) : nullptr;
+    m_lastName = edited ? edited->name : QString();
     services().runModal(entry);
     if (entry.saved()) {
+        m_lastName = entry.lastName();
         Form_Load_Event();
-        const int row = m_model.rowOfName(entry.lastName());
-        if (row >= 0)
-            m_grid->selectRow(row);
     } else {
         m_grid->setFocus();
     }
@@ -392,6 +427,7 @@ void INVESTH1F::deleteHead()
     m_count->setText(m_model.countText());
     MPAGE_NO->setText(m_model.page() > 0 ? QString::number(m_model.page()) : QString());
     pageButtons();
+    Find_Text_For_Name();
 }
 
 } // namespace zorv

@@ -31,6 +31,7 @@ class CommittingTableView : public QTableView {
 public:
     using QTableView::QTableView;
     void commitOpenEditor();
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
 };
 
 // The head entry dialog: adds a head ("A") or changes one ("M").
@@ -60,6 +61,9 @@ public:
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
     QPushButton* Command3 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     payroll::PayrollContext m_ctx;
@@ -95,6 +99,10 @@ protected:
 
 private:
     void openEntry(int id);
+    // The grid takes the focus and the row of the page holding the name last saved, edited or
+    // found becomes current (the page's first head when there is no such name).
+    void Find_Text_For_Name();
+    QString m_lastName;
     // The page buttons as the page number in the box allows.
     void pageButtons();
     void showPage(int page);
@@ -126,6 +134,8 @@ private:
     void houseAmountLeft(tax::savings::SavingsEntryModel::Field field);
     // Puts the focus back into a refused box; the box it leaves is not checked on the way.
     void keepFocusIn(QLineEdit* box);
+    // A tab shown: its grid takes the focus with the edit box over its current cell.
+    void tabShown(int index);
     bool m_keepingFocus = false;
     tax::savings::SavingsRules m_rules;
     tax::savings::SavingsEntryModel m_model;

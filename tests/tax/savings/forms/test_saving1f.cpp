@@ -1,3 +1,4 @@
+#include "tests/support/entermoves.h"
 #include "foundation/common/messages.h"
 #include "savingsfixture.h"
 #include "schema/seeds.h"
@@ -162,6 +163,55 @@ TEST_P(Saving1FTest, AnApostropheTypedOnTheHeadFormIsABackQuote)
               QStringLiteral("D`Souza"));
 }
 
+// Enter on the head form moves to the next field and saves nothing; a name another head of the
+// year has keeps the focus in the name box when it is left.
+TEST_P(Saving1FTest, EnterMovesOnAndADuplicateNameKeepsTheFocus)
+{
+    MessageRecorder messages;
+    publishUser(schema::adminUserName(), 1);
+    INVESTH form(context(2026));
+    form.MMODE = QStringLiteral("A");
+    form.MINVESTH->setText(QStringLiteral("NSC"));
+    form.MSECTION->setCurrentIndex(form.MSECTION->findText(QStringLiteral("80C")));
+    for (QWidget* box : std::initializer_list<QWidget*>{form.MINVESTH, form.MMAX_LIMIT, form.MSRNO, form.Command2})
+        test::expectEnterMovesOnAsTab(&form, box);
+    EXPECT_FALSE(form.saved());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM INVESTH WHERE INVESTH = 'NSC'")).toInt(), 0);
+    EXPECT_TRUE(form.isVisible());
+
+    form.MINVESTH->setText(QStringLiteral("ppf"));
+    form.MINVESTH->setFocus();
+    QCoreApplication::processEvents();
+    messages.clear();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.MINVESTH, &tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Duplicate Head...")});
+    EXPECT_EQ(QApplication::focusWidget(), form.MINVESTH);
+}
+
+// The linked salary heads are read again each time their list gets the focus: a head made while
+// the form is open is offered, and the head chosen stays chosen.
+TEST_P(Saving1FTest, TheLinkedHeadsAreReadWhenTheirListGetsTheFocus)
+{
+    MessageRecorder messages;
+    publishUser(schema::adminUserName(), 1);
+    db().exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE) VALUES ('LIC PREMIUM', 'D')"));
+    INVESTH form(context(2026));
+    form.MMODE = QStringLiteral("A");
+    form.MSECTION->setCurrentIndex(form.MSECTION->findText(QStringLiteral("80C")));
+    form.MEDPS_ID->setCurrentIndex(form.MEDPS_ID->findText(QStringLiteral("LIC PREMIUM")));
+    ASSERT_GE(form.MEDPS_ID->currentIndex(), 1);
+    db().exec(QStringLiteral("INSERT INTO EDPS (EDPS, SALARY_TYPE) VALUES ('GROUP INSURANCE', 'D')"));
+    EXPECT_LT(form.MEDPS_ID->findText(QStringLiteral("GROUP INSURANCE")), 0);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.MEDPS_ID->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_GE(form.MEDPS_ID->findText(QStringLiteral("GROUP INSURANCE")), 1);
+    EXPECT_EQ(form.MEDPS_ID->currentText(), QStringLiteral("LIC PREMIUM"));
+}
+
 TEST_P(Saving1FTest, HeadsListFindsAHeadByTheLookupAndOpensTheCurrentHeadOnDoubleClickOrEnter)
 {
     MessageRecorder messages;
@@ -238,6 +288,48 @@ TEST_P(Saving1FTest, HeadsListFindsAHeadByTheLookupAndOpensTheCurrentHeadOnDoubl
     EXPECT_EQ(modes, (QStringList{QStringLiteral("M"), QStringLiteral("M")}));
 }
 
+// The list opens on its first head with the focus in the grid; after a head is saved the grid has
+// the focus again with that head current; a change left unsaved gives the grid the focus alone.
+TEST_P(Saving1FTest, HeadsListRelocatesTheHeadSavedWithTheFocusInTheGrid)
+{
+    MessageRecorder messages;
+    investHead(kFy26, QStringLiteral("NSC"), QStringLiteral("80C"), 0, 2);
+    publishUser(schema::adminUserName(), 1);
+    INVESTH1F form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Form_Load_Event();
+    QCoreApplication::processEvents();
+    const auto currentName = [&] {
+        const tax::savings::InvestHead* h = form.model().headAt(form.grid()->currentIndex().row());
+        return h ? h->name : QString();
+    };
+    EXPECT_EQ(currentName(), form.model().headAt(0)->name);
+    EXPECT_EQ(form.focusWidget(), form.grid());
+
+    ui.onModal([](QWidget& w) {
+        auto* entry = qobject_cast<INVESTH*>(&w);
+        if (!entry)
+            return int(QDialog::Rejected);
+        entry->MINVESTH->setText(QStringLiteral("ELSS"));
+        entry->MSECTION->setCurrentIndex(entry->MSECTION->findText(QStringLiteral("80C")));
+        return entry->Save_Record(true) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    form.findChild<QPushButton*>(QStringLiteral("Command3"))->setFocus();
+    form.addHead();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(currentName(), QStringLiteral("ELSS")) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.focusWidget(), form.grid());
+
+    ui.onModal([](QWidget&) { return int(QDialog::Rejected); });
+    form.grid()->setCurrentIndex(form.model().index(form.model().rowOfName(QStringLiteral("NSC")), 1));
+    form.findChild<QPushButton*>(QStringLiteral("Command3"))->setFocus();
+    form.editHead();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(currentName(), QStringLiteral("NSC"));
+    EXPECT_EQ(form.focusWidget(), form.grid());
+}
+
 // The count reads "N Record(s)"; Delete refuses a used or reserved head before it asks, and asks
 // only about a head that may go.
 TEST_P(Saving1FTest, HeadsListCountsAndRefusesADeletionBeforeAsking)
@@ -300,6 +392,11 @@ TEST_P(Saving1FTest, HeadsListPagesWithItsButtons)
     EXPECT_EQ(form.MPAGE_NO->text(), QStringLiteral("1"));
     EXPECT_TRUE(form.Command9->isEnabled());
     EXPECT_FALSE(form.Command10->isEnabled());
+    // Picture buttons, with no words of their own.
+    for (QPushButton* b : {form.Command9, form.Command10}) {
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_TRUE(b->text().isEmpty() && b->toolTip().isEmpty()) << b->objectName().toStdString();
+    }
     form.Command9->click();
     EXPECT_EQ(form.MPAGE_NO->text(), QStringLiteral("2"));
     EXPECT_EQ(form.model().page(), 2);

@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace zorv;
@@ -50,6 +52,76 @@ TEST_P(SavingsFormTest, SaveKeepsTheCellBeingTyped)
     editor->setText(QStringLiteral("1,50,000"));   // typed, neither Enter nor a move
     ASSERT_TRUE(form.saveRecord(true)) << messages.last().toStdString();
     EXPECT_DOUBLE_EQ(ppfAmount(), 150000);
+}
+
+// The first tab holds the frames "Income" and "Income From Previous Employer"; "Tax paid by
+// employer" stands on the form outside the tabs.
+TEST_P(SavingsFormTest, TheFirstTabsBoxesStandInTheirFrames)
+{
+    MessageRecorder messages;
+    SAVINGF form;
+    ASSERT_TRUE(form.load(context(2026), emp, QString()));
+    const auto frameOf = [&form](const char* box) {
+        for (QWidget* w = form.findChild<QWidget*>(QLatin1String(box)); w; w = w->parentWidget())
+            if (auto* frame = qobject_cast<QGroupBox*>(w))
+                return frame->title();
+        return QString();
+    };
+    for (const char* box : {"MOTHER_INCOME", "MOTHER_INCOME_HEAD", "MHOUSE_INCOME", "MHOUSE_INCOME1", "MLANDLORD_NAME4", "MLANDLORD_PAN2"})
+        EXPECT_EQ(frameOf(box), QStringLiteral("Income")) << box;
+    for (const char* box : {"MEX_INCOME", "MEX_TAXABLE", "MEX_PTAX", "CPRV_EMPYN"})
+        EXPECT_EQ(frameOf(box), QStringLiteral("Income From Previous Employer")) << box;
+    auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    for (const char* box : {"MTAX_EMPLR", "LTAX_EMPLR"}) {
+        EXPECT_FALSE(tabs->isAncestorOf(form.findChild<QWidget*>(QLatin1String(box)))) << box;
+        EXPECT_TRUE(frameOf(box).isEmpty()) << box;
+    }
+}
+
+// Enter in a box of the first tab saves nothing. A tab shown puts the focus in its grid with the
+// edit box over its current cell; the Form 12BA tab over the first line's "Recovered".
+TEST_P(SavingsFormTest, EnterInABoxSavesNothingAndATabOpensItsGridsCell)
+{
+    MessageRecorder messages;
+    SAVINGF form;
+    ASSERT_TRUE(form.load(context(2026), emp, QStringLiteral("Savings / Exemption /  Other Income")));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    int pressed = 0;
+    for (const char* name : {"Command1", "Command3"})
+        QObject::connect(form.findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, [&pressed] { ++pressed; });
+    auto* other = form.findChild<QLineEdit*>(QStringLiteral("MOTHER_INCOME"));
+    other->setFocus();
+    QTest::keyClicks(other, QStringLiteral("500"));
+    QTest::keyClick(other, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pressed, 0);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT OTHER_INCOME FROM FORM16 WHERE EMP_ID = ?"), {emp}), 0);
+
+    const auto openEditors = [](CommittingTableView* g) {
+        int shown = 0;
+        for (QWidget* w : g->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+            shown += w->isVisible() ? 1 : 0;
+        return shown;
+    };
+    auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    const struct {
+        int tab;
+        DeclarationPage page;
+        int row, column;
+    } cases[] = {{5, DeclarationPage::Form12BA, 0, 3}, {2, DeclarationPage::Group80C, 0, 3}, {1, DeclarationPage::Rent, 0, 2}};
+    for (const auto& c : cases) {
+        tabs->setCurrentIndex(c.tab);
+        QCoreApplication::processEvents();
+        CommittingTableView* g = form.grid(c.page);
+        EXPECT_EQ(g->currentIndex().row(), c.row) << c.tab;
+        EXPECT_EQ(g->currentIndex().column(), c.column) << c.tab;
+        EXPECT_EQ(openEditors(g), 1) << c.tab;
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == g || g->isAncestorOf(focus)) << c.tab;
+    }
 }
 
 // The 80C page shows the total stored when the declarations were opened, beside its note on the
