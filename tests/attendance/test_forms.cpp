@@ -15,13 +15,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -97,8 +100,13 @@ protected:
     }
     // Desktop services that answer every file choice with the same file.
     struct Services : ScriptedUiServices {
-        QString chooseOpenFile(QWidget*, const QString&, const QString&) override { return file; }
+        QString chooseOpenFile(QWidget*, const QString&, const QString&) override
+        {
+            ++asked;
+            return file;
+        }
         QString file;
+        int asked = 0;   // file dialogs shown
     } services;
     qint64 addSalaryHead(const QString& name, bool ot = false)
     {
@@ -132,6 +140,10 @@ TEST_P(AttendanceFormsTest, PunchSheetWindowImportsAndRollsUp)
     IDAS form;
     form.Form_Load_Event();
     snapshot(form, "idas");
+    // A fixed border, and a frame without a caption around the status grid.
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    ASSERT_TRUE(form.findChild<QGroupBox*>(QStringLiteral("Frame1")));
+    EXPECT_EQ(form.findChild<QGroupBox*>(QStringLiteral("Frame1"))->title(), QString());
     ASSERT_EQ(form.FF->rowCount(), 30);
     EXPECT_EQ(form.FF->item(0, 2)->text(), QStringLiteral("PENDING"));
 
@@ -167,6 +179,16 @@ TEST_P(AttendanceFormsTest, PunchSheetWindowImportsAndRollsUp)
     // The roll-up tells what is missing: here the late-coming head.
     EXPECT_FALSE(form.Command2_Click());
     EXPECT_EQ(messages.last(), QStringLiteral("Can't Update becuase Late Deduction Id is 0..."));
+
+    // Without the leave head of loss of pay the import says so before any workbook is asked for.
+    db().execute(QStringLiteral("DELETE FROM LEAVEMST WHERE LEAVE_HEAD = 'LWP'"));
+    services.asked = 0;
+    messages.clear();
+    EXPECT_FALSE(form.Command7_Click());
+    EXPECT_EQ(services.asked, 0);
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Go in Leave Master Create New Leave with Name LWP"));
 }
 
 // The punch sheet's import ends a failure in a plain box holding its description alone: a
@@ -200,6 +222,41 @@ TEST_P(AttendanceFormsTest, PunchSheetImportFailuresShowTheirDescriptionInAPlain
         EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
         EXPECT_FALSE(messages.last().contains(QStringLiteral("Procedure"))) << messages.last().toStdString();
     }
+}
+
+// A day cell of the register is edited in a box that drops down the day-code list (and still takes
+// a typed code); a code picked from it is the cell's. The overtime grid's cells take hours in a
+// plain box.
+TEST_P(AttendanceFormsTest, RegisterDayCellsOfferTheDayCodeList)
+{
+    db().execute(QStringLiteral("UPDATE LEAVEMST SET LEAVE_CODE = LEAVE_HEAD"));
+    frmAttend form;
+    form.Form_Load_Event();
+    form.chooseMonth(6);
+    form.show();
+    ASSERT_EQ(form.vsAttend->rowCount(), 2);
+    ASSERT_FALSE(form.reg().dayCodes.isEmpty());
+    const int column = frmAttend::kFirstDayColumn + 2;
+    form.vsAttend->setCurrentCell(1, column);
+    form.vsAttend->editItem(form.vsAttend->item(1, column));
+    auto* box = form.vsAttend->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isEditable());
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered << box->itemText(i);
+    EXPECT_EQ(offered, form.reg().dayCodes);
+    const int sick = int(offered.indexOf(QStringLiteral("H/CL")));
+    ASSERT_GE(sick, 0);
+    box->setCurrentIndex(sick);
+    commitOpenEditor(form.vsAttend);
+    EXPECT_EQ(form.vsAttend->item(1, column)->text(), QStringLiteral("H/CL"));
+    EXPECT_EQ(form.reg().rows[1].codes[2], QStringLiteral("H/CL"));
+
+    form.showOvertime(true);
+    form.VSOVERTIME->editItem(form.VSOVERTIME->item(1, column));
+    EXPECT_EQ(form.VSOVERTIME->viewport()->findChild<QComboBox*>(), nullptr);
+    EXPECT_NE(form.VSOVERTIME->viewport()->findChild<QLineEdit*>(), nullptr);
 }
 
 TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
@@ -324,6 +381,38 @@ TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
         }
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
+}
+
+// Both imports of the register read the workbook into the grid under the hourglass, and leave the
+// normal pointer whether the question is answered Yes or No.
+TEST_P(AttendanceFormsTest, RegisterImportsFillTheGridUnderTheHourglass)
+{
+    frmAttend form;
+    form.Form_Load_Event();
+    form.chooseMonth(6);
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    ws.setText(5, 2, codeA);
+    ws.setText(5, 4, QStringLiteral("P"));
+    book.saveXls(chooseFile(dir.filePath(QStringLiteral("DAYS.XLS"))));
+    QList<bool> busy;
+    for (QTableWidget* grid : {form.vsAttend, form.VSOVERTIME})
+        QObject::connect(grid->model(), &QAbstractItemModel::rowsInserted, &form, [&busy] {
+            busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        });
+    for (const bool overtime : {false, true}) {
+        SCOPED_TRACE(overtime);
+        busy.clear();
+        messages.answer(false);
+        EXPECT_FALSE(overtime ? form.Import_OT_Hours_From_Excel() : form.Import_Attendance_From_Excel());
+        EXPECT_TRUE(busy.isEmpty());
+        EXPECT_FALSE(QApplication::overrideCursor());
+        messages.answer(true);
+        EXPECT_TRUE(overtime ? form.Import_OT_Hours_From_Excel() : form.Import_Attendance_From_Excel());
+        ASSERT_FALSE(busy.isEmpty());
+        EXPECT_FALSE(busy.contains(false));
+        EXPECT_FALSE(QApplication::overrideCursor());
+    }
 }
 
 // A workbook that cannot be read ends either import in a plain box: the description, a line
@@ -459,6 +548,87 @@ TEST_P(AttendanceFormsTest, QuantityGridEnterWritesAndMovesWithinTheHeads)
     ASSERT_TRUE(form.Save_Records());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT QTY FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, firstHead}).toDouble(), 3);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT QTY FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ?"), {b, firstHead}).toDouble(), 4);
+}
+
+// "Add Filter" shows the filter panel and becomes "Remove Filter"; the panel's "&Refresh" asks for
+// the column, the operator and the value in turn, the focus on the one missing, then rebuilds the
+// grid; "Remove Filter" hides the panel and rebuilds the grid, dropping quantities not saved.
+TEST_P(AttendanceFormsTest, QuantityPageFilterPanelAsksForItsThreeValues)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {a, transport});
+    TMSOTF form;
+    form.Form_Load_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    EXPECT_EQ(form.Command5->text(), QStringLiteral("Add Filter"));
+    EXPECT_TRUE(form.filterPanel->isHidden());
+    form.Command5->click();
+    EXPECT_FALSE(form.filterPanel->isHidden());
+    EXPECT_EQ(form.Command5->text(), QStringLiteral("Remove Filter"));
+    EXPECT_EQ(form.MFILTER_BY->count(), 0);   // nothing fills the lists
+    EXPECT_EQ(form.MOPERATOR->count(), 0);
+
+    const struct {
+        const char* told;
+        QWidget* focus;
+        std::function<void()> fill;
+    } steps[] = {
+        {"Please Select Filter Column...", form.MFILTER_BY, [&] { form.MFILTER_BY->addItem(QStringLiteral("LWP")); }},
+        {"Please Select Filter Operator", form.MOPERATOR, [&] { form.MOPERATOR->addItem(QStringLiteral(">=")); }},
+        {"Please Enter Filter By Value", form.MQTY, [&] { form.MQTY->setText(QStringLiteral("2")); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.told);
+        messages.clear();
+        EXPECT_FALSE(form.Refresh_Filter());
+        ASSERT_EQ(messages.entries().size(), 1u);
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Information);
+        EXPECT_EQ(messages.last(), QLatin1String(s.told));
+        EXPECT_EQ(form.focusWidget(), s.focus);
+        s.fill();
+    }
+    form.ATT_GRID->item(0, TMSOTF::kFirstHeadColumn)->setText(QStringLiteral("7"));
+    messages.clear();
+    EXPECT_TRUE(form.Refresh_Filter());
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(form.ATT_GRID->item(0, TMSOTF::kFirstHeadColumn)->text(), QString());
+    form.ATT_GRID->item(0, TMSOTF::kFirstHeadColumn)->setText(QStringLiteral("7"));
+    form.Command5->click();
+    EXPECT_TRUE(form.filterPanel->isHidden());
+    EXPECT_EQ(form.Command5->text(), QStringLiteral("Add Filter"));
+    EXPECT_EQ(form.ATT_GRID->item(0, TMSOTF::kFirstHeadColumn)->text(), QString());
+}
+
+// The quantity import reads the workbook into the grid under the hourglass, after the question,
+// and leaves the normal pointer.
+TEST_P(AttendanceFormsTest, QuantityImportFillsTheGridUnderTheHourglass)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {a, transport});
+    TMSOTF form;
+    form.Form_Load_Event();
+    ASSERT_EQ(form.grid().rows.size(), 1u);
+    lookupDialogs().oneColumn = [](const LookupRequest&, const LookupAsker&) {
+        return LookupResult{QStringLiteral("TRANSPORT"), QStringLiteral("TRANSPORT")};
+    };
+    const auto restore = qScopeGuard([] { lookupDialogs().oneColumn = {}; });
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    ws.setText(2, 1, codeA);
+    ws.setText(2, 3, QStringLiteral("yes"));
+    book.saveXls(chooseFile(dir.filePath(QStringLiteral("QTY.XLS"))));
+    QList<bool> busy;
+    QObject::connect(form.ATT_GRID->model(), &QAbstractItemModel::dataChanged, &form, [&busy] {
+        busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
+    messages.answer(true);
+    messages.clear();
+    ASSERT_TRUE(form.Import_Quantities()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.ATT_GRID->item(0, TMSOTF::kFirstHeadColumn)->text(), QStringLiteral("1"));
+    ASSERT_FALSE(busy.isEmpty());
+    EXPECT_FALSE(busy.contains(false));
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 // Without any rate the quantities page has one empty head column beside "Sno" and "Emp. Name";

@@ -14,6 +14,8 @@
 #include "security/forms/currentrights.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,9 +89,30 @@ TMSOTF::TMSOTF(QWidget* parent)
     p1->addWidget(ATT_GRID, 1);
     auto* p1b = new QHBoxLayout;
     Command8 = makeButton(page1, "Command8", QStringLiteral("&Import Data From Excel"));
+    Command5 = makeButton(page1, "Command5", QStringLiteral("Add Filter"));
     p1b->addWidget(Command8);
+    p1b->addWidget(Command5);
     p1b->addStretch(1);
     p1->addLayout(p1b);
+    // The filter panel: nothing fills its lists, and the grid it rebuilds is the whole month's.
+    filterPanel = new QFrame(page1);
+    filterPanel->setObjectName(QStringLiteral("filterPanel"));
+    auto* fp = new QHBoxLayout(filterPanel);
+    MFILTER_BY = new QComboBox(filterPanel);
+    MFILTER_BY->setObjectName(QStringLiteral("MFILTER_BY"));
+    MOPERATOR = new QComboBox(filterPanel);
+    MOPERATOR->setObjectName(QStringLiteral("MOPERATOR"));
+    MQTY = makeBox(filterPanel, "MQTY");
+    MQTY->setMaximumWidth(80);
+    Command6 = makeButton(filterPanel, "Command6", QStringLiteral("&Refresh"));
+    fp->addWidget(new QLabel(QStringLiteral("Filter By"), filterPanel));
+    fp->addWidget(MFILTER_BY);
+    fp->addWidget(MOPERATOR);
+    fp->addWidget(MQTY);
+    fp->addWidget(Command6);
+    fp->addStretch(1);
+    filterPanel->hide();
+    p1->addWidget(filterPanel);
     SSTab1->addTab(page1, QStringLiteral("Transport, Meal, Shift and OverTime"));
 
     // Rates of the employees.
@@ -168,6 +191,8 @@ TMSOTF::TMSOTF(QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, [this] { Close_Form(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Find_Employee(); });
     connect(Command8, &QPushButton::clicked, this, [this] { Import_Quantities(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Toggle_Filter(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Refresh_Filter(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Save_Rate(); });
     connect(Command7, &QPushButton::clicked, this, [this] { DeleteRecords(true); });
     connect(CMDIMPORTFROMEXCEL, &QPushButton::clicked, this, [this] { Import_Rates(); });
@@ -346,6 +371,38 @@ bool TMSOTF::Save_Records()
     }
 }
 
+void TMSOTF::Toggle_Filter()
+{
+    if (filterPanel->isHidden()) {
+        filterPanel->show();
+        Command5->setText(QStringLiteral("Remove Filter"));
+    } else {
+        filterPanel->hide();
+        Command5->setText(QStringLiteral("Add Filter"));
+        Refresh_ATT_grid();
+    }
+}
+
+bool TMSOTF::Refresh_Filter()
+{
+    const std::pair<QWidget*, const char*> asked[] = {
+        {MFILTER_BY, "Please Select Filter Column..."},
+        {MOPERATOR, "Please Select Filter Operator"},
+        {MQTY, "Please Enter Filter By Value"},
+    };
+    for (const auto& [box, text] : asked) {
+        const auto* list = qobject_cast<QComboBox*>(box);
+        const QString value = list ? list->currentText() : MQTY->text();
+        if (value.trimmed().isEmpty()) {
+            Messages::info(QString::fromLatin1(text));
+            box->setFocus();
+            return false;
+        }
+    }
+    Refresh_ATT_grid();
+    return true;
+}
+
 void TMSOTF::Close_Form()
 {
     closeForm(this);
@@ -409,20 +466,27 @@ bool TMSOTF::Import_Quantities()
         const QString file = pickWorkbook(QStringLiteral("Import Data From Excel"), true);
         if (file.isEmpty())
             return false;
-        const workbook::Sheet sheet = attendance::firstSheet(file);
-        const attendance::QuantityImportResult r = attendance::importQuantities(m_grid, db, head, sheet);
+        // The workbook is read, the grid filled and a marked copy shown under the hourglass.
+        attendance::QuantityImportResult r;
+        {
+            BusyPointer busy;
+            const workbook::Sheet sheet = attendance::firstSheet(file);
+            r = attendance::importQuantities(m_grid, db, head, sheet);
+            if (r.ok) {
+                showQuantities();
+                // Codes of no employee: the workbook is shown with its rows marked, without a word.
+                if (!r.invalidCodes.empty())
+                    workbook::showWorkbook(attendance::markInvalidCodes(sheet, r.invalidCodes, attendance::kQuantityMarkColumn,
+                                                                        session().userName(), QStringLiteral("QUANTITIES-")));
+            }
+        }
         if (!r.ok) {
             Messages::info(r.message);
             return false;
         }
-        showQuantities();
         // Quantities that are no number are named.
         if (!r.problems.empty())
             Messages::info(attendance::problemText(r.problems));
-        // Codes of no employee: the workbook is shown with its rows marked, without a word.
-        if (!r.invalidCodes.empty())
-            workbook::showWorkbook(attendance::markInvalidCodes(sheet, r.invalidCodes, attendance::kQuantityMarkColumn,
-                                                                session().userName(), QStringLiteral("QUANTITIES-")));
         return true;
     } catch (const std::exception& e) {
         // A workbook that cannot be read included.
