@@ -96,12 +96,18 @@ bool Compute_TDS_For_Employees(const QDate& month, const QList<int>& employeeIds
         panel.show(tax::taxRunCounter(pass, done, total));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    const tax::RunResult r = tax::runTaxComputation(pc, tax::TaxTables::load(), req);
-    if (r.status != tax::RunStatus::Done) {
-        Messages::info(r.message);
+    try {
+        const tax::RunResult r = tax::runTaxComputation(pc, tax::TaxTables::load(), req);
+        if (r.status != tax::RunStatus::Done) {
+            Messages::info(r.message);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        // The run's own failure is told as the reports form's run tells it; the caller goes on.
+        Messages::error(e, QStringLiteral("REPORTF"), QStringLiteral("Computation_Form16"));
         return false;
     }
-    return true;
 }
 
 } // namespace zorv

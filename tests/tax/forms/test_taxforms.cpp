@@ -558,6 +558,27 @@ TEST_P(TaxReportsFormTest, TheSharedRunIsBusyAndRunsAsForm16WhenAsked)
     }
 }
 
+// A failure of the shared run is told in the standard error box of the reports form's run, and the
+// caller goes on; the status bar gets its text back.
+TEST_P(TaxReportsFormTest, TheSharedRunsFailureIsToldInTheStandardErrorBox)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
+    db().exec(QStringLiteral("ALTER TABLE WKCOMPUTE RENAME TO WKCOMPUTE_GONE"));
+    QString panel = QStringLiteral("Ready");
+    statusPanel() = StatusPanel{[&] { return panel; }, [&](const QString& text) { panel = text; }};
+    const auto restore = qScopeGuard([] { statusPanel() = StatusPanel(); });
+    messages.clear();
+    bool computed = true;
+    EXPECT_NO_THROW(computed = Compute_TDS_For_Employees(QDate(2024, 6, 1), {emp}));
+    EXPECT_FALSE(computed);
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("REPORTF"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Computation_Form16"))) << messages.last().toStdString();
+    EXPECT_EQ(panel, QStringLiteral("Ready"));
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
 // The run's refusals are told in information boxes and nothing prints: a report month nobody
 // was paid in, then a year without any income-tax record (the month is looked at first). A
 // warning of an employee is a critical box, in the reports form's runs and in the shared one.
