@@ -600,6 +600,41 @@ TEST_P(AttendanceFormsTest, QuantityPageFilterPanelAsksForItsThreeValues)
     EXPECT_EQ(form.ATT_GRID->item(0, TMSOTF::kFirstHeadColumn)->text(), QString());
 }
 
+// The find box takes a typed code: with the lookup cancelled, "&Find" takes the box's text as the
+// code, names the employee in the box and makes his row current; a code of nobody is told.
+TEST_P(AttendanceFormsTest, QuantityPageFindTakesATypedCode)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    for (qint64 e : {a, b})
+        db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {e, transport});
+    TMSOTF form;
+    form.Form_Load_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_EQ(form.grid().rows.size(), 2u);
+    const QString codeB = db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {b}).toString();
+    const int rowB = form.grid().rowOfCaption(QStringLiteral("Bimal Sen (") + codeB + QLatin1Char(')'));
+    ASSERT_GE(rowB, 0);
+    const auto type = [&form](const QString& text) {
+        form.MFIND_TEXT->clear();
+        form.MFIND_TEXT->setFocus();
+        for (const QChar ch : text) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(form.MFIND_TEXT, &key);
+        }
+    };
+    type(codeB);
+    EXPECT_EQ(form.MFIND_TEXT->text(), codeB);
+    messages.clear();
+    form.Find_Employee();   // no lookup dialog answers: cancelled
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.MFIND_TEXT->text(), QStringLiteral("Bimal Sen (") + codeB + QLatin1Char(')'));
+    EXPECT_EQ(form.ATT_GRID->currentRow(), rowB);
+    type(QStringLiteral("NOBODY"));
+    form.Find_Employee();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record not found...")});
+}
+
 // The quantity import reads the workbook into the grid under the hourglass, after the question,
 // and leaves the normal pointer.
 TEST_P(AttendanceFormsTest, QuantityImportFillsTheGridUnderTheHourglass)
@@ -631,7 +666,7 @@ TEST_P(AttendanceFormsTest, QuantityImportFillsTheGridUnderTheHourglass)
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
-// Without any rate the quantities page has one empty head column beside "Sno" and "Emp. Name";
+// Without any rate the quantities page has one empty head column after "Sno", "Emp. Name" and the narrow empty column;
 // after Auto Update Rate it has the overtime head's column at once, in the same place.
 TEST_P(AttendanceFormsTest, AutoUpdateRateShowsTheOvertimeColumnOnTheQuantitiesPage)
 {
@@ -657,6 +692,12 @@ TEST_P(AttendanceFormsTest, AutoUpdateRateShowsTheOvertimeColumnOnTheQuantitiesP
     ASSERT_GT(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE WHERE EDPS_ID = ?"), {overtime}), 0) << messages.last().toStdString();
     form.SSTab1->setCurrentIndex(0);
     EXPECT_EQ(headings(), QStringList{QStringLiteral("OVERTIME")}) << headings().join(", ").toStdString();
+    // Between the name and the first head stands a narrow empty column that takes no quantity.
+    EXPECT_EQ(form.ATT_GRID->horizontalHeaderItem(2)->text(), QString());
+    EXPECT_FALSE(form.ATT_GRID->isColumnHidden(2));
+    EXPECT_EQ(form.ATT_GRID->horizontalHeaderItem(3)->text(), QStringLiteral("OVERTIME"));
+    ASSERT_TRUE(form.ATT_GRID->item(0, 2));
+    EXPECT_FALSE(form.ATT_GRID->item(0, 2)->flags() & Qt::ItemIsEditable);
     EXPECT_EQ(form.grid().rows.size(), size_t(count(QStringLiteral("SELECT COUNT(*) FROM EMP"))));
 }
 

@@ -169,7 +169,6 @@ TMSOTF::TMSOTF(QWidget* parent)
 
     auto* bottom = new QHBoxLayout;
     MFIND_TEXT = makeBox(body(), "MFIND_TEXT");
-    MFIND_TEXT->setReadOnly(true);
     MFIND_TEXT->setMaximumWidth(320);
     Command4 = makeButton(body(), "Command4", QStringLiteral("&Find"));
     Command1 = makeButton(body(), "Command1", QStringLiteral("&Save"));
@@ -262,6 +261,8 @@ void TMSOTF::showQuantities()
     ATT_GRID->clear();
     ATT_GRID->setColumnCount(kFirstHeadColumn + headColumns + 1);
     QStringList headers{QStringLiteral("Sno"), QStringLiteral("Emp. Name")};
+    while (headers.size() < kFirstHeadColumn)
+        headers << QString();   // the narrow empty column before the heads
     for (const attendance::RatedHead& h : m_grid.heads)
         headers << h.name;
     while (headers.size() < kFirstHeadColumn + headColumns + 1)
@@ -269,6 +270,7 @@ void TMSOTF::showQuantities()
     ATT_GRID->setHorizontalHeaderLabels(headers);
     ATT_GRID->setColumnWidth(0, 40);
     ATT_GRID->setColumnWidth(1, 240);
+    ATT_GRID->setColumnWidth(2, 1);
     for (int c = 0; c < headColumns; ++c)
         ATT_GRID->setColumnWidth(kFirstHeadColumn + c, std::clamp(520 / headColumns, 70, 130));
     // Only the last column (the EMP_ID) is hidden: the column a grid without heads hid is a
@@ -413,11 +415,9 @@ void TMSOTF::Find_Employee()
     try {
         db::Params p;
         const QString loc = leave::locationClause(session().payroll, p);
-        MFIND_TEXT->setReadOnly(false);
         Func_Help_Double_Column(QStringLiteral("EMP_CODE"), QStringLiteral("EMP_NAME"), QStringLiteral("EMP"), QString(),
                                 {QStringLiteral(" AND EMP_ID IN (SELECT DISTINCT EMP_ID FROM EMPRATE WHERE EMP_ID > 0)") + loc, p}, MFIND_TEXT,
                                 QStringLiteral("Find Employee..."));
-        MFIND_TEXT->setReadOnly(true);
         // A cancelled lookup leaves the earlier text, which is then taken as the code.
         const QString code = MFIND_TEXT->text().trimmed();
         const QVariant name = session().payroll.db.scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_CODE = ?"), {code});
@@ -444,12 +444,10 @@ bool TMSOTF::Import_Quantities()
         if (!mayWriteNow())
             return false;
         commitOpenEditor(ATT_GRID);
-        MFIND_TEXT->setReadOnly(false);
         MFIND_TEXT->clear();
         Func_Help(QStringLiteral("EDPS"), QStringLiteral("EDPS"), QString(),
                   {QStringLiteral(" AND ID IN (SELECT DISTINCT EDPS_ID FROM VEMPRATE WHERE EDPS_ID > 0)"), {}}, MFIND_TEXT,
                   QStringLiteral("Select Head..."));
-        MFIND_TEXT->setReadOnly(true);
         const QString headName = MFIND_TEXT->text().trimmed();
         if (headName.isEmpty())
             return false;

@@ -39,7 +39,7 @@ public:
     void MAREAR_EDPS_Validate();
 
     const attendance::QuantityGrid& grid() const { return m_grid; }
-    static constexpr int kFirstHeadColumn = 2;
+    static constexpr int kFirstHeadColumn = 3;   // after "Sno", "Emp. Name" and an empty narrow column
 
     QTabWidget* SSTab1 = nullptr;
     QLineEdit* MFIND_TEXT = nullptr;
