@@ -533,6 +533,13 @@ TEST_P(AttendanceFormsTest, QuantityGridEnterWritesAndMovesWithinTheHeads)
     typeIntoCell(g, 1, first, QStringLiteral("4"));
     press(g->indexWidget(g->currentIndex()), Qt::Key_Return);   // the last employee: back up
     EXPECT_EQ(at(), std::pair(0, first));
+    // A click on the number or the name (or the narrow empty column) lands on the first head.
+    for (const int column : {0, 1, 2}) {
+        g->setCurrentCell(1, column);
+        Q_EMIT g->cellClicked(1, column);
+        EXPECT_EQ(at(), std::pair(1, first)) << "column " << column;
+    }
+    g->setCurrentCell(0, first);
     const struct {
         int key;
         std::pair<int, int> then;

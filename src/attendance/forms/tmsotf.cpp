@@ -211,6 +211,13 @@ TMSOTF::TMSOTF(QWidget* parent)
         MEDPS_ID->setText(DataGrid1->item(row, 1)->text());
         MEDPS_ID_Validate();
     });
+    // A click outside the head columns is pulled back to the nearer head column.
+    connect(ATT_GRID, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        const int last = kFirstHeadColumn + std::max(int(m_grid.heads.size()), 1) - 1;
+        const int kept = std::clamp(column, int(kFirstHeadColumn), last);
+        if (kept != column)
+            ATT_GRID->setCurrentCell(row, kept);
+    });
     connect(ATT_GRID, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_building)
             return;
