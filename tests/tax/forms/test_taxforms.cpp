@@ -496,8 +496,9 @@ TEST_P(TaxReportsFormTest, AUserWithoutTheRightCannotRunIt)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ? AND TOT_TDS > 0"), {emp}).toDouble(), 0);
 }
 
-// The run counts its two passes in the main window's status bar, "P1:" then "P2:", and puts the
-// panel's text back when it ends, the reports form's run and the shared one for other screens alike.
+// The run counts its two passes in the main window's status bar, "P1:" then "P2:" employee by
+// employee, and puts the panel's text back when it ends, the reports form's run and the shared one
+// for other screens alike.
 TEST_P(TaxReportsFormTest, TheRunCountsItsPassesInTheStatusBarAndPutsItsTextBack)
 {
     const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
@@ -511,7 +512,7 @@ TEST_P(TaxReportsFormTest, TheRunCountsItsPassesInTheStatusBarAndPutsItsTextBack
     const auto restore = qScopeGuard([] { statusPanel() = StatusPanel(); });
     print("Computationm", {emp, other});
     ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  2/2"), QStringLiteral("P2:  2/2"), QStringLiteral("Ready")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  2/2"), QStringLiteral("P2:  1/2"), QStringLiteral("P2:  2/2"), QStringLiteral("Ready")}));
     EXPECT_EQ(panel, QStringLiteral("Ready"));
 
     shown.clear();
