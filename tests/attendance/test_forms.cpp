@@ -640,6 +640,12 @@ TEST_P(AttendanceFormsTest, QuantityPageFindTakesATypedCode)
     type(QStringLiteral("NOBODY"));
     form.Find_Employee();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record not found...")});
+    // The other pages hide "&Find" and keep the find box.
+    for (const int page : {1, 2, 0}) {
+        form.SSTab1->setCurrentIndex(page);
+        EXPECT_EQ(form.Command4->isVisible(), page == 0) << page;
+        EXPECT_TRUE(form.MFIND_TEXT->isVisible()) << page;
+    }
 }
 
 // The quantity import reads the workbook into the grid under the hourglass, after the question,

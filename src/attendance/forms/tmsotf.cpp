@@ -343,8 +343,9 @@ void TMSOTF::refreshAREAR_grid()
 
 void TMSOTF::tabChanged(int index)
 {
+    // Only "&Find" belongs to the first page; the find box stays on the form (the quantity
+    // import's head goes into it too).
     Command4->setVisible(index == 0);
-    MFIND_TEXT->setVisible(index == 0);
     if (index == 0)
         Refresh_ATT_grid();
     else if (index == 1)
