@@ -204,30 +204,33 @@ RunResult Run::exec()
                 std::vector<EmployeeRows> batch;
                 batch.reserve(inputs.size());
                 std::exception_ptr failed;   // an employee's computation that failed: the batch ends before him
-                for (const EmployeeTaxInputs& in : inputs) {
+                for (size_t k = 0; k < inputs.size(); ++k) {
+                    const EmployeeTaxInputs& in = inputs[k];
+                    bool computed = false;
                     try {
                         EmployeeRows out;
                         const qsizetype told = result.warnings.size();
-                        const bool computed = computeEmployee(year, in, out, result.warnings);
+                        computed = computeEmployee(year, in, out, result.warnings);
                         if (req.warn)
                             for (qsizetype w = told; w < result.warnings.size(); ++w)
                                 req.warn(result.warnings.at(w));
-                        if (!computed)
-                            continue;
-                        batch.push_back(std::move(out));
+                        if (computed)
+                            batch.push_back(std::move(out));
                     } catch (...) {
                         failed = std::current_exception();
                         break;
                     }
-                    if (const auto months = uncountedMonths(year, in))
-                        uncounted.emplace_back(in.employee, *months);
+                    if (computed)
+                        if (const auto months = uncountedMonths(year, in))
+                            uncounted.emplace_back(in.employee, *months);
+                    // The second pass is counted employee by employee.
+                    if (req.progress)
+                        req.progress(2, int(i + k + 1), int(total));
                 }
                 writeBatch(work, batch);
                 if (failed)
                     std::rethrow_exception(failed);
                 i = end;
-                if (req.progress)
-                    req.progress(2, int(i), int(total));
             }
         } catch (...) {
             group.commit();

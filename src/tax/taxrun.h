@@ -25,9 +25,9 @@ struct RunRequest {
     QString workstation;           // the computer's name; a workstation keeps its last run's work rows
     bool mayWrite = false;         // the user holds the right to run it
     std::function<QString(double)> amountInWords;   // RWTDS_DED
-    // Called after each batch of employees: with pass 1 once their salary lines are read, with
-    // pass 2 once they are computed and written; `done` counts the run's employees up to the end
-    // of the batch, of `total`.
+    // Called with pass 1 after each batch of employees once their salary lines are read (`done`
+    // counts the run's employees up to the end of the batch), and with pass 2 after each employee
+    // is computed (`done` counts the run's employees up to him); of `total`.
     std::function<void(int pass, int done, int total)> progress;
     // Told each warning as it arises, an employee's while the run is at him (also kept in the
     // result's warnings).

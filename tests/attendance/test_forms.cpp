@@ -15,13 +15,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -97,8 +100,13 @@ protected:
     }
     // Desktop services that answer every file choice with the same file.
     struct Services : ScriptedUiServices {
-        QString chooseOpenFile(QWidget*, const QString&, const QString&) override { return file; }
+        QString chooseOpenFile(QWidget*, const QString&, const QString&) override
+        {
+            ++asked;
+            return file;
+        }
         QString file;
+        int asked = 0;   // file dialogs shown
     } services;
     qint64 addSalaryHead(const QString& name, bool ot = false)
     {
@@ -132,6 +140,10 @@ TEST_P(AttendanceFormsTest, PunchSheetWindowImportsAndRollsUp)
     IDAS form;
     form.Form_Load_Event();
     snapshot(form, "idas");
+    // A fixed border, and a frame without a caption around the status grid.
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    ASSERT_TRUE(form.findChild<QGroupBox*>(QStringLiteral("Frame1")));
+    EXPECT_EQ(form.findChild<QGroupBox*>(QStringLiteral("Frame1"))->title(), QString());
     ASSERT_EQ(form.FF->rowCount(), 30);
     EXPECT_EQ(form.FF->item(0, 2)->text(), QStringLiteral("PENDING"));
 
@@ -167,6 +179,16 @@ TEST_P(AttendanceFormsTest, PunchSheetWindowImportsAndRollsUp)
     // The roll-up tells what is missing: here the late-coming head.
     EXPECT_FALSE(form.Command2_Click());
     EXPECT_EQ(messages.last(), QStringLiteral("Can't Update becuase Late Deduction Id is 0..."));
+
+    // Without the leave head of loss of pay the import says so before any workbook is asked for.
+    db().execute(QStringLiteral("DELETE FROM LEAVEMST WHERE LEAVE_HEAD = 'LWP'"));
+    services.asked = 0;
+    messages.clear();
+    EXPECT_FALSE(form.Command7_Click());
+    EXPECT_EQ(services.asked, 0);
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("Please Go in Leave Master Create New Leave with Name LWP"));
 }
 
 // The punch sheet's import ends a failure in a plain box holding its description alone: a
@@ -200,6 +222,41 @@ TEST_P(AttendanceFormsTest, PunchSheetImportFailuresShowTheirDescriptionInAPlain
         EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
         EXPECT_FALSE(messages.last().contains(QStringLiteral("Procedure"))) << messages.last().toStdString();
     }
+}
+
+// A day cell of the register is edited in a box that drops down the day-code list (and still takes
+// a typed code); a code picked from it is the cell's. The overtime grid's cells take hours in a
+// plain box.
+TEST_P(AttendanceFormsTest, RegisterDayCellsOfferTheDayCodeList)
+{
+    db().execute(QStringLiteral("UPDATE LEAVEMST SET LEAVE_CODE = LEAVE_HEAD"));
+    frmAttend form;
+    form.Form_Load_Event();
+    form.chooseMonth(6);
+    form.show();
+    ASSERT_EQ(form.vsAttend->rowCount(), 2);
+    ASSERT_FALSE(form.reg().dayCodes.isEmpty());
+    const int column = frmAttend::kFirstDayColumn + 2;
+    form.vsAttend->setCurrentCell(1, column);
+    form.vsAttend->editItem(form.vsAttend->item(1, column));
+    auto* box = form.vsAttend->viewport()->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isEditable());
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered << box->itemText(i);
+    EXPECT_EQ(offered, form.reg().dayCodes);
+    const int sick = int(offered.indexOf(QStringLiteral("H/CL")));
+    ASSERT_GE(sick, 0);
+    box->setCurrentIndex(sick);
+    commitOpenEditor(form.vsAttend);
+    EXPECT_EQ(form.vsAttend->item(1, column)->text(), QStringLiteral("H/CL"));
+    EXPECT_EQ(form.reg().rows[1].codes[2], QStringLiteral("H/CL"));
+
+    form.showOvertime(true);
+    form.VSOVERTIME->editItem(form.VSOVERTIME->item(1, column));
+    EXPECT_EQ(form.VSOVERTIME->viewport()->findChild<QComboBox*>(), nullptr);
+    EXPECT_NE(form.VSOVERTIME->viewport()->findChild<QLineEdit*>(), nullptr);
 }
 
 TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
@@ -326,6 +383,38 @@ TEST_P(AttendanceFormsTest, RegisterActionsWithoutAMonthEndInTheErrorBox)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTOT")), 0);
 }
 
+// Both imports of the register read the workbook into the grid under the hourglass, and leave the
+// normal pointer whether the question is answered Yes or No.
+TEST_P(AttendanceFormsTest, RegisterImportsFillTheGridUnderTheHourglass)
+{
+    frmAttend form;
+    form.Form_Load_Event();
+    form.chooseMonth(6);
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    ws.setText(5, 2, codeA);
+    ws.setText(5, 4, QStringLiteral("P"));
+    book.saveXls(chooseFile(dir.filePath(QStringLiteral("DAYS.XLS"))));
+    QList<bool> busy;
+    for (QTableWidget* grid : {form.vsAttend, form.VSOVERTIME})
+        QObject::connect(grid->model(), &QAbstractItemModel::rowsInserted, &form, [&busy] {
+            busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        });
+    for (const bool overtime : {false, true}) {
+        SCOPED_TRACE(overtime);
+        busy.clear();
+        messages.answer(false);
+        EXPECT_FALSE(overtime ? form.Import_OT_Hours_From_Excel() : form.Import_Attendance_From_Excel());
+        EXPECT_TRUE(busy.isEmpty());
+        EXPECT_FALSE(QApplication::overrideCursor());
+        messages.answer(true);
+        EXPECT_TRUE(overtime ? form.Import_OT_Hours_From_Excel() : form.Import_Attendance_From_Excel());
+        ASSERT_FALSE(busy.isEmpty());
+        EXPECT_FALSE(busy.contains(false));
+        EXPECT_FALSE(QApplication::overrideCursor());
+    }
+}
+
 // A workbook that cannot be read ends either import in a plain box: the description, a line
 // break and the number; the grid stays as it was.
 TEST_P(AttendanceFormsTest, RegisterImportOfAnUnreadableWorkbookEndsInAPlainBox)
@@ -444,6 +533,13 @@ TEST_P(AttendanceFormsTest, QuantityGridEnterWritesAndMovesWithinTheHeads)
     typeIntoCell(g, 1, first, QStringLiteral("4"));
     press(g->indexWidget(g->currentIndex()), Qt::Key_Return);   // the last employee: back up
     EXPECT_EQ(at(), std::pair(0, first));
+    // A click on the number or the name (or the narrow empty column) lands on the first head.
+    for (const int column : {0, 1, 2}) {
+        g->setCurrentCell(1, column);
+        Q_EMIT g->cellClicked(1, column);
+        EXPECT_EQ(at(), std::pair(1, first)) << "column " << column;
+    }
+    g->setCurrentCell(0, first);
     const struct {
         int key;
         std::pair<int, int> then;
@@ -461,7 +557,129 @@ TEST_P(AttendanceFormsTest, QuantityGridEnterWritesAndMovesWithinTheHeads)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT QTY FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ?"), {b, firstHead}).toDouble(), 4);
 }
 
-// Without any rate the quantities page has one empty head column beside "Sno" and "Emp. Name";
+// "Add Filter" shows the filter panel and becomes "Remove Filter"; the panel's "&Refresh" asks for
+// the column, the operator and the value in turn, the focus on the one missing, then rebuilds the
+// grid; "Remove Filter" hides the panel and rebuilds the grid, dropping quantities not saved.
+TEST_P(AttendanceFormsTest, QuantityPageFilterPanelAsksForItsThreeValues)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {a, transport});
+    TMSOTF form;
+    form.Form_Load_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    EXPECT_EQ(form.Command5->text(), QStringLiteral("Add Filter"));
+    EXPECT_TRUE(form.filterPanel->isHidden());
+    form.Command5->click();
+    EXPECT_FALSE(form.filterPanel->isHidden());
+    EXPECT_EQ(form.Command5->text(), QStringLiteral("Remove Filter"));
+    EXPECT_EQ(form.MFILTER_BY->count(), 0);   // nothing fills the lists
+    EXPECT_EQ(form.MOPERATOR->count(), 0);
+
+    const struct {
+        const char* told;
+        QWidget* focus;
+        std::function<void()> fill;
+    } steps[] = {
+        {"Please Select Filter Column...", form.MFILTER_BY, [&] { form.MFILTER_BY->addItem(QStringLiteral("LWP")); }},
+        {"Please Select Filter Operator", form.MOPERATOR, [&] { form.MOPERATOR->addItem(QStringLiteral(">=")); }},
+        {"Please Enter Filter By Value", form.MQTY, [&] { form.MQTY->setText(QStringLiteral("2")); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.told);
+        messages.clear();
+        EXPECT_FALSE(form.Refresh_Filter());
+        ASSERT_EQ(messages.entries().size(), 1u);
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Information);
+        EXPECT_EQ(messages.last(), QLatin1String(s.told));
+        EXPECT_EQ(form.focusWidget(), s.focus);
+        s.fill();
+    }
+    form.ATT_GRID->item(0, TMSOTF::kFirstHeadColumn)->setText(QStringLiteral("7"));
+    messages.clear();
+    EXPECT_TRUE(form.Refresh_Filter());
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(form.ATT_GRID->item(0, TMSOTF::kFirstHeadColumn)->text(), QString());
+    form.ATT_GRID->item(0, TMSOTF::kFirstHeadColumn)->setText(QStringLiteral("7"));
+    form.Command5->click();
+    EXPECT_TRUE(form.filterPanel->isHidden());
+    EXPECT_EQ(form.Command5->text(), QStringLiteral("Add Filter"));
+    EXPECT_EQ(form.ATT_GRID->item(0, TMSOTF::kFirstHeadColumn)->text(), QString());
+}
+
+// The find box takes a typed code: with the lookup cancelled, "&Find" takes the box's text as the
+// code, names the employee in the box and makes his row current; a code of nobody is told.
+TEST_P(AttendanceFormsTest, QuantityPageFindTakesATypedCode)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    for (qint64 e : {a, b})
+        db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {e, transport});
+    TMSOTF form;
+    form.Form_Load_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_EQ(form.grid().rows.size(), 2u);
+    const QString codeB = db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {b}).toString();
+    const int rowB = form.grid().rowOfCaption(QStringLiteral("Bimal Sen (") + codeB + QLatin1Char(')'));
+    ASSERT_GE(rowB, 0);
+    const auto type = [&form](const QString& text) {
+        form.MFIND_TEXT->clear();
+        form.MFIND_TEXT->setFocus();
+        for (const QChar ch : text) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(form.MFIND_TEXT, &key);
+        }
+    };
+    type(codeB);
+    EXPECT_EQ(form.MFIND_TEXT->text(), codeB);
+    messages.clear();
+    form.Find_Employee();   // no lookup dialog answers: cancelled
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.MFIND_TEXT->text(), QStringLiteral("Bimal Sen (") + codeB + QLatin1Char(')'));
+    EXPECT_EQ(form.ATT_GRID->currentRow(), rowB);
+    type(QStringLiteral("NOBODY"));
+    form.Find_Employee();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record not found...")});
+    // The other pages hide "&Find" and keep the find box.
+    for (const int page : {1, 2, 0}) {
+        form.SSTab1->setCurrentIndex(page);
+        EXPECT_EQ(form.Command4->isVisible(), page == 0) << page;
+        EXPECT_TRUE(form.MFIND_TEXT->isVisible()) << page;
+    }
+}
+
+// The quantity import reads the workbook into the grid under the hourglass, after the question,
+// and leaves the normal pointer.
+TEST_P(AttendanceFormsTest, QuantityImportFillsTheGridUnderTheHourglass)
+{
+    const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
+    db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {a, transport});
+    TMSOTF form;
+    form.Form_Load_Event();
+    ASSERT_EQ(form.grid().rows.size(), 1u);
+    lookupDialogs().oneColumn = [](const LookupRequest&, const LookupAsker&) {
+        return LookupResult{QStringLiteral("TRANSPORT"), QStringLiteral("TRANSPORT")};
+    };
+    const auto restore = qScopeGuard([] { lookupDialogs().oneColumn = {}; });
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    ws.setText(2, 1, codeA);
+    ws.setText(2, 3, QStringLiteral("yes"));
+    book.saveXls(chooseFile(dir.filePath(QStringLiteral("QTY.XLS"))));
+    QList<bool> busy;
+    QObject::connect(form.ATT_GRID->model(), &QAbstractItemModel::dataChanged, &form, [&busy] {
+        busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
+    messages.answer(true);
+    messages.clear();
+    ASSERT_TRUE(form.Import_Quantities()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form.ATT_GRID->item(0, TMSOTF::kFirstHeadColumn)->text(), QStringLiteral("1"));
+    ASSERT_FALSE(busy.isEmpty());
+    EXPECT_FALSE(busy.contains(false));
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+// Without any rate the quantities page has one empty head column after "Sno", "Emp. Name" and the narrow empty column;
 // after Auto Update Rate it has the overtime head's column at once, in the same place.
 TEST_P(AttendanceFormsTest, AutoUpdateRateShowsTheOvertimeColumnOnTheQuantitiesPage)
 {
@@ -487,6 +705,12 @@ TEST_P(AttendanceFormsTest, AutoUpdateRateShowsTheOvertimeColumnOnTheQuantitiesP
     ASSERT_GT(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE WHERE EDPS_ID = ?"), {overtime}), 0) << messages.last().toStdString();
     form.SSTab1->setCurrentIndex(0);
     EXPECT_EQ(headings(), QStringList{QStringLiteral("OVERTIME")}) << headings().join(", ").toStdString();
+    // Between the name and the first head stands a narrow empty column that takes no quantity.
+    EXPECT_EQ(form.ATT_GRID->horizontalHeaderItem(2)->text(), QString());
+    EXPECT_FALSE(form.ATT_GRID->isColumnHidden(2));
+    EXPECT_EQ(form.ATT_GRID->horizontalHeaderItem(3)->text(), QStringLiteral("OVERTIME"));
+    ASSERT_TRUE(form.ATT_GRID->item(0, 2));
+    EXPECT_FALSE(form.ATT_GRID->item(0, 2)->flags() & Qt::ItemIsEditable);
     EXPECT_EQ(form.grid().rows.size(), size_t(count(QStringLiteral("SELECT COUNT(*) FROM EMP"))));
 }
 

@@ -778,7 +778,8 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     req.mayWrite = true;
     req.batchSize = 2;
     req.commitSize = 3;
-    // Each batch is counted twice: once its salary lines are read (P1), once it is written (P2).
+    // A batch is counted once its salary lines are read (P1), its employees one by one as each
+    // is computed (P2), the one not computed included.
     QStringList counted;
     req.progress = [&counted](int pass, int done, int total) { counted << tax::taxRunCounter(pass, done, total); };
     const tax::RunResult small = tax::runTaxComputation(ctx, tables, req);
@@ -786,8 +787,9 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     EXPECT_EQ(small.computed, 4);
     // Five of the six are the run's (the one elsewhere is not the user's); batches end at the
     // second, the third (a commit group of three) and the fifth.
-    EXPECT_EQ(counted, (QStringList{QStringLiteral("P1:  2/5"), QStringLiteral("P2:  2/5"), QStringLiteral("P1:  3/5"),
-                                    QStringLiteral("P2:  3/5"), QStringLiteral("P1:  5/5"), QStringLiteral("P2:  5/5")}));
+    EXPECT_EQ(counted, (QStringList{QStringLiteral("P1:  2/5"), QStringLiteral("P2:  1/5"), QStringLiteral("P2:  2/5"),
+                                    QStringLiteral("P1:  3/5"), QStringLiteral("P2:  3/5"), QStringLiteral("P1:  5/5"),
+                                    QStringLiteral("P2:  4/5"), QStringLiteral("P2:  5/5")}));
     const QStringList inBatches = figures(small.runKey);
     EXPECT_DOUBLE_EQ(f16(b, "GGROSS_SALARY", kFy26), 0);
     EXPECT_DOUBLE_EQ(f16(e, "GGROSS_SALARY", kFy26), 0);
@@ -801,7 +803,8 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     counted.clear();
     const tax::RunResult one = tax::runTaxComputation(ctx, tables, req);
     ASSERT_EQ(one.status, tax::RunStatus::Done);
-    EXPECT_EQ(counted, (QStringList{QStringLiteral("P1:  5/5"), QStringLiteral("P2:  5/5")}));
+    EXPECT_EQ(counted, (QStringList{QStringLiteral("P1:  5/5"), QStringLiteral("P2:  1/5"), QStringLiteral("P2:  2/5"),
+                                    QStringLiteral("P2:  3/5"), QStringLiteral("P2:  4/5"), QStringLiteral("P2:  5/5")}));
     EXPECT_EQ(one.computed, 4);
     EXPECT_EQ(figures(one.runKey), inBatches);
 }

@@ -10,6 +10,7 @@
 #include "ui/uiservices.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 
 #include <QPointer>
@@ -21,15 +22,41 @@ namespace zorv {
 
 namespace {
 
-// Remembers the editor it opened so that a Save can take its text.
+// Remembers the editor it opened so that a Save can take its text. A cell that has a drop-down
+// list is edited in a box that offers it and still takes what is typed, as typed.
 class CommittingDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CommittingDelegate(QObject* parent, CellChoices choices) : QStyledItemDelegate(parent), m_choices(std::move(choices)) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        const QStringList items = m_choices ? m_choices(index) : QStringList();
+        QWidget* w = nullptr;
+        if (items.isEmpty()) {
+            w = QStyledItemDelegate::createEditor(parent, option, index);
+        } else {
+            auto* box = new QComboBox(parent);
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setCompleter(nullptr);
+            box->addItems(items);
+            w = box;
+        }
         m_editor = w;
         return w;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            box->setEditText(index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            model->setData(index, box->currentText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
     }
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override
     {
@@ -46,6 +73,7 @@ public:
     }
 
 private:
+    CellChoices m_choices;
     mutable QPointer<QWidget> m_editor;
 };
 
@@ -82,9 +110,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-void useCommittingEditor(QTableWidget* grid)
+void useCommittingEditor(QTableWidget* grid, CellChoices choices)
 {
-    grid->setItemDelegate(new CommittingDelegate(grid));
+    grid->setItemDelegate(new CommittingDelegate(grid, std::move(choices)));
 }
 
 void commitOpenEditor(QTableWidget* grid)

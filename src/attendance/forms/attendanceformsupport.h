@@ -1,7 +1,11 @@
 #pragma once
 #include "ui/formguard.h"
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+
+class QModelIndex;
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -26,8 +30,10 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 // Day cells and quantity cells are edited in place; this writes a value that is still being
 // typed into its cell, so that a Save clicked meanwhile keeps it.
 void commitOpenEditor(QTableWidget* grid);
-// Installs the delegate that commitOpenEditor() relies on.
-void useCommittingEditor(QTableWidget* grid);
+// The drop-down list a cell offers while it is edited; empty for a plain box.
+using CellChoices = std::function<QStringList(const QModelIndex&)>;
+// Installs the delegate that commitOpenEditor() relies on; `choices` gives the cells' lists.
+void useCommittingEditor(QTableWidget* grid, CellChoices choices = {});
 
 // Closes a form: the dialog that holds it when the salary sheet opened it in one, else the form.
 void closeForm(class MenuForm* form);

@@ -148,7 +148,13 @@ void frmAttend::setUpGrid(QTableWidget* grid)
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    useCommittingEditor(grid);
+    // A day cell of the register offers the day-code list; the overtime grid's cells take hours.
+    if (grid == vsAttend)
+        useCommittingEditor(grid, [this](const QModelIndex& index) {
+            return index.column() >= kFirstDayColumn ? m_reg.dayCodes : QStringList();
+        });
+    else
+        useCommittingEditor(grid);
 }
 
 void frmAttend::Form_Load_Event()
@@ -362,17 +368,22 @@ bool frmAttend::importSheet(attendance::RegisterSheet kind, const QString& quest
             Messages::info(QStringLiteral("File Should Contains .XLS Extension...."));
             return false;
         }
-        if (!Messages::question(question))
-            return false;
-        const workbook::Sheet sheet = attendance::firstSheet(file);
-        const attendance::RegisterImportResult r = attendance::importRegister(m_reg, kind, sheet);
-        showGrids();
+        // The workbook is opened, asked about and read into the grid under the hourglass.
+        attendance::RegisterImportResult r;
+        {
+            BusyPointer busy;
+            const workbook::Sheet sheet = attendance::firstSheet(file);
+            if (!Messages::question(question))
+                return false;
+            r = attendance::importRegister(m_reg, kind, sheet);
+            showGrids();
+            // The day codes' workbook is shown once read; the hours' workbook is not.
+            if (kind == attendance::RegisterSheet::DayCodes)
+                workbook::showWorkbook(file);
+        }
         // The rows left out are named.
         if (!r.problems.empty())
             Messages::info(attendance::problemText(r.problems));
-        // The day codes' workbook is shown once read; the hours' workbook is not.
-        if (kind == attendance::RegisterSheet::DayCodes)
-            workbook::showWorkbook(file);
         return true;
     } catch (const std::exception& e) {
         // The workbook that cannot be read included.

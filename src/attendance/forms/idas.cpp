@@ -5,6 +5,7 @@
 #include "foundation/common/messages.h"
 #include "foundation/common/plainfailure.h"
 #include "masters/forms/masterrights.h"
+#include "payroll/leave/leaveledger.h"
 #include "core/payrollcontextbuilder.h"
 #include "platform/workbook/showworkbook.h"
 #include "platform/workbook/workbookerror.h"
@@ -25,7 +26,7 @@ IDAS::IDAS(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Import Daily Attendance Status"));
     auto* layout = new QVBoxLayout(body());
-    auto* frame = new QGroupBox(QStringLiteral("Import Status"), body());
+    auto* frame = new QGroupBox(body());
     frame->setObjectName(QStringLiteral("Frame1"));
     auto* fl = new QVBoxLayout(frame);
     FF = new QTableWidget(frame);
@@ -52,7 +53,8 @@ IDAS::IDAS(QWidget* parent)
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    resize(460, 560);
+    // A fixed border: the window is neither resized nor minimised or maximised.
+    setFixedSize(460, 560);
 }
 
 void IDAS::Form_Load_Event()
@@ -84,6 +86,12 @@ bool IDAS::Command7_Click()
     try {
         if (!mayWrite(attendanceRightsItem(), security::Right::Edit))
             return false;
+        // Without the leave head of loss of pay there is nothing to import into: told before
+        // a workbook is asked for.
+        if (leave::LWP_Leave_Head_Id(session().payroll) == 0) {
+            Messages::info(QStringLiteral("Please Go in Leave Master Create New Leave with Name ") + session().payroll.headLWP);
+            return false;
+        }
         const QString file = chooseAttendanceWorkbook(QStringLiteral("Import Daily Attendance"));
         if (file.isEmpty())
             return false;

@@ -14,6 +14,8 @@
 #include "security/forms/currentrights.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,9 +89,30 @@ TMSOTF::TMSOTF(QWidget* parent)
     p1->addWidget(ATT_GRID, 1);
     auto* p1b = new QHBoxLayout;
     Command8 = makeButton(page1, "Command8", QStringLiteral("&Import Data From Excel"));
+    Command5 = makeButton(page1, "Command5", QStringLiteral("Add Filter"));
     p1b->addWidget(Command8);
+    p1b->addWidget(Command5);
     p1b->addStretch(1);
     p1->addLayout(p1b);
+    // The filter panel: nothing fills its lists, and the grid it rebuilds is the whole month's.
+    filterPanel = new QFrame(page1);
+    filterPanel->setObjectName(QStringLiteral("filterPanel"));
+    auto* fp = new QHBoxLayout(filterPanel);
+    MFILTER_BY = new QComboBox(filterPanel);
+    MFILTER_BY->setObjectName(QStringLiteral("MFILTER_BY"));
+    MOPERATOR = new QComboBox(filterPanel);
+    MOPERATOR->setObjectName(QStringLiteral("MOPERATOR"));
+    MQTY = makeBox(filterPanel, "MQTY");
+    MQTY->setMaximumWidth(80);
+    Command6 = makeButton(filterPanel, "Command6", QStringLiteral("&Refresh"));
+    fp->addWidget(new QLabel(QStringLiteral("Filter By"), filterPanel));
+    fp->addWidget(MFILTER_BY);
+    fp->addWidget(MOPERATOR);
+    fp->addWidget(MQTY);
+    fp->addWidget(Command6);
+    fp->addStretch(1);
+    filterPanel->hide();
+    p1->addWidget(filterPanel);
     SSTab1->addTab(page1, QStringLiteral("Transport, Meal, Shift and OverTime"));
 
     // Rates of the employees.
@@ -146,7 +169,6 @@ TMSOTF::TMSOTF(QWidget* parent)
 
     auto* bottom = new QHBoxLayout;
     MFIND_TEXT = makeBox(body(), "MFIND_TEXT");
-    MFIND_TEXT->setReadOnly(true);
     MFIND_TEXT->setMaximumWidth(320);
     Command4 = makeButton(body(), "Command4", QStringLiteral("&Find"));
     Command1 = makeButton(body(), "Command1", QStringLiteral("&Save"));
@@ -168,6 +190,8 @@ TMSOTF::TMSOTF(QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, [this] { Close_Form(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Find_Employee(); });
     connect(Command8, &QPushButton::clicked, this, [this] { Import_Quantities(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Toggle_Filter(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Refresh_Filter(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Save_Rate(); });
     connect(Command7, &QPushButton::clicked, this, [this] { DeleteRecords(true); });
     connect(CMDIMPORTFROMEXCEL, &QPushButton::clicked, this, [this] { Import_Rates(); });
@@ -186,6 +210,13 @@ TMSOTF::TMSOTF(QWidget* parent)
         MEMP_ID->setText(DataGrid1->item(row, 0)->text());
         MEDPS_ID->setText(DataGrid1->item(row, 1)->text());
         MEDPS_ID_Validate();
+    });
+    // A click outside the head columns is pulled back to the nearer head column.
+    connect(ATT_GRID, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        const int last = kFirstHeadColumn + std::max(int(m_grid.heads.size()), 1) - 1;
+        const int kept = std::clamp(column, int(kFirstHeadColumn), last);
+        if (kept != column)
+            ATT_GRID->setCurrentCell(row, kept);
     });
     connect(ATT_GRID, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_building)
@@ -237,6 +268,8 @@ void TMSOTF::showQuantities()
     ATT_GRID->clear();
     ATT_GRID->setColumnCount(kFirstHeadColumn + headColumns + 1);
     QStringList headers{QStringLiteral("Sno"), QStringLiteral("Emp. Name")};
+    while (headers.size() < kFirstHeadColumn)
+        headers << QString();   // the narrow empty column before the heads
     for (const attendance::RatedHead& h : m_grid.heads)
         headers << h.name;
     while (headers.size() < kFirstHeadColumn + headColumns + 1)
@@ -244,6 +277,7 @@ void TMSOTF::showQuantities()
     ATT_GRID->setHorizontalHeaderLabels(headers);
     ATT_GRID->setColumnWidth(0, 40);
     ATT_GRID->setColumnWidth(1, 240);
+    ATT_GRID->setColumnWidth(2, 1);
     for (int c = 0; c < headColumns; ++c)
         ATT_GRID->setColumnWidth(kFirstHeadColumn + c, std::clamp(520 / headColumns, 70, 130));
     // Only the last column (the EMP_ID) is hidden: the column a grid without heads hid is a
@@ -309,8 +343,9 @@ void TMSOTF::refreshAREAR_grid()
 
 void TMSOTF::tabChanged(int index)
 {
+    // Only "&Find" belongs to the first page; the find box stays on the form (the quantity
+    // import's head goes into it too).
     Command4->setVisible(index == 0);
-    MFIND_TEXT->setVisible(index == 0);
     if (index == 0)
         Refresh_ATT_grid();
     else if (index == 1)
@@ -346,6 +381,38 @@ bool TMSOTF::Save_Records()
     }
 }
 
+void TMSOTF::Toggle_Filter()
+{
+    if (filterPanel->isHidden()) {
+        filterPanel->show();
+        Command5->setText(QStringLiteral("Remove Filter"));
+    } else {
+        filterPanel->hide();
+        Command5->setText(QStringLiteral("Add Filter"));
+        Refresh_ATT_grid();
+    }
+}
+
+bool TMSOTF::Refresh_Filter()
+{
+    const std::pair<QWidget*, const char*> asked[] = {
+        {MFILTER_BY, "Please Select Filter Column..."},
+        {MOPERATOR, "Please Select Filter Operator"},
+        {MQTY, "Please Enter Filter By Value"},
+    };
+    for (const auto& [box, text] : asked) {
+        const auto* list = qobject_cast<QComboBox*>(box);
+        const QString value = list ? list->currentText() : MQTY->text();
+        if (value.trimmed().isEmpty()) {
+            Messages::info(QString::fromLatin1(text));
+            box->setFocus();
+            return false;
+        }
+    }
+    Refresh_ATT_grid();
+    return true;
+}
+
 void TMSOTF::Close_Form()
 {
     closeForm(this);
@@ -356,11 +423,9 @@ void TMSOTF::Find_Employee()
     try {
         db::Params p;
         const QString loc = leave::locationClause(session().payroll, p);
-        MFIND_TEXT->setReadOnly(false);
         Func_Help_Double_Column(QStringLiteral("EMP_CODE"), QStringLiteral("EMP_NAME"), QStringLiteral("EMP"), QString(),
                                 {QStringLiteral(" AND EMP_ID IN (SELECT DISTINCT EMP_ID FROM EMPRATE WHERE EMP_ID > 0)") + loc, p}, MFIND_TEXT,
                                 QStringLiteral("Find Employee..."));
-        MFIND_TEXT->setReadOnly(true);
         // A cancelled lookup leaves the earlier text, which is then taken as the code.
         const QString code = MFIND_TEXT->text().trimmed();
         const QVariant name = session().payroll.db.scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_CODE = ?"), {code});
@@ -387,12 +452,10 @@ bool TMSOTF::Import_Quantities()
         if (!mayWriteNow())
             return false;
         commitOpenEditor(ATT_GRID);
-        MFIND_TEXT->setReadOnly(false);
         MFIND_TEXT->clear();
         Func_Help(QStringLiteral("EDPS"), QStringLiteral("EDPS"), QString(),
                   {QStringLiteral(" AND ID IN (SELECT DISTINCT EDPS_ID FROM VEMPRATE WHERE EDPS_ID > 0)"), {}}, MFIND_TEXT,
                   QStringLiteral("Select Head..."));
-        MFIND_TEXT->setReadOnly(true);
         const QString headName = MFIND_TEXT->text().trimmed();
         if (headName.isEmpty())
             return false;
@@ -409,20 +472,27 @@ bool TMSOTF::Import_Quantities()
         const QString file = pickWorkbook(QStringLiteral("Import Data From Excel"), true);
         if (file.isEmpty())
             return false;
-        const workbook::Sheet sheet = attendance::firstSheet(file);
-        const attendance::QuantityImportResult r = attendance::importQuantities(m_grid, db, head, sheet);
+        // The workbook is read, the grid filled and a marked copy shown under the hourglass.
+        attendance::QuantityImportResult r;
+        {
+            BusyPointer busy;
+            const workbook::Sheet sheet = attendance::firstSheet(file);
+            r = attendance::importQuantities(m_grid, db, head, sheet);
+            if (r.ok) {
+                showQuantities();
+                // Codes of no employee: the workbook is shown with its rows marked, without a word.
+                if (!r.invalidCodes.empty())
+                    workbook::showWorkbook(attendance::markInvalidCodes(sheet, r.invalidCodes, attendance::kQuantityMarkColumn,
+                                                                        session().userName(), QStringLiteral("QUANTITIES-")));
+            }
+        }
         if (!r.ok) {
             Messages::info(r.message);
             return false;
         }
-        showQuantities();
         // Quantities that are no number are named.
         if (!r.problems.empty())
             Messages::info(attendance::problemText(r.problems));
-        // Codes of no employee: the workbook is shown with its rows marked, without a word.
-        if (!r.invalidCodes.empty())
-            workbook::showWorkbook(attendance::markInvalidCodes(sheet, r.invalidCodes, attendance::kQuantityMarkColumn,
-                                                                session().userName(), QStringLiteral("QUANTITIES-")));
         return true;
     } catch (const std::exception& e) {
         // A workbook that cannot be read included.

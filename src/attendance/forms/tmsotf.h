@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -33,10 +34,12 @@ public:
     bool Auto_Update_Rate();             // "Auto Update Rate"
     bool Save_Arrear();                  // Command10
     void MEDPS_ID_Validate();
+    void Toggle_Filter();                // "Add Filter" / "Remove Filter"
+    bool Refresh_Filter();               // the filter panel's "&Refresh"
     void MAREAR_EDPS_Validate();
 
     const attendance::QuantityGrid& grid() const { return m_grid; }
-    static constexpr int kFirstHeadColumn = 2;
+    static constexpr int kFirstHeadColumn = 3;   // after "Sno", "Emp. Name" and an empty narrow column
 
     QTabWidget* SSTab1 = nullptr;
     QLineEdit* MFIND_TEXT = nullptr;
@@ -45,6 +48,12 @@ public:
     QPushButton* Command4 = nullptr;     // &Find
     QTableWidget* ATT_GRID = nullptr;
     QPushButton* Command8 = nullptr;     // &Import Data From Excel
+    QPushButton* Command5 = nullptr;     // Add Filter / Remove Filter
+    QWidget* filterPanel = nullptr;      // hidden until "Add Filter"
+    QComboBox* MFILTER_BY = nullptr;
+    QComboBox* MOPERATOR = nullptr;
+    QLineEdit* MQTY = nullptr;
+    QPushButton* Command6 = nullptr;     // &Refresh
     QLineEdit* MEMP_ID = nullptr;
     QLineEdit* MEDPS_ID = nullptr;
     QLineEdit* MRATE = nullptr;

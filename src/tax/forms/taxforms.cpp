@@ -1,6 +1,7 @@
 #include "tax/forms/taxforms.h"
 #include "tax/taxformnames.h"
 
+#include "ui/formguard.h"
 #include "ui/statuspanel.h"
 #include "ui/uiservices.h"
 #include "foundation/common/commonfunctions.h"
@@ -74,14 +75,16 @@ void renderTaxOutput(const tax::OutputJob& job, const QString& pdfFile)
     withTaxReport(job, [&](report::Report& r) { r.renderPdf(pdfFile); });
 }
 
-bool Compute_TDS_For_Employees(const QDate& month, const QList<int>& employeeIds)
+bool Compute_TDS_For_Employees(const QDate& month, const QList<int>& employeeIds, bool form16)
 {
     if (!security::checkRight(QString::fromLatin1(kTaxRightItem), security::Right::Print))
         return false;
+    const BusyPointer busy;
     const payroll::PayrollContext pc = UiServices::current().session()->payroll;
     tax::RunRequest req;
     req.reportMonth = month;
     req.employeeIds = employeeIds;
+    req.form16 = form16;
     req.workstation = UiServices::current().session()->computerName;
     req.mayWrite = true;
     req.amountInWords = [](double v) { return CommonFunctions::Amount_In_Words(v); };
@@ -93,12 +96,18 @@ bool Compute_TDS_For_Employees(const QDate& month, const QList<int>& employeeIds
         panel.show(tax::taxRunCounter(pass, done, total));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    const tax::RunResult r = tax::runTaxComputation(pc, tax::TaxTables::load(), req);
-    if (r.status != tax::RunStatus::Done) {
-        Messages::info(r.message);
+    try {
+        const tax::RunResult r = tax::runTaxComputation(pc, tax::TaxTables::load(), req);
+        if (r.status != tax::RunStatus::Done) {
+            Messages::info(r.message);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        // The run's own failure is told as the reports form's run tells it; the caller goes on.
+        Messages::error(e, QStringLiteral("REPORTF"), QStringLiteral("Computation_Form16"));
         return false;
     }
-    return true;
 }
 
 } // namespace zorv

@@ -23,8 +23,10 @@ void renderTaxOutput(const tax::OutputJob& job, const QString& pdfFile);
 void withTaxReport(const tax::OutputJob& job, const std::function<void(report::Report&)>& use);
 
 // Refreshes the tax figures of the employees (empty: all) for a salary month, for the screens
-// that change tax-relevant figures; shows the run's messages. True when the run computed.
-bool Compute_TDS_For_Employees(const QDate& month, const QList<int>& employeeIds);
+// that change tax-relevant figures; shows the run's messages under the hourglass. `form16` runs it
+// as Form 16 does (the previous employer's figures as setting 65 says), as the fourth quarter's
+// TDS statement wants them. True when the run computed.
+bool Compute_TDS_For_Employees(const QDate& month, const QList<int>& employeeIds, bool form16 = false);
 
 // The menu right of the tax runs (the reports form's item).
 extern const char* const kTaxRightItem;

@@ -12,6 +12,7 @@
 #include "tax/taxoutput.h"
 #include "tax/taxreports.h"
 #include "tax/taxrun.h"
+#include "foundation/context/settingnumbers.h"
 #include "ui/statuspanel.h"
 #include "ui/uiservices.h"
 #include "tests/masters/mastersfixture.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -494,8 +496,9 @@ TEST_P(TaxReportsFormTest, AUserWithoutTheRightCannotRunIt)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ? AND TOT_TDS > 0"), {emp}).toDouble(), 0);
 }
 
-// The run counts its two passes in the main window's status bar, "P1:" then "P2:", and puts the
-// panel's text back when it ends, the reports form's run and the shared one for other screens alike.
+// The run counts its two passes in the main window's status bar, "P1:" then "P2:" employee by
+// employee, and puts the panel's text back when it ends, the reports form's run and the shared one
+// for other screens alike.
 TEST_P(TaxReportsFormTest, TheRunCountsItsPassesInTheStatusBarAndPutsItsTextBack)
 {
     const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
@@ -509,12 +512,72 @@ TEST_P(TaxReportsFormTest, TheRunCountsItsPassesInTheStatusBarAndPutsItsTextBack
     const auto restore = qScopeGuard([] { statusPanel() = StatusPanel(); });
     print("Computationm", {emp, other});
     ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  2/2"), QStringLiteral("P2:  2/2"), QStringLiteral("Ready")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  2/2"), QStringLiteral("P2:  1/2"), QStringLiteral("P2:  2/2"), QStringLiteral("Ready")}));
     EXPECT_EQ(panel, QStringLiteral("Ready"));
 
     shown.clear();
     ASSERT_TRUE(Compute_TDS_For_Employees(QDate(2024, 6, 1), {emp}));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  1/1"), QStringLiteral("P2:  1/1"), QStringLiteral("Ready")}));
+}
+
+// The shared run for other screens works under the hourglass; run as Form 16 runs (the fourth
+// quarter's TDS statement asks for it so), it leaves the previous employer's salary out unless
+// setting 65 is "Y". The year: 40,000 + 16,000 + 24,000 a month, paid April to June and estimated
+// for July to March, 9,60,000; the previous employer paid 1,00,000.
+TEST_P(TaxReportsFormTest, TheSharedRunIsBusyAndRunsAsForm16WhenAsked)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
+    db().exec(QStringLiteral("UPDATE FORM16 SET EX_INCOME = 100000, EX_TAXABLE = 100000 WHERE EMP_ID = ?"), {emp});
+    QString panel;
+    QList<bool> busy;
+    statusPanel() = StatusPanel{[&] { return panel; }, [&](const QString& text) {
+                                    panel = text;
+                                    busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+                                }};
+    const auto restore = qScopeGuard([] { statusPanel() = StatusPanel(); });
+    const struct {
+        bool form16;
+        const char* setting65;
+        double gross;
+    } cases[] = {
+        {false, "", 1060000},
+        {true, "", 960000},
+        {true, "y", 1060000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form16);
+        SCOPED_TRACE(c.setting65);
+        ctx().setSetting(Setting::ExEmployerIncomeRequiredInForm16YN, QString::fromLatin1(c.setting65));
+        publishLoginSession();
+        busy.clear();
+        ASSERT_TRUE(Compute_TDS_For_Employees(QDate(2024, 6, 1), {emp}, c.form16)) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT GAMOUNT FROM FORM16 WHERE EMP_ID = ?"), {emp}).toDouble(), 960000);
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT GGROSS_SALARY FROM FORM16 WHERE EMP_ID = ?"), {emp}).toDouble(), c.gross);
+        ASSERT_FALSE(busy.isEmpty());
+        EXPECT_FALSE(busy.contains(false));
+        EXPECT_FALSE(QApplication::overrideCursor());
+    }
+}
+
+// A failure of the shared run is told in the standard error box of the reports form's run, and the
+// caller goes on; the status bar gets its text back.
+TEST_P(TaxReportsFormTest, TheSharedRunsFailureIsToldInTheStandardErrorBox)
+{
+    const int emp = employeeWithMonths(QStringLiteral("Asha"), QStringLiteral("ABCPA1234K"), 40000);
+    db().exec(QStringLiteral("ALTER TABLE WKCOMPUTE RENAME TO WKCOMPUTE_GONE"));
+    QString panel = QStringLiteral("Ready");
+    statusPanel() = StatusPanel{[&] { return panel; }, [&](const QString& text) { panel = text; }};
+    const auto restore = qScopeGuard([] { statusPanel() = StatusPanel(); });
+    messages.clear();
+    bool computed = true;
+    EXPECT_NO_THROW(computed = Compute_TDS_For_Employees(QDate(2024, 6, 1), {emp}));
+    EXPECT_FALSE(computed);
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("REPORTF"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Computation_Form16"))) << messages.last().toStdString();
+    EXPECT_EQ(panel, QStringLiteral("Ready"));
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 // The run's refusals are told in information boxes and nothing prints: a report month nobody

@@ -69,6 +69,9 @@ void ATT1F::openLink(const QString& name)
     QDialog dialog(this);
     dialog.setWindowTitle(form->windowTitle());
     auto* l = new QVBoxLayout(&dialog);
+    // A form of a fixed size keeps its window fixed too.
+    if (form->minimumSize() == form->maximumSize())
+        l->setSizeConstraint(QLayout::SetFixedSize);
     form->setParent(&dialog);
     l->addWidget(form.release());
     services().runModal(dialog);

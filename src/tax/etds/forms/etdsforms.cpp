@@ -312,7 +312,7 @@ QString ETDSF::generate()
     req.mayWrite = allowed;
     req.withPreviousEmployer = s.setting(65).trimmed().toUpper() == QLatin1String("Y");
     const QDate yearEnd = s.fyEnd();
-    req.recomputeTax = [yearEnd] { Compute_TDS_For_Employees(QDate(yearEnd.year(), yearEnd.month(), 1), {}); };
+    req.recomputeTax = [yearEnd] { Compute_TDS_For_Employees(QDate(yearEnd.year(), yearEnd.month(), 1), {}, true); };
     if (!allowed)
         return {};
     const LayoutSet layouts = loadLayouts();
@@ -356,7 +356,7 @@ std::optional<PrepareResult> ETDSF::prepareOnly()
     p.employeeChoice = m_employees->currentText();
     p.mayPrepare = true;
     const QDate yearEnd = s.fyEnd();
-    p.recomputeTax = [yearEnd] { Compute_TDS_For_Employees(QDate(yearEnd.year(), yearEnd.month(), 1), {}); };
+    p.recomputeTax = [yearEnd] { Compute_TDS_For_Employees(QDate(yearEnd.year(), yearEnd.month(), 1), {}, true); };
     PrepareResult prepared = prepareStatement(s.payroll, p);
     showLog({}, {}, prepared.report);
     if (!prepared.ok()) {
