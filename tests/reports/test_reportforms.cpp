@@ -203,7 +203,7 @@ TEST_P(ReportFormTest, F2InTheUdfGridPicksTheRowsValues)
     pressF2(3);
     EXPECT_TRUE(f.vsUDF->item(0, 4)->text().isEmpty());
     pressF2(4);
-    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
+    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("'Blue'"));
     EXPECT_TRUE(f.CUDF_VALUE->isChecked());
     ui.onModal([](QWidget&) { return int(QDialog::Rejected); });
     pressF2(4);
@@ -217,10 +217,10 @@ TEST_P(ReportFormTest, PreviewPrintsTheSlipsOfThePicksOnce)
     REPORTF& f = open("SalarySlipm");
     answerPicker({QStringLiteral("Pune")});
     f.check(PickList::Location)->click();
-    EXPECT_EQ(f.box(PickList::Location)->text(), QStringLiteral("Pune"));
+    EXPECT_EQ(f.box(PickList::Location)->text(), QStringLiteral("'Pune'"));
     answerPicker({QStringLiteral("Ravi Kumar")});
     f.check(PickList::Employee)->click();    // offered only Pune's employees
-    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("Ravi Kumar"));
+    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("'Ravi Kumar'"));
     pressAgain = true;
     f.Command1->click();
     EXPECT_EQ(outputs, 1);                   // the second press while it ran was ignored
@@ -237,6 +237,13 @@ TEST_P(ReportFormTest, PreviewPrintsTheSlipsOfThePicksOnce)
     f.check(PickList::Employee)->click();
     EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
     EXPECT_FALSE(f.check(PickList::Employee)->isChecked());
+
+    // Two picks: each between single quotes, joined by a comma with no blank, in the list's order.
+    f.check(PickList::Location)->click();
+    EXPECT_TRUE(f.box(PickList::Location)->text().isEmpty());
+    answerPicker({QStringLiteral("Ravi Kumar"), QStringLiteral("Asha Rao")});
+    f.check(PickList::Employee)->click();
+    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("'Asha Rao','Ravi Kumar'"));
 }
 
 // The criteria window stands over the main window; the report it previews opens in the main
@@ -343,7 +350,7 @@ TEST_P(ReportFormTest, ChoicesStayBetweenRequests)
     open("SalaryRegisterm");
     // No request gives the check box its loaded caption back.
     EXPECT_EQ(f.CRESIGNED_EMPLOYEES->text(), QStringLiteral("Include Resigned Employees"));
-    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("'Asha Rao'"));
     EXPECT_EQ(f.buildRequest().employeeIds.size(), 1);
     EXPECT_TRUE(f.CRESIGNED_EMPLOYEES->isChecked());
     EXPECT_EQ(f.MPYMT_MODE->currentText(), QStringLiteral("All"));
@@ -451,14 +458,14 @@ TEST_P(ReportFormTest, PeriodHeldChoiceAndUserDefinedValuesStayBetweenRequests)
     f.vsUDF->setCurrentCell(0, 4);
     QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
     QApplication::sendEvent(f.vsUDF, &f2);
-    ASSERT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
+    ASSERT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("'Blue'"));
 
     open("SalarySlipm");   // no held choice; the user-defined values shown
     EXPECT_TRUE(f.FPERIOD->isVisibleTo(&f));   // left as the earlier request showed it
     EXPECT_EQ(f.MFDATE->text(), QStringLiteral("01/04/2024"));
     EXPECT_TRUE(f.CUDF_VALUE->isChecked());
     ASSERT_EQ(f.vsUDF->rowCount(), 1);
-    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
+    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("'Blue'"));
     EXPECT_EQ(f.criteria().udf.size(), 1u);
     open("Form12Am");      // no user-defined criterion: nothing narrowed
     EXPECT_FALSE(f.criteria().udfOn);
