@@ -169,6 +169,7 @@ TEST_P(ReportFormTest, SheetPickerWhereTheRequestKeepsIt)
         EXPECT_EQ(f.row(Row::Sheet)->isVisibleTo(&f), c.sheet);
         if (!c.run)
             continue;
+        captureOutput();   // the annual sheets close the form they ran from: each opens afresh
         outputs = 0;
         messages.clear();
         f.setPicks(PickList::Sheet, {PickedItem{7, QStringLiteral("7")}});
@@ -300,6 +301,56 @@ TEST_P(ReportFormTest, TheCommissionSlipUnloadsTheReportsForm)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(outputs, before + 1) << messages.last().toStdString();
         EXPECT_EQ(bool(form), c.stays);
+    }
+}
+
+// The registers, annual sheets, lists and the current CTC close the reports form once their
+// report is shown; one that stops at a refusal of its period leaves the form open, the focus in
+// the box it names.
+TEST_P(ReportFormTest, TheRegistersCloseTheReportsFormOnceShown)
+{
+    registerReportForms();
+    registerRegisterReports([](const QString& option, ReportBuilder b) { registerReportBuilder(option, std::move(b)); });
+    mis::registerMisReports([](const QString& option, ReportBuilder b) { registerReportBuilder(option, std::move(b)); });
+    setTextAsker([](const QString&, const QString&, const QString& offered) -> std::optional<QString> { return offered; });
+    const auto fresh = [this](const char* item) {
+        REPORTF::unloadInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QPointer<REPORTF> form(&open(item));
+        captureOutput();
+        messages.clear();
+        return form;
+    };
+    for (const char* item : {"SalaryRegisterm", "mnurptCostCenter", "SalaryRegisterColumnFormat", "AnnualSheetm",
+                             "AnnualSheetSummarym", "ArrearSheetm", "SalaryVariationRegisterm", "LoanRegisterm", "mnuNO_DUES",
+                             "CTCM"}) {
+        SCOPED_TRACE(item);
+        QPointer<REPORTF> form = fresh(item);
+        const int before = outputs;
+        form->Command1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(outputs, before + 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(form);
+    }
+    const struct {
+        const char* from;
+        const char* message;
+        const char* box;
+    } refusals[] = {{"", "Please Select From Date", "MFDATE"}, {"01/04/2024", "Please Select To Date", "MTDATE"}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.message);
+        QPointer<REPORTF> form = fresh("AnnualSheetSummaryDepartmentWisem");
+        form->MFDATE->setText(QLatin1String(r.from));
+        form->MTDATE->clear();
+        form->Command1->setFocus();
+        const int before = outputs;
+        form->Command1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(outputs, before);
+        EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QLatin1String(r.message));
+        ASSERT_NE(form->focusWidget(), nullptr);
+        EXPECT_EQ(form->focusWidget()->objectName(), QLatin1String(r.box));
     }
 }
 

@@ -558,7 +558,10 @@ void REPORTF::Print_Reports(ReportMode mode)
             }
         }
     } catch (const ReportInputError& e) {
-        // Nothing to report on: told, not treated as a failure.
+        // Nothing to report on: told, not treated as a failure; the box it names (a period date)
+        // takes the focus first.
+        if (QWidget* box = e.control().isEmpty() ? nullptr : findChild<QWidget*>(e.control()))
+            box->setFocus();
         Messages::info(e.message());
     } catch (const std::invalid_argument& e) {
         // A refusal of what was typed or chosen (a date that is no date, a year not over): told
