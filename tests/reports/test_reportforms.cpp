@@ -565,6 +565,12 @@ TEST_P(ReportFormTest, AFailureIsShownAsItsReportTrapsIt)
         {"ExGratiaStatementm", "OEX_GRATIA", "ExGratiaStatement"},
         {"mnurptCostCenter", "OCOST", nullptr},
         {"PFStatementm", "OPF_STATEMENT", nullptr},
+        {"mnuATTENDANCE", "OATTENDANCE", "ATTENDANCE"},
+        {"NewEmployeeListm", "ONEW_EMP_LIST", "NewJoiningList"},
+        {"ExEmployeeListm", "OEX_EMP_LIST", "NewJoiningList"},
+        {"LoanRegisterm", "OLOAN_REGISTER", "LoanRegister"},
+        {"mnuNO_DUES", "ONO_DUE", "No_Due"},
+        {"IncentiveCommissionSlipm", "OCOMMISSION_SLIP", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
