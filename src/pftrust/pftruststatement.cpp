@@ -88,6 +88,7 @@ reports::ReportJob PF_SOA(const payroll::PayrollContext& ctx, const reports::Rep
     job.formulas.insert(QStringLiteral("OPENING_TITLE"), QStringLiteral("Balance As On ") + english(ctx.fyStart, "dd MMMM yyyy"));
     job.formulas.insert(QStringLiteral("BALANCE_TITLE"), QStringLiteral("Balance As On ") + english(ctx.fyEnd, "dd MMMM, yyyy"));
     job.formulas.insert(QStringLiteral("TDATE"), english(ctx.fyEnd, "dd MMMM, yyyy"));
+    job.unloadsCriteria = true;   // the reports form is closed once the statement is shown
     return job;
 }
 

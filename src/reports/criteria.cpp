@@ -60,9 +60,14 @@ SqlFragment Make_Query(const payroll::PayrollContext& ctx, const ReportCriteria&
         q.sql += QStringLiteral(" AND EMP.PYMT_MODE = ?");
         q.params << mode;
     }
-    append(q, idList(QStringLiteral("EMP.LOCATION"), c.locationIds));
+    // The column-format register joins the location of the employee-month itself (LOCATION):
+    // its locations and states are those of the month, not the employee's present ones.
+    const bool monthLocation = c.option == QLatin1String("OSALARY_REGISTER_COLUMN");
+    append(q, idList(monthLocation ? QStringLiteral("LOCATION.ID") : QStringLiteral("EMP.LOCATION"), c.locationIds));
     append(q, idList(QStringLiteral("EMP.CITY"), c.cityIds));
-    if (!c.stateIds.isEmpty()) {
+    if (!c.stateIds.isEmpty() && monthLocation) {
+        append(q, idList(QStringLiteral("LOCATION.STATE"), c.stateIds));
+    } else if (!c.stateIds.isEmpty()) {
         const SqlFragment s = idList(QStringLiteral("LOCATION.STATE"), c.stateIds);
         q.sql += QStringLiteral(" AND EMP.LOCATION IN (SELECT LOCATION.ID FROM LOCATION WHERE LOCATION.ID > 0") + s.sql
                  + QStringLiteral(")");

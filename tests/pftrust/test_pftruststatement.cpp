@@ -51,6 +51,7 @@ TEST_P(PfTrustStatementTest, TheSummaryClosesEachMembersYearWithThePensionApart)
 {
     const reports::ReportJob job = pftrust::PF_SOA(context(), request(" s "));
     EXPECT_EQ(job.templateName, QStringLiteral("PFSOAS"));
+    EXPECT_TRUE(job.unloadsCriteria);   // the reports form is closed once the statement is shown
     QHash<QString, QSqlRecord> rows;
     for (const QSqlRecord& r : db().rows(job.sql, job.params))
         rows.insert(r.value(QStringLiteral("EMP_NAME")).toString(), r);

@@ -176,6 +176,7 @@ TEST_P(ReportFormTest, SheetPickerWhereTheRequestKeepsIt)
         EXPECT_EQ(!f.row(Row::Sheet)->isHidden(), c.keeps);
         if (!c.run)
             continue;
+        captureOutput();   // the annual sheets close the form they ran from: each opens afresh
         outputs = 0;
         messages.clear();
         f.setPicks(PickList::Sheet, {PickedItem{7, QStringLiteral("7")}});
@@ -214,7 +215,7 @@ TEST_P(ReportFormTest, F2InTheUdfGridPicksTheRowsValues)
     pressF2(3);
     EXPECT_TRUE(f.vsUDF->item(0, 4)->text().isEmpty());
     pressF2(4);
-    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
+    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("'Blue'"));
     EXPECT_TRUE(f.CUDF_VALUE->isChecked());
     ui.onModal([](QWidget&) { return int(QDialog::Rejected); });
     pressF2(4);
@@ -228,10 +229,10 @@ TEST_P(ReportFormTest, PreviewPrintsTheSlipsOfThePicksOnce)
     REPORTF& f = open("SalarySlipm");
     answerPicker({QStringLiteral("Pune")});
     f.check(PickList::Location)->click();
-    EXPECT_EQ(f.box(PickList::Location)->text(), QStringLiteral("Pune"));
+    EXPECT_EQ(f.box(PickList::Location)->text(), QStringLiteral("'Pune'"));
     answerPicker({QStringLiteral("Ravi Kumar")});
     f.check(PickList::Employee)->click();    // offered only Pune's employees
-    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("Ravi Kumar"));
+    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("'Ravi Kumar'"));
     pressAgain = true;
     f.Command1->click();
     EXPECT_EQ(outputs, 1);                   // the second press while it ran was ignored
@@ -248,6 +249,13 @@ TEST_P(ReportFormTest, PreviewPrintsTheSlipsOfThePicksOnce)
     f.check(PickList::Employee)->click();
     EXPECT_TRUE(f.box(PickList::Employee)->text().isEmpty());
     EXPECT_FALSE(f.check(PickList::Employee)->isChecked());
+
+    // Two picks: each between single quotes, joined by a comma with no blank, in the list's order.
+    f.check(PickList::Location)->click();
+    EXPECT_TRUE(f.box(PickList::Location)->text().isEmpty());
+    answerPicker({QStringLiteral("Ravi Kumar"), QStringLiteral("Asha Rao")});
+    f.check(PickList::Employee)->click();
+    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("'Asha Rao','Ravi Kumar'"));
 }
 
 // The criteria window stands over the main window; the report it previews opens in the main
@@ -307,6 +315,56 @@ TEST_P(ReportFormTest, TheCommissionSlipUnloadsTheReportsForm)
     }
 }
 
+// The registers, annual sheets, lists and the current CTC close the reports form once their
+// report is shown; one that stops at a refusal of its period leaves the form open, the focus in
+// the box it names.
+TEST_P(ReportFormTest, TheRegistersCloseTheReportsFormOnceShown)
+{
+    registerReportForms();
+    registerRegisterReports([](const QString& option, ReportBuilder b) { registerReportBuilder(option, std::move(b)); });
+    mis::registerMisReports([](const QString& option, ReportBuilder b) { registerReportBuilder(option, std::move(b)); });
+    setTextAsker([](const QString&, const QString&, const QString& offered) -> std::optional<QString> { return offered; });
+    const auto fresh = [this](const char* item) {
+        REPORTF::unloadInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QPointer<REPORTF> form(&open(item));
+        captureOutput();
+        messages.clear();
+        return form;
+    };
+    for (const char* item : {"SalaryRegisterm", "mnurptCostCenter", "SalaryRegisterColumnFormat", "AnnualSheetm",
+                             "AnnualSheetSummarym", "ArrearSheetm", "SalaryVariationRegisterm", "LoanRegisterm", "mnuNO_DUES",
+                             "CTCM"}) {
+        SCOPED_TRACE(item);
+        QPointer<REPORTF> form = fresh(item);
+        const int before = outputs;
+        form->Command1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(outputs, before + 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(form);
+    }
+    const struct {
+        const char* from;
+        const char* message;
+        const char* box;
+    } refusals[] = {{"", "Please Select From Date", "MFDATE"}, {"01/04/2024", "Please Select To Date", "MTDATE"}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.message);
+        QPointer<REPORTF> form = fresh("AnnualSheetSummaryDepartmentWisem");
+        form->MFDATE->setText(QLatin1String(r.from));
+        form->MTDATE->clear();
+        form->Command1->setFocus();
+        const int before = outputs;
+        form->Command1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(outputs, before);
+        EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QLatin1String(r.message));
+        ASSERT_NE(form->focusWidget(), nullptr);
+        EXPECT_EQ(form->focusWidget()->objectName(), QLatin1String(r.box));
+    }
+}
+
 // The controls write what the operator chooses into the form's model, and the request follows it.
 TEST_P(ReportFormTest, TheControlsFeedTheRequest)
 {
@@ -354,7 +412,7 @@ TEST_P(ReportFormTest, ChoicesStayBetweenRequests)
     open("SalaryRegisterm");
     // No request gives the check box its loaded caption back.
     EXPECT_EQ(f.CRESIGNED_EMPLOYEES->text(), QStringLiteral("Include Resigned Employees"));
-    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("Asha Rao"));
+    EXPECT_EQ(f.box(PickList::Employee)->text(), QStringLiteral("'Asha Rao'"));
     EXPECT_EQ(f.buildRequest().employeeIds.size(), 1);
     EXPECT_TRUE(f.CRESIGNED_EMPLOYEES->isChecked());
     EXPECT_EQ(f.MPYMT_MODE->currentText(), QStringLiteral("All"));
@@ -462,14 +520,14 @@ TEST_P(ReportFormTest, PeriodHeldChoiceAndUserDefinedValuesStayBetweenRequests)
     f.vsUDF->setCurrentCell(0, 4);
     QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
     QApplication::sendEvent(f.vsUDF, &f2);
-    ASSERT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
+    ASSERT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("'Blue'"));
 
     open("SalarySlipm");   // no held choice; the user-defined values shown
     EXPECT_TRUE(f.FPERIOD->isVisibleTo(&f));   // left as the earlier request showed it
     EXPECT_EQ(f.MFDATE->text(), QStringLiteral("01/04/2024"));
     EXPECT_TRUE(f.CUDF_VALUE->isChecked());
     ASSERT_EQ(f.vsUDF->rowCount(), 1);
-    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("Blue"));
+    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("'Blue'"));
     EXPECT_EQ(f.criteria().udf.size(), 1u);
     open("Form12Am");      // no user-defined criterion: nothing narrowed
     EXPECT_FALSE(f.criteria().udfOn);
@@ -518,6 +576,12 @@ TEST_P(ReportFormTest, AFailureIsShownAsItsReportTrapsIt)
         {"ExGratiaStatementm", "OEX_GRATIA", "ExGratiaStatement"},
         {"mnurptCostCenter", "OCOST", nullptr},
         {"PFStatementm", "OPF_STATEMENT", nullptr},
+        {"mnuATTENDANCE", "OATTENDANCE", "ATTENDANCE"},
+        {"NewEmployeeListm", "ONEW_EMP_LIST", "NewJoiningList"},
+        {"ExEmployeeListm", "OEX_EMP_LIST", "NewJoiningList"},
+        {"LoanRegisterm", "OLOAN_REGISTER", "LoanRegister"},
+        {"mnuNO_DUES", "ONO_DUE", "No_Due"},
+        {"IncentiveCommissionSlipm", "OCOMMISSION_SLIP", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);

@@ -491,6 +491,7 @@ TEST_P(PfRegistersTest, StatementOfTheMonthByCodeOrByDepartment)
     ReportRequest r = request();
     ReportJob job = PF_Statement(ctx(), r);
     EXPECT_EQ(job.templateName, QStringLiteral("PFSTMT"));
+    EXPECT_TRUE(job.unloadsCriteria);   // the reports form is closed once the statement is shown
     EXPECT_EQ(employees(job), (QList<int>{asha, ravi, meena, john, sunil}));
     EXPECT_EQ(formula(job, "MTITLE"), QStringLiteral("PF Statement For The Month of June-24"));
     expectRendered(job, {"PF Statement For The Month of June-24", "Asha D'Souza-Rao", "28.5", "67,500.50", "8,100.06"});
@@ -723,6 +724,7 @@ TEST_P(PfRegistersTest, TrustContributionStatementSumsTheMonthByLocation)
     EXPECT_EQ(rows[1].value(QStringLiteral("FPF_AMT")).toDouble(), 2916);
     expectRendered(summary, {"PF Contribution Statement For The Month of June-24", "Pune", "2,916.00"});
     EXPECT_FALSE(summary.formulas.contains(QStringLiteral("MWISE")));
+    EXPECT_TRUE(summary.unloadsCriteria);
     // The plain PF statement has no location summary: "L" lists the members.
     const ReportJob plain = PF_Statement(ctx(), r);
     EXPECT_EQ(plain.templateName, QStringLiteral("PFSTMT"));

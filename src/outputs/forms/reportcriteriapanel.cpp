@@ -22,12 +22,22 @@ namespace zorv::reports {
 
 namespace {
 
+// A picked list as its box shows it: each item between single quotes, joined by a comma with no
+// blank ('MUMBAI','PUNE').
+QString quotedList(const QStringList& names)
+{
+    QStringList n;
+    for (const QString& name : names)
+        n << QLatin1Char('\'') + name + QLatin1Char('\'');
+    return n.join(QLatin1Char(','));
+}
+
 QString pickedNames(const QList<PickedItem>& items)
 {
     QStringList n;
     for (const PickedItem& p : items)
         n << p.name;
-    return n.join(QStringLiteral(", "));
+    return quotedList(n);
 }
 
 const QString kPanelHeadsCaption = QStringLiteral("Reimbursement/Perks");
@@ -210,7 +220,7 @@ void ReportCriteriaPanel::fillUdfRows()
         vsUDF->setItem(r, 1, new QTableWidgetItem(QString::number(u.udfId)));
         vsUDF->setItem(r, 2, new QTableWidgetItem(u.code));
         vsUDF->setItem(r, 3, new QTableWidgetItem(u.name));
-        vsUDF->setItem(r, 4, new QTableWidgetItem(u.values.join(QStringLiteral(", "))));
+        vsUDF->setItem(r, 4, new QTableWidgetItem(quotedList(u.values)));
     }
 }
 
@@ -236,7 +246,7 @@ void ReportCriteriaPanel::pickUdfValue(int r)
         for (const PickedItem& p : *chosen)
             values << p.id.toString();
     m_model.udf[size_t(r)].values = values;
-    vsUDF->item(r, 4)->setText(values.join(QStringLiteral(", ")));
+    vsUDF->item(r, 4)->setText(quotedList(values));
     if (values.isEmpty()) {
         CUDF_VALUE->setChecked(false);
         cmdUDFView->setEnabled(false);

@@ -134,6 +134,9 @@ QString trappingProcedure(const QString& option, ReportMode mode)
         {QStringLiteral("OOTREG"), QStringLiteral("Overtime_Register")},
         {QStringLiteral("OGSLI_STATMENT"), QStringLiteral("GSLI_Statement")},
         {QStringLiteral("OSUB_ACCOUNT"), QStringLiteral("Subscriber_Account")},
+        {QStringLiteral("OATTENDANCE"), QStringLiteral("ATTENDANCE")},
+        {QStringLiteral("OLOAN_REGISTER"), QStringLiteral("LoanRegister")},
+        {QStringLiteral("ONO_DUE"), QStringLiteral("No_Due")},
     };
     // The salary register and the CTC report trap their own on the report engine only.
     if (mode == ReportMode::Print && option == QLatin1String("OSALARY_REGISTER"))
@@ -145,6 +148,9 @@ QString trappingProcedure(const QString& option, ReportMode mode)
         return QStringLiteral("BonusStatement");
     if (option == QLatin1String("OEX_GRATIA"))
         return QStringLiteral("ExGratiaStatement");
+    // The printed joining and leaving lists trap their own; their workbook does not.
+    if (mode == ReportMode::Print && (option == QLatin1String("ONEW_EMP_LIST") || option == QLatin1String("OEX_EMP_LIST")))
+        return QStringLiteral("NewJoiningList");
     // The Form 12BA workbook shows its failure by the description alone.
     if (mode == ReportMode::Workbook && option == QLatin1String("OFORM12BA"))
         return {};
@@ -558,7 +564,10 @@ void REPORTF::Print_Reports(ReportMode mode)
             }
         }
     } catch (const ReportInputError& e) {
-        // Nothing to report on: told, not treated as a failure.
+        // Nothing to report on: told, not treated as a failure; the box it names (a period date)
+        // takes the focus first.
+        if (QWidget* box = e.control().isEmpty() ? nullptr : findChild<QWidget*>(e.control()))
+            box->setFocus();
         Messages::info(e.message());
     } catch (const std::invalid_argument& e) {
         // A refusal of what was typed or chosen (a date that is no date, a year not over): told

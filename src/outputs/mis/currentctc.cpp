@@ -127,6 +127,7 @@ ReportJob buildCurrentCtc(const Ctx& ctx, const Req& req)
                                            : QStringLiteral("The formula of %1 could not be worked out for some employees: "
                                                             "their structure amounts are shown.")
                                                  .arg(failures.join(QStringLiteral(", "))));
+    job.unloadsCriteria = true;   // the reports form is closed once the statement is shown
     return job;
 }
 

@@ -127,24 +127,33 @@ ReportJob buildNoDues(const Ctx& ctx, const Req& req)
 
 void registerRegisterReports(const std::function<void(const QString& option, ReportBuilder)>& add)
 {
-    add(QStringLiteral("OSALARY_REGISTER"), buildSalaryRegister);
-    add(QStringLiteral("OCOST"), buildCostCentreRegister);
-    add(QStringLiteral("OSALARY_REGISTER_COLUMN"), buildSalaryRegisterColumn);
-    add(QStringLiteral("OSALARY_REGISTER1"), buildAnnualEmployeeWise);
-    add(QStringLiteral("OANNUAL_SHEET_SUMMARY"), buildAnnualSummary);
-    add(QStringLiteral("OANNUAL_SHEET_SUMMARY_DEPT"), buildAnnualSummaryDeptWise);
-    add(QStringLiteral("OANNUAL_SEET"), buildAnnualSheet);
-    add(QStringLiteral("OREIMBURSMENT_STATEMENT"), buildReimbursementStatement);
-    add(QStringLiteral("OREIMBURSMENT_BALANCE"), buildReimbursementBalance);
-    add(QStringLiteral("OAREAR_SHEET"), buildArrearSheet);
-    add(QStringLiteral("ORECONCILATION"), buildReconciliation);
-    add(QStringLiteral("ONEGATIVE_SALARY"), buildNegativeSalary);
-    add(QStringLiteral("OSALARY_VARIATION"), buildSalaryVariation);
-    add(QStringLiteral("OATTENDANCE"), buildAttendance);
-    add(QStringLiteral("ONEW_EMP_LIST"), buildJoiningList);
-    add(QStringLiteral("OEX_EMP_LIST"), buildLeavingList);
-    add(QStringLiteral("OLOAN_REGISTER"), buildLoanRegister);
-    add(QStringLiteral("ONO_DUE"), buildNoDues);
+    // Each of these reports closes the reports form once it has handed its report over: the next
+    // request finds the form as loaded. A report that stops at a refusal or a failure leaves it.
+    const auto closing = [&add](const char* option, ReportJob (*build)(const Ctx&, const Req&)) {
+        add(QString::fromLatin1(option), [build](const Ctx& ctx, const Req& req) {
+            ReportJob job = build(ctx, req);
+            job.unloadsCriteria = true;
+            return job;
+        });
+    };
+    closing("OSALARY_REGISTER", buildSalaryRegister);
+    closing("OCOST", buildCostCentreRegister);
+    closing("OSALARY_REGISTER_COLUMN", buildSalaryRegisterColumn);
+    closing("OSALARY_REGISTER1", buildAnnualEmployeeWise);
+    closing("OANNUAL_SHEET_SUMMARY", buildAnnualSummary);
+    closing("OANNUAL_SHEET_SUMMARY_DEPT", buildAnnualSummaryDeptWise);
+    closing("OANNUAL_SEET", buildAnnualSheet);
+    closing("OREIMBURSMENT_STATEMENT", buildReimbursementStatement);
+    closing("OREIMBURSMENT_BALANCE", buildReimbursementBalance);
+    closing("OAREAR_SHEET", buildArrearSheet);
+    closing("ORECONCILATION", buildReconciliation);
+    closing("ONEGATIVE_SALARY", buildNegativeSalary);
+    closing("OSALARY_VARIATION", buildSalaryVariation);
+    closing("OATTENDANCE", buildAttendance);
+    closing("ONEW_EMP_LIST", buildJoiningList);
+    closing("OEX_EMP_LIST", buildLeavingList);
+    closing("OLOAN_REGISTER", buildLoanRegister);
+    closing("ONO_DUE", buildNoDues);
 }
 
 } // namespace zorv::reports

@@ -15,7 +15,7 @@ using namespace detail;
 ReportJob buildReimbursementStatement(const Ctx& ctx, const Req& req)
 {
     if (req.headIds.isEmpty())
-        throw ReportInputError(QStringLiteral("Please Select Reimbursment/Perks Head..."), QStringLiteral("MALL_REIMBURSMENT_PERK"));
+        throw ReportInputError(QStringLiteral("Please Select Reimbursment/Perks Head..."));
     RegisterLines lines(ctx, req);
     lines.printableHeadsOnly = false;
     lines.from = lines.to = firstOfMonth(req.month.isValid() ? req.month : ctx.monthStart);

@@ -235,6 +235,7 @@ ReportJob pfStatement(const payroll::PayrollContext& ctx, const ReportRequest& r
                                                     + english(m, "MMMM-yy"));
     if (job.templateName != QLatin1String("PFSTMT_L"))
         job.formulas.insert(QStringLiteral("MWISE"), sorting);
+    job.unloadsCriteria = true;   // the reports form is closed once the statement is shown
     return job;
 }
 

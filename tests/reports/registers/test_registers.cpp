@@ -1,6 +1,7 @@
 #include "foundation/context/loanstep.h"
 #include "tests/reports/registers/registersfixture.h"
 #include "reports/registers/reportcommon.h"
+#include "reports/criteria.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookreader.h"
@@ -323,6 +324,31 @@ TEST_P(SalaryRegisterTest, ColumnFormatRowsCarryLeaveUserFieldsAndEveryHead)
     const QString text = render(job);
     EXPECT_TRUE(text.contains(QStringLiteral("31-E001")));
     EXPECT_TRUE(text.contains(QStringLiteral("76,600.00"))) << text.toStdString();
+}
+
+// The column-format register picks by the location of the employee-month: an employee moved
+// since the month is listed under the location he worked in then, not under his present one.
+TEST_P(SalaryRegisterTest, ColumnFormatPicksTheLocationOfTheMonth)
+{
+    db().execute(QStringLiteral("UPDATE EMP SET LOCATION = ? WHERE EMP_ID = ?"), {mumbai, asha});   // moved after June
+    const struct {
+        qint64 location;
+        QStringList codes;
+    } cases[] = {{pune, {QStringLiteral("E001")}}, {mumbai, {QStringLiteral("E002")}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        ReportRequest req = request(QStringLiteral("OSALARY_REGISTER_COLUMN"));
+        ReportCriteria crit;
+        crit.option = req.option;
+        crit.locationIds = {int(c.location)};
+        req.criteria = Make_Query(context(), crit);
+        req.locationIds = crit.locationIds;
+        const ReportJob job = buildSalaryRegisterColumn(context(), req);
+        QStringList codes;
+        for (const QSqlRecord& r : db().rows(job.sql, job.params))
+            codes << r.value(QStringLiteral("EMP_CODE")).toString();
+        EXPECT_EQ(codes, c.codes);
+    }
 }
 
 TEST_P(SalaryRegisterTest, AllottedLocationsAndPickedLocationHeader)

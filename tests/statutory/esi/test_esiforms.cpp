@@ -319,8 +319,12 @@ TEST_P(EsiForms, BlankPeriodBoxesAreRefusedWhateverTheMonthBox)
         ASSERT_FALSE(f.MMONTH->text().remove(QLatin1Char('/')).trimmed().isEmpty());
         f.MFDATE->setText(QLatin1String(c.from));
         f.MTDATE->setText(QLatin1String(c.to));
+        f.Command2->setFocus();
         f.Print_Reports(c.mode);
         EXPECT_EQ(infos(), QStringList{QLatin1String(c.refusal)});
+        // The focus goes to the box refused.
+        ASSERT_NE(f.focusWidget(), nullptr);
+        EXPECT_EQ(f.focusWidget()->objectName(), QByteArray(c.refusal).startsWith("From") ? QStringLiteral("MFDATE") : QStringLiteral("MTDATE"));
     }
     EXPECT_FALSE(printed);
     EXPECT_FALSE(QDir(home().path() + QStringLiteral("PrintReport/ADMIN")).exists());
