@@ -293,6 +293,24 @@ TEST_P(FormulaForms, TheAssignmentRemovesAnUntickedHolderWhateverItsAmount)
     EXPECT_EQ(messages.last(), "Please select the EDPS Heads.");
 }
 
+// The assignment form's loading that cannot read the heads is told in its own error box, once,
+// and leaves the form empty.
+TEST_P(FormulaForms, AnAssignmentThatCannotReadTheHeadsToldByItsLoading)
+{
+    addHead("Formula Head", {"1"});
+    frmEMPS_Formula form;
+    db().exec(QStringLiteral("ALTER TABLE EDPS RENAME TO EDPS_AWAY"));
+    messages.clear();
+    form.Form_Load_Event();
+    db().exec(QStringLiteral("ALTER TABLE EDPS_AWAY RENAME TO EDPS"));
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.last().startsWith("An error has been occur.....\nError Number : ")) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().endsWith("\nModule : frmEMPS_Formula \nProcedure : Form_Load_Event "))
+        << messages.last().toStdString();
+    EXPECT_EQ(form.cmbEDPS->count(), 0);
+    EXPECT_EQ(form.lstEMP->count(), 0);
+}
+
 ZORV_INSTANTIATE_BACKENDS(FormulaForms);
 
 } // namespace zorv::test
