@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,6 +175,11 @@ EDPSF::EDPSF(QWidget* parent) : Master_Edit_Form(QStringLiteral("EDPSF"), headSp
     if (auto* buttons = qobject_cast<QBoxLayout*>(outer->itemAt(outer->count() - 1)->layout()))
         buttons->insertWidget(buttons->indexOf(Command1), cmdFormula);
 
+    // A failure while saving is told as the save's own, with the pointer back to normal.
+    for (QPushButton* b : {Command1, Command2})
+        disconnect(b, &QPushButton::clicked, this, nullptr);
+    connect(Command1, &QPushButton::clicked, this, [this] { guarded("Save_Record", [this] { Save_Record(true); }); });
+    connect(Command2, &QPushButton::clicked, this, [this] { guarded("Save_Record", [this] { Save_Record(false); }); });
     connect(MSALARY_TYPE, &QComboBox::currentTextChanged, this, [this] { Visible_Invisible_Perk_Head(); });
     connect(MCAL_FREQ, &QComboBox::currentTextChanged, this, [this] { Visible_invisible_Month(); });
     connect(MEDPS_NATURE, &QComboBox::currentIndexChanged, this, [this] { VisibleInvisibleNature(); });
@@ -181,9 +187,21 @@ EDPSF::EDPSF(QWidget* parent) : Master_Edit_Form(QStringLiteral("EDPSF"), headSp
         connect(c, &QCheckBox::toggled, this, [this] { dependentFlags(); });
     connect(cmdFormula, &QPushButton::clicked, this, [this] { guarded("cmdFormula_Click", [this] { cmdFormula_Click(); }); });
     keys()->watch(this);
+    MPERK_ID->installEventFilter(this);
 
     setMinimumWidth(1000);
     Clear_Item();
+}
+
+bool EDPSF::eventFilter(QObject* watched, QEvent* event)
+{
+    // Delete in the perquisite list takes its choice away.
+    if (watched == MPERK_ID && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        MPERK_ID->setCurrentIndex(-1);
+        return true;
+    }
+    return Master_Edit_Form::eventFilter(watched, event);
 }
 
 std::vector<std::pair<QLineEdit*, entry::Field>> EDPSF::numberBoxes()
