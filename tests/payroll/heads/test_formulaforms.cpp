@@ -56,6 +56,14 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
     onGenerator([this, id](frmFormulaGen& g) {
         EXPECT_EQ(g.MQuery->text(), "100");
         EXPECT_EQ(g.MFPRIORITY->text(), "3");
+        // The captions: the note, the priority, the three lists and their hints; the head's name
+        // stands at the top without one.
+        QStringList captions;
+        for (const QLabel* label : g.findChildren<QLabel*>())
+            captions << label->text();
+        captions.sort();
+        EXPECT_EQ(captions, (QStringList{"(Double click/Press Insert to add)", "(Double click/Press Insert to add)",
+                                         "(Requirement: Knowledge of excel formulas.)", "Field", "Head", "Priority", "Value"}));
         EXPECT_EQ(g.lstTable->count(), 4);
         EXPECT_EQ(g.lstTable->currentItem()->text(), "Salary Comp");
         grab(g, "frmformulagen");
