@@ -9,6 +9,7 @@
 #include "payroll/heads/formulatext.h"
 #include "payroll/heads/headrecord.h"
 #include "security/userrights.h"
+#include "ui/lookups.h"
 #include "tests/payroll/heads/headsfixture.h"
 
 #include <QApplication>
@@ -424,6 +425,22 @@ TEST_P(HeadForms, RenamingOnTheFormFollowsIntoFormulasAndDeleteRefusesAUsedHead)
     EXPECT_EQ(messages.last(), "Are You Sure to Delete...yes/no");
     EXPECT_EQ(count("SELECT COUNT(*) FROM EDPS WHERE ID = ?", {unused}), 0);
     grab(*list, "edps1f");
+}
+
+// The list's Edit turns typing lookups off; they are on again once the head form's name box has
+// the focus.
+TEST_P(HeadForms, TheNameBoxTurnsTypingLookupsOnAgain)
+{
+    EDPSF form;
+    form.setMode("A");
+    form.Clear_Item();
+    setLookupsActive(false);
+    QFocusEvent out(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(form.MSALARY_TYPE, &out);
+    EXPECT_FALSE(lookupsActive());
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(form.nameBox(), &in);
+    EXPECT_TRUE(lookupsActive());
 }
 
 // A save that fails on the database is told in the error box of the save itself, whichever of

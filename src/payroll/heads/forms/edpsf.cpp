@@ -4,6 +4,7 @@
 #include "foundation/common/commonfunctions.h"
 #include "ui/entryboxes.h"
 #include "ui/gridhelpers.h"
+#include "ui/lookups.h"
 #include "core/logincontext.h"
 #include "foundation/common/messages.h"
 #include "core/payrollcontextbuilder.h"
@@ -195,6 +196,9 @@ EDPSF::EDPSF(QWidget* parent) : Master_Edit_Form(QStringLiteral("EDPSF"), headSp
 
 bool EDPSF::eventFilter(QObject* watched, QEvent* event)
 {
+    // Typing lookups are on again once the name box has the focus.
+    if (watched == nameBox() && event->type() == QEvent::FocusIn)
+        setLookupsActive(true);
     // Delete in the perquisite list takes its choice away.
     if (watched == MPERK_ID && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
