@@ -1,12 +1,16 @@
 #include "core/payrollcontextbuilder.h"
 #include "core/logincontext.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/statuspanel.h"
 #include "foundation/context/headnames.h"
 #include "platform/paths/paths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <memory>
+#include <optional>
 
 namespace zorv {
 
@@ -22,6 +26,28 @@ void tellSlabNotFound(const db::Database& db, const QString& message)
         return;
     }
     QTimer::singleShot(50, QCoreApplication::instance(), [db, message] { tellSlabNotFound(db, message); });
+}
+
+// The first panel of the main window's status bar while the PF and ESI record is rebuilt: the
+// row in hand, "/" and the rows in all; the panel's own text is put back when the rebuild ends.
+std::function<void(int, int)> showPfEsiProgress()
+{
+    auto kept = std::make_shared<std::optional<QString>>();
+    return [kept](int row, int rows) {
+        const StatusPanel& panel = statusPanel();
+        if (row == 0 && rows == 0) {
+            if (*kept && panel.setText)
+                panel.setText(**kept);
+            kept->reset();
+            return;
+        }
+        if (!*kept)
+            *kept = panel.text ? panel.text() : QString();
+        if (panel.setText)
+            panel.setText(QStringLiteral("%1/%2").arg(row).arg(rows));
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
 }
 
 payroll::PayrollContext payrollContextOf(const LoginContext& c)
@@ -73,6 +99,7 @@ payroll::PayrollContext payrollContextOf(const LoginContext& c)
         // A head master that cannot be read leaves the names of the log-on.
     }
     p.slabNotFound = [db = p.db](const QString& message) { tellSlabNotFound(db, message); };
+    p.pfEsiProgress = showPfEsiProgress();
     p.userId = c.gUserId;
     p.userName = c.gUserName;
     for (const QString& id : c.gUserLocationList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

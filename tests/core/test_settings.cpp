@@ -1,6 +1,7 @@
 #include "coretables.h"
 #include "core/logincontext.h"
 #include "foundation/common/messages.h"
+#include "foundation/common/statuspanel.h"
 #include "core/settings.h"
 #include "core/payrollcontextbuilder.h"
 #include "tests/support/testsupport.h"
@@ -219,6 +220,26 @@ TEST_P(SettingsTest, TheSlabBoxOfARecomputeWaitsForTheSaveToEnd)
     // Outside a transaction it is shown at once.
     p.slabNotFound(QStringLiteral("Professional Tax Slab Not Found For Employee : \nRavi\n Amount : 29000 or 29000"));
     EXPECT_EQ(shown.entries().size(), 2u);
+}
+
+// A rebuild of the PF and ESI record shows in the first panel of the status bar the row in hand,
+// "/" and the rows in all, and puts the panel's own text back when it ends.
+TEST_P(SettingsTest, ThePfEsiRebuildCountsItsRowsInTheStatusPanel)
+{
+    QString panel = QStringLiteral("Ready");
+    QStringList shown;
+    statusPanel() = StatusPanel{[&] { return panel; }, [&](const QString& text) {
+                                    panel = text;
+                                    shown << text;
+                                }};
+    const payroll::PayrollContext p = payrollContext();
+    ASSERT_TRUE(p.pfEsiProgress);
+    p.pfEsiProgress(1, 2);
+    p.pfEsiProgress(2, 2);
+    p.pfEsiProgress(0, 0);
+    statusPanel() = StatusPanel();
+    EXPECT_EQ(shown, (QStringList{"1/2", "2/2", "Ready"}));
+    EXPECT_EQ(panel, "Ready");
 }
 
 TEST_P(SettingsTest, RebuildStoredRows)

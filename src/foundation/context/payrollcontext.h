@@ -53,6 +53,9 @@ struct PayrollContext {
     // Told the message of each employee whose wages fall outside his location's professional-tax
     // slabs, once his month is written by a recompute (none: nobody is told).
     std::function<void(const QString& message)> slabNotFound;
+    // Shown how far a rebuild of the PF and ESI record has gone: each source row as it is written
+    // (its number from 1 and the rows in all), then (0, 0) once the rebuild ends, however it ends.
+    std::function<void(int row, int rows)> pfEsiProgress;
 
     // The user: id, name, and the locations allotted (empty: every location).
     int userId = 0;

@@ -54,12 +54,26 @@ QString monthText(const QDate& month)
 
 PfEsiResult updatePfEsi(const PayrollContext& ctx, const PfEsiSelection& sel, const std::function<void(int, int)>& progress)
 {
+    // The rows written are shown as they go; the end is told whether the run ends or fails.
+    struct Ended {
+        const std::function<void(int, int)>& shown;
+        ~Ended()
+        {
+            if (shown)
+                shown(0, 0);
+        }
+    } ended{ctx.pfEsiProgress};
     PfEsiResult result;
     const PfEsiRules rules = rulesOf(ctx, sel, result.notes);
     const PfEsiInputs inputs = readPfEsiInputs(ctx, sel);
     const PfEsiComputation computed = computePfEsi(rules, inputs);
     db::Transaction tx(ctx.db);
-    writePfEsiRows(ctx.db, computed.rows, int(inputs.source.size()), progress);
+    writePfEsiRows(ctx.db, computed.rows, int(inputs.source.size()), [&](int row, int rows) {
+        if (ctx.pfEsiProgress)
+            ctx.pfEsiProgress(row, rows);
+        if (progress)
+            progress(row, rows);
+    });
     tx.commit();
     result.rows = int(computed.rows.size());
     for (const QString& m : computed.missingMonths)

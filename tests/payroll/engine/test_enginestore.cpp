@@ -703,6 +703,29 @@ TEST_P(PfEsiTest, PreviousYearPartsCountOnlyWhereTheMonthPaysThem)
     EXPECT_EQ(arrears(decemberAtt), (std::array<double, 7>{0, 0, 0, 0, 15000, 1250, 550}));
 }
 
+// The rebuild tells how far it has gone, row by row from 1 of the source rows, and then that it
+// has ended; a rebuild that fails tells its end all the same.
+TEST_P(PfEsiTest, TheRebuildTellsEachRowAndItsEnd)
+{
+    for (const char* name : {"Asha", "Ravi"}) {
+        const int emp = employee(QString::fromLatin1(name));
+        structure(emp, pf);
+        pfMonth(emp, {2024, 6, 1}, 15000, 1800);
+    }
+    QList<QPair<int, int>> told;
+    PayrollContext run = ctx;
+    run.pfEsiProgress = [&told](int row, int rows) { told.append({row, rows}); };
+    updatePfEsi(run, {QDate(2024, 6, 1)});
+    EXPECT_EQ(told, (QList<QPair<int, int>>{{1, 2}, {2, 2}, {0, 0}}));
+
+    told.clear();
+    db().exec(QStringLiteral("ALTER TABLE PF_ESI RENAME TO PF_ESI_AWAY"));
+    EXPECT_THROW(updatePfEsi(run, {QDate(2024, 6, 1)}), db::DbError);
+    db().exec(QStringLiteral("ALTER TABLE PF_ESI_AWAY RENAME TO PF_ESI"));
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last(), (QPair<int, int>{0, 0}));
+}
+
 // A covered employee-month with lines but no PF or ESIC line gets a row of zeros; one with no
 // line at all gets none.
 TEST_P(PfEsiTest, MonthsWithoutPfLinesAndWithoutLines)

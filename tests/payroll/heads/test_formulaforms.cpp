@@ -56,6 +56,14 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
     onGenerator([this, id](frmFormulaGen& g) {
         EXPECT_EQ(g.MQuery->text(), "100");
         EXPECT_EQ(g.MFPRIORITY->text(), "3");
+        // The captions: the note, the priority, the three lists and their hints; the head's name
+        // stands at the top without one.
+        QStringList captions;
+        for (const QLabel* label : g.findChildren<QLabel*>())
+            captions << label->text();
+        captions.sort();
+        EXPECT_EQ(captions, (QStringList{"(Double click/Press Insert to add)", "(Double click/Press Insert to add)",
+                                         "(Requirement: Knowledge of excel formulas.)", "Field", "Head", "Priority", "Value"}));
         EXPECT_EQ(g.lstTable->count(), 4);
         EXPECT_EQ(g.lstTable->currentItem()->text(), "Salary Comp");
         grab(g, "frmformulagen");
@@ -291,6 +299,24 @@ TEST_P(FormulaForms, TheAssignmentRemovesAnUntickedHolderWhateverItsAmount)
     empty.Form_Load_Event();
     empty.cmdSave_Click();
     EXPECT_EQ(messages.last(), "Please select the EDPS Heads.");
+}
+
+// The assignment form's loading that cannot read the heads is told in its own error box, once,
+// and leaves the form empty.
+TEST_P(FormulaForms, AnAssignmentThatCannotReadTheHeadsToldByItsLoading)
+{
+    addHead("Formula Head", {"1"});
+    frmEMPS_Formula form;
+    db().exec(QStringLiteral("ALTER TABLE EDPS RENAME TO EDPS_AWAY"));
+    messages.clear();
+    form.Form_Load_Event();
+    db().exec(QStringLiteral("ALTER TABLE EDPS_AWAY RENAME TO EDPS"));
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.last().startsWith("An error has been occur.....\nError Number : ")) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().endsWith("\nModule : frmEMPS_Formula \nProcedure : Form_Load_Event "))
+        << messages.last().toStdString();
+    EXPECT_EQ(form.cmbEDPS->count(), 0);
+    EXPECT_EQ(form.lstEMP->count(), 0);
 }
 
 ZORV_INSTANTIATE_BACKENDS(FormulaForms);

@@ -9,6 +9,7 @@
 #include "payroll/heads/formulatext.h"
 #include "payroll/heads/headrecord.h"
 #include "security/userrights.h"
+#include "ui/lookups.h"
 #include "tests/payroll/heads/headsfixture.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -309,6 +311,11 @@ TEST_P(HeadForms, TheFormShowsWhatTheTypeFrequencyNatureAndFlagsAsk)
     form.MSALARY_TYPE->setCurrentText("ALLOWANCE");
     EXPECT_TRUE(rows->isRowVisible(form.MPERK_ID));
     EXPECT_EQ(form.MPERK_ID->currentText(), "Total value of Profits in lieu of salary as per 17(3)");
+    // Delete in the perquisite list takes the choice away; the list stays shown.
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(form.MPERK_ID, &del);
+    EXPECT_EQ(form.MPERK_ID->currentIndex(), -1);
+    EXPECT_TRUE(rows->isRowVisible(form.MPERK_ID));
     form.MSALARY_TYPE->setCurrentText("VARIABLE ADDITIONS");
     EXPECT_FALSE(rows->isRowVisible(form.MPERK_ID));
     EXPECT_TRUE(form.MPERK_ID->currentText().isEmpty());
@@ -418,6 +425,50 @@ TEST_P(HeadForms, RenamingOnTheFormFollowsIntoFormulasAndDeleteRefusesAUsedHead)
     EXPECT_EQ(messages.last(), "Are You Sure to Delete...yes/no");
     EXPECT_EQ(count("SELECT COUNT(*) FROM EDPS WHERE ID = ?", {unused}), 0);
     grab(*list, "edps1f");
+}
+
+// The list's Edit turns typing lookups off; they are on again once the head form's name box has
+// the focus.
+TEST_P(HeadForms, TheNameBoxTurnsTypingLookupsOnAgain)
+{
+    EDPSF form;
+    form.setMode("A");
+    form.Clear_Item();
+    setLookupsActive(false);
+    QFocusEvent out(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(form.MSALARY_TYPE, &out);
+    EXPECT_FALSE(lookupsActive());
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(form.nameBox(), &in);
+    EXPECT_TRUE(lookupsActive());
+}
+
+// A save that fails on the database is told in the error box of the save itself, whichever of
+// the two save buttons ran it; the pointer is back to normal and the form stays open with its entries.
+TEST_P(HeadForms, AFailedSaveIsToldAsTheSavesOwn)
+{
+    EDPSF form;
+    form.setRightsItem("mnuEarningDeductions");
+    form.setMode("A");
+    form.Clear_Item();
+    form.nameBox()->setText("Washing");
+    form.MSALARY_TYPE->setCurrentText("EARNINGS");
+    form.MCAL_FREQ->setCurrentText("MONTHLY");
+    form.MEDPS_NATURE->setCurrentText("N.A.");
+    ASSERT_TRUE(form.Command2->isEnabled());
+    db().exec(QStringLiteral("ALTER TABLE EDPS RENAME TO EDPS_AWAY"));
+    for (QPushButton* button : {form.Command1, form.Command2}) {
+        messages.clear();
+        button->click();
+        ASSERT_EQ(messages.texts().size(), 1) << button->objectName().toStdString();
+        EXPECT_TRUE(messages.last().startsWith("An error has been occur.....\nError Number : ")) << messages.last().toStdString();
+        EXPECT_TRUE(messages.last().endsWith("\nModule : EDPSF \nProcedure : Save_Record ")) << messages.last().toStdString();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(form.nameBox()->text(), "Washing");
+        EXPECT_NE(form.result(), QDialog::Accepted);
+    }
+    db().exec(QStringLiteral("ALTER TABLE EDPS_AWAY RENAME TO EDPS"));
+    EXPECT_FALSE(readHeadByName(db(), "Washing").has_value());
 }
 
 TEST_P(HeadForms, TheMenuItemOpensTheHeadListWithTheUsersRights)

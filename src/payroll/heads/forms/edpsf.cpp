@@ -4,6 +4,7 @@
 #include "foundation/common/commonfunctions.h"
 #include "ui/entryboxes.h"
 #include "ui/gridhelpers.h"
+#include "ui/lookups.h"
 #include "core/logincontext.h"
 #include "foundation/common/messages.h"
 #include "core/payrollcontextbuilder.h"
@@ -21,6 +22,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,6 +176,11 @@ EDPSF::EDPSF(QWidget* parent) : Master_Edit_Form(QStringLiteral("EDPSF"), headSp
     if (auto* buttons = qobject_cast<QBoxLayout*>(outer->itemAt(outer->count() - 1)->layout()))
         buttons->insertWidget(buttons->indexOf(Command1), cmdFormula);
 
+    // A failure while saving is told as the save's own, with the pointer back to normal.
+    for (QPushButton* b : {Command1, Command2})
+        disconnect(b, &QPushButton::clicked, this, nullptr);
+    connect(Command1, &QPushButton::clicked, this, [this] { guarded("Save_Record", [this] { Save_Record(true); }); });
+    connect(Command2, &QPushButton::clicked, this, [this] { guarded("Save_Record", [this] { Save_Record(false); }); });
     connect(MSALARY_TYPE, &QComboBox::currentTextChanged, this, [this] { Visible_Invisible_Perk_Head(); });
     connect(MCAL_FREQ, &QComboBox::currentTextChanged, this, [this] { Visible_invisible_Month(); });
     connect(MEDPS_NATURE, &QComboBox::currentIndexChanged, this, [this] { VisibleInvisibleNature(); });
@@ -181,9 +188,24 @@ EDPSF::EDPSF(QWidget* parent) : Master_Edit_Form(QStringLiteral("EDPSF"), headSp
         connect(c, &QCheckBox::toggled, this, [this] { dependentFlags(); });
     connect(cmdFormula, &QPushButton::clicked, this, [this] { guarded("cmdFormula_Click", [this] { cmdFormula_Click(); }); });
     keys()->watch(this);
+    MPERK_ID->installEventFilter(this);
 
     setMinimumWidth(1000);
     Clear_Item();
+}
+
+bool EDPSF::eventFilter(QObject* watched, QEvent* event)
+{
+    // Typing lookups are on again once the name box has the focus.
+    if (watched == nameBox() && event->type() == QEvent::FocusIn)
+        setLookupsActive(true);
+    // Delete in the perquisite list takes its choice away.
+    if (watched == MPERK_ID && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        MPERK_ID->setCurrentIndex(-1);
+        return true;
+    }
+    return Master_Edit_Form::eventFilter(watched, event);
 }
 
 std::vector<std::pair<QLineEdit*, entry::Field>> EDPSF::numberBoxes()

@@ -54,6 +54,9 @@ public:
 
     qint64 loadedId() const { return m_loadedId; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void populate(const payroll::heads::HeadRecord& h);
     void Visible_Invisible_Perk_Head();

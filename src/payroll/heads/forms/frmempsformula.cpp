@@ -100,6 +100,11 @@ bool frmEMPS_Formula::guarded(const char* procedure, const std::function<void()>
 
 void frmEMPS_Formula::Form_Load_Event()
 {
+    guarded("Form_Load_Event", [this] { loadHeads(); });
+}
+
+void frmEMPS_Formula::loadHeads()
+{
     BusyPointer wait;
     // Opening needs the right to change salary structures; without it Save stays off.
     cmdSave->setEnabled(security::userRights().has(rightsItem(), security::Right::Edit));

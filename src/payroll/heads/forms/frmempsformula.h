@@ -36,6 +36,7 @@ public:
 
 private:
     void updateTotal();
+    void loadHeads();
     bool guarded(const char* procedure, const std::function<void()>& body);
 };
 

@@ -127,7 +127,6 @@ frmFormulaGen::frmFormulaGen(QWidget* parent) : QDialog(parent)
     keys->addWidget(numbers, 1);
     auto* centre = new QVBoxLayout;
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Head"), this));
     top->addWidget(MFIELD_NAME, 1);
     top->addWidget(new QLabel(QStringLiteral("(Requirement: Knowledge of excel formulas.)"), this));
     centre->addLayout(top);

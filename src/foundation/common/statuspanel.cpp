@@ -1,4 +1,4 @@
-#include "ui/statuspanel.h"
+#include "foundation/common/statuspanel.h"
 
 namespace zorv {
 
