@@ -394,7 +394,7 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
             emps.push_back({id, codes.value(id), r.value(1).toString()});
     }
     workbook::WorkbookWriter book;
-    const std::array<workbook::Worksheet*, 5> sheets = startSavingsLayout(book, single, chapter80D, perquisiteList(ctx.db), yearMonths(ctx.fyStart));
+    const std::array<workbook::Worksheet*, 5> sheets = startSavingsLayout(book, single, chapter80D, perquisiteList(ctx.db), yearMonths(ctx.fyStart), false);
     sheets[4]->setText(2, kLtcAmountColumn, QStringLiteral("LTC Amount"));
     sheets[4]->setText(2, kLtcRemarkColumn, QStringLiteral("LTC Remark"));
 

@@ -107,7 +107,8 @@ void splitHeads(const std::vector<InvestHead>& all, std::vector<InvestHead>& sin
 
 std::array<workbook::Worksheet*, 5> startSavingsLayout(workbook::WorkbookWriter& book, const std::vector<InvestHead>& single,
                                                        const std::vector<InvestHead>& chapter80D,
-                                                       const std::vector<std::pair<int, QString>>& perks, const std::vector<QDate>& months)
+                                                       const std::vector<std::pair<int, QString>>& perks, const std::vector<QDate>& months,
+                                                       bool amountCaptions)
 {
     std::array<workbook::Worksheet*, 5> sheets = {&book.addSheet(QStringLiteral("Savings")), &book.addSheet(QStringLiteral("80D to 80U")),
                                                   &book.addSheet(QStringLiteral("Rent")), &book.addSheet(QStringLiteral("Form 12BA")),
@@ -121,6 +122,8 @@ std::array<workbook::Worksheet*, 5> startSavingsLayout(workbook::WorkbookWriter&
     for (size_t k = 0; k < chapter80D.size(); ++k) {
         const int c = kFirstValueColumn + 3 * int(k);
         sheets[1]->setText(1, c, chapter80D[k].name.toUpper());
+        if (!amountCaptions)
+            continue;
         sheets[1]->setText(2, c, QStringLiteral("Gross"));
         sheets[1]->setText(2, c + 1, QStringLiteral("Qualifying"));
         sheets[1]->setText(2, c + 2, QStringLiteral("Deductible"));
