@@ -612,15 +612,10 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
                     const int c = rentColumn(m);
                     const QString month = months[size_t(m)].toString(QStringLiteral("MMMM-yy"));
                     const double amount = amountOf(s, 3, row, c, QStringLiteral("Rent Paid ") + month, bad);
-                    // The city type and the landlord's PAN pass the entry form's checks: the
-                    // exemption turns on M or N, and a PAN that is none fails the TDS statement.
-                    const QString city = cellText(s, row, c + 1).toUpper();
+                    // The city type goes in as the cell holds it; the landlord's PAN passes the
+                    // entry form's check: a PAN that is none fails the TDS statement.
+                    const QString city = cellText(s, row, c + 1);
                     const QString pan = cellText(s, row, c + 3).toUpper();
-                    if (!city.isEmpty() && city != QLatin1String("M") && city != QLatin1String("N")) {
-                        if (!bad)
-                            refuse(3, row, QStringLiteral("City Type [M/N] %1: \"%2\" is not M or N").arg(month, city));
-                        bad = true;
-                    }
                     if (!pan.isEmpty() && !isValidPan(pan)) {
                         if (!bad)
                             refuse(3, row, QStringLiteral("Landlord PAN No %1: \"%2\" is not a PAN").arg(month, pan));

@@ -312,7 +312,8 @@ TEST_P(SavingsWorkbookTest, GoodRowsAreStoredAndTheOthersNamedAndMarkedInACopy)
     w.sheetAt(0).setText(4, 1, QStringLiteral("NOBODY"));                // a third row whose code is no employee
     w.sheetAt(0).setNumber(4, 10, 5);
     w.sheetAt(2).setText(3, rentColumn(5), QStringLiteral("12abc"));     // Asha's rent row: not stored
-    w.sheetAt(2).setNumber(4, rentColumn(5), 4000);                      // Bina's rent row: stored
+    w.sheetAt(2).setNumber(4, rentColumn(5), 4000);                      // Bina's rent row: stored,
+    w.sheetAt(2).setText(4, rentColumn(5) + 1, QStringLiteral(" metro "));  // its city type as the cell holds it
     w.sheetAt(4).setText(4, 12, QStringLiteral("BADPAN"));               // Bina's first lender PAN: her tax record is not stored
     w.save(file("spoilt.xlsx"));
 
@@ -339,6 +340,8 @@ TEST_P(SavingsWorkbookTest, GoodRowsAreStoredAndTheOthersNamedAndMarkedInACopy)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {asha, ppf}), 99);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {asha, QDate(2026, 9, 1)}), 10005);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {bina, QDate(2026, 9, 1)}), 4000);
+    EXPECT_EQ(db().row(QStringLiteral("SELECT CITY_TYPE FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {bina, QDate(2026, 9, 1)})->value(0).toString(),
+              QStringLiteral("metro"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ? AND LANDLORD_PAN1 = 'BADPAN'"), {bina}), 0);
 
     ASSERT_EQ(r.markedFile, file("marked.xlsx"));
