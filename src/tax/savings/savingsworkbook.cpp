@@ -526,6 +526,7 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
         if (it == byCode.cend()) {
             unmatched = true;
             refuse(sheet, row, QStringLiteral("the employee code \"%1\" is not an employee").arg(code));
+            out.refused.last().unknownCode = true;
             return 0;
         }
         if (!ctx.locationAllowed(it->location)) {
@@ -726,8 +727,10 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
             QStringList lines;
             if (unmatched)
                 lines << QStringLiteral("Some Employee's Code is Invalid in Red Colour...");
+            // Rows of unknown codes are told by the marks alone.
             for (const RefusedRow& r : out.refused)
-                lines << QStringLiteral("Worksheet %1, row %2: %3").arg(r.sheet).arg(r.row).arg(r.reason);
+                if (!r.unknownCode)
+                    lines << QStringLiteral("Worksheet %1, row %2: %3").arg(r.sheet).arg(r.row).arg(r.reason);
             request.inform(lines.join(QLatin1Char('\n')));
         }
     }

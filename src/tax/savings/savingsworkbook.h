@@ -115,6 +115,7 @@ struct RefusedRow {
     int sheet = 0;
     int row = 0;
     QString reason;
+    bool unknownCode = false;   // the code is no employee: marked, not listed in the box
 };
 
 struct ImportResult {

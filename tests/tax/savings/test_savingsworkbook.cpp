@@ -222,8 +222,12 @@ TEST_P(SavingsWorkbookTest, TypedAmountsInCellsAreReadWholeOrTheRowIsNamedAndNot
             EXPECT_EQ(r.refused[0].row, 2);
             EXPECT_TRUE(r.refused[0].reason.contains(QString::fromLatin1(c.reason))) << r.refused[0].reason.toStdString();
             ASSERT_EQ(told.size(), 1);
-            EXPECT_EQ(told[0].startsWith(QStringLiteral("Some Employee's Code is Invalid in Red Colour...\n")), QByteArray(c.reason).contains("ASHA0001 ") || QByteArray(c.reason) == "NOBODY");
-            EXPECT_TRUE(told[0].endsWith(QStringLiteral("Worksheet 1, row 2: ") + r.refused[0].reason)) << told[0].toStdString();
+            // An unknown code is told by the box's one line, the row marked; another refusal is
+            // named by its row.
+            if (QByteArray(c.reason).contains("ASHA0001 ") || QByteArray(c.reason) == "NOBODY")
+                EXPECT_EQ(told[0], QStringLiteral("Some Employee's Code is Invalid in Red Colour..."));
+            else
+                EXPECT_EQ(told[0], QStringLiteral("Worksheet 1, row 2: ") + r.refused[0].reason);
         } else {
             EXPECT_TRUE(r.refused.isEmpty());
             EXPECT_TRUE(told.isEmpty());
@@ -336,7 +340,8 @@ TEST_P(SavingsWorkbookTest, GoodRowsAreStoredAndTheOthersNamedAndMarkedInACopy)
     EXPECT_TRUE(r.refused[2].reason.contains(QStringLiteral("BADPAN"))) << r.refused[2].reason.toStdString();
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0].section(QLatin1Char('\n'), 0, 0), QStringLiteral("Some Employee's Code is Invalid in Red Colour..."));
-    EXPECT_EQ(told[0].count(QLatin1Char('\n')), 3);
+    EXPECT_EQ(told[0].count(QLatin1Char('\n')), 2);   // the rent and the PAN rows; the unknown code is only marked
+    EXPECT_FALSE(told[0].contains(QStringLiteral("NOBODY"))) << told[0].toStdString();
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {asha, ppf}), 99);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {asha, QDate(2026, 9, 1)}), 10005);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {bina, QDate(2026, 9, 1)}), 4000);
