@@ -334,10 +334,8 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
     const QString code = portalCompanyCode(ctx);
 
     // The open company's employees in service in the year; those of the user's locations are exported.
-    QSet<int> inService;
     QHash<int, QString> codes;
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, LOCATION FROM EMP WHERE DOR IS NULL OR DOR >= ?"), {ctx.fyStart})) {
-        inService.insert(r.value(0).toInt());
         if (ctx.locationAllowed(r.value(2).toInt()))
             codes.insert(r.value(0).toInt(), r.value(1).toString());
     }
@@ -392,15 +390,11 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
         if (seen.contains(id))
             continue;
         seen.insert(id);
-        if (!inService.contains(id)) {
-            ++out.leftOut;
-            continue;
-        }
         if (codes.contains(id))
             emps.push_back({id, codes.value(id), r.value(1).toString()});
     }
     workbook::WorkbookWriter book;
-    const std::array<workbook::Worksheet*, 5> sheets = startSavingsLayout(book, single, chapter80D, perquisiteList(ctx.db), yearMonths(ctx.fyStart));
+    const std::array<workbook::Worksheet*, 5> sheets = startSavingsLayout(book, single, chapter80D, perquisiteList(ctx.db), yearMonths(ctx.fyStart), false);
     sheets[4]->setText(2, kLtcAmountColumn, QStringLiteral("LTC Amount"));
     sheets[4]->setText(2, kLtcRemarkColumn, QStringLiteral("LTC Remark"));
 

@@ -102,7 +102,6 @@ struct PortalExportRequest {
 struct PortalExportResult {
     PortalDeclStatus status = PortalDeclStatus::Done;
     int employees = 0;        // employees written
-    int leftOut = 0;          // declarations of employees not in service here or not in the user's locations
     QString message;
 };
 

@@ -107,7 +107,8 @@ void splitHeads(const std::vector<InvestHead>& all, std::vector<InvestHead>& sin
 
 std::array<workbook::Worksheet*, 5> startSavingsLayout(workbook::WorkbookWriter& book, const std::vector<InvestHead>& single,
                                                        const std::vector<InvestHead>& chapter80D,
-                                                       const std::vector<std::pair<int, QString>>& perks, const std::vector<QDate>& months)
+                                                       const std::vector<std::pair<int, QString>>& perks, const std::vector<QDate>& months,
+                                                       bool amountCaptions)
 {
     std::array<workbook::Worksheet*, 5> sheets = {&book.addSheet(QStringLiteral("Savings")), &book.addSheet(QStringLiteral("80D to 80U")),
                                                   &book.addSheet(QStringLiteral("Rent")), &book.addSheet(QStringLiteral("Form 12BA")),
@@ -121,6 +122,8 @@ std::array<workbook::Worksheet*, 5> startSavingsLayout(workbook::WorkbookWriter&
     for (size_t k = 0; k < chapter80D.size(); ++k) {
         const int c = kFirstValueColumn + 3 * int(k);
         sheets[1]->setText(1, c, chapter80D[k].name.toUpper());
+        if (!amountCaptions)
+            continue;
         sheets[1]->setText(2, c, QStringLiteral("Gross"));
         sheets[1]->setText(2, c + 1, QStringLiteral("Qualifying"));
         sheets[1]->setText(2, c + 2, QStringLiteral("Deductible"));
@@ -523,6 +526,7 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
         if (it == byCode.cend()) {
             unmatched = true;
             refuse(sheet, row, QStringLiteral("the employee code \"%1\" is not an employee").arg(code));
+            out.refused.last().unknownCode = true;
             return 0;
         }
         if (!ctx.locationAllowed(it->location)) {
@@ -609,15 +613,10 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
                     const int c = rentColumn(m);
                     const QString month = months[size_t(m)].toString(QStringLiteral("MMMM-yy"));
                     const double amount = amountOf(s, 3, row, c, QStringLiteral("Rent Paid ") + month, bad);
-                    // The city type and the landlord's PAN pass the entry form's checks: the
-                    // exemption turns on M or N, and a PAN that is none fails the TDS statement.
-                    const QString city = cellText(s, row, c + 1).toUpper();
+                    // The city type goes in as the cell holds it; the landlord's PAN passes the
+                    // entry form's check: a PAN that is none fails the TDS statement.
+                    const QString city = cellText(s, row, c + 1);
                     const QString pan = cellText(s, row, c + 3).toUpper();
-                    if (!city.isEmpty() && city != QLatin1String("M") && city != QLatin1String("N")) {
-                        if (!bad)
-                            refuse(3, row, QStringLiteral("City Type [M/N] %1: \"%2\" is not M or N").arg(month, city));
-                        bad = true;
-                    }
                     if (!pan.isEmpty() && !isValidPan(pan)) {
                         if (!bad)
                             refuse(3, row, QStringLiteral("Landlord PAN No %1: \"%2\" is not a PAN").arg(month, pan));
@@ -728,8 +727,10 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
             QStringList lines;
             if (unmatched)
                 lines << QStringLiteral("Some Employee's Code is Invalid in Red Colour...");
+            // Rows of unknown codes are told by the marks alone.
             for (const RefusedRow& r : out.refused)
-                lines << QStringLiteral("Worksheet %1, row %2: %3").arg(r.sheet).arg(r.row).arg(r.reason);
+                if (!r.unknownCode)
+                    lines << QStringLiteral("Worksheet %1, row %2: %3").arg(r.sheet).arg(r.row).arg(r.reason);
             request.inform(lines.join(QLatin1Char('\n')));
         }
     }

@@ -43,10 +43,12 @@ const QStringList& incomeColumns();
 
 // Adds the five worksheets of the layout to `book` with their headings: the heads of worksheet 1
 // (`single`) and worksheet 2 (`chapter80D`) in the order given, the months of the year (April
-// first) on worksheet 3, the perquisites on worksheet 4 and the captions of worksheet 5.
+// first) on worksheet 3, the perquisites on worksheet 4 and the captions of worksheet 5. Row 2 of
+// worksheet 2 gets "Gross", "Qualifying" and "Deductible" under each head when `amountCaptions`.
 std::array<workbook::Worksheet*, 5> startSavingsLayout(workbook::WorkbookWriter& book, const std::vector<InvestHead>& single,
                                                        const std::vector<InvestHead>& chapter80D,
-                                                       const std::vector<std::pair<int, QString>>& perks, const std::vector<QDate>& months);
+                                                       const std::vector<std::pair<int, QString>>& perks, const std::vector<QDate>& months,
+                                                       bool amountCaptions = true);
 // The blank savings workbook handed out by the templates window: the five worksheets headed as
 // the export heads them for the open year (its heads, the perquisites of Form 12BA, its months)
 // with no employee, for the operator to fill and the import to read.
@@ -113,6 +115,7 @@ struct RefusedRow {
     int sheet = 0;
     int row = 0;
     QString reason;
+    bool unknownCode = false;   // the code is no employee: marked, not listed in the box
 };
 
 struct ImportResult {

@@ -303,7 +303,7 @@ TEST_P(PortalExportTest, WritesTheSavingsLayoutCellByCell)
     const PortalExportResult r = exportPortalDeclarations(ctxFor(2026), portalDb, {out, true});
     ASSERT_EQ(r.status, PortalDeclStatus::Done) << r.message.toStdString() << "";
     EXPECT_EQ(r.employees, 3);   // Asha, Bina, Chet
-    EXPECT_EQ(r.leftOut, 1);     // 9999; Dev had left before the year in the portal too
+    // 9999 is not the company's; Dev had left before the year in the portal too: neither is listed.
     EXPECT_EQ(QFile::permissions(out) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
     const workbook::Workbook book = workbook::Workbook::open(out);
@@ -330,6 +330,8 @@ TEST_P(PortalExportTest, WritesTheSavingsLayoutCellByCell)
         {&s2, "I1", QStringLiteral("DONATION")}, {&s2, "L1", QStringLiteral("EDUCATION LOAN")}, {&s2, "O1", QStringLiteral("MEDICLAIM")},
         {&s2, "R1", QStringLiteral("MEDICLAIM")}, {&s2, "U1", {}}, {&s2, "A3", QStringLiteral("ASHA0001")}, {&s2, "I3", 6000.0},
         {&s2, "J3", {}}, {&s2, "L3", {}}, {&s2, "O3", {}}, {&s2, "R3", 30000.0},
+        // One amount per head: row 2 carries no amount captions.
+        {&s2, "I2", {}}, {&s2, "J2", {}}, {&s2, "K2", {}}, {&s2, "R2", {}}, {&s2, "A2", QStringLiteral("Emp Code")},
         // Worksheet 3: each month in its own block; the other year's and company's rows stay out.
         {&s3, "A3", QStringLiteral("ASHA0001")}, {&s3, "I3", {}}, {&s3, "M3", 12000.0}, {&s3, "N3", QStringLiteral("M")},
         {&s3, "O3", QStringLiteral("Ravi Kumar")}, {&s3, "P3", QStringLiteral("ABCPE1234F")}, {&s3, "Q3", {}}, {&s3, "U3", {}},

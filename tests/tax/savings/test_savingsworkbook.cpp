@@ -222,8 +222,12 @@ TEST_P(SavingsWorkbookTest, TypedAmountsInCellsAreReadWholeOrTheRowIsNamedAndNot
             EXPECT_EQ(r.refused[0].row, 2);
             EXPECT_TRUE(r.refused[0].reason.contains(QString::fromLatin1(c.reason))) << r.refused[0].reason.toStdString();
             ASSERT_EQ(told.size(), 1);
-            EXPECT_EQ(told[0].startsWith(QStringLiteral("Some Employee's Code is Invalid in Red Colour...\n")), QByteArray(c.reason).contains("ASHA0001 ") || QByteArray(c.reason) == "NOBODY");
-            EXPECT_TRUE(told[0].endsWith(QStringLiteral("Worksheet 1, row 2: ") + r.refused[0].reason)) << told[0].toStdString();
+            // An unknown code is told by the box's one line, the row marked; another refusal is
+            // named by its row.
+            if (QByteArray(c.reason).contains("ASHA0001 ") || QByteArray(c.reason) == "NOBODY")
+                EXPECT_EQ(told[0], QStringLiteral("Some Employee's Code is Invalid in Red Colour..."));
+            else
+                EXPECT_EQ(told[0], QStringLiteral("Worksheet 1, row 2: ") + r.refused[0].reason);
         } else {
             EXPECT_TRUE(r.refused.isEmpty());
             EXPECT_TRUE(told.isEmpty());
@@ -312,7 +316,8 @@ TEST_P(SavingsWorkbookTest, GoodRowsAreStoredAndTheOthersNamedAndMarkedInACopy)
     w.sheetAt(0).setText(4, 1, QStringLiteral("NOBODY"));                // a third row whose code is no employee
     w.sheetAt(0).setNumber(4, 10, 5);
     w.sheetAt(2).setText(3, rentColumn(5), QStringLiteral("12abc"));     // Asha's rent row: not stored
-    w.sheetAt(2).setNumber(4, rentColumn(5), 4000);                      // Bina's rent row: stored
+    w.sheetAt(2).setNumber(4, rentColumn(5), 4000);                      // Bina's rent row: stored,
+    w.sheetAt(2).setText(4, rentColumn(5) + 1, QStringLiteral(" metro "));  // its city type as the cell holds it
     w.sheetAt(4).setText(4, 12, QStringLiteral("BADPAN"));               // Bina's first lender PAN: her tax record is not stored
     w.save(file("spoilt.xlsx"));
 
@@ -335,10 +340,13 @@ TEST_P(SavingsWorkbookTest, GoodRowsAreStoredAndTheOthersNamedAndMarkedInACopy)
     EXPECT_TRUE(r.refused[2].reason.contains(QStringLiteral("BADPAN"))) << r.refused[2].reason.toStdString();
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0].section(QLatin1Char('\n'), 0, 0), QStringLiteral("Some Employee's Code is Invalid in Red Colour..."));
-    EXPECT_EQ(told[0].count(QLatin1Char('\n')), 3);
+    EXPECT_EQ(told[0].count(QLatin1Char('\n')), 2);   // the rent and the PAN rows; the unknown code is only marked
+    EXPECT_FALSE(told[0].contains(QStringLiteral("NOBODY"))) << told[0].toStdString();
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {asha, ppf}), 99);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {asha, QDate(2026, 9, 1)}), 10005);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {bina, QDate(2026, 9, 1)}), 4000);
+    EXPECT_EQ(db().row(QStringLiteral("SELECT CITY_TYPE FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {bina, QDate(2026, 9, 1)})->value(0).toString(),
+              QStringLiteral("metro"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16 WHERE EMP_ID = ? AND LANDLORD_PAN1 = 'BADPAN'"), {bina}), 0);
 
     ASSERT_EQ(r.markedFile, file("marked.xlsx"));

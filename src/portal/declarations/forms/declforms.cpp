@@ -475,8 +475,6 @@ void DECLF::ExportinExcel()
             return;
         }
         services().openFile(file);
-        if (r.leftOut > 0)
-            Messages::info(QStringLiteral("%1 declaration(s) of employees not in service in this company were left out...").arg(r.leftOut));
     } catch (const std::exception& e) {
         showPlainFailure(e);
     }

@@ -177,10 +177,15 @@ TEST_P(DeclfTest, ExportIsCheckedForTheRightWhereItRuns)
     EXPECT_EQ(messages.last(), security::rightRefusedText());
     EXPECT_TRUE(ui.openedFiles().isEmpty());
 
+    // A portal employee the company does not hold in service is not exported, and nothing is said
+    // of it: a good run shows no message.
+    portalDb.exec(QStringLiteral("INSERT INTO EMP (COMPANY_CODE, EMP_ID, EMP_NAME) VALUES ('PQR', 9999, 'Portal Stranger')"));
+    portalDb.exec(QStringLiteral("INSERT INTO DECL (COMPANY_CODE, EMP_ID) VALUES ('PQR', 9999)"));
     publishUser(schema::adminUserName(), 1);
     messages.clear();
     form.ExportinExcel();
     ASSERT_EQ(ui.openedFiles().size(), 1) << messages.last().toStdString();
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
     const QString file = ui.openedFiles().front();
     EXPECT_TRUE(file.contains(QStringLiteral("/PrintReport/"))) << file.toStdString();
     EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions{});
@@ -189,6 +194,7 @@ TEST_P(DeclfTest, ExportIsCheckedForTheRightWhereItRuns)
     EXPECT_EQ(book.sheets()[0].text(2, 1), QStringLiteral("ASHA0001"));
     EXPECT_DOUBLE_EQ(book.sheets()[0].cell(2, 9).value.toDouble(), 150000);
     EXPECT_EQ(book.sheets()[0].text(3, 1), QStringLiteral("BINA0002"));
+    EXPECT_TRUE(book.sheets()[0].text(4, 2).isEmpty());
 
     // A failure shows its description alone in a plain box.
     db().exec(QStringLiteral("ALTER TABLE EMP RENAME TO EMP_GONE"));
