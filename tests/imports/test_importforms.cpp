@@ -271,6 +271,8 @@ TEST_P(ImportFormsTest, LeaveImportButton)
     services.queueOpenFile(xlsx);
     f.Command24->click();
     EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Only .XLS"));
+    // The dialog's one filter is described as "*.xls" and lists every file.
+    EXPECT_EQ(services.openFilters().value(services.openFilters().size() - 1), QStringLiteral("*.xls (*)"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 0);
     const QString xls = dir.filePath(QStringLiteral("leave.xls"));
     ASSERT_TRUE(QFile::copy(xlsx, xls));

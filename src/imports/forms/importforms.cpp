@@ -223,9 +223,9 @@ void frmEMPIMPORT::Command17_Click()
 }
 
 std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly,
-                                                               bool plainFailure)
+                                                               bool plainFailure, const QString& filter)
 {
-    const QString file = services().chooseOpenFile(this, caption, QStringLiteral("Workbooks (*.xls *.xlsx)"));
+    const QString file = services().chooseOpenFile(this, caption, filter);
     if (file.isEmpty())
         return std::nullopt;
     const QString upper = file.toUpper();
@@ -320,7 +320,9 @@ void frmEMPIMPORT::Command24_Click()
         if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
             return;
         const std::optional<workbook::Workbook> book =
-            chooseWorkbook(QStringLiteral("Import Leave From Excel"), QStringLiteral("File Extension Should Only .XLS"), true, true);
+            // One filter, described as "*.xls", that lists every file.
+            chooseWorkbook(QStringLiteral("Import Leave From Excel"), QStringLiteral("File Extension Should Only .XLS"), true, true,
+                           QStringLiteral("*.xls (*)"));
         if (!book)
             return;
         imports::TableImportResult r;

@@ -60,8 +60,10 @@ private:
     // xlsOnly: a name not ending in ".XLS" is refused, ".XLSX" included; else ".XLSX" is taken too.
     // A workbook that cannot be read is told by its description in a plain box (plainFailure), or
     // its failure goes on to the caller's standard error box.
+    // filter: the dialog's file filter.
     std::optional<workbook::Workbook> chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly = false,
-                                                     bool plainFailure = false);
+                                                     bool plainFailure = false,
+                                                     const QString& filter = QStringLiteral("Workbooks (*.xls *.xlsx)"));
 };
 
 // The forms and menu items of the imports.
