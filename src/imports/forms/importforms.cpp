@@ -23,6 +23,7 @@
 #include "ui/uiservices.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScopeGuard>
 #include <limits>
@@ -84,6 +85,24 @@ frmTEMPLATES::frmTEMPLATES(QWidget* parent) : MenuForm(QStringLiteral("frmTEMPLA
     layout->addLayout(buttons);
     connect(cmdOpen, &QPushButton::clicked, this, [this] { guarded(*this, "cmdOpen_Click", [this] { cmdOpen_Click(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmTEMPLATES::showEvent(QShowEvent* event)
+{
+    MenuForm::showEvent(event);
+    setFixedSize(sizeHint());
+    QMdiSubWindow* frame = mdiSubWindow();
+    if (!frame)
+        return;
+    const Qt::WindowFlags boxes = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    const Qt::WindowFlags flags = frame->windowFlags();
+    if ((flags & Qt::CustomizeWindowHint) && !(flags & boxes))
+        return;
+    const bool shown = frame->isVisible();
+    frame->setWindowFlags((flags & ~boxes) | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint);
+    if (shown)
+        frame->show();
 }
 
 void frmTEMPLATES::Form_Load_Event()

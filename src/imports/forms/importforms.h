@@ -27,6 +27,10 @@ public:
     QListWidget* lstTemplates = nullptr;
     QPushButton* cmdOpen = nullptr;
     QPushButton* cmdClose = nullptr;
+
+protected:
+    // A window of one fixed size, without minimise and maximise boxes.
+    void showEvent(QShowEvent* event) override;
 };
 
 // "Employee Imports": the workbook imports into the employee master.
