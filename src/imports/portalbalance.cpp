@@ -137,9 +137,9 @@ PortalBalanceResult importPortalBalances(const payroll::PayrollContext& ctx, con
     for (const workbook::Sheet& sheet : book.sheets())
         marked.push_back({&sheet, {}, {}});
     for (int i = 0; i < 2; ++i) {
-        // A workbook without the second sheet ends the run there; the first sheet's rows stay.
+        // A workbook without the second sheet fails the run there; the first sheet's rows stay.
         if (i >= book.sheetCount()) {
-            out.status = ImportStatus::Refused;
+            out.status = ImportStatus::Failed;
             out.message = QStringLiteral("The workbook has no sheet %1.").arg(i + 1);
             break;
         }

@@ -331,6 +331,10 @@ void IMPORTFRM::Command2_Click()
         r = imports::importPortalBalances(session().payroll, *book,
                                           security::hasRight(session(), QLatin1String(kPortalItem), security::Right::Add));
     }
+    if (r.status == imports::ImportStatus::Failed) {
+        Messages::plain(r.message);   // a failure of the run: its description alone
+        return;
+    }
     if (r.status != imports::ImportStatus::Done) {
         Messages::info(r.message);
         return;
