@@ -113,6 +113,13 @@ int writeSheet(const db::Database& db, const SheetPlan& plan)
 
 } // namespace
 
+std::optional<QString> portalBalanceNoEmployees(const payroll::PayrollContext& ctx)
+{
+    if (ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_CODE IS NOT NULL AND TRIM(EMP_CODE) <> ''")).toLongLong() > 0)
+        return std::nullopt;
+    return QStringLiteral("Record not found in emp table...");
+}
+
 PortalBalanceResult importPortalBalances(const payroll::PayrollContext& ctx, const workbook::Workbook& book, bool mayRun)
 {
     if (!mayRun)

@@ -477,6 +477,25 @@ TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBLEAVE WHERE BALANCE = 9")), 1);
 }
 
+// A company without employees is refused before the workbook is opened: an unreadable workbook
+// is not met, and the wait label is not set.
+TEST_P(YearEndFormsTest, PortalImportRefusesACompanyWithoutEmployeesBeforeTheWorkbook)
+{
+    ctx().gCompanyDb = db();
+    publishLoginSession();
+    db().exec(QStringLiteral("DELETE FROM EMP"));
+    const QString broken = writeUnreadableWorkbook(dir.filePath(QStringLiteral("broken.xls")));
+    IMPORTFRM f;
+    services.queueOpenFile(broken);
+    f.Command1->click();
+    messages.clear();
+    f.Command2->click();
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("Record not found in emp table..."));
+    EXPECT_TRUE(f.LBLWAIT->text().isEmpty());
+}
+
 ZORV_INSTANTIATE_BACKENDS(YearEndFormsTest);
 
 // A developer without a PostgreSQL server runs these windows' tests too: their PostgreSQL cases
