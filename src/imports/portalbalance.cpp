@@ -113,6 +113,13 @@ int writeSheet(const db::Database& db, const SheetPlan& plan)
 
 } // namespace
 
+std::optional<QString> portalBalanceNoEmployees(const payroll::PayrollContext& ctx)
+{
+    if (ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_CODE IS NOT NULL AND TRIM(EMP_CODE) <> ''")).toLongLong() > 0)
+        return std::nullopt;
+    return QStringLiteral("Record not found in emp table...");
+}
+
 PortalBalanceResult importPortalBalances(const payroll::PayrollContext& ctx, const workbook::Workbook& book, bool mayRun)
 {
     if (!mayRun)
@@ -137,9 +144,9 @@ PortalBalanceResult importPortalBalances(const payroll::PayrollContext& ctx, con
     for (const workbook::Sheet& sheet : book.sheets())
         marked.push_back({&sheet, {}, {}});
     for (int i = 0; i < 2; ++i) {
-        // A workbook without the second sheet ends the run there; the first sheet's rows stay.
+        // A workbook without the second sheet fails the run there; the first sheet's rows stay.
         if (i >= book.sheetCount()) {
-            out.status = ImportStatus::Refused;
+            out.status = ImportStatus::Failed;
             out.message = QStringLiteral("The workbook has no sheet %1.").arg(i + 1);
             break;
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "foundation/context/payrollcontext.h"
 #include "imports/employeeimport.h"
 #include "imports/importcells.h"
@@ -31,5 +32,8 @@ struct PortalBalanceResult {
 };
 
 PortalBalanceResult importPortalBalances(const payroll::PayrollContext& ctx, const workbook::Workbook& book, bool mayRun);
+// The import's refusal of a company without employees ("Record not found in emp table..."),
+// asked before the workbook is opened; none when there are employees.
+std::optional<QString> portalBalanceNoEmployees(const payroll::PayrollContext& ctx);
 
 } // namespace zorv::imports

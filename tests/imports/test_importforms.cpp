@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace zorv::test {
@@ -51,6 +53,24 @@ TEST_P(ImportFormsTest, TemplatesWindowHandsOutTheChosenWorkbook)
     }
     EXPECT_EQ(services.openedFiles().size(), 4);
     EXPECT_EQ(messages.entries().size(), 1u) << messages.last().toStdString();
+}
+
+// The templates window is of one fixed size, without minimise and maximise boxes, in the main
+// window's frame.
+TEST_P(ImportFormsTest, TemplatesWindowIsOfOneFixedSizeWithoutMinimiseOrMaximise)
+{
+    QMdiArea area;
+    auto* f = new frmTEMPLATES;
+    f->Form_Load_Event();
+    QMdiSubWindow* sub = area.addSubWindow(f);
+    area.show();
+    f->show();
+    sub->show();
+    EXPECT_EQ(f->minimumSize(), f->maximumSize());
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(sub->isVisible());
 }
 
 // The import button reads the chosen workbook, asks before it overwrites and ends with
@@ -271,6 +291,8 @@ TEST_P(ImportFormsTest, LeaveImportButton)
     services.queueOpenFile(xlsx);
     f.Command24->click();
     EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Only .XLS"));
+    // The dialog's one filter is described as "*.xls" and lists every file.
+    EXPECT_EQ(services.openFilters().value(services.openFilters().size() - 1), QStringLiteral("*.xls (*)"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 0);
     const QString xls = dir.filePath(QStringLiteral("leave.xls"));
     ASSERT_TRUE(QFile::copy(xlsx, xls));

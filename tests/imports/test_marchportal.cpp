@@ -365,7 +365,7 @@ TEST_P(MarchPortalTest, BadPortalRowsAreNamedAndTheGoodOnesWritten)
     const QString file = dir.filePath(QStringLiteral("one.xlsx"));
     w.save(file);
     r = importPortalBalances(context(), workbook::Workbook::open(file), true);
-    EXPECT_EQ(r.status, ImportStatus::Refused);
+    EXPECT_EQ(r.status, ImportStatus::Failed);
     EXPECT_FALSE(r.message.isEmpty());
     EXPECT_EQ(rows("SELECT COUNT(*) FROM WEBLEAVE"), 1);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM WEBREMB"), 0);

@@ -456,6 +456,44 @@ TEST_P(YearEndFormsTest, PortalWindowImportsTheChosenWorkbook)
     EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
     EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
     EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
+
+    // A workbook without the second sheet: the first sheet is written, then the failure's
+    // description alone in a plain box, and no closing message.
+    db().exec(QStringLiteral("DELETE FROM WEBLEAVE"));
+    workbook::WorkbookWriter one;
+    workbook::Worksheet& leave = one.addSheet(QStringLiteral("Leave"));
+    for (const auto& [cell, value] : std::vector<std::pair<const char*, QVariant>>{
+             {"B1", QStringLiteral("01/06/2024")}, {"D1", QStringLiteral("ZX")}, {"C2", QStringLiteral("EL")}, {"A4", QStringLiteral("C1")}, {"F4", 9}})
+        leave.setValue(QLatin1String(cell), value);
+    const QString oneSheet = dir.filePath(QStringLiteral("onesheet.XLS"));
+    one.saveXls(oneSheet);
+    messages.clear();
+    services.queueOpenFile(oneSheet);
+    f.Command1->click();
+    f.Command2->click();
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.last(), QStringLiteral("The workbook has no sheet 2."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WEBLEAVE WHERE BALANCE = 9")), 1);
+}
+
+// A company without employees is refused before the workbook is opened: an unreadable workbook
+// is not met, and the wait label is not set.
+TEST_P(YearEndFormsTest, PortalImportRefusesACompanyWithoutEmployeesBeforeTheWorkbook)
+{
+    ctx().gCompanyDb = db();
+    publishLoginSession();
+    db().exec(QStringLiteral("DELETE FROM EMP"));
+    const QString broken = writeUnreadableWorkbook(dir.filePath(QStringLiteral("broken.xls")));
+    IMPORTFRM f;
+    services.queueOpenFile(broken);
+    f.Command1->click();
+    messages.clear();
+    f.Command2->click();
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+    EXPECT_EQ(messages.last(), QStringLiteral("Record not found in emp table..."));
+    EXPECT_TRUE(f.LBLWAIT->text().isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(YearEndFormsTest);

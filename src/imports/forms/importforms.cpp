@@ -23,6 +23,7 @@
 #include "ui/uiservices.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScopeGuard>
 #include <limits>
@@ -84,6 +85,24 @@ frmTEMPLATES::frmTEMPLATES(QWidget* parent) : MenuForm(QStringLiteral("frmTEMPLA
     layout->addLayout(buttons);
     connect(cmdOpen, &QPushButton::clicked, this, [this] { guarded(*this, "cmdOpen_Click", [this] { cmdOpen_Click(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmTEMPLATES::showEvent(QShowEvent* event)
+{
+    MenuForm::showEvent(event);
+    setFixedSize(sizeHint());
+    QMdiSubWindow* frame = mdiSubWindow();
+    if (!frame)
+        return;
+    const Qt::WindowFlags boxes = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    const Qt::WindowFlags flags = frame->windowFlags();
+    if ((flags & Qt::CustomizeWindowHint) && !(flags & boxes))
+        return;
+    const bool shown = frame->isVisible();
+    frame->setWindowFlags((flags & ~boxes) | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint);
+    if (shown)
+        frame->show();
 }
 
 void frmTEMPLATES::Form_Load_Event()
@@ -223,9 +242,9 @@ void frmEMPIMPORT::Command17_Click()
 }
 
 std::optional<workbook::Workbook> frmEMPIMPORT::chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly,
-                                                               bool plainFailure)
+                                                               bool plainFailure, const QString& filter)
 {
-    const QString file = services().chooseOpenFile(this, caption, QStringLiteral("Workbooks (*.xls *.xlsx)"));
+    const QString file = services().chooseOpenFile(this, caption, filter);
     if (file.isEmpty())
         return std::nullopt;
     const QString upper = file.toUpper();
@@ -320,7 +339,9 @@ void frmEMPIMPORT::Command24_Click()
         if (!security::checkRight(QLatin1String(kEmployeeItem), security::Right::Edit))
             return;
         const std::optional<workbook::Workbook> book =
-            chooseWorkbook(QStringLiteral("Import Leave From Excel"), QStringLiteral("File Extension Should Only .XLS"), true, true);
+            // One filter, described as "*.xls", that lists every file.
+            chooseWorkbook(QStringLiteral("Import Leave From Excel"), QStringLiteral("File Extension Should Only .XLS"), true, true,
+                           QStringLiteral("*.xls (*)"));
         if (!book)
             return;
         imports::TableImportResult r;

@@ -27,6 +27,10 @@ public:
     QListWidget* lstTemplates = nullptr;
     QPushButton* cmdOpen = nullptr;
     QPushButton* cmdClose = nullptr;
+
+protected:
+    // A window of one fixed size, without minimise and maximise boxes.
+    void showEvent(QShowEvent* event) override;
 };
 
 // "Employee Imports": the workbook imports into the employee master.
@@ -60,8 +64,10 @@ private:
     // xlsOnly: a name not ending in ".XLS" is refused, ".XLSX" included; else ".XLSX" is taken too.
     // A workbook that cannot be read is told by its description in a plain box (plainFailure), or
     // its failure goes on to the caller's standard error box.
+    // filter: the dialog's file filter.
     std::optional<workbook::Workbook> chooseWorkbook(const QString& caption, const QString& notAWorkbook, bool xlsOnly = false,
-                                                     bool plainFailure = false);
+                                                     bool plainFailure = false,
+                                                     const QString& filter = QStringLiteral("Workbooks (*.xls *.xlsx)"));
 };
 
 // The forms and menu items of the imports.

@@ -320,6 +320,11 @@ void IMPORTFRM::Command2_Click()
         Messages::info(QStringLiteral("File Extension Should Only .XLS"));
         return;
     }
+    // A company without employees is refused before the workbook is opened.
+    if (const std::optional<QString> none = imports::portalBalanceNoEmployees(session().payroll)) {
+        Messages::info(*none);
+        return;
+    }
     LBLWAIT->setText(QStringLiteral("Data Verify .........."));
     const std::optional<workbook::Workbook> book = readWorkbook(MFILE_NAME->text(), true);
     if (!book)
@@ -330,6 +335,10 @@ void IMPORTFRM::Command2_Click()
         YearEndWait wait;
         r = imports::importPortalBalances(session().payroll, *book,
                                           security::hasRight(session(), QLatin1String(kPortalItem), security::Right::Add));
+    }
+    if (r.status == imports::ImportStatus::Failed) {
+        Messages::plain(r.message);   // a failure of the run: its description alone
+        return;
     }
     if (r.status != imports::ImportStatus::Done) {
         Messages::info(r.message);

@@ -84,6 +84,8 @@ reports::ReportJob projectionSheetReport(const payroll::PayrollContext& ctx, con
                                                        .arg(ctx.fyEnd.year()));
     job.formulas.insert(QStringLiteral("HEADING_SHIP"),
                         QStringLiteral("TDS Status The Month of ") + QLocale::c().toString(request.month, QStringLiteral("MMMM-yy")));
+    // Once the summary is shown, the reports form closes.
+    job.unloadsCriteria = true;
     return job;
 }
 

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlRecord>
+#include <stdexcept>
 
 namespace zorv::tax::form16 {
 
@@ -127,8 +128,9 @@ OutputResult writeForm12BAWorkbook(const payroll::PayrollContext& c, const Form1
     for (const EmployeeInfo& e : emps)
         if (const std::optional<QSqlRecord> f = readTaxRecord(c, e.id))
             listed.emplace_back(e, *f);
+    // Without an income-tax record among them the run fails before any file is touched.
     if (listed.empty())
-        return {OutputStatus::NoEmployees, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"), {}, {}, {}};
+        throw std::runtime_error("Record Not Found in Form16 File...Please Contact Your Administrator");
     const EmployeeInfo first = listed.front().first;   // the file is named after the first
     for (const auto& [e, f] : listed)
         result.employees << e.id;

@@ -60,6 +60,7 @@ TEST_P(ProjectionSheetTest, ComputesFirstThenListsByTheFilter)
     EXPECT_EQ(f16(asha, "TAX_PAYBLE", ctx.fyId), 0);   // within the rebate
     EXPECT_EQ(all.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Computation Sheet For The Financial Year  2024-2025 "));
     EXPECT_EQ(all.formulas.value(QStringLiteral("HEADING_SHIP")).toString(), QStringLiteral("TDS Status The Month of June-24"));
+    EXPECT_TRUE(all.unloadsCriteria);   // the reports form is unloaded once the summary is shown
 
     EXPECT_EQ(names(job(QStringLiteral("p"), ctx)), QStringList{QStringLiteral("Bala Iyer")});
     EXPECT_EQ(names(job(QStringLiteral("D"), ctx)).size(), 2);   // both had TDS deducted in June

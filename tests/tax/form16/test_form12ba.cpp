@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <stdexcept>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -142,6 +143,28 @@ TEST_P(Form12BATest, TheUsersLocationsAndRightBound)
     payroll::PayrollContext c = context(2025);
     c.userLocations = {1};
     EXPECT_EQ(ff::writeForm12BAWorkbook(c, req).status, ff::OutputStatus::NoEmployees);
+}
+
+// An employee picked without an income-tax record of the year: the run fails with the record's
+// description, and no earlier workbook of his code is touched.
+TEST_P(Form12BATest, NoTaxRecordFailsTheRunBeforeAnyFile)
+{
+    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
+    record(a, 20242025, QStringLiteral("OLD"));   // last year's record only
+    ff::Form12BARequest req;
+    req.employeeIds = {a};
+    req.userName = QStringLiteral("meera");
+    req.mayPrint = true;
+    try {
+        (void)ff::writeForm12BAWorkbook(context(2025), req);
+        ADD_FAILURE() << "a statement without a tax record was written";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Record Not Found in Form16 File...Please Contact Your Administrator");
+    }
+    const ff::OutputResult earlier = ff::writeForm12BAWorkbook(context(2024), req);
+    ASSERT_EQ(earlier.status, ff::OutputStatus::Done) << earlier.message.toStdString();
+    EXPECT_THROW((void)ff::writeForm12BAWorkbook(context(2025), req), std::runtime_error);
+    EXPECT_TRUE(QFile::exists(earlier.files.value(0)));
 }
 
 ZORV_INSTANTIATE_BACKENDS(Form12BATest);

@@ -307,6 +307,21 @@ TEST_P(TaxFormReportsTest, AFailureOfTheItr1RunShowsTheDescriptionAndThenItsNumb
     EXPECT_TRUE(services.openedFiles().isEmpty());
 }
 
+// The Form 12BA workbook of an employee without a tax record: the description alone in a plain box.
+TEST_P(TaxFormReportsTest, Form12BAWorkbookWithoutATaxRecordFailsInAPlainBox)
+{
+    const int asha = employeeWithMonths(QStringLiteral("Asha Rao"), 100000);
+    db().exec(QStringLiteral("DELETE FROM FORM16 WHERE EMP_ID = ?"), {asha});
+    REPORTF& f = open("Form12BAm");
+    f.setPicks(PickList::Employee, {picked(asha, QStringLiteral("Asha Rao"))});
+    messages.clear();
+    f.Command3->click();
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.entries()[0].text, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"));
+    EXPECT_TRUE(services.openedFiles().isEmpty());
+}
+
 ZORV_INSTANTIATE_BACKENDS(TaxFormReportsTest);
 
 } // namespace
