@@ -312,9 +312,9 @@ CarryOverResult carryOverDeclarations(const payroll::PayrollContext& ctx, const 
             it != headsHere.cend())
             heads.insert(r.value(0).toInt(), *it);
 
-    db::Transaction tx(db);
+    // The two halves stand alone: rent copied stays when the savings then fail.
+    db::Transaction rentTx(db);
     out.rentRefused = db.row(QStringLiteral("SELECT ID FROM RENT WHERE FY_ID = ?"), {ctx.fyId}).has_value();
-    out.savingRefused = db.row(QStringLiteral("SELECT ID FROM SAVING WHERE FY_ID = ?"), {ctx.fyId}).has_value();
     if (!out.rentRefused) {
         for (const QSqlRecord& r : previous.rows(QStringLiteral("SELECT EMP_ID, MONTH, AMOUNT, CITY_TYPE FROM RENT ORDER BY EMP_ID, MONTH, ID"))) {
             const auto emp = employees.constFind(r.value(0).toInt());
@@ -325,6 +325,9 @@ CarryOverResult carryOverDeclarations(const payroll::PayrollContext& ctx, const 
             ++out.rentRows;
         }
     }
+    rentTx.commit();
+    db::Transaction savingTx(db);
+    out.savingRefused = db.row(QStringLiteral("SELECT ID FROM SAVING WHERE FY_ID = ?"), {ctx.fyId}).has_value();
     if (!out.savingRefused) {
         for (const QSqlRecord& r : previous.rows(QStringLiteral("SELECT EMP_ID, INVEST_ID, GAMOUNT, DAMOUNT, AMOUNT FROM SAVING ORDER BY EMP_ID, INVEST_ID, ID"))) {
             const auto emp = employees.constFind(r.value(0).toInt());
@@ -336,7 +339,7 @@ CarryOverResult carryOverDeclarations(const payroll::PayrollContext& ctx, const 
             ++out.savingRows;
         }
     }
-    tx.commit();
+    savingTx.commit();
     return out;
 }
 

@@ -328,6 +328,23 @@ TEST_P(DeclarationsTest, CarryOverFromThePreviousYearsCompany)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE FY_ID = ?"), {kFy26}), 1);
 }
 
+// The rent copied stays when the savings half then fails (here: last year's company has no
+// savings table).
+TEST_P(DeclarationsTest, CarriedRentStaysWhenTheSavingsFail)
+{
+    TempCompany previous(backend());
+    for (const char* table : {"RENT", "EMP", "INVESTH"})
+        previous.db().exec(schema::createTableSql(*schema::findTable(QLatin1String(table)), previous.db().backend()));
+    previous.db().exec(QStringLiteral("INSERT INTO EMP (EMP_ID, EMP_CODE, EMP_NAME) VALUES (501, 'asha rao', 'Asha Rao')"));
+    previous.db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, CITY_TYPE) VALUES (?, 501, ?, 9000, 'M')"),
+                       {kFy25, QDate(2025, 5, 1)});
+    payroll::PayrollContext c = context(2026);
+    EXPECT_ANY_THROW(carryOverDeclarations(c, previous.db()));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE FY_ID = ? AND EMP_ID = ? AND MONTH = ?"), {kFy26, emp, QDate(2026, 5, 1)}),
+                     9000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING WHERE FY_ID = ?"), {kFy26}), 0);
+}
+
 ZORV_INSTANTIATE_BACKENDS(DeclarationsTest);
 
 } // namespace
