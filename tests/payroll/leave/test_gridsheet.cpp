@@ -222,6 +222,22 @@ TEST_P(LeaveGridSheetTest, ExportSaysWhereAndHoldsTheGridAsShown)
         grid.Command8->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported."));
         EXPECT_EQ(grid.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("2"));
+
+        // Codes of no employee are listed after the heading's line, joined by bare commas.
+        QFile strangers(QDir(paths::home()).filePath(QStringLiteral("strangers.xls")));
+        {
+            workbook::WorkbookWriter book;
+            workbook::Worksheet& ws = book.addSheet(QStringLiteral("Leave"));
+            ws.setText(1, 1, QStringLiteral("Emp Code"));
+            ws.setText(1, 4, QStringLiteral("LWP"));
+            ws.setText(2, 1, QStringLiteral("NOBODY"));
+            ws.setText(3, 1, QStringLiteral("GHOST"));
+            book.saveXls(strangers.fileName());
+        }
+        services.queueOpenFile(strangers.fileName());
+        messages.answer(true);   // "Shall I Proceed"
+        grid.Command8->click();
+        EXPECT_EQ(messages.last().toStdString(), "Following Employee Codes are not found.\nNOBODY,GHOST");
         grid.Command2->click();   // Close: the dialog goes
     });
     EXPECT_TRUE(closed) << "the grid's dialog stayed open after Close";

@@ -558,7 +558,7 @@ void LEAVECF::Import_From_Excel()
         return;
     }
     if (!r.unknownCodes.isEmpty()) {
-        Messages::info(QStringLiteral("Following Employee Codes are not found.\n") + r.unknownCodes.join(QStringLiteral(", ")));
+        Messages::info(QStringLiteral("Following Employee Codes are not found.\n") + r.unknownCodes.join(QLatin1Char(',')));
         // The workbook is shown with those rows marked "Invalid Code".
         workbook::showWorkbook(r.markedFile);
     } else
