@@ -20,8 +20,7 @@ QString dmy(const QVariant& v)
 
 QString printName(const QSqlRecord& r)
 {
-    const QString p = db::recordText(r, "EMP_NAMEP").trimmed();
-    return (p.isEmpty() ? db::recordText(r, "EMP_NAME") : p).toUpper();
+    return db::recordText(r, "EMP_NAMEP").toUpper();
 }
 
 void appendLocations(const payroll::PayrollContext& ctx, const QList<int>& locations, QString& sql, db::Params& params)

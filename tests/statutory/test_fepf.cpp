@@ -10,7 +10,9 @@
 #include "tests/support/scriptedui.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,18 @@ using namespace zorv;
 using namespace zorv::reports;
 
 namespace {
+
+// Desktop services that note whether the hourglass is up each time a screen asks for the session.
+class PointerAtSession : public test::ScriptedUiServices {
+public:
+    SessionHub& sessions() override
+    {
+        if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
+            ++underHourglass;
+        return ScriptedUiServices::sessions();
+    }
+    int underHourglass = 0;
+};
 
 // The PF return files, asked for from the menu items "E-PF Returns" and the PF trust's "E-Return",
 // which show the frame of return-file buttons on the reports form.
@@ -66,7 +80,7 @@ protected:
                 out << b->objectName();
         return out.join(QLatin1Char(' '));
     }
-    test::ScriptedUiServices ui;
+    PointerAtSession ui;
     MessageRecorder messages;
 };
 
@@ -232,6 +246,27 @@ TEST_P(FepfTest, TheTrustsEReturnOffersTheExemptedFileBesideTheWorkbook)
     open("PFStatementm");
     EXPECT_TRUE(f.FEPF->isVisibleTo(&f));
     EXPECT_FALSE(f.Command1->isVisibleTo(&f));
+}
+
+// The return writers run without the hourglass: the pointer stays as it is from the click to the
+// closing words, whichever file is written.
+TEST_P(FepfTest, TheReturnWritersLeaveThePointerAsItIs)
+{
+    publish(coded());
+    for (const char* item : {"EPFRETURNSM", "EReturnm"}) {
+        REPORTF& f = open(item);
+        for (QPushButton* b : f.FEPF->findChildren<QPushButton*>()) {
+            if (!b->isVisibleTo(f.FEPF))
+                continue;
+            SCOPED_TRACE(b->objectName().toStdString());
+            messages.clear();
+            ui.underHourglass = 0;
+            b->click();
+            EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
+            EXPECT_EQ(ui.underHourglass, 0);
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        }
+    }
 }
 
 TEST_P(FepfTest, AUserWithoutTheRightIsRefusedBeforeAnythingRuns)

@@ -158,6 +158,11 @@ TEST_P(MemberFormsTest, Form10ListsLastMonthsLeaversWhoWereMembers)
     EXPECT_EQ(test::writtenFileText(FORM10(ctx(), request()), 2),
               QStringLiteral("MHBAN00123450000000077#~#ANIL#~#062024#~#01/01/1990#~#F#~#20/05/2024#~#20/05/2024#~##~#Father\r\n"
                              "MHBAN00123450000000077#~#LEELA#~#062024#~##~#F#~#20/05/2024#~#20/05/2024#~#D#~#Father\r\n"));
+    // The name field is the print name alone, as stored: a blank one is not replaced by the name.
+    set(leela, QStringLiteral("EMP_NAMEP = ' '"), {});
+    EXPECT_EQ(test::writtenFileText(FORM10(ctx(), request()), 2),
+              QStringLiteral("MHBAN00123450000000077#~#ANIL#~#062024#~#01/01/1990#~#F#~#20/05/2024#~#20/05/2024#~##~#Father\r\n"
+                             "MHBAN00123450000000077#~# #~#062024#~##~#F#~#20/05/2024#~#20/05/2024#~#D#~#Father\r\n"));
 
     // Another user's locations hide them.
     auto mumbaiUser = ctx();

@@ -5,7 +5,6 @@
 #include "statutory/returnfiles.h"
 #include "ui/uiservices.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -65,19 +64,15 @@ void PfReturnFrame::run(const char* procedure, const std::function<returns::Retu
 {
     if (!security::checkRight(m_menuItem, security::Right::Print))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const SessionPtr session = m_services.session();
         m_model.load(session->payroll, session->mainDb);
         m_model.pickOnly(m_pickedLocations ? m_pickedLocations() : QList<int>());
         returns::ReturnFileResult res = command(false);
-        QApplication::restoreOverrideCursor();
         if (res.outcome == returns::ReturnFileResult::Outcome::MembersToMend) {
             if (!Messages::question(res.message + QStringLiteral("\n\nWrite the file for the other members now?")))
                 return;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
             res = command(true);
-            QApplication::restoreOverrideCursor();
         }
         switch (res.outcome) {
         case returns::ReturnFileResult::Outcome::Written: {
@@ -96,10 +91,8 @@ void PfReturnFrame::run(const char* procedure, const std::function<returns::Retu
             break;
         }
     } catch (const returns::ReturnsError& e) {
-        QApplication::restoreOverrideCursor();
         Messages::warning(e.text());
     } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
         Messages::error(e, QStringLiteral("REPORTF"), QString::fromLatin1(procedure));
     }
 }
@@ -138,11 +131,7 @@ void PfReturnFrame::FORM10()
 {
     // Without a previous year's database named, April's file is written from this year's once
     // the user has been told.
-    const auto tell = [](const QString& text) {
-        QApplication::restoreOverrideCursor();
-        Messages::info(text);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
+    const auto tell = [](const QString& text) { Messages::info(text); };
     run("FORM10", [this, tell](bool) { return m_model.writeForm10(m_model.defaultPreviousYear(), {}, tell); });
 }
 

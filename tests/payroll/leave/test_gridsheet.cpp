@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -29,6 +30,21 @@
 // sheet's "Manual Update Leave" button, which shows the grid in a dialog of its own.
 namespace zorv::test {
 namespace {
+
+// Notes what `state` says each time the watched widget is painted.
+struct PaintWatch : QObject {
+    PaintWatch(QWidget* w, std::function<QString()> state) : watched(w), state(std::move(state)) { w->installEventFilter(this); }
+    ~PaintWatch() override { watched->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            seen << state();
+        return false;
+    }
+    QWidget* watched;
+    std::function<QString()> state;
+    QStringList seen;
+};
 
 class LeaveGridSheetTest : public LeaveFormFixture {
 protected:
@@ -165,7 +181,18 @@ TEST_P(LeaveGridSheetTest, KeysOfTheGridAndSavingClosesTheDialog)
         const QString shots = qEnvironmentVariable("ZORV_LEAVE_SHOTS");
         if (!shots.isEmpty())
             dialog.grab().save(QDir(shots).filePath(QStringLiteral("leavecf_sheet.png")));
+        // While the month is written (the progress label painted for each employee) the form
+        // and its Save button are disabled.
+        QCoreApplication::processEvents();   // the dialog comes on screen, so the label paints
+        PaintWatch progress(grid.lblEmp_name, [&] {
+            return QStringLiteral("form %1, Save %2").arg(grid.isEnabled()).arg(grid.Command1->isEnabledTo(&grid));
+        });
         grid.Command1->click();
+        ASSERT_FALSE(progress.seen.isEmpty());
+        for (const QString& state : progress.seen)
+            EXPECT_EQ(state.toStdString(), "form 0, Save 0");
+        EXPECT_TRUE(grid.isEnabled());
+        EXPECT_TRUE(grid.Command1->isEnabled());
     });
     EXPECT_TRUE(closed) << "the grid's dialog stayed open after the save";
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LOP FROM ATT WHERE EMP_ID = ?"), {a}).toDouble(), 1);
@@ -222,6 +249,22 @@ TEST_P(LeaveGridSheetTest, ExportSaysWhereAndHoldsTheGridAsShown)
         grid.Command8->click();
         EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported."));
         EXPECT_EQ(grid.ATT_GRID->item(ra, lwpCol)->text(), QStringLiteral("2"));
+
+        // Codes of no employee are listed after the heading's line, joined by bare commas.
+        QFile strangers(QDir(paths::home()).filePath(QStringLiteral("strangers.xls")));
+        {
+            workbook::WorkbookWriter book;
+            workbook::Worksheet& ws = book.addSheet(QStringLiteral("Leave"));
+            ws.setText(1, 1, QStringLiteral("Emp Code"));
+            ws.setText(1, 4, QStringLiteral("LWP"));
+            ws.setText(2, 1, QStringLiteral("NOBODY"));
+            ws.setText(3, 1, QStringLiteral("GHOST"));
+            book.saveXls(strangers.fileName());
+        }
+        services.queueOpenFile(strangers.fileName());
+        messages.answer(true);   // "Shall I Proceed"
+        grid.Command8->click();
+        EXPECT_EQ(messages.last().toStdString(), "Following Employee Codes are not found.\nNOBODY,GHOST");
         grid.Command2->click();   // Close: the dialog goes
     });
     EXPECT_TRUE(closed) << "the grid's dialog stayed open after Close";

@@ -453,11 +453,19 @@ bool LEAVECF::Save_Records()
     guarded([&] {
         if (!mayWrite(leaveMonthRightsItem(), security::Right::Edit))
             return;
+        // The form and its Save button stay disabled while the month is written; whatever
+        // ends the save gives them back.
         struct Restore {
+            QWidget* form;
             QPushButton* button;
             bool enabled;
-            ~Restore() { button->setEnabled(enabled); }
-        } restore{Command1, Command1->isEnabled()};
+            ~Restore()
+            {
+                form->setEnabled(true);
+                button->setEnabled(enabled);
+            }
+        } restore{this, Command1, Command1->isEnabled()};
+        setEnabled(false);
         Command1->setEnabled(false);
         // The recompute names each employee in the progress label as it goes; the label is
         // repainted at once, no other event being taken while the month is written.
@@ -558,7 +566,7 @@ void LEAVECF::Import_From_Excel()
         return;
     }
     if (!r.unknownCodes.isEmpty()) {
-        Messages::info(QStringLiteral("Following Employee Codes are not found.\n") + r.unknownCodes.join(QStringLiteral(", ")));
+        Messages::info(QStringLiteral("Following Employee Codes are not found.\n") + r.unknownCodes.join(QLatin1Char(',')));
         // The workbook is shown with those rows marked "Invalid Code".
         workbook::showWorkbook(r.markedFile);
     } else
