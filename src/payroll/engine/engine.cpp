@@ -824,9 +824,13 @@ double Pass::arrearPart(Line& l, const Head& h)
             D = cycleDays(ctx.cycles, key);
             d = daysBetween(a, ctx.cycles[size_t(e)].end);
             const double L = in.prvLwpAllMonths[size_t(e)];
+            const size_t known = history.size();
             earlier = &earlierLine(key, l.headId, false);
+            const bool added = history.size() > known;
             hm = earlierMonth(key, false);
-            if (!formula && money::rupees(earlier->baseAmount) == 0)
+            // A month that paid the head nothing owes its days less its loss of pay; a line added
+            // just now is taken as a month that paid it.
+            if (!formula && !added && money::rupees(earlier->baseAmount) == 0)
                 p = hm ? 100 * divide(d - hm->lop - L, D, "The days of an earlier cycle") : 100 * divide(d - L, D, "The days of an earlier cycle");
             else if (hm)
                 p = d < D ? 100 * divide(d, D, "The days of an earlier cycle") : 100 * divide(d - hm->lop - L, D, "The days of an earlier cycle");
@@ -839,9 +843,11 @@ double Pass::arrearPart(Line& l, const Head& h)
                            .arg(Setting::PreviousYearDatabaseShortName));
             D = cycleDays(ctx.cyclesPrev, key);
             d = daysBetween(a, ctx.cycles[size_t(e)].end.addYears(-1));
+            const size_t known = history.size();
             earlier = &earlierLine(key, l.headId, true);
+            const bool added = history.size() > known;
             hm = earlierMonth(key, true);
-            if (!formula && money::rupees(earlier->baseAmount) == 0)
+            if (!formula && !added && money::rupees(earlier->baseAmount) == 0)
                 p = hm ? 100 * divide(hm->workDays - hm->lop, D, "The days of an earlier cycle") : 100;
             else if (!hm)
                 p = 100;

@@ -273,6 +273,46 @@ TEST(Arrears, IncrementAllocatedToTheMonthsItCovers)
     }
 }
 
+// A month whose line of the head is missing is added and taken as a month that paid the head:
+// the first month entered part-way pays its days without its loss of pay, and a month without
+// attendance is paid whole. A month whose line paid nothing pays its days less its loss of pay.
+TEST(Arrears, AnEarlierLineAddedNowIsTakenAsAMonthThatPaidTheHead)
+{
+    TempHome home;
+    struct {
+        const char* name;
+        bool linesPresent; // April and May lines stored with BASE_AMOUNT 0
+        bool attendance;   // April 2 and May 3 days of loss of pay
+        double april, may;
+    } cases[] = {
+        // April from 17: 14 of 30 days, 2,000 x 14 / 30 = 933.33; May 28 of 31 days, 1,806.45.
+        {"lines added, with attendance", false, true, 933, 1806},
+        // No attendance: each month at 100, 2,000 each.
+        {"lines added, no attendance", false, false, 2000, 2000},
+        // Lines that paid nothing: April (14 - 2) of 30 days, 800; May as above, 1,806.
+        {"lines of 0, with attendance", true, true, 800, 1806},
+        // Lines that paid nothing, no attendance: April 14 of 30 days, 933; May whole, 2,000.
+        {"lines of 0, no attendance", true, false, 933, 2000},
+    };
+    for (const auto& c : cases) {
+        ArrearMonth m({2024, 6, 1}, 12000);
+        if (c.linesPresent) {
+            m.earlier({2024, 4, 1}, 0, false, false);
+            m.earlier({2024, 5, 1}, 0, false, false);
+        }
+        if (c.attendance)
+            m.in.historyMonths = {{{2024, 4, 1}, false, 2, 0}, {{2024, 5, 1}, false, 3, 0}};
+        m.in.increments.push_back({m.basicHead, 10000});
+        m.in.arrearDays = 45;
+        const auto r = m.compute();
+        ASSERT_EQ(r.outcome, Outcome::Computed) << r.reason.toStdString();
+        EXPECT_DOUBLE_EQ(m.column(r, {2024, 4, 1}), c.april) << c.name;
+        EXPECT_DOUBLE_EQ(m.column(r, {2024, 5, 1}), c.may) << c.name;
+        EXPECT_DOUBLE_EQ(r.lines[0].pamountPrv, c.april + c.may) << c.name;
+        EXPECT_DOUBLE_EQ(r.lines[0].pamount, 12000 + c.april + c.may) << c.name;
+    }
+}
+
 TEST(Arrears, TwoIncrementsUseTheirDifference)
 {
     TempHome home;
