@@ -89,8 +89,8 @@ public:
     SqlFragment deleteChoices(bool byCostCentre) const;
     // The month's employees of these cost centres, in this sheet's mode.
     QList<int> employeesOfCostCentres(const QStringList& names) const;
-    // Deletes each employee's month; the results of those not deleted and of those with notes.
-    std::vector<DeleteResult> deleteMonths(const QList<int>& employees);
+    // Deletes one employee's month, the sheet read again when it went.
+    DeleteResult deleteMonth(int employee);
 
     // The month rules on the salary month, read now.
     MonthCheck checkMonth() const;

@@ -158,6 +158,61 @@ TEST_P(SalarySheetTest, AFailedDeletionNamesItsProcedureAndKeepsTheMonth)
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {employees[0]}), 0);
 }
 
+// A recorder that looks at the month each time a box is shown.
+class WatchingRecorder : public MessageRecorder {
+public:
+    std::function<void(const QString&)> atShow;
+    void show(Kind kind, const QString& title, const QString& text) override
+    {
+        MessageRecorder::show(kind, title, text);
+        if (atShow)
+            atShow(text);
+    }
+};
+
+// Three employees deleted at once, the second held by a TDS deposit share: his refusal is told
+// when his turn comes, the first already gone from the month and from the grid, the third not
+// yet; the third goes after it.
+TEST_P(SalarySheetTest, DeletingSeveralTellsARefusalWhenItsEmployeesTurnComes)
+{
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().processed.size(), 3);
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 3);
+    const qint64 line = db().scalar(QStringLiteral("SELECT MIN(ID) FROM ATTS WHERE EMP_ID = ?"), {employees[1]}).toLongLong();
+    db().exec(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID) VALUES (1, ?)"), {line});
+    QStringList names;
+    for (qint64 e : employees)
+        names << QStringLiteral("'%1'").arg(db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {e}).toString());
+    lookupDialogs().selectItems = [=](const LookupRequest&, const LookupAsker&) { return LookupResult{names.join(u','), {}}; };
+    setTextAsker([](const QString&, const QString&, const QString&) { return std::optional<QString>(QStringLiteral("E")); });
+    const auto months = [&](qint64 e) { return count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {e}); };
+    int firstThen = -1, thirdThen = -1, gridThen = -1;
+    QStringList shown;
+    {
+        WatchingRecorder watch;
+        watch.atShow = [&](const QString& text) {
+            if (text != QLatin1String("can't Delete While TDS Deposits Entry Found...."))
+                return;
+            firstThen = months(employees[0]);
+            thirdThen = months(employees[2]);
+            gridThen = rows(f->SSFLEXGRID1);
+        };
+        f->Command4_Click();
+        shown = watch.texts();
+    }
+    setTextAsker({});
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Are You Sure To Delete..."), QStringLiteral("can't Delete While TDS Deposits Entry Found....")}));
+    EXPECT_EQ(firstThen, 0);
+    EXPECT_EQ(thirdThen, 1);
+    EXPECT_EQ(gridThen, 2);
+    EXPECT_EQ(months(employees[1]), 1);
+    EXPECT_EQ(months(employees[2]), 0);
+    EXPECT_EQ(rows(f->SSFLEXGRID1), 1);
+}
+
 // Beside another user's save the sheet says in its progress label that the run waits; a run once
 // confirmed has no Cancel and goes on when the save ends. The panel has no progress bar.
 TEST_P(SalarySheetTest, ARunBesideAnotherUsersSaveWaitsForItAndGoesOn)

@@ -510,16 +510,21 @@ void ATT1F::Command4_Click()
     }
     if (!Messages::question(QStringLiteral("Are You Sure To Delete...")))
         return;
-    for (const DeleteResult& r : m_sheet.deleteMonths(ids)) {
+    // Each employee in turn: a refusal or failure is told when his turn comes, and each month
+    // deleted shows in the grid and the status line before the next one goes.
+    for (int id : ids) {
+        const DeleteResult r = m_sheet.deleteMonth(id);
         if (r.outcome == DeleteOutcome::Failed)
             Messages::error(0, r.message, QStringLiteral("ATT1F"), QLatin1String(kDeleteSalaryProcedure));
         else if (!r.message.isEmpty())
             Messages::info(r.message);
         for (const QString& note : r.notes)
             Messages::info(note);
+        if (r.outcome == DeleteOutcome::Deleted || r.outcome == DeleteOutcome::MovedBack) {
+            Refresh_All_Grid();
+            Show_Last_Processed_Month(m_sheet.context().db);
+        }
     }
-    Refresh_All_Grid();
-    Show_Last_Processed_Month(m_sheet.context().db);
 }
 
 void ATT1F::Command2_Click()
