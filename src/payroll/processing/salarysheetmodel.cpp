@@ -257,6 +257,15 @@ std::vector<EsiCandidate> SalarySheetModel::esiCandidates() const
     return esiRemovalCandidates(m_ctx);
 }
 
+QString SalarySheetModel::esiPreselection(const std::vector<EsiCandidate>& offered)
+{
+    QString text;
+    for (const EsiCandidate& e : offered)
+        if (e.removed)
+            text += (text.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", ")) + e.name + QLatin1Char(' ');
+    return text;
+}
+
 EsiRemovalResult SalarySheetModel::removeEsi(const QList<int>& chosen)
 {
     QList<int> ids;

@@ -98,6 +98,9 @@ public:
     // The ESI removal is offered in April and October.
     bool esiRemovalMonth() const;
     std::vector<EsiCandidate> esiCandidates() const;
+    // The picker's ticks among the candidates, those already removed: " A , B ", each name with a
+    // blank either side and ", " between.
+    static QString esiPreselection(const std::vector<EsiCandidate>& offered);
     // Removes ESI from the offered employees among `chosen`.
     EsiRemovalResult removeEsi(const QList<int>& chosen);
 

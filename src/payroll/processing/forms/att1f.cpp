@@ -572,18 +572,14 @@ void ATT1F::cmdVERIFY_ESI_Click()
     if (offered.empty())
         return;
     QList<int> ids;
-    QStringList removed;
-    for (const EsiCandidate& e : offered) {
+    for (const EsiCandidate& e : offered)
         ids << e.employeeId;
-        if (e.removed)
-            removed << QLatin1Char(' ') + e.name + QLatin1Char(' ');
-    }
     const SqlFragment query = SalarySheetModel::namesOf(ids, true);
     QLineEdit chosen;
     QCheckBox enabled;
     enabled.setChecked(true);
     // The employees already removed from ESI come ticked.
-    Show_Select_Items(&chosen, &enabled, query, removed.join(QStringLiteral(", ")));
+    Show_Select_Items(&chosen, &enabled, query, SalarySheetModel::esiPreselection(offered));
     if (!Messages::question(QStringLiteral("Do you really want to remove ESI from the selected employees...")))
         return;
     const EsiRemovalResult r = m_sheet.removeEsi(m_sheet.employeesNamed(namesOfList(chosen.text())));
