@@ -20,6 +20,8 @@
 #include "payroll/processing/forms/frmrelease.h"
 #include "payroll/processing/forms/paymentf.h"
 #include "platform/db/lockwait.h"
+#include "platform/workbook/workbookwriter.h"
+#include "tests/support/scriptedui.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/payroll/modalservices.h"
@@ -807,6 +809,37 @@ TEST_P(SalarySheetTest, AnImportButtonRunsItsOwnImport)
         EXPECT_EQ(services.fileCaptions().last(), kind == K::ArrearDays ? QString() : payroll::inputs::importCaption(kind));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+}
+
+// The arrear days import stores the days for the next run and leaves the sheet as it stands:
+// the grid is not read again, and keeps its current row.
+TEST_P(SalarySheetTest, TheArrearDaysImportLeavesTheSheetAsItStands)
+{
+    auto f = open(QStringLiteral("P"), false);
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 3);
+    const QString code = db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {employees[1]}).toString();
+    const QString file = home().path() + QStringLiteral("/arrears.xls");
+    workbook::WorkbookWriter w;
+    workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
+    s.setText(1, 1, QStringLiteral("Code"));
+    s.setText(2, 1, code);
+    s.setNumber(2, 3, 4);
+    w.saveXls(file);
+    f->SSFLEXGRID1->setCurrentIndex(f->SSFLEXGRID1->model()->index(2, 1));
+    test::ScriptedUiServices services;
+    publishLoginSession();
+    services.queueOpenFile(file);
+    messages.clear();
+    messages.answer(true);   // "Are You Sure To Import Arrear Days..."
+    f->setControlVisible(QStringLiteral("cmdImport_ARREAR_DAYS"), true);
+    f->button(QStringLiteral("cmdImport_ARREAR_DAYS"))->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported...\nPlease process the salary now."));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AREAR FROM ATT WHERE EMP_ID = ?"), {employees[1]}).toDouble(), 4);
+    EXPECT_EQ(f->SSFLEXGRID1->currentIndex().row(), 2);
 }
 
 // "Hold All", "Stop All" and "Sheet All" mark the employees picked by name.
