@@ -49,6 +49,18 @@ double hoursMinutes(int minutes)
     return minutes < 0 ? -v : v;
 }
 
+namespace {
+
+// A duration in minutes as its H.MM figure read in hundredths: 90 minutes is 130, -480 is -800.
+qint64 hundredthsOf(int minutes)
+{
+    const int a = std::abs(minutes);
+    const qint64 v = qint64(a / 60) * 100 + a % 60;
+    return minutes < 0 ? -v : v;
+}
+
+} // namespace
+
 int minutesOf(double hm)
 {
     const double a = std::fabs(hm);
@@ -210,7 +222,9 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
         // Every date of the month: the punched ones present, the rest absent, then weekly offs
         // and holidays marked; hours on those two are all overtime.
         double present = 0, absent = 0, offs = 0, festivals = 0;
-        int overtime = 0;
+        // The month's overtime is the plain sum of the days' H.MM figures, kept in hundredths so
+        // that it is exact: 1.30 and 1.45 give 2.75.
+        qint64 overtimeHundredths = 0;
         for (QDate d = first; d <= last; d = d.addDays(1)) {
             const auto p = days.find(d);
             int inMinutes = 0, outMinutes = 0, worked = 0, ot = 0;
@@ -238,7 +252,7 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
                 offs += 1;
             else
                 festivals += 1;
-            overtime += ot;
+            overtimeHundredths += hundredthsOf(ot);
             db.run(insertDay, {e->empId, d, hoursMinutes(inMinutes % (24 * 60)), hoursMinutes(outMinutes % (24 * 60)), hoursMinutes(worked),
                                hoursMinutes(ot), apl});
             ++result.registerRows;
@@ -249,7 +263,7 @@ PunchImportResult importPunchData(const PayrollContext& ctx, bool overwrite)
         leave::bookMonthTaken(db, e->empId, first, lwp, absent, leave::TakenBy::DailyRegister);
         db.execute(QStringLiteral("DELETE FROM ATTDAYS WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"), {e->empId, first, last});
         db.insert(QStringLiteral("INSERT INTO ATTDAYS (EMP_ID, MONTH, TOT_OT, PRESENT, ABSCENT, HOLIDAY, FESTIVAL) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  {e->empId, first, hoursMinutes(overtime), present, absent, offs, festivals});
+                  {e->empId, first, double(overtimeHundredths) / 100.0, present, absent, offs, festivals});
     }
 
     // Loss of pay of every employee-month: the month's loss-of-pay leave days.

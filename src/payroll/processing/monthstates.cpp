@@ -49,10 +49,13 @@ SheetResult dropSheet(const PayrollContext& ctx, int sheet)
     SheetResult out;
     if (sheet <= 0)
         return out;
-    MonthWrite monthLock;
-    out.check = lockMonthWritable(ctx, monthLock);
-    if (!out.check.ok())
+    // As a sheet is made, so it is dropped whatever the month's state: only a run in the month
+    // keeps it waiting.
+    const MonthWrite monthLock = lockMonthForWrite(ctx);
+    if (!monthLock.ok()) {
+        out.check = {MonthRefusal::BeingProcessed, monthLock.refusal};
         return out;
+    }
     out.sheet = sheet;
     out.rows = ctx.db.execute(QStringLiteral("UPDATE ATT SET SHEET_NO = 0 WHERE MONTH >= ? AND MONTH <= ? AND SHEET_NO = ?"),
                               monthRange(ctx) + db::Params{sheet});

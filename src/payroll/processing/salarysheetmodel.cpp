@@ -233,17 +233,12 @@ QList<int> SalarySheetModel::employeesOfCostCentres(const QStringList& names) co
     return ids;
 }
 
-std::vector<DeleteResult> SalarySheetModel::deleteMonths(const QList<int>& employees)
+DeleteResult SalarySheetModel::deleteMonth(int employee)
 {
-    std::vector<DeleteResult> out;
-    for (int id : employees) {
-        const DeleteResult r = Delete_Employee_Month(m_ctx, id, m_settlement);
-        if (r.outcome == DeleteOutcome::TdsDeposit || r.outcome == DeleteOutcome::Refused || r.outcome == DeleteOutcome::Failed
-            || !r.notes.isEmpty())
-            out.push_back(r);
-    }
-    refresh();
-    return out;
+    const DeleteResult r = Delete_Employee_Month(m_ctx, employee, m_settlement);
+    if (r.outcome == DeleteOutcome::Deleted || r.outcome == DeleteOutcome::MovedBack)
+        refresh();
+    return r;
 }
 
 MonthCheck SalarySheetModel::checkMonth() const
@@ -260,6 +255,15 @@ bool SalarySheetModel::esiRemovalMonth() const
 std::vector<EsiCandidate> SalarySheetModel::esiCandidates() const
 {
     return esiRemovalCandidates(m_ctx);
+}
+
+QString SalarySheetModel::esiPreselection(const std::vector<EsiCandidate>& offered)
+{
+    QString text;
+    for (const EsiCandidate& e : offered)
+        if (e.removed)
+            text += (text.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", ")) + e.name + QLatin1Char(' ');
+    return text;
 }
 
 EsiRemovalResult SalarySheetModel::removeEsi(const QList<int>& chosen)

@@ -89,8 +89,8 @@ public:
     SqlFragment deleteChoices(bool byCostCentre) const;
     // The month's employees of these cost centres, in this sheet's mode.
     QList<int> employeesOfCostCentres(const QStringList& names) const;
-    // Deletes each employee's month; the results of those not deleted and of those with notes.
-    std::vector<DeleteResult> deleteMonths(const QList<int>& employees);
+    // Deletes one employee's month, the sheet read again when it went.
+    DeleteResult deleteMonth(int employee);
 
     // The month rules on the salary month, read now.
     MonthCheck checkMonth() const;
@@ -98,6 +98,9 @@ public:
     // The ESI removal is offered in April and October.
     bool esiRemovalMonth() const;
     std::vector<EsiCandidate> esiCandidates() const;
+    // The picker's ticks among the candidates, those already removed: " A , B ", each name with a
+    // blank either side and ", " between.
+    static QString esiPreselection(const std::vector<EsiCandidate>& offered);
     // Removes ESI from the offered employees among `chosen`.
     EsiRemovalResult removeEsi(const QList<int>& chosen);
 

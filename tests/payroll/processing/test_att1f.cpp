@@ -20,6 +20,8 @@
 #include "payroll/processing/forms/frmrelease.h"
 #include "payroll/processing/forms/paymentf.h"
 #include "platform/db/lockwait.h"
+#include "platform/workbook/workbookwriter.h"
+#include "tests/support/scriptedui.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/payroll/modalservices.h"
@@ -156,6 +158,61 @@ TEST_P(SalarySheetTest, AFailedDeletionNamesItsProcedureAndKeepsTheMonth)
     EXPECT_TRUE(shown.text.contains(QStringLiteral("ATT1F"))) << shown.text.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {employees[0]}), 1);
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE EMP_ID = ?"), {employees[0]}), 0);
+}
+
+// A recorder that looks at the month each time a box is shown.
+class WatchingRecorder : public MessageRecorder {
+public:
+    std::function<void(const QString&)> atShow;
+    void show(Kind kind, const QString& title, const QString& text) override
+    {
+        MessageRecorder::show(kind, title, text);
+        if (atShow)
+            atShow(text);
+    }
+};
+
+// Three employees deleted at once, the second held by a TDS deposit share: his refusal is told
+// when his turn comes, the first already gone from the month and from the grid, the third not
+// yet; the third goes after it.
+TEST_P(SalarySheetTest, DeletingSeveralTellsARefusalWhenItsEmployeesTurnComes)
+{
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().processed.size(), 3);
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 3);
+    const qint64 line = db().scalar(QStringLiteral("SELECT MIN(ID) FROM ATTS WHERE EMP_ID = ?"), {employees[1]}).toLongLong();
+    db().exec(QStringLiteral("INSERT INTO TDSDEPE (TDSDEP_ID, ATTS_ID) VALUES (1, ?)"), {line});
+    QStringList names;
+    for (qint64 e : employees)
+        names << QStringLiteral("'%1'").arg(db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {e}).toString());
+    lookupDialogs().selectItems = [=](const LookupRequest&, const LookupAsker&) { return LookupResult{names.join(u','), {}}; };
+    setTextAsker([](const QString&, const QString&, const QString&) { return std::optional<QString>(QStringLiteral("E")); });
+    const auto months = [&](qint64 e) { return count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {e}); };
+    int firstThen = -1, thirdThen = -1, gridThen = -1;
+    QStringList shown;
+    {
+        WatchingRecorder watch;
+        watch.atShow = [&](const QString& text) {
+            if (text != QLatin1String("can't Delete While TDS Deposits Entry Found...."))
+                return;
+            firstThen = months(employees[0]);
+            thirdThen = months(employees[2]);
+            gridThen = rows(f->SSFLEXGRID1);
+        };
+        f->Command4_Click();
+        shown = watch.texts();
+    }
+    setTextAsker({});
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Are You Sure To Delete..."), QStringLiteral("can't Delete While TDS Deposits Entry Found....")}));
+    EXPECT_EQ(firstThen, 0);
+    EXPECT_EQ(thirdThen, 1);
+    EXPECT_EQ(gridThen, 2);
+    EXPECT_EQ(months(employees[1]), 1);
+    EXPECT_EQ(months(employees[2]), 0);
+    EXPECT_EQ(rows(f->SSFLEXGRID1), 1);
 }
 
 // Beside another user's save the sheet says in its progress label that the run waits; a run once
@@ -752,6 +809,37 @@ TEST_P(SalarySheetTest, AnImportButtonRunsItsOwnImport)
         EXPECT_EQ(services.fileCaptions().last(), kind == K::ArrearDays ? QString() : payroll::inputs::importCaption(kind));
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+}
+
+// The arrear days import stores the days for the next run and leaves the sheet as it stands:
+// the grid is not read again, and keeps its current row.
+TEST_P(SalarySheetTest, TheArrearDaysImportLeavesTheSheetAsItStands)
+{
+    auto f = open(QStringLiteral("P"), false);
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 3);
+    const QString code = db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {employees[1]}).toString();
+    const QString file = home().path() + QStringLiteral("/arrears.xls");
+    workbook::WorkbookWriter w;
+    workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
+    s.setText(1, 1, QStringLiteral("Code"));
+    s.setText(2, 1, code);
+    s.setNumber(2, 3, 4);
+    w.saveXls(file);
+    f->SSFLEXGRID1->setCurrentIndex(f->SSFLEXGRID1->model()->index(2, 1));
+    test::ScriptedUiServices services;
+    publishLoginSession();
+    services.queueOpenFile(file);
+    messages.clear();
+    messages.answer(true);   // "Are You Sure To Import Arrear Days..."
+    f->setControlVisible(QStringLiteral("cmdImport_ARREAR_DAYS"), true);
+    f->button(QStringLiteral("cmdImport_ARREAR_DAYS"))->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Imported...\nPlease process the salary now."));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT AREAR FROM ATT WHERE EMP_ID = ?"), {employees[1]}).toDouble(), 4);
+    EXPECT_EQ(f->SSFLEXGRID1->currentIndex().row(), 2);
 }
 
 // "Hold All", "Stop All" and "Sheet All" mark the employees picked by name.

@@ -266,7 +266,6 @@ TEST_P(RoadTest, EveryActionRefusesAMonthThatMayNotBeWritten)
     const RoadResult road = run(ctx);
     EXPECT_EQ(road.status, RoadStatus::Refused);
     EXPECT_TRUE(road.message.contains(QStringLiteral("July-2024"))) << road.message.toStdString();
-    EXPECT_FALSE(dropSheet(ctx, 1).check.ok());
     EXPECT_EQ(Delete_Employee_Month(ctx, asha, false).outcome, DeleteOutcome::Refused);
     EXPECT_FALSE(recomputeEmployees(ctx, requests({asha})).ok());
     EXPECT_EQ(monthImage(june), image);
@@ -276,6 +275,13 @@ TEST_P(RoadTest, EveryActionRefusesAMonthThatMayNotBeWritten)
     EXPECT_EQ(superseded.sheet, 1);
     EXPECT_EQ(superseded.rows, 1);
     EXPECT_EQ(monthSheets(ctx), QList<int>{1});
+    // And dropped again, as a sheet changes no figure.
+    const SheetResult supersededDrop = dropSheet(ctx, 1);
+    EXPECT_TRUE(supersededDrop.check.ok()) << supersededDrop.check.message.toStdString();
+    EXPECT_EQ(supersededDrop.rows, 1);
+    EXPECT_EQ(supersededDrop.message, QStringLiteral("Sheet No: 1 dropped."));
+    EXPECT_TRUE(monthSheets(ctx).isEmpty());
+    EXPECT_EQ(createSheet(ctx).sheet, 1);
 
     // The month locked.
     db().exec(QStringLiteral("DELETE FROM ATT WHERE MONTH = ?"), {QDate(2024, 7, 1)});
@@ -286,6 +292,10 @@ TEST_P(RoadTest, EveryActionRefusesAMonthThatMayNotBeWritten)
     EXPECT_TRUE(locked.check.ok()) << locked.check.message.toStdString();
     EXPECT_EQ(locked.sheet, 2);
     EXPECT_EQ(locked.rows, 1);
+    const SheetResult lockedDrop = dropSheet(ctx, 2);
+    EXPECT_TRUE(lockedDrop.check.ok()) << lockedDrop.check.message.toStdString();
+    EXPECT_EQ(lockedDrop.rows, 1);
+    EXPECT_EQ(monthSheets(ctx), QList<int>{1});
 }
 
 // The leavers' employee-months a run did not refresh are offered for deletion at the end of the

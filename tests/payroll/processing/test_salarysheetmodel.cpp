@@ -42,6 +42,32 @@ protected:
     int asha = 0, ravi = 0;
 };
 
+// The ESI removal's picker comes with the employees already removed ticked: their names as
+// " A , B ", each with a blank either side and ", " between, the others left out.
+TEST_P(SalarySheetModelTest, TheEsiPickerTicksTheEmployeesAlreadyRemoved)
+{
+    const auto candidate = [](const char* name, bool removed) {
+        EsiCandidate c;
+        c.name = QLatin1String(name);
+        c.removed = removed;
+        return c;
+    };
+    struct Case {
+        std::vector<EsiCandidate> offered;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {{}, QString()},
+        {{candidate("Asha", false), candidate("Ravi", false)}, QString()},
+        {{candidate("Asha", true)}, QStringLiteral(" Asha ")},
+        {{candidate("Asha", true), candidate("Bina", false), candidate("Ravi", true)}, QStringLiteral(" Asha , Ravi ")},
+        {{candidate("Bina", false), candidate("Kiran", true), candidate("Ravi", true), candidate("Zeb", true)},
+         QStringLiteral(" Kiran , Ravi , Zeb ")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SalarySheetModel::esiPreselection(c.offered), c.text);
+}
+
 // The pickers of the sheet list the names of the employees offered, and only theirs.
 TEST_P(SalarySheetModelTest, ThePickersListTheNamesOfTheEmployeesOffered)
 {

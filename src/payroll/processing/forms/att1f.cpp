@@ -510,16 +510,21 @@ void ATT1F::Command4_Click()
     }
     if (!Messages::question(QStringLiteral("Are You Sure To Delete...")))
         return;
-    for (const DeleteResult& r : m_sheet.deleteMonths(ids)) {
+    // Each employee in turn: a refusal or failure is told when his turn comes, and each month
+    // deleted shows in the grid and the status line before the next one goes.
+    for (int id : ids) {
+        const DeleteResult r = m_sheet.deleteMonth(id);
         if (r.outcome == DeleteOutcome::Failed)
             Messages::error(0, r.message, QStringLiteral("ATT1F"), QLatin1String(kDeleteSalaryProcedure));
         else if (!r.message.isEmpty())
             Messages::info(r.message);
         for (const QString& note : r.notes)
             Messages::info(note);
+        if (r.outcome == DeleteOutcome::Deleted || r.outcome == DeleteOutcome::MovedBack) {
+            Refresh_All_Grid();
+            Show_Last_Processed_Month(m_sheet.context().db);
+        }
     }
-    Refresh_All_Grid();
-    Show_Last_Processed_Month(m_sheet.context().db);
 }
 
 void ATT1F::Command2_Click()
@@ -567,18 +572,14 @@ void ATT1F::cmdVERIFY_ESI_Click()
     if (offered.empty())
         return;
     QList<int> ids;
-    QStringList removed;
-    for (const EsiCandidate& e : offered) {
+    for (const EsiCandidate& e : offered)
         ids << e.employeeId;
-        if (e.removed)
-            removed << QLatin1Char(' ') + e.name + QLatin1Char(' ');
-    }
     const SqlFragment query = SalarySheetModel::namesOf(ids, true);
     QLineEdit chosen;
     QCheckBox enabled;
     enabled.setChecked(true);
     // The employees already removed from ESI come ticked.
-    Show_Select_Items(&chosen, &enabled, query, removed.join(QStringLiteral(", ")));
+    Show_Select_Items(&chosen, &enabled, query, SalarySheetModel::esiPreselection(offered));
     if (!Messages::question(QStringLiteral("Do you really want to remove ESI from the selected employees...")))
         return;
     const EsiRemovalResult r = m_sheet.removeEsi(m_sheet.employeesNamed(namesOfList(chosen.text())));

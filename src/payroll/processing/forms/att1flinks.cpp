@@ -38,7 +38,9 @@ void ATT1F::openLink(const QString& name)
         return;
     if (const auto kind = importOf(QLatin1String(it->form))) {
         Import_Month_Workbook(*kind, lblEmp_name);
-        Refresh_All_Grid();
+        // The arrear days are only stored, for the next run: the sheet stays as it stands.
+        if (*kind != payroll::inputs::ImportKind::ArrearDays)
+            Refresh_All_Grid();
         return;
     }
     if (!FormRegistry::hasForm(QLatin1String(it->form)))

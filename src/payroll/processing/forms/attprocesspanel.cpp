@@ -183,13 +183,14 @@ SalaryProcessPanel::SalaryProcessPanel(SalarySheetModel& sheet, ProcessPanelMode
     const auto on = [this](QAbstractButton* b, const char* name, void (SalaryProcessPanel::*handler)()) {
         connect(b, &QAbstractButton::clicked, this, [this, handler, name] { guardedPanel(name, [&] { (this->*handler)(); }); });
     };
+    // The error box names each handler's procedure; both remark boxes share the stop remark's.
     on(CALL_EMP_NAME, "CALL_EMP_NAME", &SalaryProcessPanel::CALL_EMP_NAME_Click);
     on(CUDF_VALUE, "CUDF_VALUE", &SalaryProcessPanel::CUDF_VALUE_Click);
-    on(CHOLD, "CHOLD", &SalaryProcessPanel::CHOLD_Click);
-    on(CSTOP, "CSTOP", &SalaryProcessPanel::CSTOP_Click);
-    on(CSHEET, "CSHEET", &SalaryProcessPanel::CSHEET_Click);
-    on(CHOLDREMARK, "CHOLDREMARK", &SalaryProcessPanel::CHOLDREMARK_Click);
-    on(CSTOPREMARK, "CSTOPREMARK", &SalaryProcessPanel::CSTOPREMARK_Click);
+    on(CHOLD, "CHOLD_Click", &SalaryProcessPanel::CHOLD_Click);
+    on(CSTOP, "CSTOP_Click", &SalaryProcessPanel::CSTOP_Click);
+    on(CSHEET, "CSHEET_Click", &SalaryProcessPanel::CSHEET_Click);
+    on(CHOLDREMARK, "CSTOPREMARK_Click", &SalaryProcessPanel::CHOLDREMARK_Click);
+    on(CSTOPREMARK, "CSTOPREMARK_Click", &SalaryProcessPanel::CSTOPREMARK_Click);
     connect(vsUDF, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { guardedPanel("vsUDF_KeyDown", [&] { vsUDF_Pick(i.row()); }); });
     connect(txtEmpCode, &QLineEdit::textEdited, this, [this] { txtEmpCode_Change(); });

@@ -158,6 +158,9 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
         c->installEventFilter(this);
     m_addChange->installEventFilter(this);
     m_personAddChange->installEventFilter(this);
+    // Enter moves on from the buttons too.
+    save->installEventFilter(this);
+    close->installEventFilter(this);
 }
 
 bool COMPCONFGF::eventFilter(QObject* watched, QEvent* event)

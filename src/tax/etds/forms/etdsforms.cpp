@@ -96,8 +96,11 @@ QUORTERF::QUORTERF() : MenuForm(QStringLiteral("QUORTERF"))
         }
     });
     connect(cancel, &QPushButton::clicked, this, [this] { unload(); });
+    // Enter moves on from every control of the form, its buttons included.
     for (QLineEdit* box : m_boxes)
         box->installEventFilter(this);
+    ok->installEventFilter(this);
+    cancel->installEventFilter(this);
 }
 
 bool QUORTERF::eventFilter(QObject* watched, QEvent* event)
@@ -224,6 +227,9 @@ ETDSF::ETDSF() : MenuForm(QStringLiteral("ETDSF"))
     connect(m_quarter, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { quarterChosen(); });
     for (QWidget* control : {static_cast<QWidget*>(m_quarter), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_employees)})
         control->installEventFilter(this);
+    // Enter moves on from the buttons too.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->installEventFilter(this);
 }
 
 bool ETDSF::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,8 @@
 #include "platform/report/reportviewer.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QComboBox>
@@ -489,6 +491,48 @@ TEST_P(EtdsFormsTest, DeductorBoxesTypeAnApostropheAsABackQuoteAndTakeLongCodesW
     EXPECT_EQ(saved->add[1], QStringLiteral("D`Souza Rd"));
     EXPECT_EQ(saved->person, QStringLiteral("D`Souza Rd"));
     EXPECT_EQ(saved->citAddress, QStringLiteral("D`Souza Rd"));
+}
+
+// Enter moves on from every control of the three forms, their buttons included: a button with the
+// focus is not pressed by Enter. The acknowledgement numbers sit in a dialog, as the desktop shows
+// them, where a focused button would otherwise take Enter as a press and save.
+TEST_P(EtdsFormsTest, EnterOnAButtonMovesOnAndPressesNothing)
+{
+    db().exec(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES ('Maharashtra', 19)"));
+    tax::etds::DeductorDetails stored = deductor();
+    stored.state = stored.personState = 19;
+    storeDeductor(stored);
+    writeAcknowledgements(db(), {QStringLiteral("QTQCYWIC"), QString(), QString(), QString()});
+    MessageRecorder messages;
+    QDialog dialog;
+    auto* acknowledgements = new QUORTERF;
+    (new QVBoxLayout(&dialog))->addWidget(acknowledgements);
+    acknowledgements->Form_Load_Event();
+    acknowledgements->quarterBox(2)->setText(QStringLiteral("QTUELEBF"));
+    COMPCONFGF deductorForm;
+    deductorForm.Validate_Event();
+    deductorForm.box(QStringLiteral("MTAN_NO"))->setText(QStringLiteral("PNEZ54321C"));
+    ETDSF etds;
+    etds.Form_Load_Event();
+    int pressedOn = 0;
+    for (QWidget* window : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(&deductorForm), static_cast<QWidget*>(&etds)}) {
+        window->show();
+        QApplication::setActiveWindow(window);
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (!b->isVisible())
+                continue;
+            ++pressedOn;
+            b->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), b) << b->objectName().toStdString();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(b, &enter);
+            EXPECT_NE(QApplication::focusWidget(), b) << b->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(pressedOn, 7);   // Save and Close twice, and the e-TDS form's three commands and Close
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readAcknowledgements(db())[1], QString());
+    EXPECT_EQ(readDeductor(db())->tanNo, stored.tanNo);
 }
 
 // Leaving a PAN box that holds no PAN (blank included), or a phone box that holds neither a number
