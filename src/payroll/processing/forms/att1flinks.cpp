@@ -222,11 +222,7 @@ void ATT1F::Command9_Click()
             lblEmp_name->clear();
             return;
         }
-        SettlementResult made;
-        {
-            BusyPointer busy;
-            made = m_sheet.createSettlement(employee, transfer);
-        }
+        const SettlementResult made = m_sheet.createSettlement(employee, transfer);
         if (made.outcome == SettlementOutcome::Refused || made.outcome == SettlementOutcome::MonthFiled) {
             Messages::info(made.message);
             lblEmp_name->clear();
