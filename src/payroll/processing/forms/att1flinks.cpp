@@ -235,13 +235,10 @@ void ATT1F::Command9_Click()
         }
         if (made.moved)
             MTRANSFER->setText(QStringLiteral("1"));
-        if (!made.notes.isEmpty())
-            Messages::info(made.notes.join(QLatin1Char('\n')));
         processEmployee(employee);
         lblEmp_name->clear();
         Edit_Item(employee);
         Refresh_All_Grid();
-        selectEmployee(name);
         lblEmp_name->clear();
     } catch (const std::exception& e) {
         showPlainFailure(e, FailureLayout::NumberJoined);
