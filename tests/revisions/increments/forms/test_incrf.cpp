@@ -473,14 +473,15 @@ TEST_P(IncrfTest, AFailureInTheArrearMonthsCheckIsAPlainBoxNumberJoined)
     form.Validate_Employee();
     form.MEFFECT_DATE->setText(QStringLiteral("01/05/2024"));
     form.MMNTH->setCurrentText(QStringLiteral("June"));
-    db().exec(QStringLiteral("ALTER TABLE ATTS RENAME TO ATTS_GONE"));
+    // The preview reads the salary heads.
+    db().exec(QStringLiteral("ALTER TABLE EDPS RENAME TO EDPS_GONE"));
     messages.clear();
     Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
     ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join('|').toStdString();
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0"))) << messages.last().toStdString();
     EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("ATTS"), Qt::CaseInsensitive)) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("EDPS"), Qt::CaseInsensitive)) << messages.last().toStdString();
 }
 
 // A removed line leaves the others' numbers; an added head takes a new last line numbered by its
