@@ -226,6 +226,8 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     AREAR_GRID->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AREAR_GRID->verticalHeader()->hide();
     fitColumns(AREAR_GRID, 1);
+    // The heads' arrears are kept in a hidden column; the total shows below.
+    AREAR_GRID->setColumnHidden(4, true);
     av->addWidget(AREAR_GRID);
     auto* at = new QHBoxLayout;
     MAREAR_AMOUNT = box(arrear, "MAREAR_AMOUNT", true);

@@ -459,6 +459,32 @@ TEST_P(IncrfTest, DateBoxesAreCheckedOnLeavingAndTheSaveFocusesTheBoxAtFault)
     }
 }
 
+// The arrear page's grid: its five columns, the heads' arrears in the hidden last one, and the
+// total in its box.
+TEST_P(IncrfTest, TheArrearGridKeepsTheHeadsArrearsHidden)
+{
+    addEmployee(QStringLiteral("A1"));
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    form.New_Record();
+    form.MEMP_ID->setText(QStringLiteral("Name A1"));
+    form.Validate_Employee();
+    ASSERT_EQ(form.AREAR_GRID->columnCount(), 5);
+    const QStringList headings{QStringLiteral("SNo."), QStringLiteral("Head"), QStringLiteral("Current Amount"),
+                               QStringLiteral("Previous Amount"), QStringLiteral("Arear Amount")};
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(form.AREAR_GRID->horizontalHeaderItem(c)->text(), headings.at(c));
+        EXPECT_EQ(form.AREAR_GRID->isColumnHidden(c), c == 4) << c;
+    }
+    form.MEFFECT_DATE->setText(QStringLiteral("01/05/2024"));
+    form.MMNTH->setCurrentText(QStringLiteral("June"));
+    Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
+    EXPECT_EQ(form.MAREAR_DAYS->text(), QStringLiteral("31"));
+    ASSERT_GT(form.AREAR_GRID->rowCount(), 0);
+    EXPECT_EQ(form.MAREAR_AMOUNT->text(), QStringLiteral("0"));   // no amount changed yet
+}
+
 // A failure inside the arrear month's check ends it with a plain box: the failure's number
 // directly followed by its description.
 TEST_P(IncrfTest, AFailureInTheArrearMonthsCheckIsAPlainBoxNumberJoined)
