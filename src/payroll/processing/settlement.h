@@ -63,7 +63,6 @@ struct SettlementResult {
     bool moved = false;             // the processed month of relieving moved into the salary month
     bool rowAdded = false;
     std::vector<LoanBalance> loanLines;
-    QStringList notes;              // what the loan schedules report
     QString message;                // why it was refused, for the form to show
 };
 // Creates the settlement month in one transaction: the move of the processed month of relieving

@@ -6,7 +6,6 @@
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/money/money.h"
-#include "payroll/processing/salarycalc.h"
 #include "platform/db/faststatement.h"
 
 #include <QHash>
@@ -676,47 +675,24 @@ std::vector<ListRow> listDocuments(const payroll::PayrollContext& ctx, const Lis
 ArrearPreview previewArrear(const payroll::PayrollContext& ctx, const Document& doc)
 {
     ArrearPreview p;
-    for (const GridLine& g : doc.earnings)
-        if (g.headId > 0)
-            p.heads.push_back({g.head, 0.0});
-    if (doc.arrearDays <= 0 || !doc.arrearMonth.isValid() || doc.employeeId <= 0)
-        return p;
-    if (!doc.effectDate.isValid()) {
-        p.problem = QStringLiteral("Please enter the Effective From Date.");
-        return p;
-    }
-
-    payroll::PayrollContext month = ctx;
-    month.monthStart = firstOfMonth(doc.arrearMonth);
-    month.monthEnd = lastOfMonth(doc.arrearMonth);
-    const double average = ctx.settings.number(Setting::AverageWorkingDay);
-    month.monthDays = payroll::monthDivisor(ctx.cycles, month.monthStart, average);
-
-    db::Transaction t(ctx.db);   // never committed: nothing of the preview stays
-    Document d = doc;
-    if (d.docNo <= 0)
-        d.docNo = nextDocumentNumber(ctx.db);
-    if (!d.docDate.isValid())
-        d.docDate = ctx.monthStart;
-    DocumentWriter writer(ctx);
-    writer.write(d);
-    payroll::processing::CalculateOptions options;
-    const payroll::processing::CalculateResult r = payroll::processing::Calculate_Salary(month, {doc.employeeId}, options);
-    for (const auto& e : r.engine.results)
-        if (e.employeeId == doc.employeeId && e.outcome == payroll::engine::Outcome::Refused)
-            return p;   // nothing can be worked out: every head previews 0
-    QHash<int, double> byHead;
-    for (const QSqlRecord& row : ctx.db.rows(QStringLiteral("SELECT EDPS_ID, PAMOUNT_PRV FROM ATTS WHERE EMP_ID = ? AND GROUP_NO = 1 "
-                                                            "AND MONTH >= ? AND MONTH <= ?"),
-                                             {doc.employeeId, db::dateParam(month.monthStart), db::dateParam(month.monthEnd)}))
-        byHead[row.value(0).toInt()] += row.value(1).toDouble();
-    p.heads.clear();
-    for (const GridLine& g : doc.earnings)
-        if (g.headId > 0) {
-            const double a = byHead.value(g.headId);
-            p.heads.push_back({g.head, a});
-            p.total += a;
+    const bool due = doc.arrearDays > 0 && doc.arrearMonth.isValid();
+    // A working-day head's difference is spread over the cycle of the month before the arrear month.
+    const int monthDays = due ? payroll::cycleDays(ctx.cycles, firstOfMonth(doc.arrearMonth).addDays(-1)) : 0;
+    for (const GridLine& g : doc.earnings) {
+        double arrear = 0;
+        if (due) {
+            arrear = g.newAmount.value_or(0) - g.oldAmount;
+            // A head not found previews the plain difference.
+            if (const auto head = ctx.db.row(QStringLiteral("SELECT WORK_DAY, ROUND_OFF FROM EDPS WHERE EDPS = ? ORDER BY ID"), {g.head})) {
+                if (head->value(0).toInt() == 1)
+                    arrear = monthDays > 0 ? doc.arrearDays * (arrear / monthDays) : 0;
+                if (head->value(1).toInt() == 1)
+                    arrear = money::rupees(arrear);
+            }
         }
+        p.heads.push_back({g.head, arrear});
+        p.total += arrear;
+    }
     return p;
 }
 

@@ -193,13 +193,13 @@ struct ListFilter {
 // employees in the user's locations, newest first.
 std::vector<ListRow> listDocuments(const payroll::PayrollContext& ctx, const ListFilter& filter);
 
-// The arrear of each earnings line of a document as the salary of its arrear month pays it: the
-// document is stored and the arrear month computed by the salary engine for the employee, inside
-// a transaction that is always rolled back. Heads not on the earnings side have no arrear here.
+// The arrear preview of each earnings line of a document, nothing stored: with arrear days above 0
+// and an arrear month, the line's new less old amount; for a head paid by working days, that many
+// days of it over the length of the cycle of the month before the arrear month; for a head
+// rounded off, in whole rupees. A head not found previews the plain difference. Otherwise 0.
 struct ArrearPreview {
     std::vector<std::pair<QString, double>> heads;   // earnings head name, arrear
     double total = 0;
-    QString problem;                                 // why nothing could be worked out
 };
 ArrearPreview previewArrear(const payroll::PayrollContext& ctx, const Document& doc);
 

@@ -1116,6 +1116,32 @@ TEST_P(SettlementSheetTest, ALeaverWithoutRelievingDateIsRelievedOnTheMonthsLast
     EXPECT_TRUE(f->lblEmp_name->text().isEmpty());
 }
 
+// After the settlement month is made and its editor closed, the sheet is read again and left
+// where the reload leaves it: the grid is not moved to the settled employee.
+TEST_P(SettlementSheetTest, TheSheetIsReloadedWithoutSeekingTheSettledEmployee)
+{
+    for (qint64 e : {employees[0], employees[2]})
+        db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH, START_DATE) VALUES (?, ?, ?)"), {e, june, june});
+    // The editor saves the settlement's start date, so the new month is listed on this sheet.
+    services.modal = [this](QWidget& dialog) {
+        if (auto* editor = dialog.findChild<ATTF*>()) {
+            edited << editor->MEMP_ID->text().toLongLong();
+            db().exec(QStringLiteral("UPDATE ATT SET START_DATE = ? WHERE EMP_ID = ?"), {june, editor->MEMP_ID->text().toLongLong()});
+        }
+        return int(QDialog::Accepted);
+    };
+    auto f = openSettlement();
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 2);
+    pick(employees[1]);
+    messages.answer(true);
+    f->Command9_Click();
+    ASSERT_EQ(edited, QList<qint64>{employees[1]});
+    ASSERT_EQ(rows(f->SSFLEXGRID1), 3);
+    const int current = f->SSFLEXGRID1->currentIndex().row();
+    EXPECT_TRUE(current < 0 || text(f->SSFLEXGRID1, current, 0).toLongLong() != employees[1]) << current;
+    EXPECT_TRUE(f->lblEmp_name->text().isEmpty());
+}
+
 TEST_P(SettlementSheetTest, TransferMovesTheMonthOfRelievingAndClearsTheMark)
 {
     const QDate may(2024, 5, 1);

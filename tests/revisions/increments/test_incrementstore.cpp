@@ -318,8 +318,49 @@ TEST_P(IncrementTest, ArrearDaysRunFromTheEffectiveDateToTheCycleStart)
     EXPECT_FALSE(monthOfYear(ctx, QStringLiteral("Smarch")).isValid());
 }
 
-// Two increments of one employee, each with its arrear paid in its own month: the preview of
-// each equals what the salary of that month pays, from the old amount of its own document.
+// The arrear preview, worked by hand: current 12,000, previous 10,000, 91 days paid in July (the
+// June cycle has 30 days): a working-day head 2,000 x 91 / 30 = 6,066.67, rounded off 6,067; a
+// head not paid by working days one month's difference, 2,000; a head no salary head has the
+// plain difference. No arrear month, or days 0 or below, preview 0.
+TEST_P(IncrementTest, TheArrearPreviewSpreadsTheDifferenceOverThePreviousCycle)
+{
+    const int rounded = addHead(QStringLiteral("Rounded"), QStringLiteral("E"), true);
+    const int exact = addHead(QStringLiteral("Exact"), QStringLiteral("E"), true);
+    const int fixed = addHead(QStringLiteral("Fixed"), QStringLiteral("E"), false);
+    db().exec(QStringLiteral("UPDATE EDPS SET ROUND_OFF = 0 WHERE ID IN (?, ?)"), {exact, fixed});
+    Document d;
+    for (const auto& [id, name] : {std::pair{rounded, "Rounded"}, std::pair{exact, "Exact"}, std::pair{fixed, "Fixed"}, std::pair{0, "Gone"}})
+        d.earnings.push_back({id, QLatin1String(name), 10000, 12000.0});
+    d.effectDate = april;
+    const struct {
+        const char* what;
+        int days;
+        QDate month;
+        double rounded, exact, fixed, gone;
+    } cases[] = {
+        {"91 days paid in July", 91, july, 6067, 2000.0 * 91 / 30, 2000, 2000},
+        {"no arrear month", 91, QDate(), 0, 0, 0, 0},
+        {"no days", 0, july, 0, 0, 0, 0},
+        {"a negative count", -14, july, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.arrearDays = c.days;
+        d.arrearMonth = c.month;
+        const ArrearPreview p = previewArrear(context(june), d);
+        ASSERT_EQ(p.heads.size(), 4u);
+        EXPECT_DOUBLE_EQ(p.heads[0].second, c.rounded);
+        EXPECT_DOUBLE_EQ(p.heads[1].second, c.exact);
+        EXPECT_DOUBLE_EQ(p.heads[2].second, c.fixed);
+        EXPECT_DOUBLE_EQ(p.heads[3].second, c.gone);
+        EXPECT_DOUBLE_EQ(p.total, c.rounded + c.exact + c.fixed + c.gone);
+    }
+}
+
+// Two increments of one employee, each with its arrear paid in its own month: the salary of that
+// month pays it from the old amount of its own document. The preview spreads the difference over
+// the cycle of the month before the arrear month: 2,000 x 61 / 31 (May) = 3,935.48, Basic being
+// rounded off 3,935, where June's salary pays 4,000; 2,000 x 31 / 31 (July) = 2,000.
 // Deleting the first once its month is processed is refused and keeps its allotment; deleting
 // the second before its month is allowed and leaves the first's allotment as it was.
 TEST_P(IncrementTest, ArrearsOfTwoIncrementsAndDeletingAroundTheArrearMonth)
@@ -338,7 +379,6 @@ TEST_P(IncrementTest, ArrearsOfTwoIncrementsAndDeletingAroundTheArrearMonth)
     first.arrearDays = proposedArrearDays(ctxOf(june), april, june);
     EXPECT_EQ(first.arrearDays, 61);
     const ArrearPreview p1 = previewArrear(ctxOf(june), first);
-    ASSERT_TRUE(p1.problem.isEmpty()) << p1.problem.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR")), 0);   // the preview leaves nothing
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MONTH = ?"), {june}), 0);
     const int firstId = save(first, nullptr);
@@ -346,14 +386,13 @@ TEST_P(IncrementTest, ArrearsOfTwoIncrementsAndDeletingAroundTheArrearMonth)
     const double paidJune = number(QStringLiteral("SELECT PAMOUNT_PRV FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ? AND MONTH = ?"),
                                    {emp, basic, june});
     EXPECT_DOUBLE_EQ(paidJune, 4000);
-    EXPECT_DOUBLE_EQ(p1.total, paidJune);
+    EXPECT_DOUBLE_EQ(p1.total, 3935);
     process(ctxOf(july), emp);
 
     Document second = raise(emp, 2, august, july, 24000);
     second.arrearMonth = august;
     second.arrearDays = proposedArrearDays(ctxOf(august), july, august);
     const ArrearPreview p2 = previewArrear(ctxOf(august), second);
-    ASSERT_TRUE(p2.problem.isEmpty()) << p2.problem.toStdString();
     EXPECT_DOUBLE_EQ(p2.total, 2000);
     const PayrollContext augustCtx = ctxOf(august);   // entered once July is processed
     const int secondId = save(second, &augustCtx);

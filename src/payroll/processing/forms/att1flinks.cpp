@@ -227,11 +227,7 @@ void ATT1F::Command9_Click()
             lblEmp_name->clear();
             return;
         }
-        SettlementResult made;
-        {
-            BusyPointer busy;
-            made = m_sheet.createSettlement(employee, transfer);
-        }
+        const SettlementResult made = m_sheet.createSettlement(employee, transfer);
         if (made.outcome == SettlementOutcome::Refused || made.outcome == SettlementOutcome::MonthFiled) {
             Messages::info(made.message);
             lblEmp_name->clear();
@@ -244,13 +240,10 @@ void ATT1F::Command9_Click()
         }
         if (made.moved)
             MTRANSFER->setText(QStringLiteral("1"));
-        if (!made.notes.isEmpty())
-            Messages::info(made.notes.join(QLatin1Char('\n')));
         processEmployee(employee);
         lblEmp_name->clear();
         Edit_Item(employee);
         Refresh_All_Grid();
-        selectEmployee(name);
         lblEmp_name->clear();
     } catch (const std::exception& e) {
         showPlainFailure(e, FailureLayout::NumberJoined);

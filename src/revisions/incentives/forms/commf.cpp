@@ -5,6 +5,7 @@
 #include "foundation/common/plainfailure.h"
 #include "ui/formguard.h"
 #include "foundation/context/monthguard.h"
+#include "foundation/context/settingvalues.h"
 #include "masters/forms/masterkeys.h"
 #include "revisions/incentives/incentiveworkbook.h"
 #include "security/forms/currentrights.h"
@@ -393,9 +394,10 @@ void COMMF::Command11_Click()
         Messages::info(QStringLiteral("Please check the EDPS. It may not be taxable."));
         return;
     }
-    double amount = 0;
-    if (!amountOf(MCOMMISSION, QStringLiteral("Amount"), amount))
-        return;
+    // The amount box's numeric value: a grouped figure in full, otherwise its leading number
+    // (blank or no number is 0).
+    const AmountValue typed = readAmount(MCOMMISSION->text(), QString());
+    const double amount = typed.ok ? typed.value : payroll::leadingNumber(MCOMMISSION->text());
     const TdsResult t = incentiveTds(ctx, m_tables, panelEmployee(), head, amount, MFIELD_ID->text().toLongLong());
     if (t.status != TdsStatus::Done) {
         Messages::info(t.message);

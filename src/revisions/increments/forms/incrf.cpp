@@ -226,6 +226,8 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     AREAR_GRID->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AREAR_GRID->verticalHeader()->hide();
     fitColumns(AREAR_GRID, 1);
+    // The heads' arrears are kept in a hidden column; the total shows below.
+    AREAR_GRID->setColumnHidden(4, true);
     av->addWidget(AREAR_GRID);
     auto* at = new QHBoxLayout;
     MAREAR_AMOUNT = box(arrear, "MAREAR_AMOUNT", true);
@@ -270,12 +272,13 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     connect(MEMP_ID, &QLineEdit::editingFinished, this, &INCRF::Validate_Employee);
     // Typing into the box opens the employee lookup.
     connect(MEMP_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_ID); });
-    // A month chosen filters the list, which then has the focus.
+    // A month chosen filters the list, which then has the focus; typing in the employee filter
+    // box does nothing by itself (F2 applies it).
     connect(MVIEW_MNTH, &QComboBox::activated, this, [this] {
+        m_viewMonth = monthOfYear(session().payroll, MVIEW_MNTH->currentText());
         Refresh_All_Grid();
         LIST->setFocus();
     });
-    connect(MVIEW_EMP, &QLineEdit::editingFinished, this, [this] { Refresh_All_Grid(); });
     // A failure in the arrear month's check ends it with a plain box: the number directly
     // followed by the description.
     connect(MMNTH, &QComboBox::activated, this, [this] {
@@ -368,7 +371,8 @@ void INCRF::Form_Load_Event()
     const payroll::PayrollContext& c = session().payroll;
     const QLocale english(QLocale::English);
     // The year's months, once each; no entry stands for all months. The lists are filled while
-    // they are empty: loading again leaves a chosen month as it is.
+    // they are empty. The view list ends with no month shown; a month chosen before stays the
+    // list's filter.
     if (MVIEW_MNTH->count() == 0) {
         for (QDate m = QDate(c.fyStart.year(), c.fyStart.month(), 1); c.fyStart.isValid() && m <= c.fyEnd; m = m.addMonths(1)) {
             MVIEW_MNTH->addItem(english.monthName(m.month()));
@@ -379,12 +383,13 @@ void INCRF::Form_Load_Event()
     }
     showDocumentPage(false);
     Refresh_All_Grid();
+    MVIEW_MNTH->setCurrentIndex(-1);
 }
 
 void INCRF::Refresh_All_Grid()
 {
     ListFilter f;
-    f.month = monthOfYear(session().payroll, MVIEW_MNTH->currentText());
+    f.month = m_viewMonth;
     f.employeeName = MVIEW_EMP->text();
     const auto rows = listDocuments(session().payroll, f);
     LIST->setRowCount(int(rows.size()));
@@ -401,6 +406,8 @@ void INCRF::Refresh_All_Grid()
     }
     if (!rows.empty())
         LIST->selectRow(at < 0 ? 0 : at);
+    else
+        MVIEW_MNTH->setCurrentIndex(-1);
 }
 
 void INCRF::showDocumentPage(bool show)

@@ -85,6 +85,7 @@ private:
     int m_gridEmployee = 0;   // the employee whose structure the grids were filled from
     bool m_checkingDate = false;   // a date box's check on leaving is under way
     QString m_lastName;
+    QDate m_viewMonth;   // the month the list is filtered on, kept until another is chosen
 };
 
 // Registers the increment form with the form registry.

@@ -268,8 +268,6 @@ void INCRF::Refresh_Arear_Grid()
         AREAR_GRID->setItem(i, 4, new QTableWidgetItem(fullNumberText(arrear)));
     }
     MAREAR_AMOUNT->setText(fullNumberText(p.total));
-    if (!p.problem.isEmpty() && SSTab2->currentIndex() == 3)
-        Messages::info(p.problem);
 }
 
 void INCRF::Add_new_Head(Side side)

@@ -242,6 +242,41 @@ TEST_P(CommfTest, TheOneTimeTaxNamesWhatIsMissing)
     EXPECT_TRUE(form.MTDS->text().isEmpty());
 }
 
+// The one-time tax takes the amount box's numeric value as it stands: text after a number is
+// ignored and a box without a number counts as 0, with no refusal of its own.
+TEST_P(CommfTest, TheOneTimeTaxReadsTheAmountBoxsNumber)
+{
+    processedQuarter(emp, 10000, 5000);
+    chooseRegime(emp, tax::Regime::Old);
+    MessageRecorder messages;
+    publishUser(schema::adminUserName(), 1);
+    COMMF form;
+    form.Form_Load_Event();
+    form.Resize_Flex_Grid();
+    form.New_Item();
+    form.MEMP_NAME->setText(QStringLiteral("Name E1"));
+    form.MEDPS_ID->setText(QStringLiteral("Sales Bonus"));
+    const auto run = [&](const QString& typed) {
+        messages.clear();
+        form.MTDS->setText(QStringLiteral("untouched"));
+        form.MCOMMISSION->setText(typed);
+        form.Command11_Click();
+        return QStringList{form.MTDS->text()} + messages.texts();
+    };
+    const struct {
+        const char* typed;
+        const char* plain;
+    } cases[] = {{"600000abc", "600000"}, {"abc", "0"}, {"", "0"}, {"6,00,000", "600000"}};
+    // The amount does add tax here, so a misread amount shows.
+    EXPECT_NE(run(QStringLiteral("600000")).at(0), run(QStringLiteral("0")).at(0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QStringList plain = run(QLatin1String(c.plain));
+        ASSERT_NE(plain.at(0), QStringLiteral("untouched")) << plain.join(u'|').toStdString();
+        EXPECT_EQ(run(QLatin1String(c.typed)), plain);
+    }
+}
+
 // The menu item opens the form with the month's entries and the user's rights on New, Edit and
 // Delete.
 TEST_P(CommfTest, TheMenuItemOpensTheFormWithTheUsersRights)

@@ -318,7 +318,8 @@ TEST_P(IncrfTest, TotalsStayAsFilledAndArrearDaysAreProposedOnce)
 }
 
 // The two month lists hold the year's twelve months, none chosen at load and no entry for all
-// months; a month chosen in the view list stays when the form is loaded again.
+// months; a month chosen in the view list stays the list's filter when the form is loaded again,
+// with no month shown.
 TEST_P(IncrfTest, MonthListsHoldTheYearsMonthsNoneChosen)
 {
     publish(schema::adminUserName(), 1);
@@ -342,9 +343,54 @@ TEST_P(IncrfTest, MonthListsHoldTheYearsMonthsNoneChosen)
     EXPECT_TRUE(form.LIST->hasFocus());
     form.Form_Load_Event();
     EXPECT_EQ(form.MVIEW_MNTH->count(), 12);
-    EXPECT_EQ(form.MVIEW_MNTH->currentText(), QStringLiteral("June"));
+    EXPECT_EQ(form.MVIEW_MNTH->currentIndex(), -1);
     form.New_Record();
     EXPECT_EQ(form.MMNTH->currentIndex(), -1);
+}
+
+// The view filters: a month chosen stays in force through a reload and an empty result, which
+// show no month in the list; the employee filter box is applied by F2, not by typing in it.
+TEST_P(IncrfTest, TheViewMonthStaysInForceWithNoMonthShown)
+{
+    const int a = addEmployee(QStringLiteral("A1"));
+    const int b = addEmployee(QStringLiteral("B1"));
+    for (const auto& [emp, docDate] : {std::pair{a, QDate(2024, 6, 10)}, std::pair{b, QDate(2024, 7, 10)}})
+        db().exec(QStringLiteral("INSERT INTO INCR (DOC_NO, DOC_DATE, EFFECT_DATE, EMP_ID) VALUES (1, ?, ?, ?)"),
+                  {db::dateParam(docDate), db::dateParam(docDate), emp});
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    ASSERT_EQ(form.LIST->rowCount(), 2);
+    const auto choose = [&](const char* month) {
+        form.MVIEW_MNTH->setCurrentText(QLatin1String(month));
+        Q_EMIT form.MVIEW_MNTH->activated(form.MVIEW_MNTH->currentIndex());
+    };
+    const auto employeesListed = [&] {
+        QStringList out;
+        for (int r = 0; r < form.LIST->rowCount(); ++r)
+            out << form.LIST->item(r, 1)->text();
+        return out;
+    };
+    const QString nameA = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {a}).toString();
+    choose("June");
+    EXPECT_EQ(form.MVIEW_MNTH->currentText(), QStringLiteral("June"));
+    EXPECT_EQ(employeesListed(), QStringList{nameA});
+    form.Form_Load_Event();
+    EXPECT_EQ(form.MVIEW_MNTH->currentIndex(), -1);
+    EXPECT_EQ(employeesListed(), QStringList{nameA});
+    // A month without documents: the empty list shows no month, and the filter holds.
+    choose("August");
+    EXPECT_EQ(form.LIST->rowCount(), 0);
+    EXPECT_EQ(form.MVIEW_MNTH->currentIndex(), -1);
+    form.Refresh_All_Grid();
+    EXPECT_EQ(form.LIST->rowCount(), 0);
+    choose("July");
+    ASSERT_EQ(form.LIST->rowCount(), 1);
+    // Typing a name into the employee filter and leaving it leaves the list as it is.
+    form.MVIEW_EMP->setText(nameA);
+    Q_EMIT form.MVIEW_EMP->editingFinished();
+    EXPECT_EQ(form.LIST->rowCount(), 1);
+    EXPECT_NE(form.LIST->item(0, 1)->text(), nameA);
 }
 
 // On the document page Enter moves on as Tab does; leaving a date box that holds no date keeps
@@ -413,6 +459,32 @@ TEST_P(IncrfTest, DateBoxesAreCheckedOnLeavingAndTheSaveFocusesTheBoxAtFault)
     }
 }
 
+// The arrear page's grid: its five columns, the heads' arrears in the hidden last one, and the
+// total in its box.
+TEST_P(IncrfTest, TheArrearGridKeepsTheHeadsArrearsHidden)
+{
+    addEmployee(QStringLiteral("A1"));
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    form.New_Record();
+    form.MEMP_ID->setText(QStringLiteral("Name A1"));
+    form.Validate_Employee();
+    ASSERT_EQ(form.AREAR_GRID->columnCount(), 5);
+    const QStringList headings{QStringLiteral("SNo."), QStringLiteral("Head"), QStringLiteral("Current Amount"),
+                               QStringLiteral("Previous Amount"), QStringLiteral("Arear Amount")};
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(form.AREAR_GRID->horizontalHeaderItem(c)->text(), headings.at(c));
+        EXPECT_EQ(form.AREAR_GRID->isColumnHidden(c), c == 4) << c;
+    }
+    form.MEFFECT_DATE->setText(QStringLiteral("01/05/2024"));
+    form.MMNTH->setCurrentText(QStringLiteral("June"));
+    Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
+    EXPECT_EQ(form.MAREAR_DAYS->text(), QStringLiteral("31"));
+    ASSERT_GT(form.AREAR_GRID->rowCount(), 0);
+    EXPECT_EQ(form.MAREAR_AMOUNT->text(), QStringLiteral("0"));   // no amount changed yet
+}
+
 // A failure inside the arrear month's check ends it with a plain box: the failure's number
 // directly followed by its description.
 TEST_P(IncrfTest, AFailureInTheArrearMonthsCheckIsAPlainBoxNumberJoined)
@@ -427,14 +499,15 @@ TEST_P(IncrfTest, AFailureInTheArrearMonthsCheckIsAPlainBoxNumberJoined)
     form.Validate_Employee();
     form.MEFFECT_DATE->setText(QStringLiteral("01/05/2024"));
     form.MMNTH->setCurrentText(QStringLiteral("June"));
-    db().exec(QStringLiteral("ALTER TABLE ATTS RENAME TO ATTS_GONE"));
+    // The preview reads the salary heads.
+    db().exec(QStringLiteral("ALTER TABLE EDPS RENAME TO EDPS_GONE"));
     messages.clear();
     Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
     ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join('|').toStdString();
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0"))) << messages.last().toStdString();
     EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("ATTS"), Qt::CaseInsensitive)) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("EDPS"), Qt::CaseInsensitive)) << messages.last().toStdString();
 }
 
 // A removed line leaves the others' numbers; an added head takes a new last line numbered by its
