@@ -3,10 +3,12 @@
 #include "portal/forms/frmnews.h"
 #include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
+#include "tests/support/entermoves.h"
 #include "tests/support/scriptedui.h"
 #include "tests/support/testsupport.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -143,6 +145,40 @@ TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
         EXPECT_EQ(form.focusWidget(), c.focus);
     }
     EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ANNOUNCEMENT")).toInt(), 0);
+}
+
+// Enter in any field of the entry moves on as Tab does, the description and the list included.
+TEST_F(FrmNewsTest, EnterInEveryFieldMovesOnAsTab)
+{
+    publishPortalSettings();
+    frmNEWS form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    for (QWidget* box : std::initializer_list<QWidget*>{form.MHEADING_NAME, form.MDESCRIPTION, form.MSTART_DATE, form.MEXPIRY_DATE,
+                                                        form.chkEMP, form.lstLocation})
+        expectEnterMovesOnAsTab(&form, box);
+    EXPECT_TRUE(form.MDESCRIPTION->toPlainText().isEmpty());
+}
+
+// The list shows start, expiry, title, description and the Delete tick; the end date, the
+// location and the announcement's id stay hidden, and a last empty column has no width.
+TEST_F(FrmNewsTest, TheListKeepsItsHiddenColumnsAndWidths)
+{
+    publishPortalSettings();
+    frmNEWS form;
+    const struct {
+        int column;
+        bool hidden;
+        int width;
+    } cases[] = {{0, false, 38}, {1, false, 80}, {2, false, 80}, {3, true, -1}, {4, false, 200},
+                 {5, false, 300}, {6, true, -1}, {7, false, 60}, {8, true, -1}, {9, false, 0}};
+    ASSERT_EQ(form.vsfClaim->model()->columnCount(), 10);
+    for (const auto& c : cases) {
+        EXPECT_EQ(form.vsfClaim->isColumnHidden(c.column), c.hidden) << c.column;
+        if (!c.hidden) {
+            EXPECT_EQ(form.vsfClaim->horizontalHeader()->sectionSize(c.column), c.width) << c.column;
+        }
+    }
 }
 
 } // namespace
