@@ -530,7 +530,6 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
     const PortalDocumentTarget target{QStringLiteral("myzorv/zorv/Form16/"), QStringLiteral("../zorv/Form16/"), true};
     Failures failures(ctx, out);
     QSet<QString> claimed;
-    bool ended = false;
     const int total = int(all.size());
     int done = 0;
     for (const Person& p : all) {
@@ -565,22 +564,13 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
             failures.passOver(p, sent.why);
             continue;
         }
-        try {
-            recordPortalDocument(ctx, QStringLiteral("FORM16"), 0, fyEnd, p.empId, target.pagePath + name);
-        } catch (const std::exception& e) {
-            // A row the portal does not take ends the run, "Skip Upload Errors" or not; the rows
-            // saved before stay.
-            const QString line = QStringLiteral("%1 %2: %3").arg(p.code, p.name, QString::fromStdString(e.what()));
-            out.failures << line;
-            out.ok = false;
-            out.message = line;
-            ended = true;
-            break;
-        }
+        // A row the portal does not take ends the run with its error, "Skip Upload Errors" or
+        // not; the rows saved before stay.
+        recordPortalDocument(ctx, QStringLiteral("FORM16"), 0, fyEnd, p.empId, target.pagePath + name);
         ++out.written;
         out.files << name;
     }
-    if (!ended && !failures.stopped()) {
+    if (!failures.stopped()) {
         for (const QString& f : files)
             if (!claimed.contains(f))
                 skip();

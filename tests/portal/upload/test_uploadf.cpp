@@ -481,6 +481,27 @@ TEST_P(UploadFormTest, Form16PanelListsThePdfsAndRunsTheRoutine)
     EXPECT_TRUE(form.Command1->isEnabled());
 }
 
+// A failure of the Form 16 run ends it in a plain box: "0: ", a line break and the description;
+// the panel closes and the upload command is enabled again.
+TEST_P(UploadFormTest, AFailingForm16RunEndsInAPlainBoxOfNumberAndDescription)
+{
+    portal::registerUploadRoutine(QStringLiteral("OFORM16"), [](portal::UploadContext&) -> portal::UploadOutcome {
+        throw std::runtime_error("The row was not taken");
+    });
+    UPLOADF form;
+    form.Form_Load_Event();
+    form.option(QStringLiteral("OFORM16"))->setChecked(true);
+    form.Command1->click();
+    ASSERT_FALSE(form.Frame4->isHidden());
+    messages.clear();
+    form.Command4->click();
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.last(), QStringLiteral("0: \nThe row was not taken"));
+    EXPECT_TRUE(form.Frame4->isHidden());
+    EXPECT_TRUE(form.Command1->isEnabled());
+}
+
 // Run on a 1366 x 768 screen by the test below: the upload window, placed as the main window
 // places a window of its own, stays on the screen whole when an upload shows its progress bar and
 // when the Form 16 panel opens, the bar and the panel's buttons in sight.

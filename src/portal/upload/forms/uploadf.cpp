@@ -441,7 +441,8 @@ void UPLOADF::Command4_Click()
             showOutcome(result.outcome);
         }
     } catch (const std::exception& e) {
-        Messages::error(e, QStringLiteral("UPLOADF"), QStringLiteral("Command4_Click"));
+        // The Form 16 run's own failure box: the number, ": ", a line break and the description.
+        Messages::plain(QStringLiteral("0: \n") + failureText(e));
     }
     Frame4->setVisible(false);
     Command1->setEnabled(true);
