@@ -348,8 +348,9 @@ UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::v
             break;
         ctx.step(++done, total);
         // A page that cannot be made is that employee's failure alone, told in its procedure's
-        // error box: he gets no row and the run goes on. A failure to write the row follows
-        // "Skip Upload Errors".
+        // error box: he gets no row and the run goes on. A row the portal does not take follows
+        // "Skip Upload Errors": ticked, that employee is passed over; unticked, it ends the run in
+        // the upload's error box, the rows saved before staying.
         QString text;
         try {
             text = page(p.empId).trimmed();
@@ -370,6 +371,8 @@ UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::v
         try {
             writePage(ctx, table, rows, p.empId, text);
         } catch (const std::exception& e) {
+            if (!ctx.choices.skipErrors)
+                throw;
             failures.add(p, QString::fromStdString(e.what()));
             continue;
         }

@@ -130,6 +130,28 @@ TEST_P(DocumentUploadTest, ASlipPageThatFailsIsToldInItsProceduresErrorBox)
     EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 0);
 }
 
+// A slip page the portal does not take: with "Skip Upload Errors" unticked the run ends there in
+// the upload's error box, the rows saved before staying; ticked, that employee is passed over and
+// the others are written.
+TEST_P(DocumentUploadTest, ASlipPageThePortalDoesNotTakeFollowsSkipUploadErrors)
+{
+    refuseRows(portalDb, QStringLiteral("SSLIP"), ravi);
+    UploadContext ends = upload();
+    ends.choices.skipErrors = false;
+    EXPECT_THROW(portal::uploadSalarySlipPages(ends), db::DbError);
+    EXPECT_FALSE(paths(QStringLiteral("SSLIP"), june).contains(ravi));
+    EXPECT_LT(rowCount(QStringLiteral("SSLIP")), 4);
+
+    UploadContext goesOn = upload();
+    goesOn.choices.skipErrors = true;
+    const UploadOutcome out = portal::uploadSalarySlipPages(goesOn);
+    allowRows(portalDb, QStringLiteral("SSLIP"));
+    EXPECT_EQ(out.written, 3);
+    ASSERT_EQ(out.failures.size(), 1) << said(out);
+    EXPECT_TRUE(out.failures.first().startsWith(QLatin1String("E002 Ravi Kumar: "))) << said(out);
+    EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 3);
+}
+
 TEST_P(DocumentUploadTest, ComputationSheetsSavedLocallyLeaveThePortalAlone)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE E_D = 'E'"));
