@@ -131,6 +131,17 @@ TEST_P(ClaimFormTest, ViewSaveAndUpdateClaimGoThroughTheModels)
     EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("1000"));
     EXPECT_EQ(form.MREJECT_AMT->text(), QStringLiteral("0"));
 
+    // Opening the claim again reads its bills afresh, undecided as stored; the All Approved box
+    // keeps its tick.
+    form.CALL_APPROVED->click();
+    ASSERT_TRUE(claims->setData(claims->index(0, ClaimsModel::View), Qt::Unchecked, Qt::CheckStateRole));
+    ASSERT_TRUE(claims->setData(claims->index(0, ClaimsModel::View), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("0"));
+    EXPECT_TRUE(form.CALL_APPROVED->isChecked());
+    form.CALL_APPROVED->click();   // cleared: every bill rejected
+    form.CALL_APPROVED->click();   // ticked: every bill approved
+    EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("1000"));
+
     messages.clear();
     form.Command2->click();
     EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();

@@ -297,8 +297,7 @@ void CLAIMAPRDF::openClaim(int row)
 
 void CLAIMAPRDF::Refresh_Voucher_Grid()
 {
-    CALL_APPROVED->setChecked(false);
-    CALL_REJECT->setChecked(false);
+    // The All Approved and All Reject boxes keep their ticks: only the bills and totals are new.
     Command2->setEnabled(rights().edit);
     CalculateTotalAmount();
 }
