@@ -538,7 +538,8 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
     for (const Person& p : all) {
         if (failures.stopped())
             break;
-        ctx.step(++done, total);
+        // The bar counts the employees handled: 0 before the first, one more after each.
+        ctx.step(done++, total);
         // A file taken by an employee is not looked at again: a namesake later in the list
         // would otherwise get the same certificate under his own id.
         QStringList mine;
@@ -573,6 +574,8 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
         ++out.written;
         out.files << name;
     }
+    if (done > 0)
+        ctx.step(done, total);
     if (!failures.stopped()) {
         for (const QString& f : files)
             if (!claimed.contains(f))

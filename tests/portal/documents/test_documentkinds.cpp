@@ -214,9 +214,21 @@ TEST_P(DocumentUploadTest, Form16FilesOfThePanelsListAreMatchedByTheEmployeesNam
     u.form16Folder = folder;
     u.form16Files = list;
     u.filter.locations = {QStringLiteral("Pune")};   // the panel takes every employee of the user's locations
+    QList<int> bar;
+    int barMaximum = 0;
+    u.progress = [&](int done, int total) {
+        bar << done;
+        barMaximum = total;
+    };
     const UploadOutcome out = portal::uploadForm16Files(u);
     ASSERT_TRUE(out.ok) << said(out);
     EXPECT_EQ(out.written, 3);
+    // The bar counts the employees handled, from 0 before the first to all of them at the end.
+    ASSERT_GT(barMaximum, 0);
+    QList<int> counted;
+    for (int i = 0; i <= barMaximum; ++i)
+        counted << i;
+    EXPECT_EQ(bar, counted);
     const QMap<int, QString> rows = paths(QStringLiteral("FORM16"), QDate(2025, 3, 1));
     ASSERT_EQ(rows.keys(), (QList<int>{asha, ravi, meena}));
     EXPECT_EQ(db::toDate(portalDb.scalar(QStringLiteral("SELECT MONTH FROM FORM16 WHERE EMP_ID = ?"), {asha})), QDate(2025, 3, 31));

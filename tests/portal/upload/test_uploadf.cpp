@@ -452,6 +452,8 @@ TEST_P(UploadFormTest, Form16PanelListsThePdfsAndRunsTheRoutine)
     QStringList handed;
     portal::registerUploadRoutine(QStringLiteral("OFORM16"), [&handed](portal::UploadContext& u) {
         handed = u.form16Files;
+        for (int done = 0; done <= 2; ++done)
+            u.step(done, 2);
         portal::UploadOutcome o;
         o.written = int(u.form16Files.size());
         return o;
@@ -474,7 +476,11 @@ TEST_P(UploadFormTest, Form16PanelListsThePdfsAndRunsTheRoutine)
     form.Dir1->setText(folder);
     form.Dir1_Change();
     ASSERT_EQ(form.List1->count(), 2);
+    const QString caption = form.Frame1->title();
     form.Command4->click();
+    // The run moves the bar and leaves the frame's caption as it was.
+    EXPECT_EQ(form.Frame1->title(), caption);
+    EXPECT_EQ(form.ProgressBar1->value(), 2);
     EXPECT_EQ(handed, (QStringList{QStringLiteral("a.pdf"), QStringLiteral("B.PDF")}));
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Uploaded...."));
     EXPECT_TRUE(form.Frame4->isHidden());

@@ -435,7 +435,12 @@ void UPLOADF::Command4_Click()
             Messages::info(security::rightRefusedText());
         } else {
             const portal::UploadRunResult result =
-                portal::runForm16Upload(facts(), request(), [this](int done, int total) { progress(done, total); });
+                portal::runForm16Upload(facts(), request(), [this](int done, int total) {
+                    // The Form 16 run moves the bar alone: the frame keeps its caption.
+                    ProgressBar1->setMaximum(total);
+                    ProgressBar1->setValue(done);
+                    Frame1->setVisible(true);
+                });
             if (!result.ftpNotice.isEmpty())
                 Messages::warning(result.ftpNotice);
             showOutcome(result.outcome);
