@@ -108,9 +108,9 @@ TEST_F(FrmNewsTest, SaveAndSubmitGoThroughTheModel)
     EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT ISDELETED FROM ANNOUNCEMENT WHERE COMPANY_CODE = 'PQR'")).toInt(), 1);
 }
 
-// Dates no payroll holds, typed into either box, are refused by the box's name; a box that holds
-// no date (blank, partly typed, a day no calendar has) is mandatory by its own message. The focus
-// goes to the box and nothing is written to the portal.
+// Dates no payroll holds, typed into either box, are refused by the box's name, the focus going
+// to the box; a box that holds no date (blank, partly typed, a day no calendar has) is mandatory by
+// its own message and the focus stays where it was. Nothing is written to the portal.
 TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
 {
     publishPortalSettings();
@@ -127,12 +127,12 @@ TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
          form.MSTART_DATE},
         {"20/12/2026", "31/12/9999", "Expiry Date: \"31/12/9999\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...",
          form.MEXPIRY_DATE},
-        {"", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},
-        {"20/12", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},
-        {"31/11/2026", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},
-        {"20/12/2026", "", "Expiry Date is mandatory.", form.MEXPIRY_DATE},
-        {"20/12/2026", "21/1", "Expiry Date is mandatory.", form.MEXPIRY_DATE},
-        {"20/12/2026", "29/02/2027", "Expiry Date is mandatory.", form.MEXPIRY_DATE},
+        {"", "21/12/2026", "Start Date is mandatory.", form.MHEADING_NAME},
+        {"20/12", "21/12/2026", "Start Date is mandatory.", form.MHEADING_NAME},
+        {"31/11/2026", "21/12/2026", "Start Date is mandatory.", form.MHEADING_NAME},
+        {"20/12/2026", "", "Expiry Date is mandatory.", form.MHEADING_NAME},
+        {"20/12/2026", "21/1", "Expiry Date is mandatory.", form.MHEADING_NAME},
+        {"20/12/2026", "29/02/2027", "Expiry Date is mandatory.", form.MHEADING_NAME},
     };
     form.show();
     for (const auto& c : cases) {
@@ -140,6 +140,7 @@ TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
         form.MSTART_DATE->setText(QString::fromLatin1(c.start));
         form.MEXPIRY_DATE->setText(QString::fromLatin1(c.expiry));
         messages.clear();
+        form.MHEADING_NAME->setFocus();
         form.cmdSave->click();
         EXPECT_EQ(messages.texts(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(form.focusWidget(), c.focus);

@@ -180,14 +180,8 @@ void frmNEWS::Save_Record()
                 entry.locationIds << lstLocation->item(i)->data(Qt::UserRole).toInt();
         const portal::AnnouncementSave r = m_model.save(entry, rights(), QDate::currentDate());
         if (!r.saved) {
+            // The check's message alone: the focus stays where it was.
             Messages::info(r.field == portal::AnnouncementField::Rights ? security::rightRefusedText() : r.refusal);
-            switch (r.field) {
-            case portal::AnnouncementField::Title: MHEADING_NAME->setFocus(); break;
-            case portal::AnnouncementField::Description: MDESCRIPTION->setFocus(); break;
-            case portal::AnnouncementField::StartDate: MSTART_DATE->setFocus(); break;
-            case portal::AnnouncementField::ExpiryDate: MEXPIRY_DATE->setFocus(); break;
-            default: break;
-            }
             return;
         }
         clearEntry();
