@@ -134,7 +134,13 @@ TEST_P(AnnouncementsTest, SaveAddsEditsByTitleAndStartAndLinksTheSelectedLocatio
     EXPECT_EQ(m.idAt(0), third.id);
     EXPECT_EQ(m.index(0, AnnouncementsModel::StartDate).data().toString(), QStringLiteral("01/11/2025"));
     EXPECT_EQ(m.index(1, AnnouncementsModel::SrNo).data().toInt(), 2);
-    EXPECT_EQ(m.headerData(AnnouncementsModel::Delete, Qt::Horizontal).toString(), QStringLiteral("Delete"));
+    EXPECT_EQ(m.index(1, AnnouncementsModel::View).data().toLongLong(), first.id);
+    EXPECT_FALSE(m.index(1, AnnouncementsModel::EndDate).data().isValid());
+    EXPECT_FALSE(m.index(1, AnnouncementsModel::Location).data().isValid());
+    ASSERT_EQ(m.columnCount(), 10);
+    const char* const headings[] = {"SrNo.", "Start Date", "Expiry Date", "End Date", "Title", "Description", "Location", "Delete", "View", ""};
+    for (int c = 0; c < m.columnCount(); ++c)
+        EXPECT_EQ(m.headerData(c, Qt::Horizontal).toString(), QLatin1String(headings[c])) << c;
     EXPECT_TRUE(links(third.id, 0).isEmpty());
 }
 

@@ -3,10 +3,12 @@
 #include "portal/forms/frmnews.h"
 #include "foundation/portaldb/portalconnection.h"
 #include "portal/portaldb/portaltables.h"
+#include "tests/support/entermoves.h"
 #include "tests/support/scriptedui.h"
 #include "tests/support/testsupport.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -106,9 +108,9 @@ TEST_F(FrmNewsTest, SaveAndSubmitGoThroughTheModel)
     EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT ISDELETED FROM ANNOUNCEMENT WHERE COMPANY_CODE = 'PQR'")).toInt(), 1);
 }
 
-// Dates no payroll holds, typed into either box, are refused by the box's name; a box that holds
-// no date (blank, partly typed, a day no calendar has) is mandatory by its own message. The focus
-// goes to the box and nothing is written to the portal.
+// Dates no payroll holds, typed into either box, are refused by the box's name, the focus going
+// to the box; a box that holds no date (blank, partly typed, a day no calendar has) is mandatory by
+// its own message and the focus stays where it was. Nothing is written to the portal.
 TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
 {
     publishPortalSettings();
@@ -125,12 +127,12 @@ TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
          form.MSTART_DATE},
         {"20/12/2026", "31/12/9999", "Expiry Date: \"31/12/9999\" is not a date a payroll holds; type a date from 01/01/1901 to 31/12/2099...",
          form.MEXPIRY_DATE},
-        {"", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},
-        {"20/12", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},
-        {"31/11/2026", "21/12/2026", "Start Date is mandatory.", form.MSTART_DATE},
-        {"20/12/2026", "", "Expiry Date is mandatory.", form.MEXPIRY_DATE},
-        {"20/12/2026", "21/1", "Expiry Date is mandatory.", form.MEXPIRY_DATE},
-        {"20/12/2026", "29/02/2027", "Expiry Date is mandatory.", form.MEXPIRY_DATE},
+        {"", "21/12/2026", "Start Date is mandatory.", form.MHEADING_NAME},
+        {"20/12", "21/12/2026", "Start Date is mandatory.", form.MHEADING_NAME},
+        {"31/11/2026", "21/12/2026", "Start Date is mandatory.", form.MHEADING_NAME},
+        {"20/12/2026", "", "Expiry Date is mandatory.", form.MHEADING_NAME},
+        {"20/12/2026", "21/1", "Expiry Date is mandatory.", form.MHEADING_NAME},
+        {"20/12/2026", "29/02/2027", "Expiry Date is mandatory.", form.MHEADING_NAME},
     };
     form.show();
     for (const auto& c : cases) {
@@ -138,11 +140,46 @@ TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
         form.MSTART_DATE->setText(QString::fromLatin1(c.start));
         form.MEXPIRY_DATE->setText(QString::fromLatin1(c.expiry));
         messages.clear();
+        form.MHEADING_NAME->setFocus();
         form.cmdSave->click();
         EXPECT_EQ(messages.texts(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(form.focusWidget(), c.focus);
     }
     EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ANNOUNCEMENT")).toInt(), 0);
+}
+
+// Enter in any field of the entry moves on as Tab does, the description and the list included.
+TEST_F(FrmNewsTest, EnterInEveryFieldMovesOnAsTab)
+{
+    publishPortalSettings();
+    frmNEWS form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    for (QWidget* box : std::initializer_list<QWidget*>{form.MHEADING_NAME, form.MDESCRIPTION, form.MSTART_DATE, form.MEXPIRY_DATE,
+                                                        form.chkEMP, form.lstLocation})
+        expectEnterMovesOnAsTab(&form, box);
+    EXPECT_TRUE(form.MDESCRIPTION->toPlainText().isEmpty());
+}
+
+// The list shows start, expiry, title, description and the Delete tick; the end date, the
+// location and the announcement's id stay hidden, and a last empty column has no width.
+TEST_F(FrmNewsTest, TheListKeepsItsHiddenColumnsAndWidths)
+{
+    publishPortalSettings();
+    frmNEWS form;
+    const struct {
+        int column;
+        bool hidden;
+        int width;
+    } cases[] = {{0, false, 38}, {1, false, 80}, {2, false, 80}, {3, true, -1}, {4, false, 200},
+                 {5, false, 300}, {6, true, -1}, {7, false, 60}, {8, true, -1}, {9, false, 0}};
+    ASSERT_EQ(form.vsfClaim->model()->columnCount(), 10);
+    for (const auto& c : cases) {
+        EXPECT_EQ(form.vsfClaim->isColumnHidden(c.column), c.hidden) << c.column;
+        if (!c.hidden) {
+            EXPECT_EQ(form.vsfClaim->horizontalHeader()->sectionSize(c.column), c.width) << c.column;
+        }
+    }
 }
 
 } // namespace

@@ -252,7 +252,7 @@ QVariant ClaimsModel::headerData(int section, Qt::Orientation orientation, int r
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char* const captions[ColumnCount] = {"SrNo.", "Time Period", "Emp.Code", "Emp.Name", "Entity", "Designation",
                                                       "Claim Head", "Eligibility", "Claim Amt", "Clear", "Reject", "Status",
-                                                      "View", "EDPS_ID", "EMP_ID"};
+                                                      "View", "EDPS_ID", "EMP_ID", ""};
     return section >= 0 && section < ColumnCount ? QVariant(QString::fromLatin1(captions[section])) : QVariant();
 }
 
@@ -488,7 +488,7 @@ QVariant BillsModel::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char* const captions[ColumnCount] = {"SrNo.", "Bill No.", "Bill Date", "Bill Amt", "Remarks",
-                                                      "Approved", "Rejected", "Reason", "ID"};
+                                                      "Approved", "Rejected", "Reason", "ID", ""};
     return section >= 0 && section < ColumnCount ? QVariant(QString::fromLatin1(captions[section])) : QVariant();
 }
 

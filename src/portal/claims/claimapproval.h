@@ -64,7 +64,7 @@ class ClaimsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { SrNo, Period, EmpCode, EmpName, Entity, Designation, Head, Eligibility, ClaimAmt, Clear, Reject, Status,
-                  View, HeadId, EmpId, ColumnCount };
+                  View, HeadId, EmpId, Blank, ColumnCount };
 
     explicit ClaimsModel(QObject* parent = nullptr);
 
@@ -138,7 +138,7 @@ struct DecisionSave {
 class BillsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { SrNo, BillNo, BillDate, BillAmt, Remarks, Approved, Rejected, Reason, Id, ColumnCount };
+    enum Column { SrNo, BillNo, BillDate, BillAmt, Remarks, Approved, Rejected, Reason, Id, Blank, ColumnCount };
 
     explicit BillsModel(QObject* parent = nullptr);
 

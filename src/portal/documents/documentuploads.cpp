@@ -348,8 +348,9 @@ UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::v
             break;
         ctx.step(++done, total);
         // A page that cannot be made is that employee's failure alone, told in its procedure's
-        // error box: he gets no row and the run goes on. A failure to write the row follows
-        // "Skip Upload Errors".
+        // error box: he gets no row and the run goes on. A row the portal does not take follows
+        // "Skip Upload Errors": ticked, that employee is passed over; unticked, it ends the run in
+        // the upload's error box, the rows saved before staying.
         QString text;
         try {
             text = page(p.empId).trimmed();
@@ -370,6 +371,8 @@ UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::v
         try {
             writePage(ctx, table, rows, p.empId, text);
         } catch (const std::exception& e) {
+            if (!ctx.choices.skipErrors)
+                throw;
             failures.add(p, QString::fromStdString(e.what()));
             continue;
         }
@@ -530,13 +533,13 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
     const PortalDocumentTarget target{QStringLiteral("myzorv/zorv/Form16/"), QStringLiteral("../zorv/Form16/"), true};
     Failures failures(ctx, out);
     QSet<QString> claimed;
-    bool ended = false;
     const int total = int(all.size());
     int done = 0;
     for (const Person& p : all) {
         if (failures.stopped())
             break;
-        ctx.step(++done, total);
+        // The bar counts the employees handled: 0 before the first, one more after each.
+        ctx.step(done++, total);
         // A file taken by an employee is not looked at again: a namesake later in the list
         // would otherwise get the same certificate under his own id.
         QStringList mine;
@@ -565,22 +568,15 @@ UploadOutcome uploadForm16Files(UploadContext& ctx)
             failures.passOver(p, sent.why);
             continue;
         }
-        try {
-            recordPortalDocument(ctx, QStringLiteral("FORM16"), 0, fyEnd, p.empId, target.pagePath + name);
-        } catch (const std::exception& e) {
-            // A row the portal does not take ends the run, "Skip Upload Errors" or not; the rows
-            // saved before stay.
-            const QString line = QStringLiteral("%1 %2: %3").arg(p.code, p.name, QString::fromStdString(e.what()));
-            out.failures << line;
-            out.ok = false;
-            out.message = line;
-            ended = true;
-            break;
-        }
+        // A row the portal does not take ends the run with its error, "Skip Upload Errors" or
+        // not; the rows saved before stay.
+        recordPortalDocument(ctx, QStringLiteral("FORM16"), 0, fyEnd, p.empId, target.pagePath + name);
         ++out.written;
         out.files << name;
     }
-    if (!ended && !failures.stopped()) {
+    if (done > 0)
+        ctx.step(done, total);
+    if (!failures.stopped()) {
         for (const QString& f : files)
             if (!claimed.contains(f))
                 skip();

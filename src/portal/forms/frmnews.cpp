@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +38,7 @@ frmNEWS::frmNEWS(QWidget* parent)
     MHEADING_NAME->setMaxLength(255);
     MDESCRIPTION = new QPlainTextEdit(b);
     MDESCRIPTION->setObjectName(QStringLiteral("MDESCRIPTION"));
+    MDESCRIPTION->setTabChangesFocus(true);
     MSTART_DATE = newDateBox(b, QStringLiteral("MSTART_DATE"), QStringLiteral("Start Date"));
     MEXPIRY_DATE = newDateBox(b, QStringLiteral("MEXPIRY_DATE"), QStringLiteral("Expiry Date"));
     lstLocation = new QListWidget(b);
@@ -51,10 +53,17 @@ frmNEWS::frmNEWS(QWidget* parent)
     vsfClaim->setObjectName(QStringLiteral("vsfClaim"));
     vsfClaim->setModel(&m_model);
     vsfClaim->verticalHeader()->hide();
-    vsfClaim->setColumnWidth(portal::AnnouncementsModel::SrNo, 40);
-    vsfClaim->setColumnWidth(portal::AnnouncementsModel::Title, 200);
     vsfClaim->horizontalHeader()->setStretchLastSection(false);
-    vsfClaim->horizontalHeader()->setSectionResizeMode(portal::AnnouncementsModel::Description, QHeaderView::Stretch);
+    using Col = portal::AnnouncementsModel;
+    const struct {
+        int column;
+        int twips;
+    } widths[] = {{Col::SrNo, 570}, {Col::StartDate, 1200}, {Col::ExpiryDate, 1200}, {Col::Title, 3000},
+                  {Col::Description, 4500}, {Col::Delete, 900}, {Col::Blank, 0}};
+    for (const auto& w : widths)
+        vsfClaim->setColumnWidth(w.column, px(w.twips));
+    for (int hidden : {Col::EndDate, Col::Location, Col::View})
+        vsfClaim->setColumnHidden(hidden, true);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Title"), MHEADING_NAME);
@@ -86,9 +95,22 @@ frmNEWS::frmNEWS(QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, [this] { Save_Record(); });
     connect(cmdSubmit, &QPushButton::clicked, this, [this] { Submit_Record(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { unload(); });
-    // Enter moves to the next field.
-    for (QLineEdit* e : {MHEADING_NAME, MSTART_DATE, MEXPIRY_DATE})
-        connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+    // Enter in any field moves to the next field, in the description and the list too.
+    // A date box still empty or half typed moves on as well.
+    for (QWidget* w : std::initializer_list<QWidget*>{MHEADING_NAME, MDESCRIPTION, MSTART_DATE, MEXPIRY_DATE, lstLocation, chkEMP})
+        w->installEventFilter(this);
+}
+
+bool frmNEWS::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return MenuForm::eventFilter(watched, event);
 }
 
 portal::PortalRights frmNEWS::rights() const
@@ -158,14 +180,8 @@ void frmNEWS::Save_Record()
                 entry.locationIds << lstLocation->item(i)->data(Qt::UserRole).toInt();
         const portal::AnnouncementSave r = m_model.save(entry, rights(), QDate::currentDate());
         if (!r.saved) {
+            // The check's message alone: the focus stays where it was.
             Messages::info(r.field == portal::AnnouncementField::Rights ? security::rightRefusedText() : r.refusal);
-            switch (r.field) {
-            case portal::AnnouncementField::Title: MHEADING_NAME->setFocus(); break;
-            case portal::AnnouncementField::Description: MDESCRIPTION->setFocus(); break;
-            case portal::AnnouncementField::StartDate: MSTART_DATE->setFocus(); break;
-            case portal::AnnouncementField::ExpiryDate: MEXPIRY_DATE->setFocus(); break;
-            default: break;
-            }
             return;
         }
         clearEntry();

@@ -38,6 +38,7 @@ public:
 
 protected:
     void sessionChanged() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     portal::PortalRights rights() const;

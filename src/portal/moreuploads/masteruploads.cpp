@@ -100,6 +100,8 @@ UploadOutcome mirrorMaster(UploadContext& ctx, const MirrorTable& m, const char*
         const int total = int(master.size());
         int done = 0;
         for (const QSqlRecord& r : master) {
+            // The frame names the row before it is written.
+            ctx.step(++done, total);
             const int id = r.value(0).toInt();
             db::Params values;
             for (int i = 0; i < int(m.columns.size()); ++i) {
@@ -117,7 +119,6 @@ UploadOutcome mirrorMaster(UploadContext& ctx, const MirrorTable& m, const char*
             }
             written.insert(id);
             ++out.written;
-            ctx.step(++done, total);
         }
         for (int id : std::as_const(existing)) {
             if (written.contains(id))
@@ -195,6 +196,8 @@ UploadOutcome uploadLeaveOpenings(UploadContext& ctx)
         const int total = int(openings.size());
         int done = 0;
         for (const QSqlRecord& r : openings) {
+            // The frame names the row before it is written.
+            ctx.step(++done, total);
             const int emp = r.value(0).toInt();
             const int head = r.value(1).toInt();
             const double opening = r.value(2).toDouble();
@@ -212,7 +215,6 @@ UploadOutcome uploadLeaveOpenings(UploadContext& ctx)
             }
             written.insert(id);
             ++out.written;
-            ctx.step(++done, total);
         }
         for (const PortalRow& row : portalRows) {
             if (written.contains(row.id) || hidden.contains(row.emp))

@@ -271,6 +271,7 @@ QVariant AnnouncementsModel::data(const QModelIndex& index, int role) const
     case ExpiryDate: return r.expiry.toString(QStringLiteral("dd/MM/yyyy"));
     case Title: return r.title;
     case Description: return r.description;
+    case View: return r.id;
     default: return {};
     }
 }
@@ -283,9 +284,12 @@ QVariant AnnouncementsModel::headerData(int section, Qt::Orientation orientation
     case SrNo: return QStringLiteral("SrNo.");
     case StartDate: return QStringLiteral("Start Date");
     case ExpiryDate: return QStringLiteral("Expiry Date");
+    case EndDate: return QStringLiteral("End Date");
     case Title: return QStringLiteral("Title");
     case Description: return QStringLiteral("Description");
+    case Location: return QStringLiteral("Location");
     case Delete: return QStringLiteral("Delete");
+    case View: return QStringLiteral("View");
     default: return {};
     }
 }

@@ -51,7 +51,9 @@ struct AnnouncementRemoval {
 class AnnouncementsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { SrNo, StartDate, ExpiryDate, Title, Description, Delete, ColumnCount };
+    // EndDate and Location are hidden and stay empty; View (hidden) holds the announcement's ID;
+    // Blank is the narrow empty column at the end.
+    enum Column { SrNo, StartDate, ExpiryDate, EndDate, Title, Description, Location, Delete, View, Blank, ColumnCount };
 
     explicit AnnouncementsModel(QObject* parent = nullptr);
 

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace zorv::test {
@@ -95,8 +96,17 @@ TEST_P(ClaimFormTest, ViewSaveAndUpdateClaimGoThroughTheModels)
     form.Form_Load_Event();
     ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
     EXPECT_EQ(form.MQUERY_TYPE->currentText(), QStringLiteral("ALL"));
-    EXPECT_EQ(form.MALL_PERIOD->findText(june), 1);
+    // The period list holds the claims' periods alone, none chosen.
+    EXPECT_EQ(form.MALL_PERIOD->count(), 1);
+    EXPECT_EQ(form.MALL_PERIOD->findText(june), 0);
+    EXPECT_EQ(form.MALL_PERIOD->currentText(), QString());
     ASSERT_EQ(form.vsfClaim->model()->rowCount(), 1);
+    // Both grids end in an empty heading-less column of no width.
+    for (const auto& [grid, last] : {std::pair{form.vsfClaim, 15}, std::pair{form.vsfVoucher, 9}}) {
+        ASSERT_EQ(grid->model()->columnCount(), last + 1) << grid->objectName().toStdString();
+        EXPECT_EQ(grid->model()->headerData(last, Qt::Horizontal).toString(), QString());
+        EXPECT_EQ(grid->horizontalHeader()->sectionSize(last), 0) << grid->objectName().toStdString();
+    }
     EXPECT_TRUE(form.FRAME_BILL->isHidden());
 
     // Ticking View opens the bill panel with the claim.
@@ -120,6 +130,17 @@ TEST_P(ClaimFormTest, ViewSaveAndUpdateClaimGoThroughTheModels)
     EXPECT_FALSE(form.CALL_APPROVED->isChecked());
     EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("1000"));
     EXPECT_EQ(form.MREJECT_AMT->text(), QStringLiteral("0"));
+
+    // Opening the claim again reads its bills afresh, undecided as stored; the All Approved box
+    // keeps its tick.
+    form.CALL_APPROVED->click();
+    ASSERT_TRUE(claims->setData(claims->index(0, ClaimsModel::View), Qt::Unchecked, Qt::CheckStateRole));
+    ASSERT_TRUE(claims->setData(claims->index(0, ClaimsModel::View), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("0"));
+    EXPECT_TRUE(form.CALL_APPROVED->isChecked());
+    form.CALL_APPROVED->click();   // cleared: every bill rejected
+    form.CALL_APPROVED->click();   // ticked: every bill approved
+    EXPECT_EQ(form.MAPPROVED_AMT->text(), QStringLiteral("1000"));
 
     messages.clear();
     form.Command2->click();

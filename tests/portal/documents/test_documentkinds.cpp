@@ -130,6 +130,28 @@ TEST_P(DocumentUploadTest, ASlipPageThatFailsIsToldInItsProceduresErrorBox)
     EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 0);
 }
 
+// A slip page the portal does not take: with "Skip Upload Errors" unticked the run ends there in
+// the upload's error box, the rows saved before staying; ticked, that employee is passed over and
+// the others are written.
+TEST_P(DocumentUploadTest, ASlipPageThePortalDoesNotTakeFollowsSkipUploadErrors)
+{
+    refuseRows(portalDb, QStringLiteral("SSLIP"), ravi);
+    UploadContext ends = upload();
+    ends.choices.skipErrors = false;
+    EXPECT_THROW(portal::uploadSalarySlipPages(ends), db::DbError);
+    EXPECT_FALSE(paths(QStringLiteral("SSLIP"), june).contains(ravi));
+    EXPECT_LT(rowCount(QStringLiteral("SSLIP")), 4);
+
+    UploadContext goesOn = upload();
+    goesOn.choices.skipErrors = true;
+    const UploadOutcome out = portal::uploadSalarySlipPages(goesOn);
+    allowRows(portalDb, QStringLiteral("SSLIP"));
+    EXPECT_EQ(out.written, 3);
+    ASSERT_EQ(out.failures.size(), 1) << said(out);
+    EXPECT_TRUE(out.failures.first().startsWith(QLatin1String("E002 Ravi Kumar: "))) << said(out);
+    EXPECT_EQ(rowCount(QStringLiteral("SSLIP")), 3);
+}
+
 TEST_P(DocumentUploadTest, ComputationSheetsSavedLocallyLeaveThePortalAlone)
 {
     db().execute(QStringLiteral("UPDATE EDPS SET TAXABLE = 1 WHERE E_D = 'E'"));
@@ -192,9 +214,21 @@ TEST_P(DocumentUploadTest, Form16FilesOfThePanelsListAreMatchedByTheEmployeesNam
     u.form16Folder = folder;
     u.form16Files = list;
     u.filter.locations = {QStringLiteral("Pune")};   // the panel takes every employee of the user's locations
+    QList<int> bar;
+    int barMaximum = 0;
+    u.progress = [&](int done, int total) {
+        bar << done;
+        barMaximum = total;
+    };
     const UploadOutcome out = portal::uploadForm16Files(u);
     ASSERT_TRUE(out.ok) << said(out);
     EXPECT_EQ(out.written, 3);
+    // The bar counts the employees handled, from 0 before the first to all of them at the end.
+    ASSERT_GT(barMaximum, 0);
+    QList<int> counted;
+    for (int i = 0; i <= barMaximum; ++i)
+        counted << i;
+    EXPECT_EQ(bar, counted);
     const QMap<int, QString> rows = paths(QStringLiteral("FORM16"), QDate(2025, 3, 1));
     ASSERT_EQ(rows.keys(), (QList<int>{asha, ravi, meena}));
     EXPECT_EQ(db::toDate(portalDb.scalar(QStringLiteral("SELECT MONTH FROM FORM16 WHERE EMP_ID = ?"), {asha})), QDate(2025, 3, 31));
@@ -264,12 +298,8 @@ TEST_P(DocumentUploadTest, Form16FilesOfThePanelsListAreMatchedByTheEmployeesNam
     refusedRow.form16Folder = folder;
     refusedRow.form16Files = list;
     refusedRow.choices.skipErrors = true;
-    const UploadOutcome ended = portal::uploadForm16Files(refusedRow);
+    EXPECT_THROW(portal::uploadForm16Files(refusedRow), db::DbError);
     allowRows(portalDb, QStringLiteral("FORM16"));
-    EXPECT_FALSE(ended.ok);
-    ASSERT_EQ(ended.failures.size(), 1) << said(ended);
-    EXPECT_TRUE(ended.failures.first().startsWith(QLatin1String("E002 Ravi Kumar: "))) << said(ended);
-    EXPECT_EQ(ended.written, 1);
     EXPECT_EQ(paths(QStringLiteral("FORM16"), QDate(2025, 3, 1), QStringLiteral("MN")).keys(), QList<int>{asha});
 
     // A namesake later in the employee order does not get the certificate the first one took.

@@ -1,4 +1,5 @@
 #include "tests/portal/moreuploads/moreuploadsfixture.h"
+#include "tests/portal/refuserows.h"
 #include "mail/mailaccount.h"
 
 #include <QJsonArray>
@@ -75,6 +76,27 @@ TEST_P(LeaveOpeningTest, OpeningIsTheLedgerBeforeTheMonthWithItsOpeningsAndTheCr
     };
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE WHERE START_DATE = ?"), {june}), 4);
+}
+
+// The progress frame names each opening before it is written: a row the portal refuses ends the
+// run in LEAVE_OPENING's error box with the frame on that row.
+TEST_P(LeaveOpeningTest, TheFrameNamesTheRowBeingWrittenWhenTheRunFails)
+{
+    refuseRows(portalDb, QStringLiteral("EMPLEAVE"), ravi);
+    UploadContext u = upload();
+    QList<std::pair<int, int>> steps;
+    u.progress = [&steps](int done, int total) { steps << std::make_pair(done, total); };
+    try {
+        portal::uploadLeaveOpenings(u);
+        ADD_FAILURE() << "the refused row did not end the run";
+    } catch (const portal::UploadProcedureError& e) {
+        EXPECT_EQ(e.procedure(), QStringLiteral("LEAVE_OPENING"));
+    }
+    allowRows(portalDb, QStringLiteral("EMPLEAVE"));
+    // Openings in employee order, Asha's two heads, Ravi's one and Meena's one.
+    const int ravisRow = 1 + (asha < ravi ? 2 : 0) + (meena < ravi ? 1 : 0);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.last(), std::make_pair(ravisRow, 4));
 }
 
 TEST_P(LeaveOpeningTest, RerunKeepsIdsAndRemovesOnlyThisCompanysStaleRowsOfTheMonth)

@@ -452,6 +452,8 @@ TEST_P(UploadFormTest, Form16PanelListsThePdfsAndRunsTheRoutine)
     QStringList handed;
     portal::registerUploadRoutine(QStringLiteral("OFORM16"), [&handed](portal::UploadContext& u) {
         handed = u.form16Files;
+        for (int done = 0; done <= 2; ++done)
+            u.step(done, 2);
         portal::UploadOutcome o;
         o.written = int(u.form16Files.size());
         return o;
@@ -474,9 +476,34 @@ TEST_P(UploadFormTest, Form16PanelListsThePdfsAndRunsTheRoutine)
     form.Dir1->setText(folder);
     form.Dir1_Change();
     ASSERT_EQ(form.List1->count(), 2);
+    const QString caption = form.Frame1->title();
     form.Command4->click();
+    // The run moves the bar and leaves the frame's caption as it was.
+    EXPECT_EQ(form.Frame1->title(), caption);
+    EXPECT_EQ(form.ProgressBar1->value(), 2);
     EXPECT_EQ(handed, (QStringList{QStringLiteral("a.pdf"), QStringLiteral("B.PDF")}));
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Uploaded...."));
+    EXPECT_TRUE(form.Frame4->isHidden());
+    EXPECT_TRUE(form.Command1->isEnabled());
+}
+
+// A failure of the Form 16 run ends it in a plain box: "0: ", a line break and the description;
+// the panel closes and the upload command is enabled again.
+TEST_P(UploadFormTest, AFailingForm16RunEndsInAPlainBoxOfNumberAndDescription)
+{
+    portal::registerUploadRoutine(QStringLiteral("OFORM16"), [](portal::UploadContext&) -> portal::UploadOutcome {
+        throw std::runtime_error("The row was not taken");
+    });
+    UPLOADF form;
+    form.Form_Load_Event();
+    form.option(QStringLiteral("OFORM16"))->setChecked(true);
+    form.Command1->click();
+    ASSERT_FALSE(form.Frame4->isHidden());
+    messages.clear();
+    form.Command4->click();
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_EQ(messages.last(), QStringLiteral("0: \nThe row was not taken"));
     EXPECT_TRUE(form.Frame4->isHidden());
     EXPECT_TRUE(form.Command1->isEnabled());
 }

@@ -71,6 +71,7 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     vsfClaim->verticalHeader()->hide();
     vsfClaim->setColumnHidden(portal::ClaimsModel::HeadId, true);
     vsfClaim->setColumnHidden(portal::ClaimsModel::EmpId, true);
+    vsfClaim->setColumnWidth(portal::ClaimsModel::Blank, 0);
     Command5 = namedButton(b, "Command5", QStringLiteral("&Update Claim"));
     Command4 = namedButton(b, "Command4", QStringLiteral("&Close"));
 
@@ -89,6 +90,7 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     vsfVoucher->setModel(&m_bills);
     vsfVoucher->verticalHeader()->hide();
     vsfVoucher->setColumnHidden(portal::BillsModel::Id, true);
+    vsfVoucher->setColumnWidth(portal::BillsModel::Blank, 0);
     CALL_APPROVED = namedCheck(FRAME_BILL, "CALL_APPROVED", QStringLiteral("All Approved"));
     CALL_REJECT = namedCheck(FRAME_BILL, "CALL_REJECT", QStringLiteral("All Reject"));
     MBILL_AMT = newBox(FRAME_BILL, "MBILL_AMT");
@@ -240,9 +242,8 @@ void CLAIMAPRDF::Form_Load_Event()
     m_claims.load(m_portal, session().payroll.db, settings.companyCode.isNull() ? QStringLiteral("") : settings.companyCode,
                   session().payroll.userLocations);
     MALL_PERIOD->clear();
-    MALL_PERIOD->addItem(QString());
     MALL_PERIOD->addItems(m_claims.periods());
-    MALL_PERIOD->setCurrentIndex(0);
+    MALL_PERIOD->setCurrentIndex(-1);   // no period chosen: the list's text is empty
     const portal::ClaimRights r = rights();
     Command2->setEnabled(r.edit);
     Command5->setEnabled(r.add);
@@ -296,8 +297,7 @@ void CLAIMAPRDF::openClaim(int row)
 
 void CLAIMAPRDF::Refresh_Voucher_Grid()
 {
-    CALL_APPROVED->setChecked(false);
-    CALL_REJECT->setChecked(false);
+    // The All Approved and All Reject boxes keep their ticks: only the bills and totals are new.
     Command2->setEnabled(rights().edit);
     CalculateTotalAmount();
 }

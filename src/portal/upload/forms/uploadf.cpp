@@ -435,13 +435,19 @@ void UPLOADF::Command4_Click()
             Messages::info(security::rightRefusedText());
         } else {
             const portal::UploadRunResult result =
-                portal::runForm16Upload(facts(), request(), [this](int done, int total) { progress(done, total); });
+                portal::runForm16Upload(facts(), request(), [this](int done, int total) {
+                    // The Form 16 run moves the bar alone: the frame keeps its caption.
+                    ProgressBar1->setMaximum(total);
+                    ProgressBar1->setValue(done);
+                    Frame1->setVisible(true);
+                });
             if (!result.ftpNotice.isEmpty())
                 Messages::warning(result.ftpNotice);
             showOutcome(result.outcome);
         }
     } catch (const std::exception& e) {
-        Messages::error(e, QStringLiteral("UPLOADF"), QStringLiteral("Command4_Click"));
+        // The Form 16 run's own failure box: the number, ": ", a line break and the description.
+        Messages::plain(QStringLiteral("0: \n") + failureText(e));
     }
     Frame4->setVisible(false);
     Command1->setEnabled(true);
