@@ -182,6 +182,12 @@ TEST_P(LoanFormsTest, AllocationSaveGenerateAndDelete)
     f.cmdTOPUP_SAVE->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Data Saved"));
     EXPECT_DOUBLE_EQ(loans::readLoan(db(), f.loanId())->loanAmount, 15000);
+    // The page is reloaded as leaving the loan head reloads it: the panel goes, and a loan still
+    // in Add mode keeps its employee and head open.
+    EXPECT_TRUE(f.frameTOPUP->isHidden());
+    EXPECT_TRUE(f.MEMP_NAME->isEnabled());
+    EXPECT_TRUE(f.MLOAN_HEAD_ID->isEnabled());
+    EXPECT_EQ(f.MLOAN_AMT->text(), QStringLiteral("15000.00"));
     // A failure: the error number, a line break and the description in a plain box.
     db().exec(QStringLiteral("ALTER TABLE LOANDET RENAME TO LOANDET_GONE"));
     f.cmdTOPUP->click();

@@ -613,7 +613,8 @@ void LOANTRANF::Top_Up()
         Messages::info(plan.refusal);
         return;
     }
-    Populate_Item(id);
+    // The page comes back as leaving the loan head box brings it: the stored loan and its schedule.
+    Check_Loan_Head();
     setSavedFlag(true);
     Messages::info(QStringLiteral("Data Saved"));
 }
