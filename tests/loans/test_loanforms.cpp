@@ -333,6 +333,38 @@ TEST_P(LoanFormsTest, LeavingABoxChecksIt)
     EXPECT_TRUE(f.MLOAN_HEAD_ID->isEnabled());
 }
 
+// After a save the list makes the saved loan current, found by its id: an employee's second loan
+// is selected, not the first loan of the same name.
+TEST_P(LoanFormsTest, TheSavedLoanIsCurrentInTheList)
+{
+    const qint64 vehicle = loans::writeLoanHead(db(), {0, QStringLiteral("Vehicle"), 0});
+    ASSERT_GT(vehicle, 0);
+    const qint64 first = db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, LOAN_HEAD_ID, EDPS_ID, LOAN_AMT, INSTALLMENT, LOAN_TYPE) "
+                                                    "VALUES (?, ?, ?, 1000, 100, 'EMI')"),
+                                     {emp, housing, advance});
+    LOANTRANF f;
+    f.Form_Load_Event();
+    f.Resize_Flex_Grid();
+    f.Command1->click();
+    ASSERT_TRUE(f.panelOpen());
+    f.MEMP_NAME->setText(QStringLiteral("Asha Rao"));
+    f.MLOAN_HEAD_ID->setText(QStringLiteral("Vehicle"));
+    f.MLOAN_TYPE->setCurrentIndex(f.MLOAN_TYPE->findText(QStringLiteral("EMI")));
+    f.MLOAN_DATE->setText(QStringLiteral("01/06/2024"));
+    f.MLOAN_AMT->setText(QStringLiteral("6000"));
+    f.MINSTALLMENT->setText(QStringLiteral("500"));
+    f.MNO_INSTALLMENT->setText(QStringLiteral("12"));
+    f.MEDPS_ID->setText(QStringLiteral("Advance"));
+    f.okButton->click();
+    ASSERT_EQ(messages.last(), QStringLiteral("Data Updated..."));
+    f.cancelButton->click();
+    ASSERT_FALSE(f.panelOpen());
+    const qint64 second = db().scalar(QStringLiteral("SELECT MAX(ID) FROM LOAN")).toLongLong();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(f.currentId(), second);
+    EXPECT_EQ(gridCell(f.datagrid1, f.datagrid1->currentRow(), 2), QStringLiteral("Vehicle"));
+}
+
 TEST_P(LoanFormsTest, UnknownHeadsAreRefusedWithoutAnOffer)
 {
     const struct {

@@ -48,6 +48,7 @@ PagedMasterSpec loanSpec()
     s.panel = QRect(10, 30, 900, 520);
     s.findButton = QStringLiteral("Command12");
     s.findAcrossPages = true;
+    s.findById = true;   // a reload makes the saved or found loan current
     s.okCaption = QStringLiteral("&Save");
     s.editNotFoundText = QStringLiteral("Record Not Found...");
     s.deleteNotFoundText = QStringLiteral("Record Not found...");
@@ -412,7 +413,7 @@ bool LOANTRANF::saveEntry()
     }
     MFIELD_ID->setText(QString::number(r.id));
     setSavedFlag(true);
-    setLastName(MEMP_NAME->text());
+    setLastName(QString::number(r.id));
     return true;
 }
 
@@ -480,11 +481,12 @@ void LOANTRANF::Find_Lookup()
 void LOANTRANF::Find_Item()
 {
     Find_Lookup();
-    if (loans::firstLoanOfEmployee(session().companyDb(), MFIND_TEXT->text()) == 0) {
+    const qint64 found = loans::firstLoanOfEmployee(session().companyDb(), MFIND_TEXT->text());
+    if (found == 0) {
         Messages::info(QStringLiteral("Record Not found..."));
         return;
     }
-    setLastName(MFIND_TEXT->text());
+    setLastName(QString::number(found));
     Make_Page_No();
     Find_Text_For_Name();
 }
