@@ -287,7 +287,10 @@ AccountResult subscriberAccounts(const payroll::PayrollContext& ctx, const QList
         for (const QSqlRecord& row : ctx.db.rows(sql, p))
             r.files << writeAccount(ctx, memberAccount(ctx, row.value(0).toInt()));
     } catch (const workbook::WorkbookError& e) {
-        return refusedResult(AccountStatus::Failed, QString::fromUtf8(e.what()));
+        // The members done before the failure keep their accounts; the rest are skipped.
+        AccountResult failed = refusedResult(AccountStatus::Failed, QString::fromUtf8(e.what()));
+        failed.files = r.files;
+        return failed;
     }
     if (r.files.isEmpty())
         return refusedResult(AccountStatus::NotFound, QStringLiteral("SOURCE REOCRD NOT FOUND..."));

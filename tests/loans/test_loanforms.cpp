@@ -182,6 +182,12 @@ TEST_P(LoanFormsTest, AllocationSaveGenerateAndDelete)
     f.cmdTOPUP_SAVE->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Data Saved"));
     EXPECT_DOUBLE_EQ(loans::readLoan(db(), f.loanId())->loanAmount, 15000);
+    // The page is reloaded as leaving the loan head reloads it: the panel goes, and a loan still
+    // in Add mode keeps its employee and head open.
+    EXPECT_TRUE(f.frameTOPUP->isHidden());
+    EXPECT_TRUE(f.MEMP_NAME->isEnabled());
+    EXPECT_TRUE(f.MLOAN_HEAD_ID->isEnabled());
+    EXPECT_EQ(f.MLOAN_AMT->text(), QStringLiteral("15000.00"));
     // A failure: the error number, a line break and the description in a plain box.
     db().exec(QStringLiteral("ALTER TABLE LOANDET RENAME TO LOANDET_GONE"));
     f.cmdTOPUP->click();
@@ -245,6 +251,118 @@ TEST_P(LoanFormsTest, TheBoxARecomputedFigureLandsInIsClosed)
     EXPECT_EQ(f.MINSTALLMENT->text(), QStringLiteral("500"));
     EXPECT_FALSE(f.MINSTALLMENT->isEnabled());
     EXPECT_TRUE(f.MNO_INSTALLMENT->isEnabled());
+}
+
+// Leaving a box of the entry checks it there and then: an unknown employee or head, a deduction
+// head without a grid column, an amount below the instalment, and a loan date on or before the
+// last instalment of an unfinished loan of the employee on the same deduction head.
+TEST_P(LoanFormsTest, LeavingABoxChecksIt)
+{
+    db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE, ATT_COL_NO) VALUES ('Canteen', 'D', 'D', 0)"), {});
+    const qint64 earlier = db().insert(
+        QStringLiteral("INSERT INTO LOAN (EMP_ID, LOAN_HEAD_ID, EDPS_ID, LOAN_AMT, INSTALLMENT, NO_INSTALLMENT, LOAN_TYPE) "
+                       "VALUES (?, ?, ?, 2000, 1000, 2, 'EMI')"),
+        {emp, housing, advance});
+    for (const QDate& month : {QDate(2024, 7, 1), QDate(2024, 8, 1)})
+        db().insert(QStringLiteral("INSERT INTO LOANDET (LOAN_ID, MONTH, AMOUNT, PAID_AMT) VALUES (?, ?, 1000, 0)"), {earlier, month});
+    LOANTRANF f;
+    f.Form_Load_Event();
+    f.Command1->click();
+    ASSERT_TRUE(f.panelOpen());
+    auto leave = [&](QLineEdit* box, const QString& text) {
+        box->setText(text);
+        messages.clear();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+        return messages.texts().isEmpty() ? QString() : messages.texts().join(QLatin1Char('|'));
+    };
+    const struct {
+        QLineEdit* box;
+        const char* text;
+        const char* told;
+    } cases[] = {
+        {f.MEMP_NAME, "Nobody", "Invalid Employee"},
+        {f.MEMP_NAME, "", "Invalid Employee"},
+        {f.MEMP_NAME, "Asha Rao", ""},
+        {f.MLOAN_HEAD_ID, "Car", "Invalid Head"},
+        {f.MLOAN_HEAD_ID, "Housing", ""},
+        {f.MEDPS_ID, "Car Advance", "Invalid Head..."},
+        {f.MEDPS_ID, "Canteen", "Please Go in Eearing/Deduction/Perks Master And Enter Column No. for column Wise Updation..."},
+        {f.MEDPS_ID, "", ""},
+        {f.MLOAN_DATE, "01/08/2024", ""},   // no deduction head: the loan on Advance is another head's
+        {f.MEDPS_ID, "Advance", ""},
+        {f.MLOAN_DATE, "01/08/2024", "Can't Allocated Loan Before Previous Loan becuase Last Loan End Date Is 01/08/2024"},
+        {f.MLOAN_DATE, "15/07/2024", "Can't Allocated Loan Before Previous Loan becuase Last Loan End Date Is 01/08/2024"},
+        {f.MLOAN_DATE, "02/08/2024", ""},
+        {f.MLOAN_DATE, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString() + " " + c.text);
+        EXPECT_EQ(leave(c.box, QLatin1String(c.text)), QLatin1String(c.told));
+    }
+    // Salary paid the loan's whole 2,000 through the July instalment: dated before 15 July, that
+    // pays it off and the loan no longer stands in the way. Paid outside salary it still does.
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 1000, PAID_AMT_EXTRA = 1000 WHERE MONTH = ?"), {QDate(2024, 7, 1)});
+    EXPECT_EQ(leave(f.MLOAN_DATE, QStringLiteral("15/07/2024")),
+              QStringLiteral("Can't Allocated Loan Before Previous Loan becuase Last Loan End Date Is 01/08/2024"));
+    db().execute(QStringLiteral("UPDATE LOANDET SET PAID_AMT = 2000, PAID_AMT_EXTRA = 0 WHERE MONTH = ?"), {QDate(2024, 7, 1)});
+    EXPECT_EQ(leave(f.MLOAN_DATE, QStringLiteral("15/07/2024")), QString());
+    // On 1 July itself the July instalment is not yet before the date: refused.
+    EXPECT_EQ(leave(f.MLOAN_DATE, QStringLiteral("01/07/2024")),
+              QStringLiteral("Can't Allocated Loan Before Previous Loan becuase Last Loan End Date Is 01/08/2024"));
+
+    // The amount and the instalment: the instalment may not pass the amount; equal ones pass.
+    f.MINSTALLMENT->setText(QStringLiteral("3000"));
+    EXPECT_EQ(leave(f.MLOAN_AMT, QStringLiteral("1000")), QStringLiteral("Loan Amount Can't Be Less Than Installment Amount..."));
+    EXPECT_EQ(leave(f.MLOAN_AMT, QStringLiteral("3000")), QString());
+
+    // Leaving the loan head starts the entry again: an unsaved loan keeps its employee and head.
+    f.MLOAN_AMT->setText(QStringLiteral("5000"));
+    f.MINT_PERCENT->setText(QStringLiteral("9"));
+    EXPECT_EQ(leave(f.MLOAN_HEAD_ID, QStringLiteral("Housing")), QString());
+    EXPECT_EQ(f.MLOAN_AMT->text(), QString());
+    EXPECT_EQ(f.MINT_PERCENT->text(), QString());
+    EXPECT_EQ(f.MEDPS_ID->text(), QString());
+    EXPECT_EQ(f.MEMP_NAME->text(), QStringLiteral("Asha Rao"));
+    EXPECT_TRUE(f.MEMP_NAME->isEnabled());
+    // A saved one comes back as stored.
+    f.MFIELD_ID->setText(QString::number(earlier));
+    EXPECT_EQ(leave(f.MLOAN_HEAD_ID, QStringLiteral("Housing")), QString());
+    EXPECT_EQ(f.MLOAN_AMT->text(), QStringLiteral("2000.00"));
+    EXPECT_EQ(f.MEDPS_ID->text(), QStringLiteral("Advance"));
+    EXPECT_TRUE(f.MLOAN_HEAD_ID->isEnabled());
+}
+
+// After a save the list makes the saved loan current, found by its id: an employee's second loan
+// is selected, not the first loan of the same name.
+TEST_P(LoanFormsTest, TheSavedLoanIsCurrentInTheList)
+{
+    const qint64 vehicle = loans::writeLoanHead(db(), {0, QStringLiteral("Vehicle"), 0});
+    ASSERT_GT(vehicle, 0);
+    const qint64 first = db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, LOAN_HEAD_ID, EDPS_ID, LOAN_AMT, INSTALLMENT, LOAN_TYPE) "
+                                                    "VALUES (?, ?, ?, 1000, 100, 'EMI')"),
+                                     {emp, housing, advance});
+    LOANTRANF f;
+    f.Form_Load_Event();
+    f.Resize_Flex_Grid();
+    f.Command1->click();
+    ASSERT_TRUE(f.panelOpen());
+    f.MEMP_NAME->setText(QStringLiteral("Asha Rao"));
+    f.MLOAN_HEAD_ID->setText(QStringLiteral("Vehicle"));
+    f.MLOAN_TYPE->setCurrentIndex(f.MLOAN_TYPE->findText(QStringLiteral("EMI")));
+    f.MLOAN_DATE->setText(QStringLiteral("01/06/2024"));
+    f.MLOAN_AMT->setText(QStringLiteral("6000"));
+    f.MINSTALLMENT->setText(QStringLiteral("500"));
+    f.MNO_INSTALLMENT->setText(QStringLiteral("12"));
+    f.MEDPS_ID->setText(QStringLiteral("Advance"));
+    f.okButton->click();
+    ASSERT_EQ(messages.last(), QStringLiteral("Data Updated..."));
+    f.cancelButton->click();
+    ASSERT_FALSE(f.panelOpen());
+    const qint64 second = db().scalar(QStringLiteral("SELECT MAX(ID) FROM LOAN")).toLongLong();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(f.currentId(), second);
+    EXPECT_EQ(gridCell(f.datagrid1, f.datagrid1->currentRow(), 2), QStringLiteral("Vehicle"));
 }
 
 TEST_P(LoanFormsTest, UnknownHeadsAreRefusedWithoutAnOffer)

@@ -4,6 +4,8 @@
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +81,29 @@ TEST_P(LoanfTest, NewDocumentIsNumberedAndListed)
     EXPECT_EQ(cell(f, 2, 1), QStringLiteral("3"));
     EXPECT_EQ(cell(f, 2, 5), QStringLiteral("250.5"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'LOAN' AND EMP_ID = ?"), {asha}), 2);
+}
+
+// Leaving the name box tells a name of no employee there and then; a blank box and any
+// employee's name, one with documents already included, pass.
+TEST_P(LoanfTest, LeavingTheNameBoxChecksIt)
+{
+    db().execute(QStringLiteral("INSERT INTO PFTRUST (DOC_NO, DOC_TYPE, EMP_ID, LOAN_AMT) VALUES (1, 'LOAN', ?, 100)"), {asha});
+    LOANF f;
+    f.Form_Load_Event();
+    f.Command1->click();
+    ASSERT_TRUE(f.panelOpen());
+    const struct {
+        const char* name;
+        const char* told;
+    } cases[] = {{"Nobody", "Invalid Employee..."}, {"", ""}, {"Asha Rao", ""}, {"Bala Iyer", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.MEMP_NAME->setText(QLatin1String(c.name));
+        messages.clear();
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(f.MEMP_NAME, &out);
+        EXPECT_EQ(messages.texts().join(QLatin1Char('|')), QLatin1String(c.told));
+    }
 }
 
 // Rights apply to the trust's loans, and the list keeps to the user's locations.

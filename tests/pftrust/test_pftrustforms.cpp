@@ -333,6 +333,9 @@ TEST_P(PfTrustFormsTest, TheOpeningsWorkbookIsTakenUnderAnXlsNameAlone)
         services.queueOpenFile(QDir::temp().filePath(QLatin1String(name)));
         openings.importWorkbook();
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Extension Should Only .XLS")});
+        // The dialog's one entry is captioned "*.xls" and shows every file.
+        ASSERT_FALSE(services.openFilters().isEmpty());
+        EXPECT_EQ(services.openFilters().last(), QStringLiteral("*.xls (*)"));
     }
     EXPECT_EQ(count(rows), before);
     // A workbook that cannot be read: its description in a plain box.

@@ -166,6 +166,25 @@ TEST_P(SubscriberMenuTest, AFailureIsTheStandardErrorBoxOfTheProcedure)
     QDir(pftrust::accountFileName(ctx().gUserName, asha)).removeRecursively();
 }
 
+// A failure at the second member in name order: the first member's account, done before it,
+// is given to the operator, then the error box; nothing is made for the member that failed.
+TEST_P(SubscriberMenuTest, AMemberDoneBeforeAFailureKeepsHisAccount)
+{
+    db().insert(QStringLiteral("INSERT INTO PFTRUST (DOC_NO, DOC_DATE, DOC_TYPE, EMP_ID, EMP_PF, EMPL_PF, INT_AMT, LOAN_AMT, LOAN_AMTL, "
+                               "TOT_AMT) VALUES (0, ?, 'OPEN', ?, 100, 100, 0, 0, 0, 200)"),
+                {db::dateParam(QDate(2024, 4, 1)), bina});
+    ASSERT_TRUE(QDir().mkpath(pftrust::accountFileName(ctx().gUserName, bina)));
+    print({asha, bina});
+    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Information);
+    const QStringList files = filesSaid();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QFileInfo(files.front()).fileName(), QString::number(asha) + QStringLiteral("_WKINT.XLS"));
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.entries().back().text.contains(QStringLiteral("Procedure : Subscriber_Account")));
+    QDir(pftrust::accountFileName(ctx().gUserName, bina)).removeRecursively();
+}
+
 TEST_P(SubscriberMenuTest, AUserWithoutThePrintRightIsRefused)
 {
     logOnClerk(QStringLiteral("SubscriberAccountm"), true, true, true);

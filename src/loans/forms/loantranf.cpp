@@ -8,6 +8,7 @@
 #include "foundation/entry/entryvalues.h"
 #include "loans/loanallocation.h"
 #include "loans/loanreport.h"
+#include "masters/forms/leavecheck.h"
 #include "platform/report/reportviewer.h"
 #include "reports/render/reportrender.h"
 #include "security/userrights.h"
@@ -47,6 +48,7 @@ PagedMasterSpec loanSpec()
     s.panel = QRect(10, 30, 900, 520);
     s.findButton = QStringLiteral("Command12");
     s.findAcrossPages = true;
+    s.findById = true;   // a reload makes the saved or found loan current
     s.okCaption = QStringLiteral("&Save");
     s.editNotFoundText = QStringLiteral("Record Not Found...");
     s.deleteNotFoundText = QStringLiteral("Record Not found...");
@@ -237,6 +239,28 @@ void LOANTRANF::buildPanel()
     connect(MNO_INSTALLMENT, &QLineEdit::editingFinished, this, [this] { countChanged(); });
     MINSTALLMENT->installEventFilter(this);
     MNO_INSTALLMENT->installEventFilter(this);
+    // Leaving a box checks it; a refusal keeps the focus there ("&Close" leaves without a check).
+    new LeaveCheck(MEMP_NAME, [this] { return Check_Employee(); }, {cancelButton});
+    new LeaveCheck(MLOAN_HEAD_ID, [this] { return Check_Loan_Head(); }, {cancelButton});
+    new LeaveCheck(MEDPS_ID, [this] { return Check_Deduction_Head(); }, {cancelButton});
+    new LeaveCheck(MLOAN_DATE, [this] { return Check_Loan_Date(); }, {cancelButton});
+    new LeaveCheck(
+        MLOAN_AMT,
+        [this] {
+            const loans::LoanRefusal r =
+                loans::checkAmounts(payroll::leadingNumber(MLOAN_AMT->text()), payroll::leadingNumber(MINSTALLMENT->text()));
+            if (!r.ok())
+                Messages::info(r.message);
+            return r.ok();
+        },
+        {cancelButton});
+    // The instalment's refusal is told with its recomputation; the focus stays in the box.
+    new LeaveCheck(
+        MINSTALLMENT,
+        [this] {
+            return loans::checkAmounts(payroll::leadingNumber(MLOAN_AMT->text()), payroll::leadingNumber(MINSTALLMENT->text())).ok();
+        },
+        {cancelButton});
     // Lookups on F2 or on typing.
     for (QLineEdit* b : {MEMP_NAME, MLOAN_HEAD_ID, MEDPS_ID}) {
         b->installEventFilter(this);
@@ -389,7 +413,7 @@ bool LOANTRANF::saveEntry()
     }
     MFIELD_ID->setText(QString::number(r.id));
     setSavedFlag(true);
-    setLastName(MEMP_NAME->text());
+    setLastName(QString::number(r.id));
     return true;
 }
 
@@ -457,11 +481,12 @@ void LOANTRANF::Find_Lookup()
 void LOANTRANF::Find_Item()
 {
     Find_Lookup();
-    if (loans::firstLoanOfEmployee(session().companyDb(), MFIND_TEXT->text()) == 0) {
+    const qint64 found = loans::firstLoanOfEmployee(session().companyDb(), MFIND_TEXT->text());
+    if (found == 0) {
         Messages::info(QStringLiteral("Record Not found..."));
         return;
     }
-    setLastName(MFIND_TEXT->text());
+    setLastName(QString::number(found));
     Make_Page_No();
     Find_Text_For_Name();
 }
@@ -590,7 +615,8 @@ void LOANTRANF::Top_Up()
         Messages::info(plan.refusal);
         return;
     }
-    Populate_Item(id);
+    // The page comes back as leaving the loan head box brings it: the stored loan and its schedule.
+    Check_Loan_Head();
     setSavedFlag(true);
     Messages::info(QStringLiteral("Data Saved"));
 }
@@ -621,6 +647,64 @@ void LOANTRANF::instalmentChanged()
         MNO_INSTALLMENT->setEnabled(false);
     }
     m_instalmentBefore = v;
+}
+
+bool LOANTRANF::Check_Employee()
+{
+    const db::Database db = session().companyDb();
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_NAME = ?"), {MEMP_NAME->text()}).toInt() > 0)
+        return true;
+    Messages::info(QStringLiteral("Invalid Employee"));
+    return false;
+}
+
+bool LOANTRANF::Check_Loan_Head()
+{
+    const db::Database db = session().companyDb();
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM LOANMST WHERE LOAN_HEAD = ?"), {MLOAN_HEAD_ID->text()}).toInt() == 0) {
+        Messages::info(loans::unknownLoanHead().message);
+        return false;
+    }
+    // A known head starts the loan's entry again: the saved loan comes back as stored, an unsaved
+    // one keeps its employee and head alone.
+    setLookupsActive(false);
+    const bool nameOpen = MEMP_NAME->isEnabled();
+    const bool headOpen = MLOAN_HEAD_ID->isEnabled();
+    Clear_Item();
+    if (const qint64 id = loanId(); id > 0 && loans::readLoan(db, id)) {
+        const QString name = MEMP_NAME->text();
+        const QString head = MLOAN_HEAD_ID->text();
+        Populate_Item(id);
+        MEMP_NAME->setText(name);
+        MLOAN_HEAD_ID->setText(head);
+    }
+    MEMP_NAME->setEnabled(nameOpen);
+    MLOAN_HEAD_ID->setEnabled(headOpen);
+    return true;
+}
+
+bool LOANTRANF::Check_Deduction_Head()
+{
+    const loans::LoanRefusal r = loans::checkDeductionHead(session().companyDb(), MEDPS_ID->text());
+    if (!r.ok())
+        Messages::info(r.message);
+    return r.ok();
+}
+
+bool LOANTRANF::Check_Loan_Date()
+{
+    // A text that is no date is the date box's own concern; the empty mask passes.
+    const QDate date = boxDate(MLOAN_DATE);
+    if (!date.isValid())
+        return true;
+    const db::Database db = session().companyDb();
+    const qint64 empId = db.scalar(QStringLiteral("SELECT EMP_ID FROM EMP WHERE EMP_NAME = ?"), {MEMP_NAME->text()}).toLongLong();
+    qint64 edpsId = 0;
+    loans::checkDeductionHead(db, MEDPS_ID->text(), &edpsId);
+    const loans::LoanRefusal r = loans::checkOverlap(db, loanId(), empId, edpsId, date);
+    if (!r.ok())
+        Messages::info(r.message);
+    return r.ok();
 }
 
 void LOANTRANF::countChanged()

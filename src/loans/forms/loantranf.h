@@ -94,6 +94,11 @@ private:
     bool saveEntry();
     void instalmentChanged();
     void countChanged();
+    // The checks made on leaving a box; false keeps the focus in it.
+    bool Check_Employee();
+    bool Check_Loan_Head();
+    bool Check_Deduction_Head();
+    bool Check_Loan_Date();
 
     loans::LoanScheduleModel* m_schedule = nullptr;
     QLineEdit* m_findId = nullptr;

@@ -343,7 +343,7 @@ void Paged_Master_Form::Find_Text_For_Name()
 {
     QString& last = m_lastName;
     const auto nameAt = [this](int r) {
-        const QTableWidgetItem* it = datagrid1->item(r, m_spec.nameColumn + 1);
+        const QTableWidgetItem* it = datagrid1->item(r, m_spec.findById ? Return_ID_Col() : m_spec.nameColumn + 1);
         return it ? it->text() : QString();
     };
     if (last.isEmpty() && datagrid1->rowCount() > 0)
@@ -376,7 +376,8 @@ void Paged_Master_Form::Make_Page_No()
         return;
     int position = 0;
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].cells.value(m_spec.nameColumn).compare(last, Qt::CaseInsensitive) == 0) {
+        if ((m_spec.findById ? QString::number(m_rows[i].id) : m_rows[i].cells.value(m_spec.nameColumn)).compare(last, Qt::CaseInsensitive)
+            == 0) {
             position = int(i) + 1;
             break;
         }

@@ -51,6 +51,7 @@ struct PagedMasterSpec {
     int serialWidth = 40;
     std::vector<Column> columns;              // grid columns 1 onwards; the id column follows
     int nameColumn = 0;                       // the row cell (0: grid column 1) naming the record
+    bool findById = false;                    // the text to find is a record's id, not its name
     bool serialByPage = false;                // "01".."22" on every page instead of the position
     QString zeroText = QStringLiteral("0 Record(s)");
     QString addText;                          // panel caption for New

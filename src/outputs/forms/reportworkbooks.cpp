@@ -220,22 +220,21 @@ void REPORTF::Subscriber_Account()
 {
     const SessionPtr current = session();
     const pftrust::AccountResult r = pftrust::subscriberAccounts(current->payroll, m_model.buildRequest(*current).employeeIds);
-    if (r.status == pftrust::AccountStatus::Failed) {
-        // A failure of the run is the standard error box of this procedure.
-        Messages::error(0, r.message, QStringLiteral("REPORTF"), QStringLiteral("Subscriber_Account"));
-        return;
-    }
-    if (r.status != pftrust::AccountStatus::Done) {
+    if (r.status != pftrust::AccountStatus::Done && r.status != pftrust::AccountStatus::Failed) {
         Messages::info(r.message);
         return;
     }
-    // Each member's account is shown; where the desktop cannot show one, the file is named.
+    // Each member's account is shown, those done before a failure too; where the desktop cannot
+    // show one, the file is named.
     QStringList notShown;
     for (const QString& f : r.files)
         if (!workbook::showWorkbook(f))
             notShown << QDir::toNativeSeparators(f);
     if (!notShown.isEmpty())
         Messages::info(QStringLiteral("The workbook is written to ") + notShown.join(QLatin1Char('\n')));
+    // A failure of the run is the standard error box of this procedure.
+    if (r.status == pftrust::AccountStatus::Failed)
+        Messages::error(0, r.message, QStringLiteral("REPORTF"), QStringLiteral("Subscriber_Account"));
 }
 
 void REPORTF::Salary_Register_Excel()

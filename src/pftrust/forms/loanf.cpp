@@ -1,4 +1,5 @@
 #include "pftrust/forms/loanf.h"
+#include "masters/forms/leavecheck.h"
 #include "pftrust/forms/amounttext.h"
 #include "foundation/common/commonfunctions.h"
 #include "foundation/common/messages.h"
@@ -69,6 +70,16 @@ LOANF::LOANF(QWidget* parent)
     f->addRow(QStringLiteral("Employer Loan Amt"), MLOAN_AMTL);
     MEMP_NAME->installEventFilter(this);
     connect(MEMP_NAME, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_NAME); });
+    // Leaving the name box, for a panel button too: a name of no employee keeps the focus there;
+    // a blank one is the save's to refuse.
+    new LeaveCheck(MEMP_NAME, [this] {
+        const QString name = MEMP_NAME->text();
+        if (name.isEmpty()
+            || session().companyDb().scalar(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_NAME = ?"), {name}).toInt() > 0)
+            return true;
+        Messages::info(QStringLiteral("Invalid Employee..."));
+        return false;
+    });
 }
 
 LOANF::~LOANF() = default;

@@ -469,7 +469,8 @@ void PFOPNF::importWorkbook()
 {
     if (!security::checkRight(QLatin1String(pftrust::kMenuOpening), security::Right::Add))
         return;
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From XLS"), QStringLiteral("Workbooks (*.xls *.xlsx)"));
+    // The one entry of the dialog is captioned "*.xls" and lists every file.
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From XLS"), QStringLiteral("*.xls (*)"));
     if (file.isEmpty())
         return;
     if (!file.toUpper().endsWith(QLatin1String(".XLS"))) {
