@@ -4,6 +4,7 @@
 #include "builder/forms/build2support.h"
 
 #include "foundation/common/messages.h"
+#include "ui/formguard.h"
 #include "ui/formregistry.h"
 #include "ui/uiservices.h"
 #include "masters/forms/masterkeys.h"
@@ -305,6 +306,8 @@ void frmRep_Build2::showUserFields()
 
 void frmRep_Build2::cmdRefresh_Condition_Click()
 {
+    // The hourglass while the boxes are read afresh from the company's tables.
+    BusyPointer busy;
     takeBoxes();
     m_model.refreshConditions();
     fillBoxes();

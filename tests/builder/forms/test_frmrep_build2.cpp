@@ -9,6 +9,7 @@
 #include "ui/formregistry.h"
 #include "tests/support/entermoves.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -451,6 +452,22 @@ TEST_P(ReportBuilderForm, DateBoxesRefuseATextThatIsNoDateOnLeaving)
         EXPECT_EQ(messages.texts(), c.refused ? QStringList{QStringLiteral("Please select a valid date.")} : QStringList{})
             << c.box->objectName().toStdString() << " " << c.text;
     }
+}
+
+// Refreshing the conditions shows the hourglass while the boxes fill, and the normal pointer after.
+TEST_P(ReportBuilderForm, RefreshingTheConditionsShowsTheHourglass)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    QList<bool> busy;
+    for (QComboBox* box : {f.cmbEmp_Code1, f.cmbShift, f.cmbLeaveMonth})
+        QObject::connect(box->model(), &QAbstractItemModel::rowsInserted, &f, [&busy] {
+            busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        });
+    f.findChild<QPushButton*>(QStringLiteral("cmdRefresh_Condition"))->click();
+    ASSERT_FALSE(busy.isEmpty());
+    EXPECT_FALSE(busy.contains(false));
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 TEST_P(ReportBuilderForm, EnterMovesToTheNextBox)
