@@ -6,6 +6,7 @@
 #include "foundation/common/messages.h"
 #include "ui/formguard.h"
 #include "ui/formregistry.h"
+#include "ui/widgethelpers.h"
 #include "ui/uiservices.h"
 #include "masters/forms/masterkeys.h"
 
@@ -446,7 +447,8 @@ void frmRep_Build2::cmdView_Click()
     case ViewStatus::Shown:
         break;
     }
-    lvReport->resizeColumnsToContents();
+    for (int c = 0; c < lvReport->model()->columnCount(); ++c)
+        lvReport->setColumnWidth(c, px(1000));
     frameReport->show();
 }
 

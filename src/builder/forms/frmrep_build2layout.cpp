@@ -4,6 +4,7 @@
 #include "builder/forms/rangepair.h"
 
 #include "masters/forms/masterkeys.h"
+#include "ui/widgethelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,6 +149,8 @@ frmRep_Build2::frmRep_Build2()
     lvUDF->setColumnCount(2);
     lvUDF->setHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name")});
     lvUDF->setRootIsDecorated(false);
+    lvUDF->setColumnWidth(0, px(1000));
+    lvUDF->setColumnWidth(1, px(2300));
     savedLayout->addWidget(lvUDF);
     lvUDF->installEventFilter(this);
     auto* searchRow = new QHBoxLayout;
@@ -166,6 +169,9 @@ frmRep_Build2::frmRep_Build2()
     lvReport = named(new QTableView(frameReport), "lvReport");
     lvReport->setModel(&m_model.result());
     lvReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every column, "S.No" included, is 1000 twips wide; the rows carry no heading of their own.
+    lvReport->horizontalHeader()->setDefaultSectionSize(px(1000));
+    lvReport->verticalHeader()->hide();
     reportLayout->addWidget(lvReport);
     PBar1 = named(new QProgressBar(frameReport), "PBar1");
     PBar1->hide();

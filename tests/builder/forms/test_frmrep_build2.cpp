@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +142,16 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     f.cmdView->click();
     ASSERT_TRUE(f.frameReport->isVisibleTo(&f)) << messages.last().toStdString();
     EXPECT_EQ(f.lvReport->model()->rowCount(), 2);
+    // Each result column, "S.No" included, 1000 twips wide whatever it holds; no row headings.
+    // The saved-report list: Code 1000 twips, Name 2300.
+    const struct {
+        int width;
+        int twips;
+    } widths[] = {{f.lvReport->columnWidth(0), 1000}, {f.lvReport->columnWidth(1), 1000},
+                  {f.lvUDF->columnWidth(0), 1000},    {f.lvUDF->columnWidth(1), 2300}};
+    for (const auto& w : widths)
+        EXPECT_EQ(w.width, w.twips / 15) << w.twips;
+    EXPECT_FALSE(f.lvReport->verticalHeader()->isVisibleTo(&f));
 
     f.cmbEmp_Code1->setEditText(QStringLiteral("Z"));
     f.cmbEmp_Code2->setEditText(QStringLiteral("Z"));
