@@ -436,17 +436,23 @@ void frmRep_Build2::cmdView_Click()
         return;
     takeBoxes();
     const ViewOutcome v = m_model.view();
+    auto* cmdClose = findChild<QPushButton*>(QStringLiteral("cmdClose"));
     switch (v.status) {
     case ViewStatus::NothingPicked:
         return;
     case ViewStatus::NotFound:
+        Messages::info(v.message);
+        return;
     case ViewStatus::Refused:
     case ViewStatus::Failed:
+        // A failed view gives the Close button back; the result frame stays as it was.
+        cmdClose->show();
         Messages::info(v.message);
         return;
     case ViewStatus::Shown:
         break;
     }
+    cmdClose->hide();
     for (int c = 0; c < lvReport->model()->columnCount(); ++c)
         lvReport->setColumnWidth(c, px(1000));
     frameReport->show();

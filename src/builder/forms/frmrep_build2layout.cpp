@@ -207,7 +207,6 @@ frmRep_Build2::frmRep_Build2()
         frameReport->hide();
         cmdClose->show();
     });
-    connect(cmdView, &QPushButton::clicked, this, [this, cmdClose] { cmdClose->setVisible(!frameReport->isVisible()); });
     connect(cmdExportExcel, &QPushButton::clicked, this, [this] { guarded("cmdExportExcel_Click", [this] { cmdExportExcel_Click(); }); });
     connect(lvUDF, &QTreeWidget::itemClicked, this, [this] { guarded("lvUDF_Click", [this] { lvUDF_Click(); }); });
     connect(MSEARCH, &QLineEdit::textChanged, this, [this](const QString& text) {

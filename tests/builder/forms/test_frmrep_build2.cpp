@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableView>
@@ -152,6 +153,19 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     for (const auto& w : widths)
         EXPECT_EQ(w.width, w.twips / 15) << w.twips;
     EXPECT_FALSE(f.lvReport->verticalHeader()->isVisibleTo(&f));
+
+    auto* close = f.findChild<QPushButton*>(QStringLiteral("cmdClose"));
+    EXPECT_FALSE(close->isVisibleTo(&f));
+    // Sorting by the first two of one picked field fails: the two lines, Close back, the rows
+    // still shown (on screen, as the operator has it).
+    f.show();
+    f.OTwoField->setChecked(true);
+    f.cmdView->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record not found.\nPlease check the selection."));
+    EXPECT_TRUE(close->isVisibleTo(&f));
+    EXPECT_TRUE(f.frameReport->isVisibleTo(&f));
+    f.hide();
+    f.OAll->setChecked(true);
 
     f.cmbEmp_Code1->setEditText(QStringLiteral("Z"));
     f.cmbEmp_Code2->setEditText(QStringLiteral("Z"));
