@@ -69,8 +69,8 @@ void select(QListWidget* list, const QStringList& values)
         list->item(i)->setSelected(values.contains(list->item(i)->text()));
 }
 
-// A date bound of the definition: a day a payroll holds, else none (cmdSave_Click and
-// cmdView_Click refuse the box first).
+// A joining-date bound: the box's date when it holds one, else no bound (the view applies only
+// a bound that is a date; a save does not keep these boxes).
 QString maskedDate(const QLineEdit* box)
 {
     const QDate d = boxDate(box);
@@ -345,8 +345,6 @@ void frmRep_Build2::cmdCancel_Click()
 
 void frmRep_Build2::cmdSave_Click()
 {
-    if (!readDateBox(cmbDOJ1) || !readDateBox(cmbDOJ2))
-        return;
     takeBoxes();
     const SaveResult r = m_model.save(MCODE->text(), MNAME->text());
     Messages::info(r.message);
@@ -432,8 +430,6 @@ void frmRep_Build2::chooseUserFieldValues(int row)
 
 void frmRep_Build2::cmdView_Click()
 {
-    if (!readDateBox(cmbDOJ1) || !readDateBox(cmbDOJ2))
-        return;
     takeBoxes();
     const ViewOutcome v = m_model.view();
     auto* cmdClose = findChild<QPushButton*>(QStringLiteral("cmdClose"));

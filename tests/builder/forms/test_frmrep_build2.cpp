@@ -479,6 +479,32 @@ TEST_P(ReportBuilderForm, DateBoxesRefuseATextThatIsNoDateOnLeaving)
     }
 }
 
+// A joining-date box that holds no date is no bound: neither the view nor the save refuses it,
+// and the view finds the rows it finds without the box.
+TEST_P(ReportBuilderForm, AJoiningDateBoxWithoutADateIsNoBound)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    pickField(f, "EMP MASTER", "EMP_CODE");
+    f.cmdView->click();
+    ASSERT_TRUE(f.frameReport->isVisibleTo(&f)) << messages.last().toStdString();
+    const int all = f.lvReport->model()->rowCount();
+    ASSERT_GT(all, 0);
+    for (const char* text : {"31/02/2024", "12/__/____"}) {
+        messages.clear();
+        f.frameReport->hide();
+        f.cmbDOJ1->setText(QLatin1String(text));
+        f.cmdView->click();
+        EXPECT_TRUE(messages.texts().isEmpty()) << text << ": " << messages.texts().join(u'|').toStdString();
+        EXPECT_TRUE(f.frameReport->isVisibleTo(&f)) << text;
+        EXPECT_EQ(f.lvReport->model()->rowCount(), all) << text;
+    }
+    f.MCODE->setText(QStringLiteral("J1"));
+    f.MNAME->setText(QStringLiteral("Joining"));
+    f.cmdSave->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record Saved.")});
+}
+
 // Refreshing the conditions shows the hourglass while the boxes fill, and the normal pointer after.
 TEST_P(ReportBuilderForm, RefreshingTheConditionsShowsTheHourglass)
 {
