@@ -103,7 +103,10 @@ frmRep_Build2::frmRep_Build2()
     vsUDF->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("UDF Code"), QStringLiteral("UDF Name"), QStringLiteral("UDF Value")});
     vsUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vsUDF->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vsUDF->horizontalHeader()->setStretchLastSection(true);
+    // The code, name and value columns: 1000, 2000 and 2000 twips.
+    vsUDF->setColumnWidth(1, px(1000));
+    vsUDF->setColumnWidth(2, px(2000));
+    vsUDF->setColumnWidth(3, px(2000));
     udfLayout->addWidget(vsUDF);
     auto* udfButtons = new QHBoxLayout;
     udfButtons->addWidget(new QLabel(QStringLiteral("Press F2 for selection"), frameUDF));

@@ -144,12 +144,16 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     ASSERT_TRUE(f.frameReport->isVisibleTo(&f)) << messages.last().toStdString();
     EXPECT_EQ(f.lvReport->model()->rowCount(), 2);
     // Each result column, "S.No" included, 1000 twips wide whatever it holds; no row headings.
-    // The saved-report list: Code 1000 twips, Name 2300.
+    // The saved-report list: Code 1000 twips, Name 2300; the user-defined field grid's code,
+    // name and value 1000, 2000 and 2000.
+    auto* grid = f.findChild<QTableWidget*>(QStringLiteral("vsUDF"));
     const struct {
         int width;
         int twips;
     } widths[] = {{f.lvReport->columnWidth(0), 1000}, {f.lvReport->columnWidth(1), 1000},
-                  {f.lvUDF->columnWidth(0), 1000},    {f.lvUDF->columnWidth(1), 2300}};
+                  {f.lvUDF->columnWidth(0), 1000},    {f.lvUDF->columnWidth(1), 2300},
+                  {grid->columnWidth(1), 1000},       {grid->columnWidth(2), 2000},
+                  {grid->columnWidth(3), 2000}};
     for (const auto& w : widths)
         EXPECT_EQ(w.width, w.twips / 15) << w.twips;
     EXPECT_FALSE(f.lvReport->verticalHeader()->isVisibleTo(&f));
