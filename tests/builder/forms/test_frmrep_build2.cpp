@@ -175,6 +175,13 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     f.cmbEmp_Code2->setEditText(QStringLiteral("Z"));
     f.cmdView->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Record not found."));
+    // The rows of the last view are gone, its headings stay.
+    EXPECT_EQ(f.lvReport->model()->rowCount(), 0);
+    EXPECT_EQ(f.lvReport->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("EMP_CODE"));
+    f.cmbEmp_Code1->setEditText(QStringLiteral("10"));
+    f.cmbEmp_Code2->setEditText(QStringLiteral("2"));
+    f.cmdView->click();
+    ASSERT_EQ(f.lvReport->model()->rowCount(), 2);
 
     messages.answer(false);
     f.cmdExportExcel->click();
