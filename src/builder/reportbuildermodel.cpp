@@ -336,9 +336,12 @@ ViewOutcome ReportBuilderModel::view()
             return {ViewStatus::NothingPicked, {}};
         QueryResult r = runQuery(m_ctx.db, q, o);
         sortResult(r, d);
-        if (r.rows.empty())
-            return {ViewStatus::NotFound, QStringLiteral("Record not found.")};
+        // The list is emptied before the rows are read: a view that finds none leaves its
+        // headings over an empty list, and nothing of the last view for the export.
+        const bool found = !r.rows.empty();
         m_result.setResult(std::move(r));
+        if (!found)
+            return {ViewStatus::NotFound, QStringLiteral("Record not found.")};
         return {ViewStatus::Shown, {}};
     } catch (const BuilderError& e) {
         // A selection that makes no statement the database can run: the builder's two lines.

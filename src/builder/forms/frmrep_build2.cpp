@@ -4,7 +4,9 @@
 #include "builder/forms/build2support.h"
 
 #include "foundation/common/messages.h"
+#include "ui/formguard.h"
 #include "ui/formregistry.h"
+#include "ui/widgethelpers.h"
 #include "ui/uiservices.h"
 #include "masters/forms/masterkeys.h"
 
@@ -67,8 +69,8 @@ void select(QListWidget* list, const QStringList& values)
         list->item(i)->setSelected(values.contains(list->item(i)->text()));
 }
 
-// A date bound of the definition: a day a payroll holds, else none (cmdSave_Click and
-// cmdView_Click refuse the box first).
+// A joining-date bound: the box's date when it holds one, else no bound (the view applies only
+// a bound that is a date; a save does not keep these boxes).
 QString maskedDate(const QLineEdit* box)
 {
     const QDate d = boxDate(box);
@@ -305,6 +307,8 @@ void frmRep_Build2::showUserFields()
 
 void frmRep_Build2::cmdRefresh_Condition_Click()
 {
+    // The hourglass while the boxes are read afresh from the company's tables.
+    BusyPointer busy;
     takeBoxes();
     m_model.refreshConditions();
     fillBoxes();
@@ -341,8 +345,6 @@ void frmRep_Build2::cmdCancel_Click()
 
 void frmRep_Build2::cmdSave_Click()
 {
-    if (!readDateBox(cmbDOJ1) || !readDateBox(cmbDOJ2))
-        return;
     takeBoxes();
     const SaveResult r = m_model.save(MCODE->text(), MNAME->text());
     Messages::info(r.message);
@@ -428,22 +430,27 @@ void frmRep_Build2::chooseUserFieldValues(int row)
 
 void frmRep_Build2::cmdView_Click()
 {
-    if (!readDateBox(cmbDOJ1) || !readDateBox(cmbDOJ2))
-        return;
     takeBoxes();
     const ViewOutcome v = m_model.view();
+    auto* cmdClose = findChild<QPushButton*>(QStringLiteral("cmdClose"));
     switch (v.status) {
     case ViewStatus::NothingPicked:
         return;
     case ViewStatus::NotFound:
+        Messages::info(v.message);
+        return;
     case ViewStatus::Refused:
     case ViewStatus::Failed:
+        // A failed view gives the Close button back; the result frame stays as it was.
+        cmdClose->show();
         Messages::info(v.message);
         return;
     case ViewStatus::Shown:
         break;
     }
-    lvReport->resizeColumnsToContents();
+    cmdClose->hide();
+    for (int c = 0; c < lvReport->model()->columnCount(); ++c)
+        lvReport->setColumnWidth(c, px(1000));
     frameReport->show();
 }
 

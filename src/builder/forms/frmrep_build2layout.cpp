@@ -4,6 +4,7 @@
 #include "builder/forms/rangepair.h"
 
 #include "masters/forms/masterkeys.h"
+#include "ui/widgethelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +103,10 @@ frmRep_Build2::frmRep_Build2()
     vsUDF->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("UDF Code"), QStringLiteral("UDF Name"), QStringLiteral("UDF Value")});
     vsUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vsUDF->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vsUDF->horizontalHeader()->setStretchLastSection(true);
+    // The code, name and value columns: 1000, 2000 and 2000 twips.
+    vsUDF->setColumnWidth(1, px(1000));
+    vsUDF->setColumnWidth(2, px(2000));
+    vsUDF->setColumnWidth(3, px(2000));
     udfLayout->addWidget(vsUDF);
     auto* udfButtons = new QHBoxLayout;
     udfButtons->addWidget(new QLabel(QStringLiteral("Press F2 for selection"), frameUDF));
@@ -148,6 +152,8 @@ frmRep_Build2::frmRep_Build2()
     lvUDF->setColumnCount(2);
     lvUDF->setHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name")});
     lvUDF->setRootIsDecorated(false);
+    lvUDF->setColumnWidth(0, px(1000));
+    lvUDF->setColumnWidth(1, px(2300));
     savedLayout->addWidget(lvUDF);
     lvUDF->installEventFilter(this);
     auto* searchRow = new QHBoxLayout;
@@ -166,6 +172,9 @@ frmRep_Build2::frmRep_Build2()
     lvReport = named(new QTableView(frameReport), "lvReport");
     lvReport->setModel(&m_model.result());
     lvReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every column, "S.No" included, is 1000 twips wide; the rows carry no heading of their own.
+    lvReport->horizontalHeader()->setDefaultSectionSize(px(1000));
+    lvReport->verticalHeader()->hide();
     reportLayout->addWidget(lvReport);
     PBar1 = named(new QProgressBar(frameReport), "PBar1");
     PBar1->hide();
@@ -201,7 +210,6 @@ frmRep_Build2::frmRep_Build2()
         frameReport->hide();
         cmdClose->show();
     });
-    connect(cmdView, &QPushButton::clicked, this, [this, cmdClose] { cmdClose->setVisible(!frameReport->isVisible()); });
     connect(cmdExportExcel, &QPushButton::clicked, this, [this] { guarded("cmdExportExcel_Click", [this] { cmdExportExcel_Click(); }); });
     connect(lvUDF, &QTreeWidget::itemClicked, this, [this] { guarded("lvUDF_Click", [this] { lvUDF_Click(); }); });
     connect(MSEARCH, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -9,17 +9,20 @@
 #include "ui/formregistry.h"
 #include "tests/support/entermoves.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableView>
@@ -140,11 +143,45 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
     f.cmdView->click();
     ASSERT_TRUE(f.frameReport->isVisibleTo(&f)) << messages.last().toStdString();
     EXPECT_EQ(f.lvReport->model()->rowCount(), 2);
+    // Each result column, "S.No" included, 1000 twips wide whatever it holds; no row headings.
+    // The saved-report list: Code 1000 twips, Name 2300; the user-defined field grid's code,
+    // name and value 1000, 2000 and 2000.
+    auto* grid = f.findChild<QTableWidget*>(QStringLiteral("vsUDF"));
+    const struct {
+        int width;
+        int twips;
+    } widths[] = {{f.lvReport->columnWidth(0), 1000}, {f.lvReport->columnWidth(1), 1000},
+                  {f.lvUDF->columnWidth(0), 1000},    {f.lvUDF->columnWidth(1), 2300},
+                  {grid->columnWidth(1), 1000},       {grid->columnWidth(2), 2000},
+                  {grid->columnWidth(3), 2000}};
+    for (const auto& w : widths)
+        EXPECT_EQ(w.width, w.twips / 15) << w.twips;
+    EXPECT_FALSE(f.lvReport->verticalHeader()->isVisibleTo(&f));
+
+    auto* close = f.findChild<QPushButton*>(QStringLiteral("cmdClose"));
+    EXPECT_FALSE(close->isVisibleTo(&f));
+    // Sorting by the first two of one picked field fails: the two lines, Close back, the rows
+    // still shown (on screen, as the operator has it).
+    f.show();
+    f.OTwoField->setChecked(true);
+    f.cmdView->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record not found.\nPlease check the selection."));
+    EXPECT_TRUE(close->isVisibleTo(&f));
+    EXPECT_TRUE(f.frameReport->isVisibleTo(&f));
+    f.hide();
+    f.OAll->setChecked(true);
 
     f.cmbEmp_Code1->setEditText(QStringLiteral("Z"));
     f.cmbEmp_Code2->setEditText(QStringLiteral("Z"));
     f.cmdView->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Record not found."));
+    // The rows of the last view are gone, its headings stay.
+    EXPECT_EQ(f.lvReport->model()->rowCount(), 0);
+    EXPECT_EQ(f.lvReport->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("EMP_CODE"));
+    f.cmbEmp_Code1->setEditText(QStringLiteral("10"));
+    f.cmbEmp_Code2->setEditText(QStringLiteral("2"));
+    f.cmdView->click();
+    ASSERT_EQ(f.lvReport->model()->rowCount(), 2);
 
     messages.answer(false);
     f.cmdExportExcel->click();
@@ -451,6 +488,48 @@ TEST_P(ReportBuilderForm, DateBoxesRefuseATextThatIsNoDateOnLeaving)
         EXPECT_EQ(messages.texts(), c.refused ? QStringList{QStringLiteral("Please select a valid date.")} : QStringList{})
             << c.box->objectName().toStdString() << " " << c.text;
     }
+}
+
+// A joining-date box that holds no date is no bound: neither the view nor the save refuses it,
+// and the view finds the rows it finds without the box.
+TEST_P(ReportBuilderForm, AJoiningDateBoxWithoutADateIsNoBound)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    pickField(f, "EMP MASTER", "EMP_CODE");
+    f.cmdView->click();
+    ASSERT_TRUE(f.frameReport->isVisibleTo(&f)) << messages.last().toStdString();
+    const int all = f.lvReport->model()->rowCount();
+    ASSERT_GT(all, 0);
+    for (const char* text : {"31/02/2024", "12/__/____"}) {
+        messages.clear();
+        f.frameReport->hide();
+        f.cmbDOJ1->setText(QLatin1String(text));
+        f.cmdView->click();
+        EXPECT_TRUE(messages.texts().isEmpty()) << text << ": " << messages.texts().join(u'|').toStdString();
+        EXPECT_TRUE(f.frameReport->isVisibleTo(&f)) << text;
+        EXPECT_EQ(f.lvReport->model()->rowCount(), all) << text;
+    }
+    f.MCODE->setText(QStringLiteral("J1"));
+    f.MNAME->setText(QStringLiteral("Joining"));
+    f.cmdSave->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record Saved.")});
+}
+
+// Refreshing the conditions shows the hourglass while the boxes fill, and the normal pointer after.
+TEST_P(ReportBuilderForm, RefreshingTheConditionsShowsTheHourglass)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    QList<bool> busy;
+    for (QComboBox* box : {f.cmbEmp_Code1, f.cmbShift, f.cmbLeaveMonth})
+        QObject::connect(box->model(), &QAbstractItemModel::rowsInserted, &f, [&busy] {
+            busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        });
+    f.findChild<QPushButton*>(QStringLiteral("cmdRefresh_Condition"))->click();
+    ASSERT_FALSE(busy.isEmpty());
+    EXPECT_FALSE(busy.contains(false));
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 TEST_P(ReportBuilderForm, EnterMovesToTheNextBox)
