@@ -281,8 +281,6 @@ SaveResult checkDocument(const payroll::PayrollContext& ctx, const Document& doc
         return refuse(SaveStatus::NoEmployee, QStringLiteral("Employee Name Can't Be Blank..."));
     if (!payroll::employeeOfUserLocations(ctx, d.employeeId))
         return refuse(SaveStatus::LocationNotAllowed, QStringLiteral("The employee is not of your allotted locations..."));
-    if (d.arrearDays < 0)
-        return refuse(SaveStatus::NegativeArrearDays, QStringLiteral("No. of Arrear Days Can't Be Negative..."));
     if (d.arrearDays > 0 && !d.arrearMonth.isValid())
         return refuse(SaveStatus::NoArrearMonth, QStringLiteral("Please Enter Arrear Month To Be Updated Automatically In Salary..."));
     if (d.arrearDays > 0) {

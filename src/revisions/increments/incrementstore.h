@@ -109,7 +109,6 @@ enum class SaveStatus {
     EffectAfterYear,    // "Effect Date Should in Range of Financial Year..."
     NoEmployee,         // "Employee Name Can't Be Blank..."
     LocationNotAllowed,
-    NegativeArrearDays,
     NoArrearMonth,      // "Please Enter Arrear Month To Be Updated Automatically In Salary..."
     TooManyArrearDays,  // more arrear days than lie between the effective date and the arrear month
     PreviousLwp,        // "Previous LWP has been assigned for this employee for this month.Can't proceed."

@@ -259,8 +259,6 @@ TEST_P(IncrementTest, RefusedSavesWriteNothing)
         {"no number", [](Document& d, Rights&, PayrollContext&) { d.docNo = 0; }, SaveStatus::NoNumber},
         {"no effective date", [](Document& d, Rights&, PayrollContext&) { d.effectDate = {}; }, SaveStatus::NoEffectDate},
         {"after the year", [](Document& d, Rights&, PayrollContext&) { d.effectDate = QDate(2025, 4, 1); }, SaveStatus::EffectAfterYear},
-        {"negative days", [](Document& d, Rights&, PayrollContext&) { d.arrearDays = -3; d.arrearMonth = QDate(2024, 7, 1); },
-         SaveStatus::NegativeArrearDays},
         {"days without month", [](Document& d, Rights&, PayrollContext&) { d.arrearDays = 5; }, SaveStatus::NoArrearMonth},
         {"previous LWP", [this](Document& d, Rights&, PayrollContext&) { d.arrearMonth = august; }, SaveStatus::PreviousLwp},
         {"more days than owed", [this](Document& d, Rights&, PayrollContext&) {
@@ -284,6 +282,15 @@ TEST_P(IncrementTest, RefusedSavesWriteNothing)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR")), before);
     EXPECT_DOUBLE_EQ(structureAmount(emp, basic), 21000);
+    // A negative count (an increment starting after the arrear month's cycle) is stored as typed
+    // and pays no arrear.
+    Document later = raise(emp, 9, june, august, 30000);
+    later.arrearDays = -3;
+    later.arrearMonth = july;
+    ASSERT_EQ(saveDocument(context(june), later, all()).status, SaveStatus::Saved);
+    EXPECT_EQ(count(QStringLiteral("SELECT AREAR_DAYS FROM INCR WHERE DOC_NO = 9")), -3);
+    EXPECT_DOUBLE_EQ(previewArrear(context(june), later).total, 0);
+    db().exec(QStringLiteral("DELETE FROM INCR WHERE DOC_NO = 9"));
     // A number another document holds is no refusal: the proposed number is not reserved.
     EXPECT_EQ(saveDocument(context(june), raise(emp, 7, QDate(2024, 6, 20), june, 30000), all()).status, SaveStatus::Saved);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE DOC_NO = 7")), 2);

@@ -244,9 +244,9 @@ void INCRF::fillArrearDays()
     // A count already in the box (not 0) stays as the user gave it.
     if (!effect.isValid() || !month.isValid() || entry::plainNumber(MAREAR_DAYS->text().trimmed()).value_or(0) != 0)
         return;
-    // The days from the effective date to the start of the month the arrear is paid in; none
-    // when the increment starts in that month or later (the save refuses a negative count).
-    MAREAR_DAYS->setText(QString::number(std::max(0, proposedArrearDays(session().payroll, effect, month))));
+    // The days from the effective date to the start of the month the arrear is paid in: a
+    // negative count when the increment starts later, which pays no arrear.
+    MAREAR_DAYS->setText(QString::number(proposedArrearDays(session().payroll, effect, month)));
 }
 
 void INCRF::Refresh_Arear_Grid()

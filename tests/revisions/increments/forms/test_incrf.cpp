@@ -293,12 +293,13 @@ TEST_P(IncrfTest, TotalsStayAsFilledAndArrearDaysAreProposedOnce)
         EXPECT_EQ(press(Qt::Key_Up), std::pair(0, 3));
     }
 
-    // Paid in June (its cycle starts on 1 June); the box emptied before each.
+    // Paid in June (its cycle starts on 1 June); the box emptied before each. A later effective
+    // date proposes a negative count.
     form.MMNTH->setCurrentText(QStringLiteral("June"));
     const struct {
         const char* effect;
         const char* days;
-    } cases[] = {{"01/05/2024", "31"}, {"15/05/2024", "17"}, {"01/06/2024", "0"}, {"10/06/2024", "0"}};
+    } cases[] = {{"01/05/2024", "31"}, {"15/05/2024", "17"}, {"01/06/2024", "0"}, {"10/06/2024", "-9"}};
     for (const auto& c : cases) {
         form.MAREAR_DAYS->clear();
         form.MEFFECT_DATE->setText(QLatin1String(c.effect));
