@@ -21,10 +21,12 @@ ReportJob headsByMonth(const Ctx& ctx, const Req& req, RegisterLines lines, cons
                        const QString& title, bool byDepartment)
 {
     // A month is in the period when its first day is: a From date after the first leaves its month out.
-    const QDate first = lines.from.day() == 1 ? lines.from : firstOfMonth(lines.from).addMonths(1);
-    int months = std::max(0, (lines.to.year() - first.year()) * 12 + lines.to.month() - first.month() + 1);
-    if (months > kMonths)
-        throw ReportInputError(QStringLiteral("The period may cover at most twelve months."), QStringLiteral("MTDATE"));
+    // The company's database holds one financial year, so the columns are the period's months
+    // within it: twelve at the most, whatever span the dates give.
+    QDate first = lines.from.day() == 1 ? lines.from : firstOfMonth(lines.from).addMonths(1);
+    first = std::max(first, firstOfMonth(ctx.fyStart));
+    const QDate last = std::min(lines.to, ctx.fyEnd);
+    const int months = std::clamp((last.year() - first.year()) * 12 + last.month() - first.month() + 1, 0, kMonths);
     ReportJob job;
     job.templateName = templateName;
     const QString side = QStringLiteral("CASE WHEN ATTS.DOC_TYPE = 'EMPLOYER' THEN 3 WHEN EDPS.E_D = 'E' THEN 1 ELSE 2 END");

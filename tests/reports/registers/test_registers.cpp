@@ -526,6 +526,13 @@ TEST_P(SalaryRegisterTest, AnnualSheets)
     dept.fromDate = QDate(2024, 4, 1);
     EXPECT_TRUE(render(buildAnnualSummaryDeptWise(context(), dept)).contains(QStringLiteral("45,000.00")));
     EXPECT_TRUE(d.contains(QStringLiteral("Accounts")));
+    // A period longer than a year takes the year's months for its columns, April first.
+    dept.fromDate = QDate(2023, 11, 1);
+    dept.toDate = QDate(2025, 6, 30);
+    const ReportJob longJob = buildAnnualSummaryDeptWise(context(), dept);
+    EXPECT_EQ(longJob.formulas.value(QStringLiteral("MH1")).toString(), QStringLiteral("Apr-24"));
+    EXPECT_EQ(longJob.formulas.value(QStringLiteral("MH12")).toString(), QStringLiteral("Mar-25"));
+    EXPECT_TRUE(render(longJob).contains(QStringLiteral("45,000.00")));
     ReportRequest noDate = request(QStringLiteral("OANNUAL_SHEET_SUMMARY_DEPT"));
     try {
         buildAnnualSummaryDeptWise(context(), noDate);
