@@ -1,5 +1,7 @@
 #include "ui/widgethelpers.h"
 
+#include <QKeyEvent>
+
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -18,6 +20,14 @@ QCheckBox* namedCheck(QWidget* parent, const char* name, const QString& caption)
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(QLatin1String(name));
     return c;
+}
+
+bool isEnterPress(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace zorv

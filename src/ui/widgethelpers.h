@@ -5,6 +5,7 @@
 #include <QString>
 
 class QCheckBox;
+class QEvent;
 class QLineEdit;
 
 namespace zorv {
@@ -28,5 +29,9 @@ inline QPushButton* namedButton(QWidget* parent, const char* name, const QString
 // A line edit and a check box carrying their object names.
 QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly = false);
 QCheckBox* namedCheck(QWidget* parent, const char* name, const QString& caption);
+
+// A key press of Return or Enter: the forms where Enter moves to the next field, as Tab does,
+// catch it in their event filters.
+bool isEnterPress(const QEvent* event);
 
 } // namespace zorv

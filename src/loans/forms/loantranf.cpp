@@ -247,8 +247,7 @@ void LOANTRANF::buildPanel()
     new LeaveCheck(
         MLOAN_AMT,
         [this] {
-            const loans::LoanRefusal r =
-                loans::checkAmounts(payroll::leadingNumber(MLOAN_AMT->text()), payroll::leadingNumber(MINSTALLMENT->text()));
+            const loans::LoanRefusal r = amountsRefusal();
             if (!r.ok())
                 Messages::info(r.message);
             return r.ok();
@@ -257,9 +256,7 @@ void LOANTRANF::buildPanel()
     // The instalment's refusal is told with its recomputation; the focus stays in the box.
     new LeaveCheck(
         MINSTALLMENT,
-        [this] {
-            return loans::checkAmounts(payroll::leadingNumber(MLOAN_AMT->text()), payroll::leadingNumber(MINSTALLMENT->text())).ok();
-        },
+        [this] { return amountsRefusal().ok(); },
         {cancelButton});
     // Lookups on F2 or on typing.
     for (QLineEdit* b : {MEMP_NAME, MLOAN_HEAD_ID, MEDPS_ID}) {
@@ -681,6 +678,11 @@ bool LOANTRANF::Check_Loan_Head()
     MEMP_NAME->setEnabled(nameOpen);
     MLOAN_HEAD_ID->setEnabled(headOpen);
     return true;
+}
+
+loans::LoanRefusal LOANTRANF::amountsRefusal() const
+{
+    return loans::checkAmounts(payroll::leadingNumber(MLOAN_AMT->text()), payroll::leadingNumber(MINSTALLMENT->text()));
 }
 
 bool LOANTRANF::Check_Deduction_Head()

@@ -1,5 +1,6 @@
 #pragma once
 #include "masters/forms/pagedmasterform.h"
+#include "loans/loanallocation.h"
 
 class QCheckBox;
 class QComboBox;
@@ -99,6 +100,8 @@ private:
     bool Check_Loan_Head();
     bool Check_Deduction_Head();
     bool Check_Loan_Date();
+    // The amount against the instalment, as the two boxes stand.
+    loans::LoanRefusal amountsRefusal() const;
 
     loans::LoanScheduleModel* m_schedule = nullptr;
     QLineEdit* m_findId = nullptr;

@@ -103,12 +103,9 @@ frmNEWS::frmNEWS(QWidget* parent)
 
 bool frmNEWS::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
+    if (isEnterPress(event)) {
+        focusNextChild();
+        return true;
     }
     return MenuForm::eventFilter(watched, event);
 }

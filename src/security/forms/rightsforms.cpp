@@ -1,4 +1,5 @@
 #include "security/forms/rightsforms.h"
+#include "ui/widgethelpers.h"
 #include "security/usermanager.h"
 
 #include "foundation/common/commonfunctions.h"
@@ -382,12 +383,9 @@ void RightsDialog::showEvent(QShowEvent* event)
 
 bool RightsDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
+    if (isEnterPress(event)) {
+        focusNextChild();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

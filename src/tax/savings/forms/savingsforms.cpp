@@ -172,12 +172,9 @@ bool INVESTH::eventFilter(QObject* watched, QEvent* event)
     // The linked heads are read afresh each time their list gets the focus.
     if (event->type() == QEvent::FocusIn && watched == MEDPS_ID)
         Add_In_Combo();
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
+    if (isEnterPress(event)) {
+        focusNextChild();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
