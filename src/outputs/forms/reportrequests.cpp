@@ -374,8 +374,11 @@ void runReportRequest(MAINF* main, const ReportMenuRequest& request)
         if (request.guarded)
             QCoreApplication::processEvents();
     } catch (const std::exception& e) {
-        // The guarded requests end without a message; the others show the error.
-        if (!request.guarded)
+        // The subscriber account tells its failure in a plain box; the guarded requests end
+        // without a message; the others show the error.
+        if (request.option == QLatin1String("OSUB_ACCOUNT"))
+            Messages::plain(failureText(e));
+        else if (!request.guarded)
             Messages::critical(failureText(e));
     }
     if (lock)
