@@ -246,6 +246,39 @@ TEST_P(OlderFormsTest, TheMonthsNotReachedAreAskedAboutAndTheChosenDeleted)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {leavers[1]}), 1);
 }
 
+// The sheet's list: finding a row puts the keyboard focus into it; Enter on a row opens the
+// month editor as a double click does; even rows stand on the tooltip background.
+TEST_P(OlderFormsTest, TheSheetsListTakesTheFocusAndEnterEditsTheRow)
+{
+    registerInputForms();
+    ATT1FOLD f;
+    f.Form_Load_Event();
+    messages.answer(true);
+    f.processSalary();
+    ASSERT_EQ(f.model().employeeCount(), 2);
+    f.show();
+    auto* close = f.findChild<QAbstractButton*>(QStringLiteral("Command3"));
+    ASSERT_NE(close, nullptr);
+    close->setFocus();
+    f.Find_Text_For_Name();
+    EXPECT_EQ(f.focusWidget(), f.grid());
+
+    f.grid()->setCurrentIndex(f.grid()->model()->index(1, 1));
+    bool editorShown = false;
+    onModal<QDialog>([&](QDialog& d) {
+        editorShown = d.findChild<ATTF*>() != nullptr;
+        d.reject();
+    });
+    QTest::keyClick(f.grid(), Qt::Key_Return);
+    EXPECT_TRUE(editorShown);
+
+    const QPalette p = f.grid()->palette();
+    EXPECT_EQ(p.color(QPalette::AlternateBase), p.color(QPalette::ToolTipBase));
+    EXPECT_EQ(p.color(QPalette::Base), QColor(Qt::white));
+    EXPECT_TRUE(f.grid()->alternatingRowColors());
+    f.hide();
+}
+
 // Selecting the last employee's row puts the keyboard focus into the list while it is shown.
 TEST_P(OlderFormsTest, TheSavingsListTakesTheFocusWhenItSelectsTheRow)
 {

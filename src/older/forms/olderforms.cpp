@@ -121,6 +121,13 @@ ATT1FOLD::ATT1FOLD()
     auto* title = titleLabel(body(), QStringLiteral("Attedance For The Month Of : "));
     m_grid = listGrid(body(), &m_model);
     m_grid->setItemDelegate(new HighlightDelegate(m_grid));
+    {
+        // Even rows on the tooltip background, odd rows white.
+        QPalette p = m_grid->palette();
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::AlternateBase, p.color(QPalette::ToolTipBase));
+        m_grid->setPalette(p);
+    }
     Fit_Grid_Columns_Whole(m_grid);
     MFIND_TEXT = new QLineEdit(body());
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
@@ -139,7 +146,8 @@ ATT1FOLD::ATT1FOLD()
     v->addWidget(m_grid);
     v->addLayout(buttons);
     connect(edit, &QPushButton::clicked, this, &ATT1FOLD::editMonth);
-    connect(m_grid, &QTableView::doubleClicked, this, &ATT1FOLD::editMonth);
+    // A double click or Enter on a row edits it.
+    connect(m_grid, &QTableView::activated, this, &ATT1FOLD::editMonth);
     connect(find, &QPushButton::clicked, this, &ATT1FOLD::findEmployee);
     connect(del, &QPushButton::clicked, this, &ATT1FOLD::deleteMonth);
     connect(process, &QPushButton::clicked, this, &ATT1FOLD::processSalary);
@@ -171,6 +179,8 @@ void ATT1FOLD::Find_Text_For_Name()
 {
     if (m_lastName.trimmed().isEmpty() && m_model.rowAt(0))
         m_lastName = m_model.rowAt(0)->name;
+    if (m_grid->isVisible())
+        m_grid->setFocus();
     selectNamed(m_grid, m_model.rowNamed(m_lastName));
 }
 
