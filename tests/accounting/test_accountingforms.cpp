@@ -10,6 +10,7 @@
 #include "tests/support/entermoves.h"
 
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QApplication>
 #include <QHeaderView>
 #include <QListWidget>
@@ -355,6 +356,27 @@ TEST_P(AccountingFormsTest, TalvinWindowPostsTheMonthAtEachExport)
     EXPECT_EQ(f.DataGrid1->item(0, 1)->text(), QStringLiteral("Salary Expense"));
     f.Form_Load_Event();
     EXPECT_EQ(f.DataGrid1->item(0, 1)->text(), QStringLiteral("Salaries"));
+}
+
+// The frame of the settings is captioned as importing only once Talvin's chart has accounts; a
+// chart without any says so and leaves the caption.
+TEST_P(AccountingFormsTest, TheSettingsFrameIsCaptionedAsImportingOnlyForAChartWithAccounts)
+{
+    TempCompany talvin(backend());
+    {
+        EXPORTF f;
+        configureTalvin(f, talvin);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(f.Frame1->title(), QStringLiteral("Chart of Accounts is Being Import"));
+    }
+    talvin.db().execute(QStringLiteral("DELETE FROM ACCMST"));
+    EXPORTF f;
+    f.Form_Load_Event();
+    messages.answer(true);
+    f.Command3->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record not found in accmst..."));
+    EXPECT_EQ(f.Frame1->title(), QStringLiteral("Company Configuration"));
 }
 
 // The mapping list gives its current row to the two boxes when a key is struck in it; making a

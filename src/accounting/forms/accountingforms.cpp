@@ -271,8 +271,10 @@ void EXPORTF::Command3_Click()
             box = e.box();
         }
         if (talvin) {
-            Frame1->setTitle(QStringLiteral("Chart of Accounts is Being Import"));
+            // The frame takes its caption once there are accounts to import.
             r = accounting::importChartOfAccounts(session().payroll, *talvin, [this](int done, int total) {
+                if (done == 1)
+                    Frame1->setTitle(QStringLiteral("Chart of Accounts is Being Import"));
                 ProgressBar1->setMaximum(total);
                 ProgressBar1->setValue(done);
                 ProgressBar1->repaint();
