@@ -359,8 +359,8 @@ TEST_P(AccountingFormsTest, TalvinWindowPostsTheMonthAtEachExport)
 }
 
 // The frame of the settings is captioned as importing only once Talvin's chart has accounts; a
-// chart without any says so and leaves the caption.
-TEST_P(AccountingFormsTest, TheSettingsFrameIsCaptionedAsImportingOnlyForAChartWithAccounts)
+// chart without any says so and leaves the caption. The import shows no hourglass.
+TEST_P(AccountingFormsTest, TheChartImportCaptionsTheFrameOnlyForAccountsAndShowsNoHourglass)
 {
     TempCompany talvin(backend());
     {
@@ -369,6 +369,24 @@ TEST_P(AccountingFormsTest, TheSettingsFrameIsCaptionedAsImportingOnlyForAChartW
         if (HasFatalFailure())
             return;
         EXPECT_EQ(f.Frame1->title(), QStringLiteral("Chart of Accounts is Being Import"));
+    }
+    talvin.db().execute(QStringLiteral("DELETE FROM ACCMST WHERE accmst_nAccNo <> 1001"));
+    {
+        // The import moves the bar with the pointer left as it was: no hourglass.
+        EXPORTF f;
+        f.Form_Load_Event();
+        int moves = 0, busy = 0;
+        QObject::connect(f.ProgressBar1, &QProgressBar::valueChanged, &f, [&](int value) {
+            if (value > 0) {
+                ++moves;
+                busy += QApplication::overrideCursor() != nullptr;
+            }
+        });
+        messages.answer(true);
+        f.Command3->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("Successfully Import"));
+        EXPECT_EQ(moves, 1);
+        EXPECT_EQ(busy, 0);
     }
     talvin.db().execute(QStringLiteral("DELETE FROM ACCMST"));
     EXPORTF f;

@@ -262,7 +262,7 @@ void EXPORTF::Command3_Click()
     accounting::ChartImportResult r;
     accounting::AccountingError::Box box = accounting::AccountingError::Box::Information;
     {
-        BusyPointer wait;
+        // The pointer stays as it is: only the bar and the frame tell the import's progress.
         std::optional<accounting::AccountingCompany> talvin;
         try {
             talvin = accounting::AccountingCompany::open(s);
