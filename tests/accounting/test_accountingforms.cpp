@@ -10,9 +10,11 @@
 #include "tests/support/entermoves.h"
 
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QApplication>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QElapsedTimer>
@@ -312,12 +314,17 @@ TEST_P(AccountingFormsTest, TalvinWindowPostsTheMonthAtEachExport)
 
     f.Command8->click();
     ASSERT_EQ(f.FlxgridName->rowCount(), 2);
+    // Srno. 400, Date 1200, Account Name 3000, Narration 2800, Debit and Credit 1500 twips.
+    const int widths[] = {26, 80, 200, 186, 100, 100};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(f.FlxgridName->columnWidth(c), widths[c]) << c;
     EXPECT_EQ(f.FlxgridName->item(0, 2)->text(), QStringLiteral("Salary Expense"));
     EXPECT_EQ(f.FlxgridName->item(0, 4)->text(), QStringLiteral("1000"));   // the sum in full
     EXPECT_EQ(f.FlxgridName->item(1, 2)->text(), QStringLiteral("Salary Payable"));
     EXPECT_EQ(f.FlxgridName->item(1, 5)->text(), QStringLiteral("1000"));
     f.Command6->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Successfully Exported.."));
+    EXPECT_EQ(f.PB->value(), 1);   // set to 1 for the posting, and no further
     const int asked = questions().size();
     f.Command6->click();
     EXPECT_EQ(questions().size(), asked);
@@ -349,6 +356,64 @@ TEST_P(AccountingFormsTest, TalvinWindowPostsTheMonthAtEachExport)
     EXPECT_EQ(f.DataGrid1->item(0, 1)->text(), QStringLiteral("Salary Expense"));
     f.Form_Load_Event();
     EXPECT_EQ(f.DataGrid1->item(0, 1)->text(), QStringLiteral("Salaries"));
+}
+
+// The frame of the settings is captioned as importing only once Talvin's chart has accounts; a
+// chart without any says so and leaves the caption. The import shows no hourglass.
+TEST_P(AccountingFormsTest, TheChartImportCaptionsTheFrameOnlyForAccountsAndShowsNoHourglass)
+{
+    TempCompany talvin(backend());
+    {
+        EXPORTF f;
+        configureTalvin(f, talvin);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(f.Frame1->title(), QStringLiteral("Chart of Accounts is Being Import"));
+    }
+    talvin.db().execute(QStringLiteral("DELETE FROM ACCMST WHERE accmst_nAccNo <> 1001"));
+    {
+        // The import moves the bar with the pointer left as it was: no hourglass.
+        EXPORTF f;
+        f.Form_Load_Event();
+        int moves = 0, busy = 0;
+        QObject::connect(f.ProgressBar1, &QProgressBar::valueChanged, &f, [&](int value) {
+            if (value > 0) {
+                ++moves;
+                busy += QApplication::overrideCursor() != nullptr;
+            }
+        });
+        messages.answer(true);
+        f.Command3->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("Successfully Import"));
+        EXPECT_EQ(moves, 1);
+        EXPECT_EQ(busy, 0);
+    }
+    talvin.db().execute(QStringLiteral("DELETE FROM ACCMST"));
+    EXPORTF f;
+    f.Form_Load_Event();
+    messages.answer(true);
+    f.Command3->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Record not found in accmst..."));
+    EXPECT_EQ(f.Frame1->title(), QStringLiteral("Company Configuration"));
+}
+
+// The mapping list gives its current row to the two boxes when a key is struck in it; making a
+// row current without a key (a click) leaves the boxes as they are.
+TEST_P(AccountingFormsTest, AKeyInTheMappingListTakesItsRowIntoTheBoxes)
+{
+    TempCompany talvin(backend());
+    EXPORTF f;
+    configureTalvin(f, talvin);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(f.MEDPSNAME->text().isEmpty());
+    f.DataGrid1->setCurrentCell(0, 1);
+    EXPECT_TRUE(f.MEDPSNAME->text().isEmpty());
+    EXPECT_TRUE(f.MACCOUNTNAME->text().isEmpty());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.DataGrid1, &down);
+    EXPECT_EQ(f.MEDPSNAME->text(), QStringLiteral("Wage"));
+    EXPECT_EQ(f.MACCOUNTNAME->text(), QStringLiteral("Salary Expense"));
 }
 
 // A salary line added after the Refresh: Export refuses the figures on the screen and names the

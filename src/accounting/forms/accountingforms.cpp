@@ -10,6 +10,7 @@
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
+#include "ui/widgethelpers.h"
 #include "masters/forms/masterkeys.h"
 
 #include <QFocusEvent>
@@ -169,13 +170,8 @@ EXPORTF::EXPORTF(QWidget* parent) : MenuForm(QStringLiteral("EXPORTF"), parent)
     connect(Command8, &QPushButton::clicked, this, [this] { guarded(*this, "Command8_Click", [this] { Command8_Click(); }); });
     connect(Command6, &QPushButton::clicked, this, [this] { guarded(*this, "Command6_Click", [this] { Command6_Click(); }); });
     connect(Command7, &QPushButton::clicked, this, [this] { unload(); });
-    connect(DataGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row < 0 || !DataGrid1->item(row, 0))
-            return;
-        setLookupsActive(false);
-        MEDPSNAME->setText(DataGrid1->item(row, 0)->text());
-        MACCOUNTNAME->setText(DataGrid1->item(row, 1)->text());
-    });
+    // A key struck in the mapping list takes its current row into the two boxes; a click does not.
+    DataGrid1->installEventFilter(this);
 }
 
 void EXPORTF::Form_Load_Event()
@@ -222,9 +218,9 @@ void EXPORTF::Resize_Grid()
     FlxgridName->setRowCount(1);
     FlxgridName->setHorizontalHeaderLabels({QStringLiteral("Srno."), QStringLiteral("Date"), QStringLiteral("Account Name"),
                                             QStringLiteral("Narration"), QStringLiteral("Debit"), QStringLiteral("Credit")});
-    const int widths[] = {40, 90, 220, 210, 110, 110};
+    const int widths[] = {400, 1200, 3000, 2800, 1500, 1500};   // twips
     for (int c = 0; c < 6; ++c)
-        FlxgridName->setColumnWidth(c, widths[c]);
+        FlxgridName->setColumnWidth(c, px(widths[c]));
 }
 
 void EXPORTF::Refresh_Mapping_Grid()
@@ -266,7 +262,7 @@ void EXPORTF::Command3_Click()
     accounting::ChartImportResult r;
     accounting::AccountingError::Box box = accounting::AccountingError::Box::Information;
     {
-        BusyPointer wait;
+        // The pointer stays as it is: only the bar and the frame tell the import's progress.
         std::optional<accounting::AccountingCompany> talvin;
         try {
             talvin = accounting::AccountingCompany::open(s);
@@ -275,8 +271,10 @@ void EXPORTF::Command3_Click()
             box = e.box();
         }
         if (talvin) {
-            Frame1->setTitle(QStringLiteral("Chart of Accounts is Being Import"));
+            // The frame takes its caption once there are accounts to import.
             r = accounting::importChartOfAccounts(session().payroll, *talvin, [this](int done, int total) {
+                if (done == 1)
+                    Frame1->setTitle(QStringLiteral("Chart of Accounts is Being Import"));
                 ProgressBar1->setMaximum(total);
                 ProgressBar1->setValue(done);
                 ProgressBar1->repaint();
@@ -289,6 +287,15 @@ void EXPORTF::Command3_Click()
 
 bool EXPORTF::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == DataGrid1 && event->type() == QEvent::KeyPress) {
+        const int row = DataGrid1->currentRow();
+        if (row >= 0 && DataGrid1->item(row, 0)) {
+            setLookupsActive(false);
+            MEDPSNAME->setText(DataGrid1->item(row, 0)->text());
+            MACCOUNTNAME->setText(DataGrid1->item(row, 1)->text());
+        }
+        return MenuForm::eventFilter(watched, event);
+    }
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box && (box == MSPAN || box == MEDPSNAME || box == MACCOUNTNAME)) {
         if (event->type() == QEvent::FocusIn)
@@ -377,7 +384,8 @@ void EXPORTF::Command6_Click()
             r.message = e.text();
             box = e.box();
         }
-        PB->setValue(r.status == accounting::PostStatus::Posted ? PB->maximum() : 0);
+        // The bar shows 1 once the voucher is posted; it moves no further.
+        PB->setValue(r.status == accounting::PostStatus::Posted ? 1 : 0);
     }
     showInBox(r.message, box);
 }

@@ -44,7 +44,7 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
     bool anyEarning = false;
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT ID, E_D, EDPS FROM EDPS WHERE CTCYN = 1 ORDER BY E_D DESC, SRNO, ID"))) {
         heads.push_back(Head{r.value(0).toInt(), r.value(1).toString().trimmed().toUpper() == QLatin1String("E"),
-                             r.value(2).toString().trimmed()});
+                             r.value(2).toString()});   // the heading is the head's name as stored
         anyEarning = anyEarning || heads.back().earning;
     }
     // "Including Addl Charges on PF" (EMPLR_CONTR of the head "PF"): the employer's PF takes the
@@ -68,11 +68,12 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
             if (it == byId.end()) {
                 CtcEmployee e;
                 e.id = id;
-                e.code = r.value(1).toString().trimmed();
-                e.name = r.value(3).toString();   // the print name as stored
-                e.dept = r.value(4).toString().trimmed();
-                e.desig = r.value(5).toString().trimmed();
-                e.location = r.value(6).toString().trimmed();
+                // The texts as the query gives them; the name is the print name.
+                e.code = r.value(1).toString();
+                e.name = r.value(3).toString();
+                e.dept = r.value(4).toString();
+                e.desig = r.value(5).toString();
+                e.location = r.value(6).toString();
                 e.dob = db::toDate(r.value(7));
                 e.doj = db::toDate(r.value(8));
                 it = byId.insert(id, e);

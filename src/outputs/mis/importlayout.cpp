@@ -35,7 +35,7 @@ QHash<int, int> headColumns(const db::Database& db, const QString& table, int fi
     int c = first;
     for (const QSqlRecord& r : rows) {
         cols.insert(r.value(0).toInt(), c);
-        sheet.setText(1, c, r.value(1).toString().trimmed().toUpper());
+        sheet.setText(1, c, r.value(1).toString().toUpper());   // the name as stored, in capitals
         ++c;
     }
     return cols;

@@ -149,35 +149,36 @@ RegisterData readData(const Ctx& ctx, const Req& req)
             seen.insert(id);
             Employee e;
             e.id = id;
-            e.code = r.value(1).toString().trimmed();
-            e.name = r.value(2).toString();   // the print name as stored
-            e.dept = r.value(4).toString().trimmed();
-            e.desig = r.value(5).toString().trimmed();
-            e.grade = r.value(6).toString().trimmed();
-            e.costCentre = r.value(7).toString().trimmed();
-            e.location = r.value(8).toString().trimmed();
-            e.state = r.value(9).toString().trimmed();
-            e.payMode = r.value(10).toString().trimmed();
-            e.bank = r.value(11).toString().trimmed();
-            e.account = r.value(12).toString().trimmed();
-            e.ifsc = r.value(13).toString().trimmed();
-            e.father = r.value(14).toString().trimmed();
-            e.pfNo = r.value(15).toString().trimmed();
-            e.uan = r.value(16).toString().trimmed();
-            e.esiNo = r.value(17).toString().trimmed();
-            e.pan = r.value(18).toString().trimmed();
+            // The texts as the query gives them; the name is the print name as stored.
+            e.code = r.value(1).toString();
+            e.name = r.value(2).toString();
+            e.dept = r.value(4).toString();
+            e.desig = r.value(5).toString();
+            e.grade = r.value(6).toString();
+            e.costCentre = r.value(7).toString();
+            e.location = r.value(8).toString();
+            e.state = r.value(9).toString();
+            e.payMode = r.value(10).toString();
+            e.bank = r.value(11).toString();
+            e.account = r.value(12).toString();
+            e.ifsc = r.value(13).toString();
+            e.father = r.value(14).toString();
+            e.pfNo = r.value(15).toString();
+            e.uan = r.value(16).toString();
+            e.esiNo = r.value(17).toString();
+            e.pan = r.value(18).toString();
             e.aadhaar = maskedAadhaar(r.value(19).toString());
             e.dob = db::toDate(r.value(20));
             e.doj = db::toDate(r.value(21));
             e.dor = db::toDate(r.value(22));
-            e.step = r.value(23).toString().trimmed();
+            e.step = r.value(23).toString();
             e.days = r.value(24).toDouble();
             e.lop = r.value(25).toDouble();
             e.arrear = r.value(26).toDouble();
             e.prvLop = r.value(27).toDouble();
             e.sheetNo = r.value(28).isNull() ? QVariant() : QVariant(r.value(28).toDouble());
-            e.cheque = r.value(29).toString().trimmed();
-            e.remark = r.value(30).toString().trimmed();
+            e.cheque = r.value(29).toString();
+            e.remark = r.value(30).toString();
             e.lines = std::move(it.value());
             d.employees.push_back(std::move(e));
         }
@@ -547,8 +548,8 @@ RegisterBook salaryRegisterBook(const payroll::PayrollContext& ctx, const Report
     writeRegister(out.book.sheetAt(0), ctx, req, d, {}, false);
     if (run.layout == RegisterLayout::Multiple) {
         const std::function<QString(const Employee&)> groups[] = {
-            [](const Employee& e) { return e.dept; }, [](const Employee& e) { return e.location; },
-            [](const Employee& e) { return e.grade; }, [](const Employee& e) { return e.costCentre; }};
+            [](const Employee& e) { return e.dept.trimmed(); }, [](const Employee& e) { return e.location.trimmed(); },
+            [](const Employee& e) { return e.grade.trimmed(); }, [](const Employee& e) { return e.costCentre.trimmed(); }};
         for (int i = 0; i < 4; ++i)
             writeRegister(out.book.sheetAt(i + 1), ctx, req, d, groups[i], i == 3);
         for (int i = 0; i < 4; ++i)

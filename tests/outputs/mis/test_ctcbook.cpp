@@ -156,6 +156,18 @@ TEST_P(CtcBookTest, EmployerEsiNeedsALineOfEsicAndThePrintNameIsAsStored)
               "3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|10000|2000|12000|1200|90|1290|10710|1200|390|0|13590");
 }
 
+// Codes, names of masters and head names are written as stored, blanks around them included.
+TEST_P(CtcBookTest, TextsAndHeadNamesAreWrittenAsStored)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET CTCYN = 1 WHERE ID IN (?, ?)"), {basic, hra});
+    db().execute(QStringLiteral("UPDATE EDPS SET EDPS = ' HRA ' WHERE ID = ?"), {hra});
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = '10 ' WHERE EMP_ID = ?"), {ravi});
+    db().execute(QStringLiteral("UPDATE ALLMST SET FIELD_NAME = ' Accounts' WHERE ID = ?"), {accounts});
+    const workbook::Sheet s = firstSheet(CTC_Report_Excel(juneLogOn(), request(june)));
+    EXPECT_EQ(rowsOf(s, 4, 4, 11), "S.No|Emp Code|Emp Name|Department|Designation|DOB|DOJ|Location|Basic| HRA |Total Earning");
+    EXPECT_EQ(rowsOf(s, 6, 6, 4), "1|10 |Ravi Kumar| Accounts");
+}
+
 ZORV_INSTANTIATE_BACKENDS(CtcBookTest);
 
 } // namespace

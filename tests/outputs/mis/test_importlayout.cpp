@@ -158,6 +158,17 @@ TEST_P(ImportLayoutTest, TheImportReadsTheLayoutBackUnchanged)
     EXPECT_EQ(snapshot().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
 }
 
+// A head's heading is its name as stored, in capitals: blanks around it stay.
+TEST_P(ImportLayoutTest, HeadNamesAreWrittenAsStoredInCapitals)
+{
+    db().execute(QStringLiteral("UPDATE EDPS SET EDPS = ' Basic Pay ' WHERE ID = ?"), {basic});
+    structure("EMPS", asha, basic, 20000);
+    structure("EMPREMB", asha, conveyance, 1600);
+    const workbook::Sheet s = firstSheet(Export_Master_to_Excel_as_Import(context(), request(june)));
+    EXPECT_EQ(s.text(QStringLiteral("BA1")), QStringLiteral(" BASIC PAY "));
+    EXPECT_EQ(s.text(QStringLiteral("DA1")), QStringLiteral("CONVEYANCE"));
+}
+
 TEST_P(ImportLayoutTest, MoreHeadsThanTheLayoutHoldsAreRefused)
 {
     for (int i = 1; i <= 53; ++i)

@@ -292,6 +292,35 @@ TEST_P(SalaryRegisterBookTest, TheNameIsThePrintNameAsStored)
     EXPECT_EQ(rowText(s, 8, 2), "A7|Meena Shah");
 }
 
+// Every text column shows its value as stored, blanks around it included; the department sheet
+// still groups " Sales " with the others of that department.
+TEST_P(SalaryRegisterBookTest, TextsAreWrittenAsStored)
+{
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = ' 2', FATHER = ' Father ', PAN_NO = 'ABCPR1234K ', UDF1 = ' S1' "
+                                "WHERE EMP_ID = ?"),
+                 {asha});
+    db().execute(QStringLiteral("UPDATE ALLMST SET FIELD_NAME = ' Sales ' WHERE ID = ?"), {sales});
+    db().execute(QStringLiteral("UPDATE ATT SET CHEQUE_NO1 = ' 000123', CHEQUE_NO2 = 'paid ' WHERE EMP_ID = ? AND MONTH = ?"),
+                 {asha, june});
+    const workbook::Workbook book = open(run(request(june), RegisterLayout::Multiple));
+    const QStringList headings = split(kHeadings);
+    const auto column = [&](const char* heading) { return int(headings.indexOf(QLatin1String(heading))) + 1; };
+    const workbook::Sheet& s = book.sheets().at(0);
+    const struct {
+        const char* heading;
+        const char* value;
+    } cases[] = {{"Code", " 2"},         {"Department", " Sales "}, {"Father Name", " Father "}, {"PAN", "ABCPR1234K "},
+                 {"Step", " S1"},        {"Cheque No", " 000123"},  {"Remark", "paid "}};
+    ASSERT_EQ(s.text(6, 2), QStringLiteral("Asha Rao"));
+    for (const auto& c : cases)
+        EXPECT_EQ(s.text(6, column(c.heading)), QString::fromUtf8(c.value)) << c.heading;
+    // The department summary: one column per department, its heading as first met.
+    const workbook::Sheet& summary = book.sheets().at(5);
+    EXPECT_EQ(summary.text(5, 3), QStringLiteral("Accounts"));
+    EXPECT_EQ(summary.text(5, 4), QStringLiteral("Sales"));
+    EXPECT_EQ(summary.text(5, 5), QString());
+}
+
 TEST_P(SalaryRegisterBookTest, UserSeesOnlyHisLocations)
 {
     payroll::PayrollContext ctx = context();
