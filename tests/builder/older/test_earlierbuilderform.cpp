@@ -123,6 +123,40 @@ TEST_P(EarlierBuilderFormTest, TabAndEnterFollowTheBuildersOrder)
     f.hide();
 }
 
+TEST_P(EarlierBuilderFormTest, EnterInTheSavedListLoadsTheDefinitionAndMovesOnInAFixedWindow)
+{
+    frmRep_Build f;
+    f.Form_Load_Event();
+    pickEmpCode(f);
+    child<QLineEdit>(f, "MCODE")->setText(QStringLiteral("C1"));
+    child<QLineEdit>(f, "MNAME")->setText(QStringLiteral("Codes"));
+    f.cmdSave_Click();
+    ASSERT_EQ(messages.last(), QStringLiteral("Record Saved."));
+    ASSERT_EQ(child<QTreeWidget>(f, "lvValue")->topLevelItemCount(), 0);
+    // A fixed border without minimise and maximise boxes.
+    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    auto* saved = child<QTreeWidget>(f, "lvUDF");
+    ASSERT_EQ(saved->topLevelItemCount(), 1);
+    saved->setCurrentItem(saved->topLevelItem(0));
+    saved->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(saved->hasFocus());
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(saved, &e);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QLineEdit>(f, "MCODE")->text(), QStringLiteral("C1"));
+    EXPECT_FALSE(child<QLineEdit>(f, "MCODE")->isEnabled());
+    EXPECT_EQ(child<QTreeWidget>(f, "lvValue")->topLevelItemCount(), 1);
+    // The code box of a loaded definition is disabled: the focus goes on to the name.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("MNAME"));
+    f.hide();
+}
+
 TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
 {
     frmRep_Build f;

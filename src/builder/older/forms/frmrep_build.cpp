@@ -421,8 +421,10 @@ bool frmRep_Build::eventFilter(QObject* watched, QEvent* event)
             lvValue_DblClick();
             return true;
         }
+        // Enter loads the chosen definition and, as everywhere on the window, moves on.
         if (watched == lvUDF && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             lvUDF_Click();
+            focusNextChild();
             return true;
         }
         if (watched == vsUDF && key == Qt::Key_F2) {

@@ -303,6 +303,12 @@ frmRep_Build::frmRep_Build()
         box(Box::LeaveMonth), CUDF_VALUE, cmdUDFView, vsUDF, cmdOK};
     for (size_t i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
+
+    // A fixed border without minimise and maximise boxes, centred when shown; the pages scroll
+    // within it.
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMinMaxButtonsHint);
+    setFixedSize(835, 625);
+    setCentredWhenShown(true);
 }
 
 } // namespace zorv
