@@ -170,8 +170,16 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     EXPECT_TRUE(child<QFrame>(f, "frameEmp_code")->isEnabled());
     EXPECT_TRUE(child<QCheckBox>(f, "CUDF_VALUE")->isEnabled());
 
+    // The rows are listed under the hourglass, which is gone afterwards.
+    QList<bool> busy;
+    QObject::connect(child<QTableView>(f, "lvReport")->model(), &QAbstractItemModel::modelReset, &f, [&busy] {
+        busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
     f.cmdView_Click();
     ASSERT_TRUE(f.resultShown()) << messages.last().toStdString();
+    EXPECT_FALSE(busy.isEmpty());
+    EXPECT_FALSE(busy.contains(false));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     auto* rows = child<QTableView>(f, "lvReport");
     ASSERT_EQ(rows->model()->rowCount(), 2);
     EXPECT_EQ(rows->model()->data(rows->model()->index(0, 1)).toString(), QStringLiteral("9"));

@@ -6,6 +6,7 @@
 #include "security/forms/currentrights.h"
 #include "builder/reportbuildermodel.h"
 #include "security/userrights.h"
+#include "ui/formguard.h"
 #include "ui/formregistry.h"
 #include "ui/gridhelpers.h"
 #include "ui/scrollpanel.h"
@@ -337,6 +338,8 @@ void frmRep_Build::cmdView_Click()
         return;
     older::ViewResult r;
     try {
+        // The hourglass while the statement is made, run and listed.
+        BusyPointer busy;
         r = m_model.cmdView_Click();
     } catch (const std::exception& e) {
         Messages::error(e, kForm, QStringLiteral("cmdView_Click"));
