@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -155,6 +156,29 @@ TEST_P(EarlierBuilderFormTest, EnterInTheSavedListLoadsTheDefinitionAndMovesOnIn
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("MNAME"));
     f.hide();
+}
+
+TEST_P(EarlierBuilderFormTest, TheConditionListsAreReadAgainUnderTheHourglass)
+{
+    frmRep_Build f;
+    f.Form_Load_Event();
+    QList<bool> busy;
+    QObject::connect(child<QComboBox>(f, "cmbBank")->model(), &QAbstractItemModel::rowsInserted, &f, [&busy] {
+        busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Refresh Conditions", [&f] { f.cmdRefresh_Condition_Click(); }},
+        {"Refresh All", [&f] { f.cmdRefresh_All_Click(); }},
+        {"New", [&f] { f.cmdNew_Click(); }},
+        {"Cancel", [&f] { f.cmdCancel_Click(); }},
+    };
+    for (const auto& [name, run] : commands) {
+        busy.clear();
+        run();
+        EXPECT_FALSE(busy.isEmpty()) << name;
+        EXPECT_FALSE(busy.contains(false)) << name;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << name;
+    }
 }
 
 TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)

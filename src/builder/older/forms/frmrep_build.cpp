@@ -74,6 +74,7 @@ void frmRep_Build::Form_Load_Event()
     EarlierCatalogueOptions options;
     options.attendanceArea = !session().setting(Setting::OtherModuleLinkedMenuExeName).isEmpty();
     options.hodFromShortList = session().setting(Setting::ReportsFolderName).trimmed().toUpper() == QLatin1String("QUILLET");
+    BusyPointer busy;
     try {
         // Personal numbers and pay: the same rights as the current report builder's.
         m_model.Form_Load_Event(ctx, options, builderRights(ctx, false).fields);
@@ -220,6 +221,8 @@ void frmRep_Build::lvValue_DblClick()
 void frmRep_Build::cmdNew_Click()
 {
     readBoxes();
+    // The condition lists are read again under the hourglass.
+    BusyPointer busy;
     m_model.cmdNew_Click();
     showState();
 }
@@ -227,6 +230,7 @@ void frmRep_Build::cmdNew_Click()
 void frmRep_Build::cmdCancel_Click()
 {
     MSEARCH->clear();
+    BusyPointer busy;
     try {
         m_model.cmdCancel_Click();
     } catch (const std::exception& e) {
@@ -238,6 +242,7 @@ void frmRep_Build::cmdCancel_Click()
 void frmRep_Build::cmdRefresh_All_Click()
 {
     readBoxes();
+    BusyPointer busy;
     try {
         m_model.cmdRefresh_All_Click();
     } catch (const std::exception& e) {
@@ -249,6 +254,7 @@ void frmRep_Build::cmdRefresh_All_Click()
 void frmRep_Build::cmdRefresh_Condition_Click()
 {
     readBoxes();
+    BusyPointer busy;
     try {
         m_model.cmdRefresh_Condition_Click();
     } catch (const std::exception& e) {
