@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -348,6 +349,14 @@ TEST_P(EarlierBuilderFormTest, TheUserDefinedFieldPickerBindsTheFieldAndReadsThe
     udf->click();
     EXPECT_TRUE(child<QFrame>(f, "frameUDF")->isVisible() || !f.isVisible());
     ASSERT_EQ(f.model().udfRows().size(), 1);
+    // Seven columns, the last two (type and uniqueness) never filled.
+    auto* grid = child<QTableWidget>(f, "vsUDF");
+    ASSERT_EQ(grid->columnCount(), 7);
+    EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), QStringLiteral("TYPE"));
+    EXPECT_EQ(grid->horizontalHeaderItem(6)->text(), QStringLiteral("UNIQUE"));
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("Zone"));
+    EXPECT_TRUE(grid->item(0, 5) == nullptr || grid->item(0, 5)->text().isEmpty());
     f.pickUdfValues(0);
     EXPECT_TRUE(asked.condition.params.contains(QVariant(zone)));
     EXPECT_FALSE(asked.condition.sql.contains(QString::number(zone)));

@@ -219,11 +219,16 @@ frmRep_Build::frmRep_Build()
     frameUDF = new QFrame(builderPage);
     frameUDF->setObjectName(QStringLiteral("frameUDF"));
     auto* udfLayout = new QVBoxLayout(frameUDF);
-    vsUDF = new QTableWidget(0, 5, frameUDF);
+    // The type and uniqueness columns stay empty.
+    vsUDF = new QTableWidget(0, 7, frameUDF);
     vsUDF->setObjectName(QStringLiteral("vsUDF"));
     vsUDF->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"),
-                                      QStringLiteral("UDF Name"), QStringLiteral("UDF Value")});
+                                      QStringLiteral("UDF Name"), QStringLiteral("UDF Value"), QStringLiteral("TYPE"),
+                                      QStringLiteral("UNIQUE")});
     vsUDF->setColumnHidden(1, true);
+    vsUDF->setColumnWidth(2, 67);
+    vsUDF->setColumnWidth(3, 133);
+    vsUDF->setColumnWidth(4, 133);
     vsUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vsUDF->installEventFilter(this);
     udfLayout->addWidget(vsUDF);
