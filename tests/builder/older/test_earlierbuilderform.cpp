@@ -139,6 +139,8 @@ TEST_P(EarlierBuilderFormTest, EnterInTheSavedListLoadsTheDefinitionAndMovesOnIn
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
     EXPECT_FALSE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(f.height(), 625);
+    EXPECT_GE(f.width(), 835);
     f.show();
     QApplication::setActiveWindow(&f);
     auto* saved = child<QTreeWidget>(f, "lvUDF");

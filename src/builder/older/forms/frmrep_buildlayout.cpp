@@ -4,6 +4,8 @@
 #include "ui/scrollpanel.h"
 #include "ui/widgethelpers.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -309,10 +311,11 @@ frmRep_Build::frmRep_Build()
     for (size_t i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 
-    // A fixed border without minimise and maximise boxes, centred when shown; the pages scroll
-    // within it.
+    // A fixed border without minimise and maximise boxes, centred when shown, 625 pixels high; as
+    // wide as its controls need on this platform's fonts (at least 835), within a 1366-pixel
+    // screen. The pages scroll within it.
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMinMaxButtonsHint);
-    setFixedSize(835, 625);
+    setFixedSize(std::clamp(sizeHint().width(), 835, 1340), 625);
     setCentredWhenShown(true);
 }
 
