@@ -1,6 +1,7 @@
 #include "mail/mailformmodel.h"
 
 #include "foundation/context/sqllists.h"
+#include "schema/seeds.h"
 #include "security/userrights.h"
 
 #include <QSqlRecord>
@@ -149,6 +150,11 @@ MailFormModel::ResetOutcome MailFormModel::resetSent(int row, std::optional<Docu
                      {empId, m_ctx.monthStart, m_ctx.monthEnd});
     load(m_ctx, document);
     return ResetOutcome::Done;
+}
+
+void MailFormModel::storeReportMonth() const
+{
+    schema::Save_Processing_Date(m_ctx.db, m_ctx.monthStart, m_ctx.companyName);
 }
 
 RunResult MailFormModel::mailDocuments(const RunRequest& request, const DocumentWriter& writer,

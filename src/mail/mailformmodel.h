@@ -53,6 +53,8 @@ public:
     ResetOutcome resetSent(int row, std::optional<Document> selected);
 
     // The run of the request's document; both lists are reloaded afterwards, by its flag.
+    // The salary month becomes the report month of the company (RCPNO) before documents are made.
+    void storeReportMonth() const;
     RunResult mailDocuments(const RunRequest& request, const DocumentWriter& writer, const std::function<void(int, int)>& progress = {});
 
 private:

@@ -170,6 +170,27 @@ QString staleFrom(const payroll::PayrollContext& ctx, db::Params& p)
     return QStringLiteral(" FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE ATT.UPDATEYN = 0") + monthClause(ctx, QStringLiteral("ATT"), p);
 }
 
+// The engine's requests for these employees: each with the loss-of-pay and arrear days his month
+// row holds, a settled employee's included. An employee without a month row is left out.
+std::vector<payroll::engine::EmployeeRequest> monthRequests(const payroll::PayrollContext& ctx, const QList<int>& employees)
+{
+    db::Params p;
+    const QString where = monthClause(ctx, QStringLiteral("ATT"), p);
+    QHash<int, payroll::engine::EmployeeRequest> days;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, LOP, AREAR FROM ATT WHERE EMP_ID > 0") + where
+                                               + QStringLiteral(" ORDER BY ID"),
+                                           p)) {
+        const int emp = r.value(0).toInt();
+        if (!days.contains(emp))
+            days.insert(emp, {emp, r.value(1).toDouble(), r.value(2).toDouble()});
+    }
+    std::vector<payroll::engine::EmployeeRequest> out;
+    for (int emp : employees)
+        if (days.contains(emp))
+            out.push_back(days.value(emp));
+    return out;
+}
+
 } // namespace
 
 EarlierRunResult EarlierSheetModel::Calculate_Salary(const payroll::engine::Progress& progress)
@@ -206,10 +227,7 @@ EarlierRunResult EarlierSheetModel::Calculate_Salary(const payroll::engine::Prog
                 writeMonths(ctx, out.employees, locationOf);
                 // The salary engine, as every run of the month computes an employee, once each, in
                 // the list's order; it takes the loss of pay and arrear days of the month row.
-                std::vector<payroll::engine::EmployeeRequest> requests;
-                for (int emp : out.employees)
-                    requests.push_back({emp, std::nullopt, std::nullopt});
-                out.computed = recomputeEmployees(ctx, requests, progress);
+                out.computed = recomputeEmployees(ctx, monthRequests(ctx, out.employees), progress);
             }
             db::Params s;
             const QString from = staleFrom(ctx, s);
@@ -226,12 +244,14 @@ EarlierRunResult EarlierSheetModel::Calculate_Salary(const payroll::engine::Prog
 RecomputeResult EarlierSheetModel::Update_Attendance()
 {
     const payroll::PayrollContext& ctx = m_sheet.context();
-    std::vector<payroll::engine::EmployeeRequest> employees;
+    QList<int> ids;
     db::Params p;
     const QString where = monthClause(ctx, QStringLiteral("ATT"), p);
-    // Each with his month's own loss of pay and arrear days, which the engine reads.
     for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID FROM ATT WHERE EMP_ID > 0") + where, p))
-        employees.push_back({r.value(0).toInt(), std::nullopt, std::nullopt});
+        if (!ids.contains(r.value(0).toInt()))
+            ids << r.value(0).toInt();
+    // Each with his month's own loss of pay and arrear days.
+    const std::vector<payroll::engine::EmployeeRequest> employees = monthRequests(ctx, ids);
     RecomputeResult result;
     if (!employees.empty())
         result = recomputeEmployees(ctx, employees);

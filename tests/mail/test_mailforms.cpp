@@ -484,6 +484,23 @@ TEST_P(MailFormsTest, WithoutAnOptionNoRunStartsWithoutAnOutputTheRunSavesAndWit
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 }
 
+TEST_P(MailFormsTest, TheRunMakesTheSalaryMonthTheReportMonthOnceTheQuestionIsAnswered)
+{
+    MAILF f;
+    db().exec(QStringLiteral("DELETE FROM RCPNO"));
+    db().exec(QStringLiteral("INSERT INTO RCPNO (DOC_DATE, ACTIVE_COMPANY) VALUES (?, 'Other')"), {QDate(2024, 4, 1)});
+    const auto reportMonth = [&] { return db().scalar(QStringLiteral("SELECT DOC_DATE FROM RCPNO")).toDate(); };
+    messages.answer(false);
+    f.Command1_Click();
+    EXPECT_EQ(reportMonth(), QDate(2024, 4, 1));
+    // Stored even when no document option is chosen and no run starts.
+    messages.answer(true);
+    f.Command1_Click();
+    EXPECT_EQ(reportMonth(), QDate(2024, 6, 1));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM RCPNO")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ACTIVE_COMPANY FROM RCPNO")).toString(), mailContext().companyName);
+}
+
 TEST_P(MailFormsTest, AComputationSheetIsComputedMailedProtectedAndFlaggedAsSuch)
 {
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});

@@ -326,6 +326,26 @@ TEST_P(EarlierSheetTest, TheMonthIsComputedAgainAfterItsInputsChanged)
     EXPECT_EQ(sheet.rowAt(0)->lop, 3);
 }
 
+// A settled employee's month goes to the engine with the loss-of-pay days its row holds, as every
+// other month does, in the run and in the recompute alike.
+TEST_P(EarlierSheetTest, ASettledEmployeesMonthKeepsItsLossOfPay)
+{
+    EarlierSheetModel sheet;
+    sheet.load(context(june));
+    ASSERT_TRUE(sheet.Calculate_Salary().refusal.isEmpty());
+    const double whole = att("TOT_EARNING", asha);
+    ASSERT_GT(whole, 0);
+    db().exec(QStringLiteral("UPDATE EMP SET ACSET_DATE = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 30), asha});
+    db().exec(QStringLiteral("UPDATE ATT SET LOP = 3 WHERE EMP_ID = ? AND MONTH = ?"), {asha, june});
+    const RecomputeResult r = sheet.Update_Attendance();
+    EXPECT_TRUE(r.ok()) << r.problems.join(u'|').toStdString();
+    const double recomputed = att("TOT_EARNING", asha);
+    EXPECT_LT(recomputed, whole);
+    EXPECT_DOUBLE_EQ(att("LOP", asha), 3);
+    ASSERT_TRUE(sheet.Calculate_Salary().refusal.isEmpty());
+    EXPECT_DOUBLE_EQ(att("TOT_EARNING", asha), recomputed);
+}
+
 ZORV_INSTANTIATE_BACKENDS(EarlierSheetTest);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTabBar>
@@ -102,13 +103,19 @@ TEST_P(OlderFormsTest, ColumnWiseUpdationOpensTheGridAndComputesTheMonthAgain)
     ASSERT_GT(before, 0);
     // The operator types four days of loss of pay in the grid and closes it.
     bool gridShown = false;
+    QString title;
     onModal<QDialog>([&](QDialog& d) {
         gridShown = d.findChild<ATTCF*>() != nullptr;
+        if (gridShown && d.findChild<ATTCF*>()->LTITLE)
+            title = d.findChild<ATTCF*>()->LTITLE->text();
         db().exec(QStringLiteral("UPDATE ATT SET LOP = 4 WHERE EMP_ID = ?"), {emp});
         d.reject();
     });
     f.columnWiseUpdation();
     EXPECT_TRUE(gridShown);
+    // The grid's own title names the month.
+    EXPECT_EQ(title, QStringLiteral("Attendance For The Month of : ") +
+                         QLocale(QLocale::English).toString(ctx().gMonthStart, QStringLiteral("MMMM-yy")));
     EXPECT_LT(f.model().rowAt(0)->payable, before);
     EXPECT_EQ(f.model().rowAt(0)->lop, 4);
     EXPECT_TRUE(f.button(QStringLiteral("Command6"))->isEnabled());
@@ -168,6 +175,27 @@ TEST_P(OlderFormsTest, AnEditedRowShowsItsMonthAsStored)
     ASSERT_EQ(f.model().employeeCount(), 1);
     EXPECT_EQ(f.model().rowAt(0)->employeeId, other);
     EXPECT_TRUE(f.model().rowAt(0)->settlement);
+}
+
+// Enter in the list edits the current row's month, as a double click and Edit do.
+TEST_P(OlderFormsTest, EnterInTheListEditsTheCurrentRow)
+{
+    registerInputForms();
+    ATT1FOLD f;
+    f.Form_Load_Event();
+    messages.answer(true);
+    f.processSalary();
+    ASSERT_EQ(f.model().employeeCount(), 2);
+    f.grid()->setCurrentIndex(f.grid()->model()->index(1, 1));
+    QString edited;
+    onModal<QDialog>([&](QDialog& d) {
+        if (auto* editor = d.findChild<ATTF*>())
+            edited = editor->MEMP_NAME->text();
+        d.reject();
+    });
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.grid(), &e);
+    EXPECT_EQ(edited, f.model().rowAt(1)->name);
 }
 
 // A TDS deposit share on a line of the month refuses the deletion before anything is asked;
@@ -246,11 +274,10 @@ TEST_P(OlderFormsTest, TheMonthsNotReachedAreAskedAboutAndTheChosenDeleted)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {leavers[1]}), 1);
 }
 
-// The sheet's list: finding a row puts the keyboard focus into it; Enter on a row opens the
-// month editor as a double click does; even rows stand on the tooltip background.
-TEST_P(OlderFormsTest, TheSheetsListTakesTheFocusAndEnterEditsTheRow)
+// The sheet's list: finding a row puts the keyboard focus into it; even rows stand on the
+// tooltip background, odd rows on white.
+TEST_P(OlderFormsTest, TheSheetsListTakesTheFocusAndShowsEvenRowsOnTheTooltipColour)
 {
-    registerInputForms();
     ATT1FOLD f;
     f.Form_Load_Event();
     messages.answer(true);
@@ -262,15 +289,6 @@ TEST_P(OlderFormsTest, TheSheetsListTakesTheFocusAndEnterEditsTheRow)
     close->setFocus();
     f.Find_Text_For_Name();
     EXPECT_EQ(f.focusWidget(), f.grid());
-
-    f.grid()->setCurrentIndex(f.grid()->model()->index(1, 1));
-    bool editorShown = false;
-    onModal<QDialog>([&](QDialog& d) {
-        editorShown = d.findChild<ATTF*>() != nullptr;
-        d.reject();
-    });
-    QTest::keyClick(f.grid(), Qt::Key_Return);
-    EXPECT_TRUE(editorShown);
 
     const QPalette p = f.grid()->palette();
     EXPECT_EQ(p.color(QPalette::AlternateBase), p.color(QPalette::ToolTipBase));

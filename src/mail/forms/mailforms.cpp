@@ -471,6 +471,7 @@ void MAILF::Command1_Click()
     try {
         if (!Messages::question(QStringLiteral("Are You Sure To Mail....")))
             return;
+        m_model.storeReportMonth();
         const payroll::PayrollContext& ctx = session().payroll;
         mailing::RunRequest request;
         request.output = OMailSent->isChecked() ? mailing::Output::Mail : mailing::Output::SavePdf;

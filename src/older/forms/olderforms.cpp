@@ -146,13 +146,26 @@ ATT1FOLD::ATT1FOLD()
     v->addWidget(m_grid);
     v->addLayout(buttons);
     connect(edit, &QPushButton::clicked, this, &ATT1FOLD::editMonth);
-    // A double click or Enter on a row edits it.
-    connect(m_grid, &QTableView::activated, this, &ATT1FOLD::editMonth);
+    connect(m_grid, &QTableView::doubleClicked, this, &ATT1FOLD::editMonth);
+    // Enter in the list edits the current row, as a double click does.
+    m_grid->installEventFilter(this);
     connect(find, &QPushButton::clicked, this, &ATT1FOLD::findEmployee);
     connect(del, &QPushButton::clicked, this, &ATT1FOLD::deleteMonth);
     connect(process, &QPushButton::clicked, this, &ATT1FOLD::processSalary);
     connect(columnWise, &QPushButton::clicked, this, &ATT1FOLD::columnWiseUpdation);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
+}
+
+bool ATT1FOLD::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            editMonth();
+            return true;
+        }
+    }
+    return MenuForm::eventFilter(watched, event);
 }
 
 void ATT1FOLD::Form_Load_Event()

@@ -42,6 +42,7 @@ public:
 
 protected:
     void sessionChanged() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setButtonsEnabled(bool enabled);

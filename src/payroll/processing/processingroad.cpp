@@ -9,6 +9,7 @@
 #include "payroll/processing/monthstates.h"
 #include "payroll/processing/recompute.h"
 #include "payroll/processing/runlock.h"
+#include "payroll/processing/salarysheet.h"
 #include "payroll/processing/salarycalc.h"
 #include "foundation/context/sqllists.h"
 #include "platform/db/dberror.h"
@@ -348,6 +349,12 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
         const bool loanStepDue = loanStepOn && !byIdOrder.isEmpty() && !loanHeadsDue(ctx).isEmpty();
         if (loanStepDue)
             markLoanStepDue(ctx.db, ctx.monthStart, byIdOrder);
+
+        // The remarks typed in the hold and stop boxes are offered again on the next pick.
+        if (request.byName) {
+            keepHoldStopRemark(ctx, QStringLiteral("HOLD"), request.panel.holdRemark);
+            keepHoldStopRemark(ctx, QStringLiteral("STOP"), request.panel.stopRemark);
+        }
 
         stepDone(QStringLiteral("Processing"), 0, int(byIdOrder.size()));
         CalculateOptions options;

@@ -66,6 +66,15 @@ QStringList holdStopRemarks(const PayrollContext& ctx, const QString& type)
     return out;
 }
 
+void keepHoldStopRemark(const PayrollContext& ctx, const QString& type, const QString& remark)
+{
+    if (remark.trimmed().isEmpty())
+        return;
+    if (ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM SH_REMARK WHERE CTYPE = ? AND REMARK = ?"), {type, remark}).toInt() > 0)
+        return;
+    ctx.db.execute(QStringLiteral("INSERT INTO SH_REMARK (CTYPE, REMARK) VALUES (?, ?)"), {type, remark});
+}
+
 QList<int> employeesNamed(const PayrollContext& ctx, const QStringList& names)
 {
     QList<int> out;

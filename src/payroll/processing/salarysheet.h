@@ -30,6 +30,9 @@ std::vector<PanelEmployee> panelEmployees(const PayrollContext& ctx, const QList
 
 // Remarks offered for held ("HOLD") and stopped ("STOP") salaries.
 QStringList holdStopRemarks(const PayrollContext& ctx, const QString& type);
+// Keeps a remark typed in the hold or stop box for the next time: added when no remark of that
+// type has its text. A blank remark is not kept.
+void keepHoldStopRemark(const PayrollContext& ctx, const QString& type, const QString& remark);
 
 // Employee ids of these names (each name once), for the pickers that answer with names.
 QList<int> employeesNamed(const PayrollContext& ctx, const QStringList& names);

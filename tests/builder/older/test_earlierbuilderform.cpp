@@ -20,7 +20,9 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zorv;
@@ -123,6 +125,65 @@ TEST_P(EarlierBuilderFormTest, TabAndEnterFollowTheBuildersOrder)
     f.hide();
 }
 
+TEST_P(EarlierBuilderFormTest, EnterInTheSavedListLoadsTheDefinitionAndMovesOnInAFixedWindow)
+{
+    frmRep_Build f;
+    f.Form_Load_Event();
+    pickEmpCode(f);
+    child<QLineEdit>(f, "MCODE")->setText(QStringLiteral("C1"));
+    child<QLineEdit>(f, "MNAME")->setText(QStringLiteral("Codes"));
+    f.cmdSave_Click();
+    ASSERT_EQ(messages.last(), QStringLiteral("Record Saved."));
+    ASSERT_EQ(child<QTreeWidget>(f, "lvValue")->topLevelItemCount(), 0);
+    // A fixed border without minimise and maximise boxes.
+    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(f.height(), 625);
+    EXPECT_GE(f.width(), 835);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    auto* saved = child<QTreeWidget>(f, "lvUDF");
+    ASSERT_EQ(saved->topLevelItemCount(), 1);
+    saved->setCurrentItem(saved->topLevelItem(0));
+    saved->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(saved->hasFocus());
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(saved, &e);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(child<QLineEdit>(f, "MCODE")->text(), QStringLiteral("C1"));
+    EXPECT_FALSE(child<QLineEdit>(f, "MCODE")->isEnabled());
+    EXPECT_EQ(child<QTreeWidget>(f, "lvValue")->topLevelItemCount(), 1);
+    // The code box of a loaded definition is disabled: the focus goes on to the name.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("MNAME"));
+    f.hide();
+}
+
+TEST_P(EarlierBuilderFormTest, TheConditionListsAreReadAgainUnderTheHourglass)
+{
+    frmRep_Build f;
+    f.Form_Load_Event();
+    QList<bool> busy;
+    QObject::connect(child<QComboBox>(f, "cmbBank")->model(), &QAbstractItemModel::rowsInserted, &f, [&busy] {
+        busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Refresh Conditions", [&f] { f.cmdRefresh_Condition_Click(); }},
+        {"Refresh All", [&f] { f.cmdRefresh_All_Click(); }},
+        {"New", [&f] { f.cmdNew_Click(); }},
+        {"Cancel", [&f] { f.cmdCancel_Click(); }},
+    };
+    for (const auto& [name, run] : commands) {
+        busy.clear();
+        run();
+        EXPECT_FALSE(busy.isEmpty()) << name;
+        EXPECT_FALSE(busy.contains(false)) << name;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << name;
+    }
+}
+
 TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
 {
     frmRep_Build f;
@@ -136,8 +197,16 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     EXPECT_TRUE(child<QFrame>(f, "frameEmp_code")->isEnabled());
     EXPECT_TRUE(child<QCheckBox>(f, "CUDF_VALUE")->isEnabled());
 
+    // The rows are listed under the hourglass, which is gone afterwards.
+    QList<bool> busy;
+    QObject::connect(child<QTableView>(f, "lvReport")->model(), &QAbstractItemModel::modelReset, &f, [&busy] {
+        busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
     f.cmdView_Click();
     ASSERT_TRUE(f.resultShown()) << messages.last().toStdString();
+    EXPECT_FALSE(busy.isEmpty());
+    EXPECT_FALSE(busy.contains(false));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     auto* rows = child<QTableView>(f, "lvReport");
     ASSERT_EQ(rows->model()->rowCount(), 2);
     EXPECT_EQ(rows->model()->data(rows->model()->index(0, 1)).toString(), QStringLiteral("9"));
@@ -282,6 +351,14 @@ TEST_P(EarlierBuilderFormTest, TheUserDefinedFieldPickerBindsTheFieldAndReadsThe
     udf->click();
     EXPECT_TRUE(child<QFrame>(f, "frameUDF")->isVisible() || !f.isVisible());
     ASSERT_EQ(f.model().udfRows().size(), 1);
+    // Seven columns, the last two (type and uniqueness) never filled.
+    auto* grid = child<QTableWidget>(f, "vsUDF");
+    ASSERT_EQ(grid->columnCount(), 7);
+    EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), QStringLiteral("TYPE"));
+    EXPECT_EQ(grid->horizontalHeaderItem(6)->text(), QStringLiteral("UNIQUE"));
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("Zone"));
+    EXPECT_TRUE(grid->item(0, 5) == nullptr || grid->item(0, 5)->text().isEmpty());
     f.pickUdfValues(0);
     EXPECT_TRUE(asked.condition.params.contains(QVariant(zone)));
     EXPECT_FALSE(asked.condition.sql.contains(QString::number(zone)));

@@ -6,6 +6,7 @@
 #include "payroll/processing/processingroad.h"
 #include "payroll/processing/recompute.h"
 #include "payroll/processing/salarycalc.h"
+#include "payroll/processing/salarysheet.h"
 #include "tests/payroll/processing/processingfixture.h"
 #include "tests/payroll/processing/roadshown.h"
 
@@ -226,6 +227,34 @@ TEST_P(RoadTest, HoldStopAndSheetChoicesReachOnlyThePickedEmployees)
     const std::vector<Picked> holds = selectByCriteria(context(june), held);
     ASSERT_EQ(holds.size(), 1u);
     EXPECT_EQ(holds[0].id, meena);
+}
+
+TEST_P(RoadTest, RemarksTypedInTheHoldAndStopBoxesAreKeptOnceForTheirType)
+{
+    const int asha = addEmployee(QStringLiteral("A1"));
+    db().exec(QStringLiteral("INSERT INTO SH_REMARK (CTYPE, REMARK) VALUES ('STOP', 'Absconding')"));
+    const auto pick = [&](const QString& hold, const QString& stop) {
+        RoadRequest picked;
+        picked.byName = true;
+        picked.picked = {asha};
+        picked.panel.holdRemark = hold;
+        picked.panel.stopRemark = stop;
+        picked.panel.rows = {{asha, false, false, false, QString(), QString()}};
+        return run(context(june), picked).status;
+    };
+    // A stop remark of the same text does not stand for a hold remark.
+    ASSERT_EQ(pick(QStringLiteral("Absconding"), QStringLiteral("Absconding")), RoadStatus::Done);
+    ASSERT_EQ(pick(QStringLiteral("Bank details missing"), QStringLiteral("   ")), RoadStatus::Done);
+    ASSERT_EQ(pick(QStringLiteral("Absconding"), QString()), RoadStatus::Done);
+    const PayrollContext ctx = context(june);
+    EXPECT_EQ(holdStopRemarks(ctx, QStringLiteral("HOLD")), (QStringList{QStringLiteral("Absconding"), QStringLiteral("Bank details missing")}));
+    EXPECT_EQ(holdStopRemarks(ctx, QStringLiteral("STOP")), QStringList{QStringLiteral("Absconding")});
+
+    // A run by the criteria has no remark boxes: it keeps nothing.
+    RoadRequest all;
+    all.panel.holdRemark = QStringLiteral("Not kept");
+    ASSERT_EQ(run(ctx, all).status, RoadStatus::Done);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM SH_REMARK")).toInt(), 3);
 }
 
 TEST_P(RoadTest, SheetsAreNumberedWithinTheMonthAndAnnouncedOnlyWhenMade)

@@ -6,6 +6,7 @@
 #include "security/forms/currentrights.h"
 #include "builder/reportbuildermodel.h"
 #include "security/userrights.h"
+#include "ui/formguard.h"
 #include "ui/formregistry.h"
 #include "ui/gridhelpers.h"
 #include "ui/scrollpanel.h"
@@ -73,6 +74,7 @@ void frmRep_Build::Form_Load_Event()
     EarlierCatalogueOptions options;
     options.attendanceArea = !session().setting(Setting::OtherModuleLinkedMenuExeName).isEmpty();
     options.hodFromShortList = session().setting(Setting::ReportsFolderName).trimmed().toUpper() == QLatin1String("QUILLET");
+    BusyPointer busy;
     try {
         // Personal numbers and pay: the same rights as the current report builder's.
         m_model.Form_Load_Event(ctx, options, builderRights(ctx, false).fields);
@@ -219,6 +221,8 @@ void frmRep_Build::lvValue_DblClick()
 void frmRep_Build::cmdNew_Click()
 {
     readBoxes();
+    // The condition lists are read again under the hourglass.
+    BusyPointer busy;
     m_model.cmdNew_Click();
     showState();
 }
@@ -226,6 +230,7 @@ void frmRep_Build::cmdNew_Click()
 void frmRep_Build::cmdCancel_Click()
 {
     MSEARCH->clear();
+    BusyPointer busy;
     try {
         m_model.cmdCancel_Click();
     } catch (const std::exception& e) {
@@ -237,6 +242,7 @@ void frmRep_Build::cmdCancel_Click()
 void frmRep_Build::cmdRefresh_All_Click()
 {
     readBoxes();
+    BusyPointer busy;
     try {
         m_model.cmdRefresh_All_Click();
     } catch (const std::exception& e) {
@@ -248,6 +254,7 @@ void frmRep_Build::cmdRefresh_All_Click()
 void frmRep_Build::cmdRefresh_Condition_Click()
 {
     readBoxes();
+    BusyPointer busy;
     try {
         m_model.cmdRefresh_Condition_Click();
     } catch (const std::exception& e) {
@@ -337,6 +344,8 @@ void frmRep_Build::cmdView_Click()
         return;
     older::ViewResult r;
     try {
+        // The hourglass while the statement is made, run and listed.
+        BusyPointer busy;
         r = m_model.cmdView_Click();
     } catch (const std::exception& e) {
         Messages::error(e, kForm, QStringLiteral("cmdView_Click"));
@@ -421,8 +430,10 @@ bool frmRep_Build::eventFilter(QObject* watched, QEvent* event)
             lvValue_DblClick();
             return true;
         }
+        // Enter loads the chosen definition and, as everywhere on the window, moves on.
         if (watched == lvUDF && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             lvUDF_Click();
+            focusNextChild();
             return true;
         }
         if (watched == vsUDF && key == Qt::Key_F2) {

@@ -4,6 +4,8 @@
 #include "ui/scrollpanel.h"
 #include "ui/widgethelpers.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -219,11 +221,16 @@ frmRep_Build::frmRep_Build()
     frameUDF = new QFrame(builderPage);
     frameUDF->setObjectName(QStringLiteral("frameUDF"));
     auto* udfLayout = new QVBoxLayout(frameUDF);
-    vsUDF = new QTableWidget(0, 5, frameUDF);
+    // The type and uniqueness columns stay empty.
+    vsUDF = new QTableWidget(0, 7, frameUDF);
     vsUDF->setObjectName(QStringLiteral("vsUDF"));
     vsUDF->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"),
-                                      QStringLiteral("UDF Name"), QStringLiteral("UDF Value")});
+                                      QStringLiteral("UDF Name"), QStringLiteral("UDF Value"), QStringLiteral("TYPE"),
+                                      QStringLiteral("UNIQUE")});
     vsUDF->setColumnHidden(1, true);
+    vsUDF->setColumnWidth(2, 67);
+    vsUDF->setColumnWidth(3, 133);
+    vsUDF->setColumnWidth(4, 133);
     vsUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vsUDF->installEventFilter(this);
     udfLayout->addWidget(vsUDF);
@@ -303,6 +310,13 @@ frmRep_Build::frmRep_Build()
         box(Box::LeaveMonth), CUDF_VALUE, cmdUDFView, vsUDF, cmdOK};
     for (size_t i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
+
+    // A fixed border without minimise and maximise boxes, centred when shown, 625 pixels high; as
+    // wide as its controls need on this platform's fonts (at least 835), within a 1366-pixel
+    // screen. The pages scroll within it.
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMinMaxButtonsHint);
+    setFixedSize(std::clamp(sizeHint().width(), 835, 1340), 625);
+    setCentredWhenShown(true);
 }
 
 } // namespace zorv
