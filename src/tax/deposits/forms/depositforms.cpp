@@ -289,6 +289,11 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     connect(&m_model, &QAbstractItemModel::dataChanged, this, &TDSDEPF::showTotals);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &TDSDEPF::showTotals);
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &TDSDEPF::showTotals);
+    // A click puts the cursor on the Deposited cell of the row clicked.
+    connect(DEP_GRID, &QAbstractItemView::clicked, this, [this](const QModelIndex& at) {
+        if (at.isValid() && at.column() != ChallanEntryModel::Deposited)
+            DEP_GRID->setCurrentIndex(m_model.index(at.row(), ChallanEntryModel::Deposited));
+    });
     // F2 in the grid's Deposited box opens the correction panel of the row.
     new GridKey(DEP_GRID, Qt::Key_F2, [this] { openManualPanel(); });
     // Enter moves on from a focused button as from any other control: it presses none.

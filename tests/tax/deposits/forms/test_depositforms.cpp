@@ -285,6 +285,17 @@ TEST_P(DepositFormsTest, TheCorrectionPanelGivesTheFocusBackToTheGrid)
     ASSERT_GT(entry.model().lineCount(), 0);
     entry.show();
     QApplication::setActiveWindow(&entry);
+    // A click on a row's name puts the cursor on its Deposited cell.
+    {
+        QTableView* g = entry.DEP_GRID;
+        const QPoint at = g->visualRect(entry.model().index(0, tax::deposits::ChallanEntryModel::EmployeeName)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(g->viewport(), &e);
+        }
+        EXPECT_EQ(g->currentIndex(), entry.model().index(0, tax::deposits::ChallanEntryModel::Deposited));
+    }
     for (const char* button : {"Command5", "Command4"}) {
         entry.DEP_GRID->setCurrentIndex(entry.model().index(0, tax::deposits::ChallanEntryModel::Deposited));
         // F2 in the cell's box opens the panel.
