@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -122,7 +123,9 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
         // Beside the section list, what each code is for.
         m_sectionHint = new QLabel;
         m_sectionHint->setObjectName(QStringLiteral("LSECTION_HINT"));
-        m_sectionHint->setWordWrap(true);
+        QFont small = m_sectionHint->font();
+        small.setPointSizeF(small.pointSizeF() * 0.75);
+        m_sectionHint->setFont(small);
         auto* field = new QWidget;
         auto* line = new QHBoxLayout(field);
         line->setContentsMargins(0, 0, 0, 0);
@@ -276,9 +279,12 @@ void COMPCONFGF::Validate_Event()
         sections->setItemData(sections->count() - 1, c.text, Qt::ToolTipRole);
     }
     sections->setCurrentIndex(-1);
+    // Government or non-government deductors, one short line each, within the list's height.
     QStringList hints;
     for (const SectionChoice& c : sectionCodeChoices(session().fyStart()))
-        hints << c.code + QStringLiteral(" : ") + c.text;
+        hints << c.code + QStringLiteral(" - ")
+                     + (c.text.contains(QLatin1String("other than Government"), Qt::CaseInsensitive) ? QStringLiteral("Non Government")
+                                                                                                      : QStringLiteral("Government"));
     m_sectionHint->setText(hints.join(QLatin1Char('\n')));
     const QList<StateChoice> states = stateChoices(loadLayouts(), session().fyEnd());
     for (const char* name : {"MSTATE", "MPERSON_STATE"})
