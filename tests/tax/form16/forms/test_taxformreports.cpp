@@ -218,6 +218,33 @@ TEST_P(TaxFormReportsTest, ThePrintDateIsAskedOnlyWhileItIsBlank)
     setTextAsker({});
 }
 
+// Print with Form 16 on the report engine, not in a batch, empties the unsigned folder first;
+// the Form 16 workbook leaves it as it is.
+TEST_P(TaxFormReportsTest, PrintingForm16OnItsOwnEmptiesTheUnsignedFolder)
+{
+    const int asha = employeeWithMonths(QStringLiteral("Asha Rao"), 100000);
+    QDir().mkpath(tax::form16::unsignedFolder());
+    const auto earlier = [] {
+        QFile old(tax::form16::unsignedFolder() + QStringLiteral("Earlier.pdf"));
+        return old.open(QIODevice::WriteOnly);
+    };
+    setTextAsker([](const QString&, const QString&, const QString&) -> std::optional<QString> { return QStringLiteral("17/04/2025"); });
+    const struct {
+        const char* item;
+        bool emptied;
+    } cases[] = {{"Form16excelm", false}, {"Form16m", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(earlier());
+        REPORTF& f = open(c.item);
+        EXPECT_TRUE(f.OForm16Normal->isChecked());
+        f.setPicks(PickList::Employee, {picked(asha, QStringLiteral("Asha Rao"))});
+        f.Command1->click();
+        EXPECT_EQ(unsignedPdfs().contains(QStringLiteral("Earlier.pdf")), !c.emptied);
+    }
+    setTextAsker({});
+}
+
 // Print Multiple Employees: nobody picked asks for them; otherwise each employee's Form 12BA goes
 // to the unsigned folder as its own PDF and the signing program is started once, at the end.
 TEST_P(TaxFormReportsTest, PrintMultipleEmployeesPrintsEachAndStartsTheSigningOnce)
