@@ -543,7 +543,7 @@ void REPORTF::Print_Reports(ReportMode mode)
                 }
                 if (reportOption == QLatin1String("OFORM16")) {
                     // The date printed on Form 16, asked at each print (once for a batch); Cancel prints none.
-                    request.answers.insert(kAnswerForm16Date, form16Date().value_or(QString()));
+                    request.answers.insert(kAnswerForm16Date, form16Date(true).value_or(QString()));
                 }
                 // Reports that ask or tell while they are built (after a tax computation) do so with these boxes.
                 request.ask = [](const QString& title, const QString& prompt, const QString& offered) {
@@ -588,14 +588,17 @@ void REPORTF::Print_Reports(ReportMode mode)
         unloadInstance();
 }
 
-std::optional<QString> REPORTF::form16Date()
+std::optional<QString> REPORTF::form16Date(bool form16)
 {
-    if (CMULT_DIGITAL->isChecked() && m_form16Date)
+    // The print date is kept while the form is open and asked for only while it is blank; a
+    // Form 16 printed on its own (not in a batch) asks afresh.
+    if (form16 && !CMULT_DIGITAL->isChecked())
+        m_form16Date.reset();
+    if (m_form16Date && !m_form16Date->isEmpty())
         return m_form16Date;
     const std::optional<QString> date = askText(QStringLiteral("Date"), QStringLiteral("Enter Date:"),
                                                 QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    if (CMULT_DIGITAL->isChecked())
-        m_form16Date = date.value_or(QString());
+    m_form16Date = date.value_or(QString());
     return date;
 }
 

@@ -170,8 +170,9 @@ private:
     // Reads the shown date boxes (the period, the PF cheque's date) through the shared reader;
     // false, after the refusal naming the box, when one holds no day a payroll holds.
     bool readShownDates();
-    // The date printed on Form 16: asked, or the batch's when one runs; nullopt when refused.
-    std::optional<QString> form16Date();
+    // The print date of Form 16 and Form 12BA: the one kept while the form is open, asked for
+    // while it is blank (afresh for a Form 16 printed outside a batch); nullopt when cancelled.
+    std::optional<QString> form16Date(bool form16 = false);
     // Asks the questions the selected report needs before it runs (grouping, format, type) and
     // puts the answers into the request; false when an answer ends the run.
     bool askReportQuestions(const payroll::PayrollContext& pc, ReportMode mode, ReportRequest& request);

@@ -2,6 +2,7 @@
 #include "outputs/forms/reportcriteriapanel.h"
 
 #include "statutory/forms/fepf.h"
+#include "tax/form16/signing.h"
 #include "ui/entryboxes.h"
 
 #include <QCheckBox>
@@ -147,7 +148,12 @@ void REPORTF::buildControls()
     cmdASSIGN_EDPS = button("cmdASSIGN_EDPS", QStringLiteral("Select EDPS Heads"));
     buttons->addStretch(1);
     outer->addLayout(buttons);
-    connect(Command1, &QPushButton::clicked, this, [this] { Print_Reports(ReportMode::Print); });
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        // Form 16 on the report engine printed on its own starts a fresh hand-off for signing.
+        if (m_model.option == QLatin1String("OFORM16") && !CMULT_DIGITAL->isChecked())
+            tax::form16::clearUnsignedFolder();
+        Print_Reports(ReportMode::Print);
+    });
     connect(Command3, &QPushButton::clicked, this, [this] { Print_Reports(ReportMode::Workbook); });
     connect(Command2, &QPushButton::clicked, this, [] { unloadInstance(); });
     connect(CMDAWARDREG, &QPushButton::clicked, this, [this] { AwardRegister(); });

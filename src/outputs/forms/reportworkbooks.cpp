@@ -132,13 +132,13 @@ void REPORTF::Print_Tax_Forms(ReportMode mode)
     o.clearUnsignedFirst = option == QLatin1String("OFORM16") && !batch;
     if (option == QLatin1String("OFORM16")) {
         // The date printed on the certificate, as the report engine's Form 16 asks it.
-        const QString typed = form16Date().value_or(QString());
+        const QString typed = form16Date(true).value_or(QString());
         const std::optional<QString> date = tax::form16Date(typed);
         if (!date)
             throw std::invalid_argument(tax::form16DateMessage(typed).toStdString());
         o.printDate = QDate::fromString(*date, QStringLiteral("dd/MM/yyyy"));
     } else if (option == QLatin1String("OFORM12BA") && mode != ReportMode::Workbook) {
-        // The statement prints the date answered, as typed; Cancel prints none.
+        // The statement prints the kept date, asked while blank, as typed; Cancel prints none.
         o.form12baDate = form16Date().value_or(QString());
     }
     const tax::TaxTables tables = tax::TaxTables::load();
@@ -195,7 +195,6 @@ void REPORTF::Print_Multiple_Employees()
         Print_Reports(ReportMode::Print);
     }
     CMULT_DIGITAL->setChecked(false);
-    m_form16Date.reset();
     const tax::form16::SigningResult started = tax::form16::startSigningProgram();
     if (started.status != tax::form16::SigningStatus::Started)
         Messages::info(started.message);

@@ -15,6 +15,7 @@
 #include "ui/uiservices.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QPointer>
@@ -27,11 +28,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace zorv {
 
@@ -57,6 +61,52 @@ public:
         }
         return false;
     }
+};
+
+// Enter on a list runs its command (the list's own activation also follows a double click).
+class ListEnter : public QObject {
+public:
+    ListEnter(QObject* parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        m_run();
+        return true;
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
+// F2 on a grid, or in the editor of its cell, runs a command (before the grid takes it as the key
+// that starts an edit).
+class GridKey : public QObject {
+public:
+    GridKey(QAbstractItemView* grid, int key, std::function<void()> run) : QObject(grid), m_key(key), m_run(std::move(run))
+    {
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && watched->isWidgetType()) {
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+                child->installEventFilter(this);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != m_key)
+            return false;
+        m_run();
+        return true;
+    }
+
+private:
+    int m_key;
+    std::function<void()> m_run;
 };
 
 QPushButton* newButton(QWidget* parent, const char* name, const QString& caption)
@@ -231,10 +281,26 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     connect(Command6, &QPushButton::clicked, this, &TDSDEPF::Command6_Click);
     connect(Command7, &QPushButton::clicked, this, &TDSDEPF::Command7_Click);
     connect(ok, &QPushButton::clicked, this, &TDSDEPF::Command4_Click);
-    connect(cancel, &QPushButton::clicked, manualPanel, &QWidget::hide);
+    // Cancel hides the panel and gives the focus back to the grid's cell.
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        manualPanel->hide();
+        DEP_GRID->setFocus();
+    });
     connect(&m_model, &QAbstractItemModel::dataChanged, this, &TDSDEPF::showTotals);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &TDSDEPF::showTotals);
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &TDSDEPF::showTotals);
+    // A click puts the cursor on the Deposited cell of the row clicked.
+    connect(DEP_GRID, &QAbstractItemView::clicked, this, [this](const QModelIndex& at) {
+        if (at.isValid() && at.column() != ChallanEntryModel::Deposited)
+            DEP_GRID->setCurrentIndex(m_model.index(at.row(), ChallanEntryModel::Deposited));
+    });
+    // F2 in the grid's Deposited box opens the correction panel of the row.
+    new GridKey(DEP_GRID, Qt::Key_F2, [this] { openManualPanel(); });
+    // Enter moves on from a focused button as from any other control: it presses none.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     for (QLineEdit* box : {MINT_AMT, MOTH_AMT})
         connect(box, &QLineEdit::editingFinished, this, [this] {
             m_model.setInterest(leadingNumber(MINT_AMT->text()));
@@ -522,13 +588,22 @@ TDSDEP1F::TDSDEP1F()
     connect(edit, &QPushButton::clicked, this, &TDSDEP1F::Command2_Click);
     connect(del, &QPushButton::clicked, this, &TDSDEP1F::Command4_Click);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
+    // A double click or Enter on the list opens the challan, once.
     connect(m_grid, &QTableView::doubleClicked, this, &TDSDEP1F::Command2_Click);
-    connect(m_grid, &QTableView::activated, this, &TDSDEP1F::Command2_Click);
+    m_grid->installEventFilter(new ListEnter(m_grid, [this] { Command2_Click(); }));
 }
 
 QSize TDSDEP1F::sizeHint() const
 {
     return MenuForm::sizeHint().expandedTo(QSize(960, 440));
+}
+
+void TDSDEP1F::showEvent(QShowEvent* event)
+{
+    MenuForm::showEvent(event);
+    // The list is a maximised child window of the main window.
+    if (QMdiSubWindow* sub = mdiSubWindow(); sub && !sub->isMaximized())
+        sub->showMaximized();
 }
 
 void TDSDEP1F::Form_Load_Event()

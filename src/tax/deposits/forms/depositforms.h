@@ -109,6 +109,7 @@ public:
 
 protected:
     void sessionChanged() override { Form_Load_Event(); }
+    void showEvent(QShowEvent* event) override;
 
 private:
     void afterEntry(const TDSDEPF& entry);

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +17,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
+#include <QKeyEvent>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -57,12 +61,50 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
     m_companyName = new QLabel(QStringLiteral("..."));
     m_companyName->setObjectName(QStringLiteral("LCOMPANY_NAME"));
     top->addWidget(m_companyName);
+    // The fields marked with a red asterisk beside their caption, and the boxes shown on the
+    // tooltip background (every list is).
+    static const QStringList starred = {QStringLiteral("MTAN_NO"), QStringLiteral("MADD1"), QStringLiteral("MSTATE"),
+                                        QStringLiteral("MPIN_NO"), QStringLiteral("MDEDUCTOR_TYPE"), QStringLiteral("MSECTION_CODE"),
+                                        QStringLiteral("MPAO_CODE"), QStringLiteral("MDDO_CODE"), QStringLiteral("MMINISTRY_NAME"),
+                                        QStringLiteral("MMINISTRY_NAME_OTEHR"), QStringLiteral("MPAO_REG"), QStringLiteral("MDDO_REG"),
+                                        QStringLiteral("MPERSON"), QStringLiteral("MDESIG"), QStringLiteral("MPERSON_ADD1"),
+                                        QStringLiteral("MPERSON_STATE"), QStringLiteral("MPERSON_PIN_NO")};
+    static const QStringList shaded = {QStringLiteral("MTAN_NO"), QStringLiteral("MADD1"), QStringLiteral("MPIN_NO"), QStringLiteral("MPERSON"),
+                                       QStringLiteral("MDESIG"), QStringLiteral("MPERSON_ADD1"), QStringLiteral("MPERSON_PIN_NO")};
+    const auto shade = [](QWidget* w) {
+        QPalette p = w->palette();
+        const QColor tip = QToolTip::palette().color(QPalette::ToolTipBase);
+        p.setColor(QPalette::Base, tip);
+        p.setColor(QPalette::Button, tip);
+        w->setPalette(p);
+    };
+    const auto addRow = [](QFormLayout* form, const QString& name, const char* caption, QWidget* field) {
+        if (!starred.contains(name)) {
+            form->addRow(QString::fromLatin1(caption), field);
+            return;
+        }
+        auto* label = new QWidget;
+        auto* row = new QHBoxLayout(label);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(2);
+        row->addWidget(new QLabel(QString::fromLatin1(caption)));
+        auto* star = new QLabel(QStringLiteral("*"));
+        star->setObjectName(QStringLiteral("Star_") + name);
+        QPalette p = star->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        star->setPalette(p);
+        row->addWidget(star);
+        row->addStretch();
+        form->addRow(label, field);
+    };
     auto addBox = [&](QFormLayout* form, const BoxSpec& s) {
         auto* e = new QLineEdit;
         e->setObjectName(QLatin1String(s.name));
         if (s.maxLength > 0)
             e->setMaxLength(s.maxLength);
-        form->addRow(QString::fromLatin1(s.caption), e);
+        if (shaded.contains(e->objectName()))
+            shade(e);
+        addRow(form, e->objectName(), s.caption, e);
         m_boxes.insert(QLatin1String(s.name), e);
     };
     auto addList = [&](QFormLayout* form, const char* name, const char* caption) {
@@ -72,8 +114,24 @@ COMPCONFGF::COMPCONFGF() : MenuForm(QStringLiteral("COMPCONFGF"))
         // that drops down still shows every name whole.
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setMinimumContentsLength(16);
-        form->addRow(QString::fromLatin1(caption), c);
+        shade(c);
         m_lists.insert(QLatin1String(name), c);
+        if (c->objectName() != QLatin1String("MSECTION_CODE")) {
+            addRow(form, c->objectName(), caption, c);
+            return;
+        }
+        // Beside the section list, what each code is for.
+        m_sectionHint = new QLabel;
+        m_sectionHint->setObjectName(QStringLiteral("LSECTION_HINT"));
+        QFont small = m_sectionHint->font();
+        small.setPointSizeF(small.pointSizeF() * 0.75);
+        m_sectionHint->setFont(small);
+        auto* field = new QWidget;
+        auto* line = new QHBoxLayout(field);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(c);
+        line->addWidget(m_sectionHint, 1);
+        addRow(form, c->objectName(), caption, field);
     };
     // The deductor's details in two columns with the CIT below them, the person responsible
     // beside them: the whole of it in sight on a 1366 x 768 screen. On a smaller one it scrolls;
@@ -177,6 +235,12 @@ bool COMPCONFGF::eventFilter(QObject* watched, QEvent* event)
                 QTimer::singleShot(0, box, [box] { box->setFocus(); });
             }
     }
+    // Delete clears the choice of "Ministry Name Other".
+    if (watched == list(QStringLiteral("MMINISTRY_NAME_OTEHR")) && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        list(QStringLiteral("MMINISTRY_NAME_OTEHR"))->setCurrentIndex(-1);
+        return true;
+    }
     const FormKey k = formKey(watched, event);
     if (k == FormKey::Enter)
         focusNextChild();
@@ -215,6 +279,13 @@ void COMPCONFGF::Validate_Event()
         sections->setItemData(sections->count() - 1, c.text, Qt::ToolTipRole);
     }
     sections->setCurrentIndex(-1);
+    // Government or non-government deductors, one short line each, within the list's height.
+    QStringList hints;
+    for (const SectionChoice& c : sectionCodeChoices(session().fyStart()))
+        hints << c.code + QStringLiteral(" - ")
+                     + (c.text.contains(QLatin1String("other than Government"), Qt::CaseInsensitive) ? QStringLiteral("Non Government")
+                                                                                                      : QStringLiteral("Government"));
+    m_sectionHint->setText(hints.join(QLatin1Char('\n')));
     const QList<StateChoice> states = stateChoices(loadLayouts(), session().fyEnd());
     for (const char* name : {"MSTATE", "MPERSON_STATE"})
         for (const StateChoice& s : states)

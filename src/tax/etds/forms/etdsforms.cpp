@@ -183,15 +183,12 @@ ETDSF::ETDSF() : MenuForm(QStringLiteral("ETDSF"))
     auto* print = newButton("Command4", QStringLiteral("&Print Form27A"));
     auto* annexure = newButton("Command6", QStringLiteral("24Q"));
     m_annexure = annexure;
-    buttons->addWidget(annexure);
+    auto* close = newButton("Command2", QStringLiteral("&Close"));
     // The annexures of every prepared quarter with the deductor details: a button no one shows.
     m_allQuarters = newButton("Command5", QStringLiteral("24Q"));
     m_allQuarters->hide();
-    buttons->addWidget(m_allQuarters);
-    auto* close = newButton("Command2", QStringLiteral("&Close"));
-    buttons->addWidget(gen);
-    buttons->addWidget(print);
-    buttons->addWidget(close);
+    for (QPushButton* b : {gen, annexure, print, close, m_allQuarters})
+        buttons->addWidget(b);
     top->addLayout(buttons);
     connect(gen, &QPushButton::clicked, this, [this] {
         try {
@@ -366,6 +363,11 @@ std::optional<PrepareResult> ETDSF::prepareOnly()
     PrepareResult prepared = prepareStatement(s.payroll, p);
     showLog({}, {}, prepared.report);
     if (!prepared.ok()) {
+        // A missing quarter or date takes the focus back to its box.
+        if (prepared.status == PrepareStatus::NoQuarter)
+            m_quarter->setFocus();
+        else if (prepared.status == PrepareStatus::NoCreationDate)
+            m_date->setFocus();
         Messages::info(prepared.message);
         return std::nullopt;
     }

@@ -51,6 +51,7 @@ private:
     QCheckBox* m_addChange = nullptr;
     QCheckBox* m_personAddChange = nullptr;
     QLabel* m_companyName = nullptr;
+    QLabel* m_sectionHint = nullptr;   // what each section code is for
     tax::etds::DeductorDetails m_loaded;
     bool m_checking = false;   // a box's refusal on leaving is being shown
 };

@@ -16,11 +16,17 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QGroupBox>
 #include <QLayout>
+#include <QPushButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -246,6 +252,68 @@ TEST_P(DepositFormsTest, TheChallanAsksForTheBsrCodeAndChecksThePaymentDate)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT PAYMENT_DATE FROM TDSDEP")).toDate(), QDate(2024, 6, 30));
 }
 
+// Enter on a focused button of the challan moves on and presses nothing.
+TEST_P(DepositFormsTest, EnterOnAChallanButtonMovesOnAndPressesNothing)
+{
+    MessageRecorder messages;
+    TDSDEPF entry(ctx, ui);
+    entry.Form_Load_Event();
+    entry.show();
+    QApplication::setActiveWindow(&entry);
+    for (QPushButton* b : {entry.Command1, entry.Command2, entry.Command6, entry.Command3}) {
+        b->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), b) << b->objectName().toStdString();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(b, &enter);
+        EXPECT_NE(QApplication::focusWidget(), b) << b->objectName().toStdString();
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(entry.isVisible());
+    EXPECT_EQ(count("TDSDEP"), 0);
+    entry.hide();
+}
+
+// The correction panel's Cancel hides it and gives the focus back to the grid, as Ok does.
+TEST_P(DepositFormsTest, TheCorrectionPanelGivesTheFocusBackToTheGrid)
+{
+    TDSDEPF entry(ctx, ui);
+    entry.Form_Load_Event();
+    ASSERT_GT(entry.MMNTH->count(), 0);
+    entry.MMNTH->setCurrentIndex(0);
+    entry.MMNTH_CLICK_EVENT();
+    entry.Command3_Click();
+    ASSERT_GT(entry.model().lineCount(), 0);
+    entry.show();
+    QApplication::setActiveWindow(&entry);
+    // A click on a row's name puts the cursor on its Deposited cell.
+    {
+        QTableView* g = entry.DEP_GRID;
+        const QPoint at = g->visualRect(entry.model().index(0, tax::deposits::ChallanEntryModel::EmployeeName)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(g->viewport(), &e);
+        }
+        EXPECT_EQ(g->currentIndex(), entry.model().index(0, tax::deposits::ChallanEntryModel::Deposited));
+    }
+    for (const char* button : {"Command5", "Command4"}) {
+        entry.DEP_GRID->setCurrentIndex(entry.model().index(0, tax::deposits::ChallanEntryModel::Deposited));
+        // F2 in the cell's box opens the panel.
+        entry.DEP_GRID->setFocus();
+        entry.DEP_GRID->edit(entry.DEP_GRID->currentIndex());
+        QWidget* box = entry.DEP_GRID->indexWidget(entry.DEP_GRID->currentIndex());
+        ASSERT_TRUE(box);
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(box, &f2);
+        ASSERT_TRUE(entry.manualPanel->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), entry.MMANUAL_SALARY);
+        entry.manualPanel->findChild<QPushButton*>(QLatin1String(button))->click();
+        EXPECT_FALSE(entry.manualPanel->isVisible()) << button;
+        EXPECT_EQ(QApplication::focusWidget(), entry.DEP_GRID) << button;
+    }
+    entry.hide();
+}
+
 // The month box is as wide as the longest month whatever it lists, so that Salary, Comm and Both
 // beside it stay where they are when the months come.
 TEST_P(DepositFormsTest, TheOptionsBesideTheMonthStayPut)
@@ -294,6 +362,49 @@ TEST_P(DepositFormsTest, TheListOpensWideEnoughToReadEveryColumn)
     EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the columns need " << grid->horizontalHeader()->length()
                                                          << " of " << grid->viewport()->width();
     list.hide();
+}
+
+// A double click on a challan of the list opens it once; so does Enter.
+TEST_P(DepositFormsTest, ADoubleClickOrEnterOpensTheChallanOnce)
+{
+    const tax::deposits::SaveResult saved = tax::deposits::saveChallan(ctx, juneChallan());
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    TDSDEP1F list;
+    list.Form_Load_Event();
+    ASSERT_EQ(list.model().rowCount(), 1);
+    list.resize(list.sizeHint());
+    list.show();
+    QApplication::setActiveWindow(&list);
+    QCoreApplication::processEvents();
+    QTableView* grid = list.grid();
+    const QModelIndex cell = list.model().index(0, tax::deposits::DepositListModel::ChallanNo);
+    grid->setCurrentIndex(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &e);
+    }
+    EXPECT_EQ(ui.modalsRun().size(), 1);
+    grid->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(grid, &enter);
+    EXPECT_EQ(ui.modalsRun().size(), 2);
+    list.hide();
+}
+
+// Shown in the main window's frame, the list is maximised.
+TEST_P(DepositFormsTest, TheListOpensMaximised)
+{
+    QMdiArea area;
+    area.resize(1000, 700);
+    auto* list = new TDSDEP1F;
+    list->Form_Load_Event();
+    QMdiSubWindow* sub = area.addSubWindow(list);
+    area.show();
+    sub->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sub->isMaximized());
 }
 
 // The question of the nil challan, titled "Month", offers no month, not even the one chosen above

@@ -28,6 +28,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QToolTip>
+
+#include <algorithm>
+#include <functional>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -313,6 +317,40 @@ TEST_P(EtdsFormsTest, TheAnnexureWorkbooksOpenWithoutAMessage)
     }
 }
 
+// Whichever command runs the preparation, a missing quarter or creation date is asked for with the
+// focus put on its box.
+TEST_P(EtdsFormsTest, TheMissingQuarterOrDateTakesTheFocus)
+{
+    storeDeductor();
+    MessageRecorder messages;
+    const std::pair<const char*, std::function<void(ETDSF&)>> commands[] = {
+        {"Generate", [](ETDSF& f) { f.generate(); }},
+        {"24Q", [](ETDSF& f) { f.exportWorkbook(); }},
+        {"Form27A", [](ETDSF& f) { f.printForm27A(); }},
+    };
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        ETDSF form;
+        form.Form_Load_Event();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.findChild<QPushButton*>(QStringLiteral("Command2"))->setFocus();
+        messages.clear();
+        run(form);
+        ASSERT_FALSE(messages.entries().empty());
+        EXPECT_EQ(messages.entries().front().text, QStringLiteral("Please Select Quarter No..."));
+        EXPECT_EQ(QApplication::focusWidget(), form.quarter());
+        form.quarter()->setCurrentIndex(0);
+        form.findChild<QPushButton*>(QStringLiteral("Command2"))->setFocus();
+        messages.clear();
+        run(form);
+        ASSERT_FALSE(messages.entries().empty());
+        EXPECT_EQ(messages.entries().front().text, QStringLiteral("Please Enter File Creation Date..."));
+        EXPECT_EQ(QApplication::focusWidget(), form.creationDate());
+        form.hide();
+    }
+}
+
 TEST_P(EtdsFormsTest, ARefusedFieldIsListedInTheLogAndNoFileIsWritten)
 {
     storeDeductor();
@@ -379,6 +417,32 @@ TEST_P(EtdsFormsTest, AfterARunTheBoxesAndTheLogKeepTheirRoom)
     EXPECT_TRUE(close->isVisible());
     EXPECT_LE(close->mapTo(mdi->viewport(), QPoint(0, close->height())).y(), mdi->viewport()->height());
     delete sub;
+}
+
+// The commands stand left to right, and take the focus in turn, as Generate, 24Q, Print Form27A
+// and Close.
+TEST_P(EtdsFormsTest, TheCommandsStandInTheirOrder)
+{
+    ETDSF form;
+    form.Form_Load_Event();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QList<QPushButton*> shown;
+    for (QPushButton* b : form.findChildren<QPushButton*>())
+        if (b->isVisible())
+            shown << b;
+    std::sort(shown.begin(), shown.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    QStringList names;
+    for (QPushButton* b : shown)
+        names << b->objectName();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Command1"), QStringLiteral("Command6"), QStringLiteral("Command4"), QStringLiteral("Command2")}));
+    ASSERT_EQ(shown.size(), 4);
+    shown.first()->setFocus();
+    for (int i = 1; i < shown.size(); ++i) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        EXPECT_EQ(QApplication::focusWidget(), shown.at(i)) << i;
+    }
 }
 
 TEST_P(EtdsFormsTest, AcknowledgementNumbersAreShownAndStored)
@@ -533,6 +597,55 @@ TEST_P(EtdsFormsTest, EnterOnAButtonMovesOnAndPressesNothing)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(readAcknowledgements(db())[1], QString());
     EXPECT_EQ(readDeductor(db())->tanNo, stored.tanNo);
+}
+
+// The deductor details mark their starred fields with a red asterisk beside the caption and show
+// every list and the main boxes on the tooltip background; Delete clears "Ministry Name Other".
+TEST_P(EtdsFormsTest, DeductorFieldsCarryTheirMarksAndDeleteClearsTheMinistry)
+{
+    tax::etds::DeductorDetails stored = deductor();
+    stored.deductorType.clear();
+    stored.ministryNameOth = QStringLiteral("99");
+    storeDeductor(stored);
+    COMPCONFGF form;
+    form.Validate_Event();
+    const QStringList starred = {QStringLiteral("MTAN_NO"), QStringLiteral("MADD1"), QStringLiteral("MSTATE"), QStringLiteral("MPIN_NO"),
+                                 QStringLiteral("MDEDUCTOR_TYPE"), QStringLiteral("MSECTION_CODE"), QStringLiteral("MPAO_CODE"),
+                                 QStringLiteral("MDDO_CODE"), QStringLiteral("MMINISTRY_NAME"), QStringLiteral("MMINISTRY_NAME_OTEHR"),
+                                 QStringLiteral("MPAO_REG"), QStringLiteral("MDDO_REG"), QStringLiteral("MPERSON"), QStringLiteral("MDESIG"),
+                                 QStringLiteral("MPERSON_ADD1"), QStringLiteral("MPERSON_STATE"), QStringLiteral("MPERSON_PIN_NO")};
+    QStringList stars;
+    for (const QLabel* l : form.findChildren<QLabel*>())
+        if (l->text() == QLatin1String("*")) {
+            stars << l->objectName().mid(5);
+            EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(Qt::red)) << l->objectName().toStdString();
+        }
+    std::sort(stars.begin(), stars.end());
+    QStringList expected = starred;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(stars, expected);
+    const QColor tip = QToolTip::palette().color(QPalette::ToolTipBase);
+    for (const char* name : {"MTAN_NO", "MADD1", "MPIN_NO", "MPERSON", "MDESIG", "MPERSON_ADD1", "MPERSON_PIN_NO"})
+        EXPECT_EQ(form.box(QLatin1String(name))->palette().color(QPalette::Base), tip) << name;
+    for (const char* name : {"MPAN_NO", "MADD2", "MPERSON_PAN_NO", "MCIT_CITY"})
+        EXPECT_NE(form.box(QLatin1String(name))->palette().color(QPalette::Base), tip) << name;
+    for (const char* name : {"MSTATE", "MDEDUCTOR_TYPE", "MSECTION_CODE", "MMINISTRY_NAME_OTEHR", "MPERSON_STATE"})
+        EXPECT_EQ(form.list(QLatin1String(name))->palette().color(QPalette::Base), tip) << name;
+
+    QComboBox* other = form.list(QStringLiteral("MMINISTRY_NAME_OTEHR"));
+    ASSERT_EQ(other->currentText(), QStringLiteral("Others"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    // A hint beside the section list says what each code is for.
+    const QLabel* hint = form.findChild<QLabel*>(QStringLiteral("LSECTION_HINT"));
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("92A")) && hint->text().contains(QStringLiteral("92B"))) << hint->text().toStdString();
+    const QComboBox* sections = form.list(QStringLiteral("MSECTION_CODE"));
+    EXPECT_GE(hint->mapTo(&form, QPoint()).x(), sections->mapTo(&form, QPoint(sections->width(), 0)).x());
+    other->setFocus();
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(other, &del);
+    EXPECT_EQ(other->currentIndex(), -1);
 }
 
 // Leaving a PAN box that holds no PAN (blank included), or a phone box that holds neither a number

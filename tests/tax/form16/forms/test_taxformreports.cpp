@@ -189,6 +189,62 @@ TEST_P(TaxFormReportsTest, Form16WorkbookIsOneEmployeesAndThePdfForSigningWantsO
     }
 }
 
+// The print date is kept while the reports form is open: Form 12BA asks for it only while it is
+// blank, a cancelled answer leaving it blank; a Form 16 printed on its own asks afresh.
+TEST_P(TaxFormReportsTest, ThePrintDateIsAskedOnlyWhileItIsBlank)
+{
+    const int asha = employeeWithMonths(QStringLiteral("Asha Rao"), 100000);
+    REPORTF& f = open("Form12BAm");
+    f.OForm16PDFDG->setChecked(true);
+    f.setPicks(PickList::Employee, {picked(asha, QStringLiteral("Asha Rao"))});
+    QList<std::optional<QString>> answers{std::nullopt, QStringLiteral("17/04/2025")};
+    int asked = 0;
+    setTextAsker([&](const QString&, const QString&, const QString&) -> std::optional<QString> {
+        return answers.value(asked++, QStringLiteral("18/04/2025"));
+    });
+    const int expected[] = {1, 2, 2, 2};
+    for (int print = 0; print < 4; ++print) {
+        f.Command1->click();
+        EXPECT_EQ(asked, expected[print]) << print;
+    }
+    EXPECT_EQ(&REPORTF::instance(), &f);
+    // Form 16 for signing on the same form asks again, whatever date is kept.
+    REPORTF& g = open("Form16m");
+    ASSERT_EQ(&g, &f);
+    g.OForm16PDFDG->setChecked(true);
+    g.setPicks(PickList::Employee, {picked(asha, QStringLiteral("Asha Rao"))});
+    g.Command1->click();
+    EXPECT_EQ(asked, 3);
+    setTextAsker({});
+}
+
+// Print with Form 16 on the report engine, not in a batch, empties the unsigned folder first;
+// the Form 16 workbook leaves it as it is.
+TEST_P(TaxFormReportsTest, PrintingForm16OnItsOwnEmptiesTheUnsignedFolder)
+{
+    const int asha = employeeWithMonths(QStringLiteral("Asha Rao"), 100000);
+    QDir().mkpath(tax::form16::unsignedFolder());
+    const auto earlier = [] {
+        QFile old(tax::form16::unsignedFolder() + QStringLiteral("Earlier.pdf"));
+        return old.open(QIODevice::WriteOnly);
+    };
+    setTextAsker([](const QString&, const QString&, const QString&) -> std::optional<QString> { return QStringLiteral("17/04/2025"); });
+    const struct {
+        const char* item;
+        bool emptied;
+    } cases[] = {{"Form16excelm", false}, {"Form16m", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(earlier());
+        REPORTF& f = open(c.item);
+        EXPECT_TRUE(f.OForm16Normal->isChecked());
+        f.setPicks(PickList::Employee, {picked(asha, QStringLiteral("Asha Rao"))});
+        f.Command1->click();
+        EXPECT_EQ(unsignedPdfs().contains(QStringLiteral("Earlier.pdf")), !c.emptied);
+    }
+    setTextAsker({});
+}
+
 // Print Multiple Employees: nobody picked asks for them; otherwise each employee's Form 12BA goes
 // to the unsigned folder as its own PDF and the signing program is started once, at the end.
 TEST_P(TaxFormReportsTest, PrintMultipleEmployeesPrintsEachAndStartsTheSigningOnce)
