@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QPalette>
 #include <QLocale>
 
 namespace zorv::portal {
@@ -48,10 +49,10 @@ QString amountText(double v)
     return QString::number(v, 'f', 2);
 }
 
-// Row colouring: white on odd rows, the tooltip colour on even ones.
+// Row colouring: white on odd rows, the system's tooltip background on even ones.
 QVariant rowBackground(int row)
 {
-    return (row + 1) % 2 == 1 ? QBrush(QColor(0xFF, 0xFF, 0xFF)) : QBrush(QColor(0xFF, 0xFF, 0xE1));
+    return (row + 1) % 2 == 1 ? QBrush(QColor(0xFF, 0xFF, 0xFF)) : QBrush(QPalette().color(QPalette::ToolTipBase));
 }
 
 QString serial(int row)
@@ -368,17 +369,11 @@ DecisionSave BillsModel::save(const ClaimRights& rights)
     }
     const ClaimKey& k = m_claim.key;
     db::Transaction tx(m_portal);
-    const auto claim = m_portal.row(QStringLiteral("SELECT CLAIM.APPROVED, EMP.LOCATION_ID FROM CLAIM LEFT JOIN EMP "
-                                                   "ON EMP.COMPANY_CODE = CLAIM.COMPANY_CODE AND EMP.EMP_ID = CLAIM.EMP_ID "
-                                                   "WHERE CLAIM.COMPANY_CODE = ? AND CLAIM.PERIOD = ? AND CLAIM.EMP_ID = ? "
-                                                   "AND CLAIM.EDPS_ID = ? ORDER BY CLAIM.ID"),
-                                    {m_code, k.period, k.empId, k.headId});
-    if (!claim) {
-        out.refusal = DecisionRefusal::NoClaim;
-        out.message = QStringLiteral("Claim not found.");
-        return out;
-    }
-    if (!m_userLocations.isEmpty() && !m_userLocations.contains(claim->value(1).toInt())) {
+    // A claim the portal no longer holds is no refusal: its bills still found are written and
+    // the claim's own update finds no row.
+    const QVariant location = m_portal.scalar(QStringLiteral("SELECT LOCATION_ID FROM EMP WHERE COMPANY_CODE = ? AND EMP_ID = ?"),
+                                              {m_code, k.empId});
+    if (!m_userLocations.isEmpty() && !m_userLocations.contains(location.toInt())) {
         out.refusal = DecisionRefusal::Location;
         out.message = QStringLiteral("Location not allotted to the user.");
         return out;
@@ -426,8 +421,9 @@ DecisionSave BillsModel::save(const ClaimRights& rights)
     const QVariant claimId = m_portal.scalar(QStringLiteral("SELECT ID FROM CLAIM WHERE COMPANY_CODE = ? AND PERIOD = ? AND EMP_ID = ? "
                                                             "AND EDPS_ID = ? ORDER BY ID"),
                                              {m_code, k.period, k.empId, k.headId});
-    m_company.execute(QStringLiteral("DELETE FROM CLAIMPOST WHERE PORTAL_CODE = ? AND CLAIM_ID = ? AND POSTED = 0"), {m_code, claimId});
-    if (out.decided) {
+    if (claimId.isValid())
+        m_company.execute(QStringLiteral("DELETE FROM CLAIMPOST WHERE PORTAL_CODE = ? AND CLAIM_ID = ? AND POSTED = 0"), {m_code, claimId});
+    if (out.decided && claimId.isValid()) {
         // A claim posted once (the portal set it back to pending and it was decided again) keeps
         // its record: it is not posted a second time.
         if (!m_company.scalar(QStringLiteral("SELECT ID FROM CLAIMPOST WHERE PORTAL_CODE = ? AND CLAIM_ID = ?"), {m_code, claimId}).isValid())

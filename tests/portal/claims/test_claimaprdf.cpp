@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTableView>
@@ -108,6 +109,11 @@ TEST_P(ClaimFormTest, ViewSaveAndUpdateClaimGoThroughTheModels)
         EXPECT_EQ(grid->horizontalHeader()->sectionSize(last), 0) << grid->objectName().toStdString();
     }
     EXPECT_TRUE(form.FRAME_BILL->isHidden());
+    // The find box beside the grid takes text and does nothing with it.
+    ASSERT_NE(form.findChild<QLineEdit*>(QStringLiteral("MFIND_TEXT")), nullptr);
+    EXPECT_FALSE(form.MFIND_TEXT->isReadOnly());
+    form.MFIND_TEXT->setText(QStringLiteral("Ravi"));
+    EXPECT_EQ(form.vsfClaim->model()->rowCount(), 1);
 
     // Ticking View opens the bill panel with the claim.
     QAbstractItemModel* claims = form.vsfClaim->model();

@@ -1,5 +1,7 @@
 #include "tests/portal/claims/claimsfixture.h"
 
+#include <QBrush>
+#include <QPalette>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -231,6 +233,37 @@ TEST_P(ClaimsTest, ABillOfNothingLeftOpenDoesNotKeepTheClaimPending)
     EXPECT_TRUE(s.decided);
     EXPECT_EQ(portalInt(QStringLiteral("SELECT APPROVED FROM CLAIM WHERE COMPANY_CODE = 'PQR'")), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAIMPOST WHERE POSTED = 0 AND APPROVED_AMT = 500")).toInt(), 1);
+}
+
+// A claim the portal removed while it was open: the save writes its bills and says nothing; no
+// approval is kept for posting.
+TEST_P(ClaimsTest, AClaimGoneFromThePortalStillHasItsBillsSaved)
+{
+    claim(QStringLiteral("PQR"), june, asha, 5000, {500, 250});
+    ClaimsModel claims;
+    claims.load(portalDb, db(), QStringLiteral("PQR"), {});
+    BillsModel bills;
+    bills.open(claims, claims.claims()[0]);
+    bills.decideAll(true);
+    portalDb.exec(QStringLiteral("DELETE FROM CLAIM"));
+    const portal::DecisionSave s = bills.save(all);
+    ASSERT_TRUE(s.ok()) << s.message.toStdString();
+    EXPECT_TRUE(s.decided);
+    EXPECT_EQ(portalInt(QStringLiteral("SELECT COUNT(*) FROM CLAIMDET WHERE APPROVED = 1")), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAIMPOST")).toInt(), 0);
+}
+
+// Rows of the claims list: white, then the system's tooltip background, in turn.
+TEST_P(ClaimsTest, EvenRowsTakeTheTooltipBackground)
+{
+    claim(QStringLiteral("PQR"), june, asha, 5000, {500});
+    claim(QStringLiteral("PQR"), june, ravi, 5000, {300});
+    ClaimsModel claims;
+    claims.load(portalDb, db(), QStringLiteral("PQR"), {});
+    ASSERT_EQ(claims.rowCount(), 2);
+    EXPECT_EQ(claims.data(claims.index(0, ClaimsModel::Status), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+    EXPECT_EQ(claims.data(claims.index(1, ClaimsModel::Status), Qt::BackgroundRole).value<QBrush>().color(),
+              QPalette().color(QPalette::ToolTipBase));
 }
 
 // The eligibility is shown, not applied: the approved amount is posted whatever it holds.

@@ -72,6 +72,7 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     vsfClaim->setColumnHidden(portal::ClaimsModel::HeadId, true);
     vsfClaim->setColumnHidden(portal::ClaimsModel::EmpId, true);
     vsfClaim->setColumnWidth(portal::ClaimsModel::Blank, 0);
+    MFIND_TEXT = newBox(b, "MFIND_TEXT", false);
     Command5 = namedButton(b, "Command5", QStringLiteral("&Update Claim"));
     Command4 = namedButton(b, "Command4", QStringLiteral("&Close"));
 
@@ -138,6 +139,7 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     panel->addLayout(ticks);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(MFIND_TEXT);
     buttons->addStretch();
     buttons->addWidget(Command5);
     buttons->addWidget(Command4);
