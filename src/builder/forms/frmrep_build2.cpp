@@ -410,9 +410,10 @@ void frmRep_Build2::chooseUserFieldValues(int row)
     const qint64 id = m_model.userFieldRows().at(row).id;
     const QStringList values = m_model.userFieldValueChoices(id);
     QStringList chosen;
-    if (values.isEmpty()) {
+    // With no value to offer the picker says so and opens with its list empty.
+    if (values.isEmpty())
         Messages::info(QStringLiteral("Record Not Found..."));
-    } else {
+    {
         QDialog dialog(this);
         dialog.setObjectName(QStringLiteral("frmSelectValues"));
         dialog.setWindowTitle(m_model.userFieldRows().at(row).name);

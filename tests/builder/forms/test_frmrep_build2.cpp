@@ -608,6 +608,23 @@ TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
     press(f.vsUDF, Qt::Key_F2);
     EXPECT_TRUE(f.vsUDF->item(0, 4)->text().isEmpty());
     EXPECT_FALSE(f.CUDF_VALUE->isChecked());
+    // A field no employee holds a value of: the picker says so and opens empty; whatever is
+    // done there ends as a cancel.
+    const qint64 empty = db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES ('U3', 'Shoe', 'TEXT', 0)"), {});
+    f.CUDF_VALUE->click();
+    ASSERT_EQ(f.vsUDF->rowCount(), 3);
+    ASSERT_EQ(f.vsUDF->item(2, 1)->text(), QString::number(empty));
+    int offered = -1;
+    ui.onModal([&](QWidget& dialog) {
+        offered = dialog.findChild<QListWidget*>(QStringLiteral("lstValues"))->count();
+        return int(QDialog::Accepted);
+    });
+    messages.clear();
+    f.vsUDF->setCurrentCell(2, 4);
+    press(f.vsUDF, Qt::Key_F2);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record Not Found...")});
+    EXPECT_EQ(offered, 0);
+    EXPECT_FALSE(f.CUDF_VALUE->isChecked());
     // Clearing the box by hand cuts the grid back and takes the view away.
     f.CUDF_VALUE->click();
     f.CUDF_VALUE->click();
