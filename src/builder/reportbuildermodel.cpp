@@ -369,8 +369,10 @@ ViewOutcome ReportBuilderModel::view()
             return {ViewStatus::NotFound, QStringLiteral("Record not found.")};
         return {ViewStatus::Shown, {}};
     } catch (const BuilderError& e) {
-        // A selection that makes no statement the database can run: the builder's two lines.
-        if (e.kind() == BuilderError::Kind::Selection)
+        // A selection that makes no statement the database can run, a date box's text that is
+        // no date included: the builder's two lines. A field the user may not see is refused
+        // by its right.
+        if (e.kind() != BuilderError::Kind::Right)
             return {ViewStatus::Refused, kCheckSelectionText};
         return {ViewStatus::Refused, e.message()};
     } catch (const db::DbError&) {

@@ -258,7 +258,7 @@ TEST_P(BuilderModel, ViewSaysRecordNotFoundOnlyForAnEmptyResult)
     EXPECT_EQ(v.message, QStringLiteral("Record not found.\nPlease check the selection."));
     m.setSort(true, SortExtent::All);
     m.setCondition(QStringLiteral("DOR"), {QStringLiteral("32/01/2024"), QStringLiteral("01/02/2024"), {}});
-    EXPECT_EQ(m.view().message, QStringLiteral("Please select a valid date."));
+    EXPECT_EQ(m.view().message, QStringLiteral("Record not found.\nPlease check the selection."));
 }
 
 TEST_P(BuilderModel, RightsAreCheckedWhereTheActionRuns)
