@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QLocale>
 
@@ -53,6 +54,17 @@ QString amountText(double v)
 QVariant rowBackground(int row)
 {
     return (row + 1) % 2 == 1 ? QBrush(QColor(0xFF, 0xFF, 0xFF)) : QBrush(QPalette().color(QPalette::ToolTipBase));
+}
+
+// The coloured cells' text: black, 8 points, neither bold, italic nor underlined.
+QVariant rowFont()
+{
+    QFont f;
+    f.setPointSize(8);
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    return f;
 }
 
 QString serial(int row)
@@ -217,6 +229,12 @@ QVariant ClaimsModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::BackgroundRole && index.column() != SrNo)
         return rowBackground(index.row());
+    if (index.column() >= Period && index.column() <= View) {
+        if (role == Qt::FontRole)
+            return rowFont();
+        if (role == Qt::ForegroundRole)
+            return QBrush(QColor(Qt::black));
+    }
     if (role == Qt::TextAlignmentRole) {
         switch (index.column()) {
         case Period: case Eligibility: case ClaimAmt: case Clear: case Reject: return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -456,6 +474,12 @@ QVariant BillsModel::data(const QModelIndex& index, int role) const
     const Bill& b = m_bills[size_t(index.row())];
     if (role == Qt::BackgroundRole && index.column() != SrNo)
         return rowBackground(index.row());
+    if (index.column() >= BillNo && index.column() <= Reason) {
+        if (role == Qt::FontRole)
+            return rowFont();
+        if (role == Qt::ForegroundRole)
+            return QBrush(QColor(Qt::black));
+    }
     if (role == Qt::TextAlignmentRole)
         return index.column() == BillAmt ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Qt::CheckStateRole) {

@@ -1,6 +1,7 @@
 #include "tests/portal/claims/claimsfixture.h"
 
 #include <QBrush>
+#include <QFont>
 #include <QPalette>
 #include <functional>
 #include <gtest/gtest.h>
@@ -264,6 +265,17 @@ TEST_P(ClaimsTest, EvenRowsTakeTheTooltipBackground)
     EXPECT_EQ(claims.data(claims.index(0, ClaimsModel::Status), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
     EXPECT_EQ(claims.data(claims.index(1, ClaimsModel::Status), Qt::BackgroundRole).value<QBrush>().color(),
               QPalette().color(QPalette::ToolTipBase));
+    // Columns 1 to 12 in black, 8 points; the row number keeps the grid's own look.
+    for (int c : {int(ClaimsModel::Period), int(ClaimsModel::View)}) {
+        EXPECT_EQ(claims.data(claims.index(1, c), Qt::FontRole).value<QFont>().pointSize(), 8) << c;
+        EXPECT_EQ(claims.data(claims.index(1, c), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black)) << c;
+    }
+    EXPECT_FALSE(claims.data(claims.index(1, ClaimsModel::SrNo), Qt::FontRole).isValid());
+    BillsModel bills;
+    bills.open(claims, claims.claims()[0]);
+    ASSERT_EQ(bills.rowCount(), 1);
+    EXPECT_EQ(bills.data(bills.index(0, BillsModel::Reason), Qt::FontRole).value<QFont>().pointSize(), 8);
+    EXPECT_EQ(bills.data(bills.index(0, BillsModel::BillNo), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
 }
 
 // The eligibility is shown, not applied: the approved amount is posted whatever it holds.
