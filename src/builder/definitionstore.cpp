@@ -248,7 +248,11 @@ SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 
                                                      .arg(v.width));
 
     db::Transaction tx(db);
-    const bool exists = id != 0 && db.scalar(QStringLiteral("SELECT COUNT(*) FROM REP_MST WHERE ID = ?"), {id}).toInt() > 0;
+    // A loaded report is saved over the row that has its code, whichever that is now.
+    const QVariant existing = id != 0 ? db.scalar(QStringLiteral("SELECT MIN(ID) FROM REP_MST WHERE REP_CODE = ?"), {code}) : QVariant();
+    const bool exists = !existing.isNull();
+    if (exists)
+        id = existing.toLongLong();
     // A new report may take neither a code nor a name that a report of any type has. A loaded
     // report keeps its code and is not tested: it may take a name that another report has.
     if (id == 0

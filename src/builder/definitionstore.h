@@ -48,8 +48,8 @@ struct SaveResult {
 // that blanks alone pass and are stored as the empty text (the earlier report builder).
 enum class EmptyTest { Trimmed, AsTyped };
 
-// Saves `def` (code and name trimmed) as a new report when `id` is 0, else over the report with
-// that id (added anew when it was deleted meanwhile). A new report whose code or name another
+// Saves `def` (code and name trimmed) as a new report when `id` is 0, else, as the report loaded
+// from row `id`, over the report that has its code now (added anew when none has). A new report whose code or name another
 // report has is refused; a report saved over keeps its code and may take another's name. One
 // transaction.
 SaveResult saveDefinition(const db::Database& db, const Definition& def, qint64 id = 0, EmptyTest empty = EmptyTest::Trimmed);

@@ -214,6 +214,7 @@ void Compiler::addHeadColumns(int fieldIndex, const CatalogueField& head)
             throw BuilderError(QStringLiteral("The field %1 has no column this builder can read.").arg(k->shownName));
         m_pivot << QPair<qint64, QString>{head.masterId, k->pivotColumn};
         ResultColumn col{head.shownName + QLatin1Char('_') + k->shownName, ValueKind::Money, fieldIndex, false, true};
+        col.headAmount = true;
         addSelect(t->alias + QStringLiteral(".P%1").arg(m_pivot.size()), col);
     }
 }
@@ -644,18 +645,27 @@ void dropSortColumns(QueryResult& result)
 
 } // namespace
 
-void sortResult(QueryResult& result, const Definition& def, CodeOrder codeOrder)
+void requireSortFields(const Definition& def)
 {
-    if (!def.sort || def.extent == SortExtent::None) {
-        dropSortColumns(result);
+    if (!def.sort || def.extent == SortExtent::None)
         return;
-    }
     const int picked = int(def.fields.size());
     const int k = def.extent == SortExtent::FirstField ? 1 : def.extent == SortExtent::FirstTwoFields ? 2 : picked;
     if (k > picked)
         throw BuilderError(QStringLiteral("The sort asks for the first %1 fields, but %2 picked.")
                                .arg(k)
                                .arg(picked == 1 ? QStringLiteral("only one is") : QStringLiteral("only %1 are").arg(picked)));
+}
+
+void sortResult(QueryResult& result, const Definition& def, CodeOrder codeOrder)
+{
+    if (!def.sort || def.extent == SortExtent::None) {
+        dropSortColumns(result);
+        return;
+    }
+    requireSortFields(def);
+    const int picked = int(def.fields.size());
+    const int k = def.extent == SortExtent::FirstField ? 1 : def.extent == SortExtent::FirstTwoFields ? 2 : picked;
     // A key: a column and how it compares. The employee code sorts numeric codes by value ahead
     // of the others only where the order puts that first; anywhere else it sorts as text.
     enum class By { Kind, Text, CodeNumber };
@@ -679,7 +689,7 @@ void sortResult(QueryResult& result, const Definition& def, CodeOrder codeOrder)
             continue;
         }
         for (int c = 0; c < result.columns.size(); ++c)
-            if (result.columns.at(c).field == f) {
+            if (result.columns.at(c).field == f && !result.columns.at(c).headAmount) {
                 const bool code = result.columns.at(c).value == ValueKind::Code;
                 keys << QPair<int, By>{c, code && (codeOrder == CodeOrder::Leading || f > 0) ? By::Text : By::Kind};
             }

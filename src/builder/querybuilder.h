@@ -67,6 +67,8 @@ struct ResultColumn {
     // Read only to order the rows (a stored id behind the name shown, the employee code of a
     // condition); sortResult takes it out of the result.
     bool sortOnly = false;
+    // An amount of a salary head: the head gives the sort no key.
+    bool headAmount = false;
 };
 
 struct CompiledQuery {
@@ -106,6 +108,9 @@ QueryResult runQuery(const db::Database& db, const CompiledQuery& query, const Q
 // column where it has one, the employee code as `codeOrder` says; then takes the sort-only
 // columns out. Throws BuilderError when the sort asks for more fields than are picked.
 void sortResult(QueryResult& result, const Definition& def, CodeOrder codeOrder = CodeOrder::FirstKey);
+
+// Throws BuilderError when the definition sorts on more fields than are picked.
+void requireSortFields(const Definition& def);
 
 // compileQuery + runQuery + sortResult.
 QueryResult runDefinition(const Catalogue& catalogue, const Definition& def, const db::Database& db,

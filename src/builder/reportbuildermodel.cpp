@@ -15,6 +15,17 @@ namespace zorv::builder {
 
 namespace {
 
+// A value as the result list shows it; a text that reads as a date shows as one.
+QString shownText(const QVariant& value, ValueKind kind)
+{
+    if (kind == ValueKind::Text && value.typeId() == QMetaType::QString) {
+        const QDate d = parseDateText(value.toString());
+        if (d.isValid())
+            return displayText(d, ValueKind::Date);
+    }
+    return displayText(value, kind);
+}
+
 constexpr int kSettingLinkedProgram = 29; // "Other Module Linked Menu Exe Name"
 constexpr int kSettingReportsFolder = 60; // "Reports Folder Name"
 
@@ -90,8 +101,10 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const
         return {};
     if (c < 0)
         return index.row() + 1;
-    const QVariant& v = m_result.rows.at(size_t(index.row())).at(c);
-    return role == Qt::EditRole ? v : QVariant(displayText(v, m_result.columns.at(c).value));
+    // The rows of the last view stay under the headings of a view that stopped before its
+    // statement ran: a cell beyond a row's values is blank.
+    const QVariant v = m_result.rows.at(size_t(index.row())).value(c);
+    return role == Qt::EditRole ? v : QVariant(shownText(v, m_result.columns.at(c).value));
 }
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -332,20 +345,34 @@ ViewOutcome ReportBuilderModel::view()
         for (auto it = d.conditions.begin(); it != d.conditions.end();)
             it = m_on.contains(it.key()) ? std::next(it) : d.conditions.erase(it);
         const CompiledQuery q = compileQuery(m_catalogue, d, m_ctx.db, o);
+        // The headings are made anew before anything runs; the rows of the last view stay
+        // under them until the statement is about to run.
+        QueryResult headed;
+        for (const ResultColumn& c : q.columns)
+            if (!c.sortOnly)
+                headed.columns << c;
+        headed.rows = m_result.result().rows;
+        m_result.setResult(headed);
         if (q.isEmpty())
             return {ViewStatus::NothingPicked, {}};
+        requireSortFields(d);
+        // The list is emptied before the rows are read: a view that finds none, or that the
+        // database refuses, leaves its headings over an empty list, and nothing of the last view
+        // for the export.
+        headed.rows.clear();
+        m_result.setResult(headed);
         QueryResult r = runQuery(m_ctx.db, q, o);
         sortResult(r, d);
-        // The list is emptied before the rows are read: a view that finds none leaves its
-        // headings over an empty list, and nothing of the last view for the export.
         const bool found = !r.rows.empty();
         m_result.setResult(std::move(r));
         if (!found)
             return {ViewStatus::NotFound, QStringLiteral("Record not found.")};
         return {ViewStatus::Shown, {}};
     } catch (const BuilderError& e) {
-        // A selection that makes no statement the database can run: the builder's two lines.
-        if (e.kind() == BuilderError::Kind::Selection)
+        // A selection that makes no statement the database can run, a date box's text that is
+        // no date included: the builder's two lines. A field the user may not see is refused
+        // by its right.
+        if (e.kind() != BuilderError::Kind::Right)
             return {ViewStatus::Refused, kCheckSelectionText};
         return {ViewStatus::Refused, e.message()};
     } catch (const db::DbError&) {
@@ -376,13 +403,9 @@ ExportOutcome ReportBuilderModel::exportResult(const QString& title, const std::
     for (int c = 0; c < n; ++c)
         sheet.setText(row, c + 1, headers.at(c));
     sheet.setBold({row, 1, row, n});
-    for (int c = 0; c < r.columns.size(); ++c) {
-        const ValueKind k = r.columns.at(c).value;
-        if (k == ValueKind::Money)
-            sheet.setNumberFormat({row + 1, c + 2, row + int(r.rows.size()), c + 2}, QStringLiteral("0.00"));
-        else if (k == ValueKind::Date)
+    for (int c = 0; c < r.columns.size(); ++c)
+        if (r.columns.at(c).value == ValueKind::Date)
             sheet.setNumberFormat({row + 1, c + 2, row + int(r.rows.size()), c + 2}, QStringLiteral("dd-mmm-yy"));
-    }
     const int total = int(r.rows.size());
     if (progress)
         progress(0, total);
@@ -390,28 +413,35 @@ ExportOutcome ReportBuilderModel::exportResult(const QString& title, const std::
         const int at = row + 1 + int(i);
         sheet.setNumber(at, 1, double(i + 1));
         for (int c = 0; c < r.columns.size(); ++c) {
-            const QVariant& v = r.rows[i].at(c);
+            // A row kept from an earlier view may hold fewer values, of other kinds.
+            const QVariant v = r.rows[i].value(c);
             if (v.isNull())
                 continue;
+            bool isNumber = false;
+            const double number = v.toDouble(&isNumber);
             switch (r.columns.at(c).value) {
             case ValueKind::Money:
             case ValueKind::Number:
-                sheet.setNumber(at, c + 2, v.toDouble());
+                if (isNumber)
+                    sheet.setNumber(at, c + 2, number);
+                else
+                    sheet.setText(at, c + 2, v.toString());
                 break;
             case ValueKind::Date:
-                sheet.setDate(at, c + 2, v.toDate());
+                if (v.toDate().isValid())
+                    sheet.setDate(at, c + 2, v.toDate());
+                else
+                    sheet.setText(at, c + 2, v.toString());
                 break;
             default:
-                // Text stays text: codes keep their leading zeros.
-                sheet.setText(at, c + 2, v.toString());
+                // Text stays text, as the list shows it: codes keep their leading zeros.
+                sheet.setText(at, c + 2, shownText(v, r.columns.at(c).value));
                 break;
             }
         }
         if (progress)
             progress(int(i) + 1, total);
     }
-    sheet.freezePanes(row, 0);
-    sheet.autoFitColumns();
     // One name a minute: a second export within the minute replaces the first.
     const QString file = exportWorkbookFile(paths::userOutputFolder(m_ctx.userName), QDateTime::currentDateTime());
     try {
@@ -448,17 +478,25 @@ LoadOutcome ReportBuilderModel::loadSaved(qint64 id)
     } catch (const BuilderError& e) {
         return {LoadStatus::Refused, e.message()};
     }
-    // User-defined field values of fields no longer in the master are dropped.
-    reloadUserRows();
-    QList<UserFieldFilter> kept;
-    for (const UserFieldFilter& f : d->userFields)
-        for (UserFieldRow& r : m_userRows)
-            if (r.id == f.udfId) {
-                r.values = f.values;
-                kept << f;
-            }
-    d->userFields = kept;
-    d->userFieldFilterOn = !kept.isEmpty();
+    if (d->userFields.isEmpty()) {
+        // A report kept without user-defined field values leaves the filter as it stands.
+        d->userFields = m_def.userFields;
+        d->userFieldFilterOn = m_def.userFieldFilterOn;
+    } else {
+        // The box is ticked and the grid made afresh; the values of fields no longer in the
+        // master are dropped.
+        reloadUserRows();
+        QList<UserFieldFilter> kept;
+        for (const UserFieldFilter& f : d->userFields)
+            for (UserFieldRow& r : m_userRows)
+                if (r.id == f.udfId) {
+                    r.values = f.values;
+                    if (!f.values.isEmpty())
+                        kept << f;
+                }
+        d->userFields = kept;
+        d->userFieldFilterOn = true;
+    }
     // The conditions a saved report does not keep stay as the form has them. The saved entries
     // of the employee, location and head lists are added to those selected already; a saved entry
     // the list no longer offers selects nothing.
@@ -497,6 +535,12 @@ SaveResult ReportBuilderModel::save(const QString& code, const QString& name)
     Definition d = m_def;
     d.code = m_loadedId == 0 ? code : m_def.code;
     d.name = name;
+    // The user-defined field values are kept for every row of the filter grid, those without a
+    // value included, whether the box is ticked or not.
+    d.userFields.clear();
+    for (const UserFieldRow& r : m_userRows)
+        d.userFields << UserFieldFilter{r.id, r.values};
+    d.userFieldFilterOn = !d.userFields.isEmpty();
     const SaveResult r = saveDefinition(m_ctx.db, d, m_loadedId);
     if (r.outcome == SaveOutcome::Saved) {
         newReport();

@@ -120,11 +120,13 @@ TEST_P(DefinitionStore, ANewReportRepeatsNoCodeOrNameAReportSavedOverMay)
     EXPECT_NE(again.id, r4);
     EXPECT_EQ(loadDefinition(db(), again.id)->code, QStringLiteral("R4"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST WHERE REP_NAME = 'Pay, by code'"), 2);
-    // ... but not under a code that another report took meanwhile.
+    // A loaded report is saved over the row that has its code now, whichever row that is.
     d.code = QStringLiteral("R1");
+    d.name = QStringLiteral("Taken over");
     const SaveResult taken = saveDefinition(db(), d, r4);
-    EXPECT_EQ(taken.outcome, SaveOutcome::Exists);
-    EXPECT_EQ(taken.message, QStringLiteral("Report already exists."));
+    EXPECT_EQ(taken.outcome, SaveOutcome::Saved) << taken.message.toStdString();
+    EXPECT_EQ(taken.id, list.at(0).id);
+    EXPECT_EQ(loadDefinition(db(), list.at(0).id)->name, QStringLiteral("Taken over"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 3);
     // The database itself refuses a second row with a code already there.
     EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO REP_MST (REP_CODE, REP_NAME, REP_TYPE) VALUES ('r1', 'x', 'REP')")), db::DbError);

@@ -335,6 +335,30 @@ TEST_P(QueryTable, LeaversGrossComesFromTheSettlementView)
 
 ZORV_INSTANTIATE_BACKENDS(QueryTable);
 
+// A salary head and its amount fields give the sort no key: the rows of one code come in the
+// order of the next picked field, whatever the head's amounts.
+TEST(BuilderValues, SalaryHeadsGiveTheSortNoKey)
+{
+    Definition d;
+    d.fields = {{QStringLiteral("EMP_CODE"), QStringLiteral("EMP_CODE"), QStringLiteral("EMP")},
+                {QStringLiteral("Basic"), QStringLiteral("[Basic]"), QStringLiteral("EDPS")},
+                {QStringLiteral("BAMOUNT"), QStringLiteral("BASE_AMOUNT"), QStringLiteral("VATTS")},
+                {QStringLiteral("EMP_NAME"), QStringLiteral("EMP_NAME"), QStringLiteral("EMP")}};
+    d.sort = true;
+    d.extent = SortExtent::All;
+    QueryResult r;
+    r.columns = {ResultColumn{QStringLiteral("EMP_CODE"), ValueKind::Code, 0}, ResultColumn{QStringLiteral("Basic_BAMOUNT"), ValueKind::Money, 1},
+                 ResultColumn{QStringLiteral("EMP_NAME"), ValueKind::Text, 3}};
+    r.columns[1].headAmount = true;
+    r.rows = {{QStringLiteral("10"), 100.0, QStringLiteral("Zed")}, {QStringLiteral("9"), 300.0, QStringLiteral("Amy")},
+              {QStringLiteral("9"), 200.0, QStringLiteral("Bob")}};
+    sortResult(r, d);
+    QStringList names;
+    for (const QVariantList& row : r.rows)
+        names << row.at(2).toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Amy"), QStringLiteral("Bob"), QStringLiteral("Zed")}));
+}
+
 TEST(BuilderValues, CompareByKind)
 {
     struct Case {

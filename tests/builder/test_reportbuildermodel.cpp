@@ -258,7 +258,7 @@ TEST_P(BuilderModel, ViewSaysRecordNotFoundOnlyForAnEmptyResult)
     EXPECT_EQ(v.message, QStringLiteral("Record not found.\nPlease check the selection."));
     m.setSort(true, SortExtent::All);
     m.setCondition(QStringLiteral("DOR"), {QStringLiteral("32/01/2024"), QStringLiteral("01/02/2024"), {}});
-    EXPECT_EQ(m.view().message, QStringLiteral("Please select a valid date."));
+    EXPECT_EQ(m.view().message, QStringLiteral("Record not found.\nPlease check the selection."));
 }
 
 TEST_P(BuilderModel, RightsAreCheckedWhereTheActionRuns)
@@ -392,6 +392,112 @@ TEST_P(BuilderModel, LookedUpNamesKeepToTheAllottedLocations)
     };
     EXPECT_EQ(ashasRow({}), (QStringList{QStringLiteral("Chetan"), QStringLiteral("Bina, R."), QStringLiteral("Dev")}));
     EXPECT_EQ(ashasRow({pune}), (QStringList{QString(), QStringLiteral("Bina, R."), QString()}));
+}
+
+// A saved report keeps every row of the filter grid with its values, ticked or not, and a row
+// without values too; loading it ticks the box.
+TEST_P(BuilderModel, SavedUserFieldValuesKeepEveryRowOfTheGrid)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    const QString sep(QChar(29));
+    auto stored = [&](qint64 id) {
+        return db().scalar(QStringLiteral("SELECT REP_UDF FROM REP_MST WHERE ID = ?"), {id}).toString();
+    };
+    m.pick(field(m, "EMP_CODE"));
+    m.setUserFieldFilterOn(true);
+    m.setUserFieldValues(udfBlood, {QStringLiteral("O+")});
+    // A cancelled choice on the other row switches the filter off; the grid keeps Blood's values.
+    m.setUserFieldValues(udfTeam, {});
+    ASSERT_FALSE(m.userFieldFilterOn());
+    const SaveResult off = m.save(QStringLiteral("U1"), QStringLiteral("Grid kept"));
+    ASSERT_EQ(off.outcome, SaveOutcome::Saved) << off.message.toStdString();
+    EXPECT_EQ(stored(off.id), QString::number(udfBlood) + QStringLiteral("|'O+'") + sep + QString::number(udfTeam) + QStringLiteral("|"));
+
+    m.pick(field(m, "EMP_CODE"));
+    m.setUserFieldFilterOn(true);
+    const SaveResult none = m.save(QStringLiteral("U2"), QStringLiteral("No values"));
+    ASSERT_EQ(none.outcome, SaveOutcome::Saved) << none.message.toStdString();
+    EXPECT_EQ(stored(none.id), QString::number(udfBlood) + QStringLiteral("|") + sep + QString::number(udfTeam) + QStringLiteral("|"));
+    ASSERT_EQ(m.loadSaved(none.id).status, LoadStatus::Loaded);
+    EXPECT_TRUE(m.userFieldFilterOn());
+
+    ASSERT_EQ(m.loadSaved(off.id).status, LoadStatus::Loaded);
+    EXPECT_TRUE(m.userFieldFilterOn());
+    EXPECT_EQ(m.userFieldRows().first().values, QStringList{QStringLiteral("O+")});
+    ASSERT_EQ(m.view().status, ViewStatus::Shown);
+    EXPECT_EQ(m.result().rowCount(), 2);
+
+    // A report kept without values leaves the box and the grid as they stand.
+    m.newReport();
+    m.pick(field(m, "EMP_CODE"));
+    const SaveResult bare = m.save(QStringLiteral("U3"), QStringLiteral("No grid"));
+    ASSERT_EQ(bare.outcome, SaveOutcome::Saved) << bare.message.toStdString();
+    EXPECT_EQ(stored(bare.id), QString());
+    m.pick(field(m, "EMP_CODE"));
+    m.setUserFieldFilterOn(true);
+    m.setUserFieldValues(udfBlood, {QStringLiteral("O+")});
+    ASSERT_EQ(m.loadSaved(bare.id).status, LoadStatus::Loaded);
+    EXPECT_TRUE(m.userFieldFilterOn());
+    EXPECT_EQ(m.userFieldRows().first().values, QStringList{QStringLiteral("O+")});
+    ASSERT_EQ(m.view().status, ViewStatus::Shown);
+    EXPECT_EQ(m.result().rowCount(), 2);
+    // Values of a field no longer in the master: the box is ticked over a fresh grid.
+    db().exec(QStringLiteral("UPDATE REP_MST SET REP_UDF = ? WHERE ID = ?"), {QStringLiteral("999|'x'"), bare.id});
+    ASSERT_EQ(m.loadSaved(bare.id).status, LoadStatus::Loaded);
+    EXPECT_TRUE(m.userFieldFilterOn());
+    ASSERT_EQ(m.userFieldRows().size(), 2);
+    EXPECT_TRUE(m.userFieldRows().first().values.isEmpty());
+    ASSERT_EQ(m.view().status, ViewStatus::Shown);
+    EXPECT_EQ(m.result().rowCount(), 4);
+}
+
+// A text that reads as a date shows as one, in the list and in the workbook.
+TEST_P(BuilderModel, TextsThatReadAsDatesShowAsDates)
+{
+    udf(eA1, udfTeam, "15/01/2024");
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    m.pick(field(m, "EMP_CODE"));
+    m.pick(field(m, "Team"));
+    ASSERT_EQ(m.view().status, ViewStatus::Shown);
+    QStringList shown;
+    for (int r = 0; r < m.result().rowCount(); ++r)
+        shown << m.result().data(m.result().index(r, 1)).toString() + QLatin1Char('=') + m.result().data(m.result().index(r, 2)).toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("2=Blue"), QStringLiteral("9=Red"), QStringLiteral("10="), QStringLiteral("A1=15-Jan-24")}));
+}
+
+// The headings are made anew at every view; the rows go only when the statement is about to run.
+TEST_P(BuilderModel, AViewStoppedBeforeItsStatementKeepsTheLastRows)
+{
+    ReportBuilderModel m;
+    m.load(admin(), false);
+    m.pick(field(m, "EMP_CODE"));
+    ASSERT_EQ(m.view().status, ViewStatus::Shown);
+    ASSERT_EQ(m.result().rowCount(), 4);
+
+    // A sort on two fields with one picked stops before the statement.
+    m.pick(field(m, "EMP_NAME"));
+    m.removePicked(0);
+    m.setSort(true, SortExtent::FirstTwoFields);
+    EXPECT_EQ(m.view().message, kCheckSelectionText);
+    EXPECT_EQ(m.result().headers(), (QStringList{QStringLiteral("S.No"), QStringLiteral("EMP_NAME")}));
+    EXPECT_EQ(m.result().rowCount(), 4);
+
+    // Nothing picked: "S.No" alone over the last rows.
+    m.removePicked(0);
+    EXPECT_EQ(m.view().status, ViewStatus::NothingPicked);
+    EXPECT_EQ(m.result().headers(), QStringList{QStringLiteral("S.No")});
+    EXPECT_EQ(m.result().rowCount(), 4);
+    EXPECT_EQ(m.result().data(m.result().index(3, 0)).toInt(), 4);
+
+    // A statement the database refuses: its headings over an empty list.
+    db().exec(QStringLiteral("DROP TABLE HOLLYDAY"));
+    m.pick(field(m, "HOLIDAY_NAME"));
+    m.setSort(true, SortExtent::All);
+    EXPECT_EQ(m.view().status, ViewStatus::Failed);
+    EXPECT_EQ(m.result().headers(), (QStringList{QStringLiteral("S.No"), QStringLiteral("HOLIDAY_NAME")}));
+    EXPECT_EQ(m.result().rowCount(), 0);
 }
 
 TEST_P(BuilderModel, SaveLoadAndDeleteThroughTheScreen)

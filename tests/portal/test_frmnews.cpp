@@ -108,6 +108,32 @@ TEST_F(FrmNewsTest, SaveAndSubmitGoThroughTheModel)
     EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT ISDELETED FROM ANNOUNCEMENT WHERE COMPANY_CODE = 'PQR'")).toInt(), 1);
 }
 
+// A load that fails once the portal is reached shows its error and leaves the form at work with
+// what it read: Save and Submit go on.
+TEST_F(FrmNewsTest, AFailedLoadLeavesSaveAndSubmitAtWork)
+{
+    publishPortalSettings();
+    portalDb.exec(QStringLiteral("DROP TABLE MASTER_LOCATION"));
+    frmNEWS form;
+    form.Form_Load_Event();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
+    EXPECT_EQ(form.lstLocation->count(), 0);
+
+    form.MHEADING_NAME->setText(QStringLiteral("Annual day"));
+    form.MDESCRIPTION->setPlainText(QStringLiteral("At the Pune office"));
+    form.MSTART_DATE->setText(QStringLiteral("20/12/2026"));
+    form.MEXPIRY_DATE->setText(QStringLiteral("21/12/2026"));
+    messages.clear();
+    form.cmdSave->click();
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
+    EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ANNOUNCEMENT WHERE COMPANY_CODE = 'PQR' AND ISDELETED = 0")).toInt(), 1);
+    ASSERT_EQ(form.vsfClaim->model()->rowCount(), 1);
+    form.vsfClaim->model()->setData(form.vsfClaim->model()->index(0, portal::AnnouncementsModel::Delete), Qt::Checked, Qt::CheckStateRole);
+    form.cmdSubmit->click();
+    EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT ISDELETED FROM ANNOUNCEMENT WHERE COMPANY_CODE = 'PQR'")).toInt(), 1);
+}
+
 // Dates no payroll holds, typed into either box, are refused by the box's name, the focus going
 // to the box; a box that holds no date (blank, partly typed, a day no calendar has) is mandatory by
 // its own message and the focus stays where it was. Nothing is written to the portal.

@@ -296,7 +296,7 @@ void frmRep_Build2::showUserFields()
     vsUDF->setRowCount(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const UserFieldRow& r = rows.at(i);
-        const QStringList cells{QString::number(i + 1), r.code, r.name, quotedValues(r.values)};
+        const QStringList cells{QString::number(i + 1), QString::number(r.id), r.code, r.name, quotedValues(r.values), QString(), QString()};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells.at(c));
             item->setData(Qt::UserRole, r.id);
@@ -347,6 +347,11 @@ void frmRep_Build2::cmdSave_Click()
 {
     takeBoxes();
     const SaveResult r = m_model.save(MCODE->text(), MNAME->text());
+    // A value longer than its column is a failure of the save, in the error box.
+    if (r.outcome == SaveOutcome::TooLong) {
+        Messages::error(0, r.message, QLatin1String(build2forms::kModule), QStringLiteral("cmdSave_Click"));
+        return;
+    }
     Messages::info(r.message);
     switch (r.outcome) {
     case SaveOutcome::Saved:
@@ -405,9 +410,10 @@ void frmRep_Build2::chooseUserFieldValues(int row)
     const qint64 id = m_model.userFieldRows().at(row).id;
     const QStringList values = m_model.userFieldValueChoices(id);
     QStringList chosen;
-    if (values.isEmpty()) {
+    // With no value to offer the picker says so and opens with its list empty.
+    if (values.isEmpty())
         Messages::info(QStringLiteral("Record Not Found..."));
-    } else {
+    {
         QDialog dialog(this);
         dialog.setObjectName(QStringLiteral("frmSelectValues"));
         dialog.setWindowTitle(m_model.userFieldRows().at(row).name);
@@ -432,6 +438,9 @@ void frmRep_Build2::cmdView_Click()
 {
     takeBoxes();
     const ViewOutcome v = m_model.view();
+    // The headings are made anew at every view, each 1000 twips wide.
+    for (int c = 0; c < lvReport->model()->columnCount(); ++c)
+        lvReport->setColumnWidth(c, px(1000));
     auto* cmdClose = findChild<QPushButton*>(QStringLiteral("cmdClose"));
     switch (v.status) {
     case ViewStatus::NothingPicked:
@@ -449,8 +458,6 @@ void frmRep_Build2::cmdView_Click()
         break;
     }
     cmdClose->hide();
-    for (int c = 0; c < lvReport->model()->columnCount(); ++c)
-        lvReport->setColumnWidth(c, px(1000));
     frameReport->show();
 }
 
@@ -526,7 +533,7 @@ bool frmRep_Build2::eventFilter(QObject* watched, QEvent* event)
         guarded("lvUDF_KeyDown", [this] { lvUDF_Click(); });
         return true;
     }
-    if (watched == vsUDF && key->key() == Qt::Key_F2 && vsUDF->currentColumn() == 3) {
+    if (watched == vsUDF && key->key() == Qt::Key_F2 && vsUDF->currentColumn() == 4) {
         guarded("vsUDF_KeyDown", [this] { chooseUserFieldValues(vsUDF->currentRow()); });
         return true;
     }

@@ -99,14 +99,17 @@ frmRep_Build2::frmRep_Build2()
     middle->addLayout(udfRow);
     frameUDF = named(new QGroupBox(body()), "frameUDF");
     auto* udfLayout = new QVBoxLayout(frameUDF);
-    vsUDF = named(new QTableWidget(0, 4, frameUDF), "vsUDF");
-    vsUDF->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("UDF Code"), QStringLiteral("UDF Name"), QStringLiteral("UDF Value")});
+    vsUDF = named(new QTableWidget(0, 7, frameUDF), "vsUDF");
+    vsUDF->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"), QStringLiteral("UDF Name"),
+                                      QStringLiteral("UDF Value"), QStringLiteral("TYPE"), QStringLiteral("UNIQUE")});
     vsUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vsUDF->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // The code, name and value columns: 1000, 2000 and 2000 twips.
-    vsUDF->setColumnWidth(1, px(1000));
-    vsUDF->setColumnWidth(2, px(2000));
+    // The id, type and unique columns are hidden; code, name and value 1000, 2000 and 2000 twips.
+    for (int c : {1, 5, 6})
+        vsUDF->setColumnHidden(c, true);
+    vsUDF->setColumnWidth(2, px(1000));
     vsUDF->setColumnWidth(3, px(2000));
+    vsUDF->setColumnWidth(4, px(2000));
     udfLayout->addWidget(vsUDF);
     auto* udfButtons = new QHBoxLayout;
     udfButtons->addWidget(new QLabel(QStringLiteral("Press F2 for selection"), frameUDF));

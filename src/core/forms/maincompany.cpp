@@ -208,6 +208,7 @@ void MAINF::createdataforwebsite_Click()
     const MenuRights rights = m_hooks.rights ? m_hooks.rights->rights(QStringLiteral("createdataforwebsite")) : MenuRights{};
     request.mayRun = rights.add || rights.edit;
     request.ctcLineFailed = [](const std::exception& e) { Messages::error(e, QStringLiteral("MAINF"), QStringLiteral("Comit_Record")); };
+    request.tell = [](const QString& note) { Messages::info(note); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QEventLoop().processEvents();
     portal::DataFileResult result;

@@ -5,6 +5,8 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
+#include <QPalette>
 #include <QLocale>
 
 namespace zorv::portal {
@@ -48,10 +50,21 @@ QString amountText(double v)
     return QString::number(v, 'f', 2);
 }
 
-// Row colouring: white on odd rows, the tooltip colour on even ones.
+// Row colouring: white on odd rows, the system's tooltip background on even ones.
 QVariant rowBackground(int row)
 {
-    return (row + 1) % 2 == 1 ? QBrush(QColor(0xFF, 0xFF, 0xFF)) : QBrush(QColor(0xFF, 0xFF, 0xE1));
+    return (row + 1) % 2 == 1 ? QBrush(QColor(0xFF, 0xFF, 0xFF)) : QBrush(QPalette().color(QPalette::ToolTipBase));
+}
+
+// The coloured cells' text: black, 8 points, neither bold, italic nor underlined.
+QVariant rowFont()
+{
+    QFont f;
+    f.setPointSize(8);
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    return f;
 }
 
 QString serial(int row)
@@ -216,6 +229,12 @@ QVariant ClaimsModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::BackgroundRole && index.column() != SrNo)
         return rowBackground(index.row());
+    if (index.column() >= Period && index.column() <= View) {
+        if (role == Qt::FontRole)
+            return rowFont();
+        if (role == Qt::ForegroundRole)
+            return QBrush(QColor(Qt::black));
+    }
     if (role == Qt::TextAlignmentRole) {
         switch (index.column()) {
         case Period: case Eligibility: case ClaimAmt: case Clear: case Reject: return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -368,17 +387,11 @@ DecisionSave BillsModel::save(const ClaimRights& rights)
     }
     const ClaimKey& k = m_claim.key;
     db::Transaction tx(m_portal);
-    const auto claim = m_portal.row(QStringLiteral("SELECT CLAIM.APPROVED, EMP.LOCATION_ID FROM CLAIM LEFT JOIN EMP "
-                                                   "ON EMP.COMPANY_CODE = CLAIM.COMPANY_CODE AND EMP.EMP_ID = CLAIM.EMP_ID "
-                                                   "WHERE CLAIM.COMPANY_CODE = ? AND CLAIM.PERIOD = ? AND CLAIM.EMP_ID = ? "
-                                                   "AND CLAIM.EDPS_ID = ? ORDER BY CLAIM.ID"),
-                                    {m_code, k.period, k.empId, k.headId});
-    if (!claim) {
-        out.refusal = DecisionRefusal::NoClaim;
-        out.message = QStringLiteral("Claim not found.");
-        return out;
-    }
-    if (!m_userLocations.isEmpty() && !m_userLocations.contains(claim->value(1).toInt())) {
+    // A claim the portal no longer holds is no refusal: its bills still found are written and
+    // the claim's own update finds no row.
+    const QVariant location = m_portal.scalar(QStringLiteral("SELECT LOCATION_ID FROM EMP WHERE COMPANY_CODE = ? AND EMP_ID = ?"),
+                                              {m_code, k.empId});
+    if (!m_userLocations.isEmpty() && !m_userLocations.contains(location.toInt())) {
         out.refusal = DecisionRefusal::Location;
         out.message = QStringLiteral("Location not allotted to the user.");
         return out;
@@ -426,8 +439,9 @@ DecisionSave BillsModel::save(const ClaimRights& rights)
     const QVariant claimId = m_portal.scalar(QStringLiteral("SELECT ID FROM CLAIM WHERE COMPANY_CODE = ? AND PERIOD = ? AND EMP_ID = ? "
                                                             "AND EDPS_ID = ? ORDER BY ID"),
                                              {m_code, k.period, k.empId, k.headId});
-    m_company.execute(QStringLiteral("DELETE FROM CLAIMPOST WHERE PORTAL_CODE = ? AND CLAIM_ID = ? AND POSTED = 0"), {m_code, claimId});
-    if (out.decided) {
+    if (claimId.isValid())
+        m_company.execute(QStringLiteral("DELETE FROM CLAIMPOST WHERE PORTAL_CODE = ? AND CLAIM_ID = ? AND POSTED = 0"), {m_code, claimId});
+    if (out.decided && claimId.isValid()) {
         // A claim posted once (the portal set it back to pending and it was decided again) keeps
         // its record: it is not posted a second time.
         if (!m_company.scalar(QStringLiteral("SELECT ID FROM CLAIMPOST WHERE PORTAL_CODE = ? AND CLAIM_ID = ?"), {m_code, claimId}).isValid())
@@ -460,6 +474,12 @@ QVariant BillsModel::data(const QModelIndex& index, int role) const
     const Bill& b = m_bills[size_t(index.row())];
     if (role == Qt::BackgroundRole && index.column() != SrNo)
         return rowBackground(index.row());
+    if (index.column() >= BillNo && index.column() <= Reason) {
+        if (role == Qt::FontRole)
+            return rowFont();
+        if (role == Qt::ForegroundRole)
+            return QBrush(QColor(Qt::black));
+    }
     if (role == Qt::TextAlignmentRole)
         return index.column() == BillAmt ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Qt::CheckStateRole) {

@@ -445,8 +445,9 @@ int writeCtcLines(const payroll::PayrollContext& ctx, const db::Database& out, c
         emp.welfareType = e.value(4).toString();
         emp.welfareEmployer1 = e.value(5).toDouble();
         emp.welfareEmployer2 = e.value(6).toDouble();
+        // A line is written under the portal employee code; only a blank one writes nothing.
         const QString empCode = Employee_Code_With_Company(code, e.value(1).toString());
-        if (e.value(1).toString().isEmpty())
+        if (empCode.trimmed().isEmpty())
             continue;
         for (const CtcLine& l : ctcStatement(rows, emp, rates)) {
             try {
@@ -464,7 +465,8 @@ int writeCtcLines(const payroll::PayrollContext& ctx, const db::Database& out, c
 
 DataFileResult writePortalDataFile(const payroll::PayrollContext& ctx, const QString& taxRunKey, const QString& slipRunId,
                                    const QString& personName, const QString& file,
-                                   const std::function<void(const std::exception&)>& ctcLineFailed)
+                                   const std::function<void(const std::exception&)>& ctcLineFailed,
+                                   const std::function<void(const QString&)>& tell)
 {
     const QString code = ctx.settings.text(Setting::CompanyCodeToPrintWithEmployeeCode).trimmed();
     const QDate month(ctx.monthStart.year(), ctx.monthStart.month(), 1);
@@ -668,8 +670,13 @@ DataFileResult writePortalDataFile(const payroll::PayrollContext& ctx, const QSt
             for (const char* balances : {"WEBLEAVE", "WEBREMB"}) {
                 const int rows = writeBalances(ctx, out, QLatin1String(balances), code, month);
                 (QLatin1String(balances) == QLatin1String("WEBLEAVE") ? result.leaveRows : result.reimbursementRows) = rows;
-                if (rows == 0)
-                    result.notes << kNoBalanceRowsMessage + QLatin1String(balances);
+                if (rows == 0) {
+                    const QString note = kNoBalanceRowsMessage + QLatin1String(balances);
+                    if (tell)
+                        tell(note);
+                    else
+                        result.notes << note;
+                }
             }
             result.ctcLines = writeCtcLines(ctx, out, code, month, ctcLineFailed);
             tx.commit();
@@ -718,6 +725,11 @@ DataFileResult buildPortalDataFile(const payroll::PayrollContext& ctx, const Dat
     QStringList computationNotes = computed.warnings;
     if (computed.status != tax::RunStatus::Done && !computed.message.isEmpty())
         computationNotes << computed.message;
+    if (request.tell) {
+        for (const QString& note : computationNotes)
+            request.tell(note);
+        computationNotes.clear();
+    }
 
     // The month's salary slips of the computed employees.
     reports::ReportRequest slip;
@@ -739,9 +751,8 @@ DataFileResult buildPortalDataFile(const payroll::PayrollContext& ctx, const Dat
     if (const auto c = ctx.db.row(QStringLiteral("SELECT PERSON FROM COMPANY ORDER BY 1")))
         companyPerson = c->value(0).toString();
     try {
-        result = writePortalDataFile(ctx, computed.runKey, slipRun.runId, request.personName, target, request.ctcLineFailed);
-        if (result.status == DataFileStatus::Created)
-            result.message = kCreatedMessage + QLatin1Char('\n') + QDir::toNativeSeparators(target);
+        result = writePortalDataFile(ctx, computed.runKey, slipRun.runId, request.personName, target, request.ctcLineFailed,
+                                     request.tell);
     } catch (const std::exception& e) {
         result = DataFileResult{};
         result.status = DataFileStatus::Failed;

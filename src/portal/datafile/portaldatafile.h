@@ -64,6 +64,9 @@ struct DataFileRequest {
     // A cost-to-company line the data file did not take: told with the failure (the standard
     // error box naming Comit_Record), and the build goes on with the next line.
     std::function<void(const std::exception&)> ctcLineFailed;
+    // The messages of the tax computation and of an empty balance table, told as they come while
+    // the build goes on; without it they are gathered in the result's notes.
+    std::function<void(const QString&)> tell;
 };
 
 enum class DataFileStatus {
@@ -91,7 +94,7 @@ struct DataFileResult {
     int leaveRows = 0;            // WEBLEAVE rows
     int reimbursementRows = 0;    // WEBREMB rows
     int ctcLines = 0;             // WEBCTC lines
-    QStringList notes;            // messages of the tax computation and of empty balance tables, shown once
+    QStringList notes;            // messages of the tax computation and of empty balance tables not told as they came
     QString taxRunKey;            // the tax computation's work rows (WKCOMPUTE) the file was written from
 };
 
@@ -104,7 +107,8 @@ DataFileResult buildPortalDataFile(const payroll::PayrollContext& ctx, const Dat
 // missing). Returns the counts; throws on a database error, leaving `file` as it was.
 DataFileResult writePortalDataFile(const payroll::PayrollContext& ctx, const QString& taxRunKey, const QString& slipRunId,
                                    const QString& personName, const QString& file,
-                                   const std::function<void(const std::exception&)>& ctcLineFailed = {});
+                                   const std::function<void(const std::exception&)>& ctcLineFailed = {},
+                                   const std::function<void(const QString&)>& tell = {});
 
 // Every employee's cost-to-company statement of `month` (from his current structure and
 // reimbursement heads, within the user's locations) as lines of WEBCTC in `out`, a portal data

@@ -157,9 +157,8 @@ void frmNEWS::clearEntry()
 
 void frmNEWS::Save_Record()
 {
+    // After a failed load the form works with what the load reached.
     try {
-        if (!m_loaded)
-            return;
         portal::AnnouncementEntry entry;
         entry.title = MHEADING_NAME->text();
         entry.description = MDESCRIPTION->toPlainText();
@@ -190,8 +189,6 @@ void frmNEWS::Save_Record()
 void frmNEWS::Submit_Record()
 {
     try {
-        if (!m_loaded)
-            return;
         if (m_model.removeTicked(rights()).refusedForRights)
             Messages::info(security::rightRefusedText());
     } catch (const std::exception& e) {

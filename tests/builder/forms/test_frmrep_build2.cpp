@@ -152,10 +152,19 @@ TEST_P(ReportBuilderForm, PickConditionViewAndExport)
         int twips;
     } widths[] = {{f.lvReport->columnWidth(0), 1000}, {f.lvReport->columnWidth(1), 1000},
                   {f.lvUDF->columnWidth(0), 1000},    {f.lvUDF->columnWidth(1), 2300},
-                  {grid->columnWidth(1), 1000},       {grid->columnWidth(2), 2000},
-                  {grid->columnWidth(3), 2000}};
+                  {grid->columnWidth(2), 1000},       {grid->columnWidth(3), 2000},
+                  {grid->columnWidth(4), 2000}};
     for (const auto& w : widths)
         EXPECT_EQ(w.width, w.twips / 15) << w.twips;
+    // Seven columns, the id, type and unique ones hidden.
+    ASSERT_EQ(grid->columnCount(), 7);
+    QStringList headings;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        headings << grid->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"), QStringLiteral("UDF Name"),
+                                     QStringLiteral("UDF Value"), QStringLiteral("TYPE"), QStringLiteral("UNIQUE")}));
+    for (int c : {1, 5, 6})
+        EXPECT_TRUE(grid->isColumnHidden(c)) << c;
     EXPECT_FALSE(f.lvReport->verticalHeader()->isVisibleTo(&f));
 
     auto* close = f.findChild<QPushButton*>(QStringLiteral("cmdClose"));
@@ -338,6 +347,18 @@ TEST_P(ReportBuilderForm, SaveLoadAndDeleteByTheCodeBox)
     f.MCODE->setText(QStringLiteral(" N2 "));
     f.cmdDelete->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Record deleted."));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 0);
+
+    // A name longer than its column fails the save in the error box; nothing is stored.
+    pickField(f, "EMP MASTER", "EMP_CODE");
+    f.MCODE->setText(QStringLiteral("N3"));
+    f.MNAME->setText(QString(256, QLatin1Char('n')));
+    messages.clear();
+    f.cmdSave->click();
+    ASSERT_EQ(messages.entries().size(), 1u);
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.last().contains(QLatin1String("Procedure : cmdSave_Click"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QLatin1String("REP_NAME")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM REP_MST"), 0);
 }
 
@@ -561,9 +582,9 @@ TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
     EXPECT_TRUE(f.frameUDF->isVisibleTo(&f));
     ASSERT_EQ(f.vsUDF->rowCount(), 2);
     ui.onModal(chooseOPositive);
-    f.vsUDF->setCurrentCell(0, 3);
+    f.vsUDF->setCurrentCell(0, 4);
     press(f.vsUDF, Qt::Key_F2);
-    EXPECT_EQ(f.vsUDF->item(0, 3)->text(), QStringLiteral("'O+'"));
+    EXPECT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("'O+'"));
     EXPECT_TRUE(f.CUDF_VALUE->isChecked());
     f.cmdView->click();
     EXPECT_EQ(f.lvReport->model()->rowCount(), 2);
@@ -576,16 +597,33 @@ TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
     });
     press(f.vsUDF, Qt::Key_F2);
     EXPECT_EQ(shownSelected, 0);
-    EXPECT_TRUE(f.vsUDF->item(0, 3)->text().isEmpty());
+    EXPECT_TRUE(f.vsUDF->item(0, 4)->text().isEmpty());
     EXPECT_FALSE(f.CUDF_VALUE->isChecked());
     f.CUDF_VALUE->click();
     ui.onModal(chooseOPositive);
-    f.vsUDF->setCurrentCell(0, 3);
+    f.vsUDF->setCurrentCell(0, 4);
     press(f.vsUDF, Qt::Key_F2);
-    ASSERT_EQ(f.vsUDF->item(0, 3)->text(), QStringLiteral("'O+'"));
+    ASSERT_EQ(f.vsUDF->item(0, 4)->text(), QStringLiteral("'O+'"));
     // A cancelled choice empties the row and switches the filter off.
     press(f.vsUDF, Qt::Key_F2);
-    EXPECT_TRUE(f.vsUDF->item(0, 3)->text().isEmpty());
+    EXPECT_TRUE(f.vsUDF->item(0, 4)->text().isEmpty());
+    EXPECT_FALSE(f.CUDF_VALUE->isChecked());
+    // A field no employee holds a value of: the picker says so and opens empty; whatever is
+    // done there ends as a cancel.
+    const qint64 empty = db().insert(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES ('U3', 'Shoe', 'TEXT', 0)"), {});
+    f.CUDF_VALUE->click();
+    ASSERT_EQ(f.vsUDF->rowCount(), 3);
+    ASSERT_EQ(f.vsUDF->item(2, 1)->text(), QString::number(empty));
+    int offered = -1;
+    ui.onModal([&](QWidget& dialog) {
+        offered = dialog.findChild<QListWidget*>(QStringLiteral("lstValues"))->count();
+        return int(QDialog::Accepted);
+    });
+    messages.clear();
+    f.vsUDF->setCurrentCell(2, 4);
+    press(f.vsUDF, Qt::Key_F2);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record Not Found...")});
+    EXPECT_EQ(offered, 0);
     EXPECT_FALSE(f.CUDF_VALUE->isChecked());
     // Clearing the box by hand cuts the grid back and takes the view away.
     f.CUDF_VALUE->click();

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTableView>
@@ -108,6 +109,13 @@ TEST_P(ClaimFormTest, ViewSaveAndUpdateClaimGoThroughTheModels)
         EXPECT_EQ(grid->horizontalHeader()->sectionSize(last), 0) << grid->objectName().toStdString();
     }
     EXPECT_TRUE(form.FRAME_BILL->isHidden());
+    // The current column is View in the claims grid, Approved in the bills grid.
+    EXPECT_EQ(form.vsfClaim->currentIndex().column(), int(ClaimsModel::View));
+    // The find box beside the grid takes text and does nothing with it.
+    ASSERT_NE(form.findChild<QLineEdit*>(QStringLiteral("MFIND_TEXT")), nullptr);
+    EXPECT_FALSE(form.MFIND_TEXT->isReadOnly());
+    form.MFIND_TEXT->setText(QStringLiteral("Ravi"));
+    EXPECT_EQ(form.vsfClaim->model()->rowCount(), 1);
 
     // Ticking View opens the bill panel with the claim.
     QAbstractItemModel* claims = form.vsfClaim->model();
@@ -116,6 +124,7 @@ TEST_P(ClaimFormTest, ViewSaveAndUpdateClaimGoThroughTheModels)
     EXPECT_EQ(form.MEMP_NAME->text(), QStringLiteral("Asha Rao"));
     EXPECT_EQ(form.MPERIOD->text(), june);
     EXPECT_EQ(form.vsfVoucher->model()->rowCount(), 2);
+    EXPECT_EQ(form.vsfVoucher->currentIndex().column(), int(portal::BillsModel::Approved));
     EXPECT_EQ(form.MBILL_AMT->text(), QStringLiteral("1000"));
 
     // All Approved, then All Reject ticked (All Approved stays ticked) and cleared (which clears

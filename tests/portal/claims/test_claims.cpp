@@ -1,5 +1,8 @@
 #include "tests/portal/claims/claimsfixture.h"
 
+#include <QBrush>
+#include <QFont>
+#include <QPalette>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -231,6 +234,48 @@ TEST_P(ClaimsTest, ABillOfNothingLeftOpenDoesNotKeepTheClaimPending)
     EXPECT_TRUE(s.decided);
     EXPECT_EQ(portalInt(QStringLiteral("SELECT APPROVED FROM CLAIM WHERE COMPANY_CODE = 'PQR'")), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAIMPOST WHERE POSTED = 0 AND APPROVED_AMT = 500")).toInt(), 1);
+}
+
+// A claim the portal removed while it was open: the save writes its bills and says nothing; no
+// approval is kept for posting.
+TEST_P(ClaimsTest, AClaimGoneFromThePortalStillHasItsBillsSaved)
+{
+    claim(QStringLiteral("PQR"), june, asha, 5000, {500, 250});
+    ClaimsModel claims;
+    claims.load(portalDb, db(), QStringLiteral("PQR"), {});
+    BillsModel bills;
+    bills.open(claims, claims.claims()[0]);
+    bills.decideAll(true);
+    portalDb.exec(QStringLiteral("DELETE FROM CLAIM"));
+    const portal::DecisionSave s = bills.save(all);
+    ASSERT_TRUE(s.ok()) << s.message.toStdString();
+    EXPECT_TRUE(s.decided);
+    EXPECT_EQ(portalInt(QStringLiteral("SELECT COUNT(*) FROM CLAIMDET WHERE APPROVED = 1")), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAIMPOST")).toInt(), 0);
+}
+
+// Rows of the claims list: white, then the system's tooltip background, in turn.
+TEST_P(ClaimsTest, EvenRowsTakeTheTooltipBackground)
+{
+    claim(QStringLiteral("PQR"), june, asha, 5000, {500});
+    claim(QStringLiteral("PQR"), june, ravi, 5000, {300});
+    ClaimsModel claims;
+    claims.load(portalDb, db(), QStringLiteral("PQR"), {});
+    ASSERT_EQ(claims.rowCount(), 2);
+    EXPECT_EQ(claims.data(claims.index(0, ClaimsModel::Status), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+    EXPECT_EQ(claims.data(claims.index(1, ClaimsModel::Status), Qt::BackgroundRole).value<QBrush>().color(),
+              QPalette().color(QPalette::ToolTipBase));
+    // Columns 1 to 12 in black, 8 points; the row number keeps the grid's own look.
+    for (int c : {int(ClaimsModel::Period), int(ClaimsModel::View)}) {
+        EXPECT_EQ(claims.data(claims.index(1, c), Qt::FontRole).value<QFont>().pointSize(), 8) << c;
+        EXPECT_EQ(claims.data(claims.index(1, c), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black)) << c;
+    }
+    EXPECT_FALSE(claims.data(claims.index(1, ClaimsModel::SrNo), Qt::FontRole).isValid());
+    BillsModel bills;
+    bills.open(claims, claims.claims()[0]);
+    ASSERT_EQ(bills.rowCount(), 1);
+    EXPECT_EQ(bills.data(bills.index(0, BillsModel::Reason), Qt::FontRole).value<QFont>().pointSize(), 8);
+    EXPECT_EQ(bills.data(bills.index(0, BillsModel::BillNo), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
 }
 
 // The eligibility is shown, not applied: the approved amount is posted whatever it holds.

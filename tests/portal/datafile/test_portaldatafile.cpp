@@ -137,8 +137,7 @@ TEST_P(PortalDataFileTest, SmallCompanyReadBackTableByTable)
     db().execute(QStringLiteral("UPDATE EMP SET PYMT_MODE = '', PF_NO = '', BANK_AC_NO = '' WHERE EMP_ID = ?"), {meena});
     const DataFileResult r = buildPortalDataFile(portalContext(), request());
     ASSERT_EQ(r.status, DataFileStatus::Created) << r.message.toStdString() << r.notes.join(QLatin1Char(';')).toStdString();
-    // The message names the file it wrote.
-    EXPECT_EQ(r.message, kCreatedMessage + QLatin1Char('\n') + r.file);
+    EXPECT_EQ(r.message, QStringLiteral("Successfully Created File..."));
     EXPECT_EQ(QFileInfo(r.file).path() + QLatin1Char('/'), out);
     EXPECT_EQ(filesInOut(), QStringList{kDataFileName});
     EXPECT_EQ(QFileInfo(r.file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
@@ -487,6 +486,13 @@ TEST_P(PortalDataFileTest, MonthsBalancesOfThisPortalCodeAndTheUsersLocations)
     EXPECT_EQ(none.notes, (QStringList{QStringLiteral("Record Not Found in WEBLEAVE"), QStringLiteral("Record Not Found in WEBREMB")}));
     EXPECT_EQ(read(file, QStringLiteral("SELECT LEAVE_TYPE, BALANCE FROM WEBLEAVE ORDER BY ID")),
               (QStringList{QStringLiteral("EL|7.00"), QStringLiteral("CL|0.00")}));
+    // With a listener the build tells each as it comes and keeps none for after the run.
+    QStringList told;
+    const DataFileResult listened = writePortalDataFile(c, runKey, slipRun, QString(), file, {}, [&](const QString& note) { told << note; });
+    ASSERT_EQ(listened.status, DataFileStatus::Created);
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Record Not Found in WEBLEAVE"), QStringLiteral("Record Not Found in WEBREMB")}));
+    EXPECT_TRUE(listened.notes.isEmpty());
+
     // Balances of the month again: the month's rows are replaced, not added to.
     db().execute(insert, {ravi, QDate(2024, 6, 15), QStringLiteral("AB"), QStringLiteral("EL"), 1.5, 9, 1, 8});
     writePortalDataFile(c, runKey, slipRun, QString(), file);
@@ -537,6 +543,19 @@ TEST_P(PortalDataFileTest, CostToCompanyLinesFromTheCurrentStructure)
     EXPECT_EQ(read(refusing, QStringLiteral("SELECT SEQ_NO, EDPS_NAME FROM WEBCTC ORDER BY SEQ_NO")),
               (QStringList{QStringLiteral("1|Basic"), QStringLiteral("2|Gross Total"), QStringLiteral("3|PF"), QStringLiteral("5|Gratuity"),
                            QStringLiteral("6|Employers Contribution Total"), QStringLiteral("7|Sub Total A (A.1 & A.2)")}));
+
+    // An employee without a code of his own still has the portal company code: his lines are
+    // written under it.
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_CODE = '' WHERE EMP_ID = ?"), {ravi});
+    const QString blankCode = dir.filePath(QStringLiteral("blank.db"));
+    {
+        db::Database out = db::Database::openSqlite(blankCode);
+        out.execute(QStringLiteral("CREATE TABLE WEBCTC (ID INTEGER PRIMARY KEY, COMPANY_CODE TEXT, EMP_CODE TEXT, "
+                                   "EDPS_NAME TEXT, M_AMOUNT REAL, Y_AMOUNT REAL, SR_NO TEXT, SEQ_NO INTEGER)"));
+        EXPECT_EQ(writeCtcLines(c, out, QStringLiteral("AB"), c.monthStart, {}), 7);
+        out.close();
+    }
+    EXPECT_EQ(read(blankCode, QStringLiteral("SELECT DISTINCT EMP_CODE FROM WEBCTC")), QStringList{QStringLiteral("AB")});
 }
 
 ZORV_INSTANTIATE_BACKENDS(PortalDataFileTest);

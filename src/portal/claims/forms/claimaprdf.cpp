@@ -72,6 +72,7 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     vsfClaim->setColumnHidden(portal::ClaimsModel::HeadId, true);
     vsfClaim->setColumnHidden(portal::ClaimsModel::EmpId, true);
     vsfClaim->setColumnWidth(portal::ClaimsModel::Blank, 0);
+    MFIND_TEXT = newBox(b, "MFIND_TEXT", false);
     Command5 = namedButton(b, "Command5", QStringLiteral("&Update Claim"));
     Command4 = namedButton(b, "Command4", QStringLiteral("&Close"));
 
@@ -138,6 +139,7 @@ CLAIMAPRDF::CLAIMAPRDF(QWidget* parent)
     panel->addLayout(ticks);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(MFIND_TEXT);
     buttons->addStretch();
     buttons->addWidget(Command5);
     buttons->addWidget(Command4);
@@ -269,6 +271,9 @@ void CLAIMAPRDF::Refresh_All_Grid()
         return;
     try {
         m_claims.refresh(Make_Filter_Query());
+        // The grid's current column is View.
+        if (m_claims.rowCount() > 0)
+            vsfClaim->setCurrentIndex(m_claims.index(0, portal::ClaimsModel::View));
     } catch (const std::exception& e) {
         Messages::error(e, QLatin1String(kModule), QStringLiteral("Refresh_All_Grid"));
     }
@@ -298,6 +303,9 @@ void CLAIMAPRDF::openClaim(int row)
 void CLAIMAPRDF::Refresh_Voucher_Grid()
 {
     // The All Approved and All Reject boxes keep their ticks: only the bills and totals are new.
+    // The bills grid's current column is Approved.
+    if (m_bills.rowCount() > 0)
+        vsfVoucher->setCurrentIndex(m_bills.index(0, portal::BillsModel::Approved));
     Command2->setEnabled(rights().edit);
     CalculateTotalAmount();
 }

@@ -28,6 +28,8 @@ public:
     void Command5_Click();   // Update Claim
 
     QLineEdit* MCURRENT_PERIOD = nullptr;
+    // The find box beside the claims grid; it does nothing.
+    QLineEdit* MFIND_TEXT = nullptr;
     QCheckBox* CEMP_NAME = nullptr;
     QLineEdit* MALL_EMP_NAME = nullptr;
     QCheckBox* CDESIG = nullptr;
