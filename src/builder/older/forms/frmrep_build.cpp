@@ -6,6 +6,7 @@
 #include "security/forms/currentrights.h"
 #include "builder/reportbuildermodel.h"
 #include "security/userrights.h"
+#include "ui/formguard.h"
 #include "ui/formregistry.h"
 #include "ui/gridhelpers.h"
 #include "ui/scrollpanel.h"
@@ -34,6 +35,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace zorv {
 
@@ -248,9 +250,12 @@ void frmRep_Build::cmdRefresh_All_Click()
 void frmRep_Build::cmdRefresh_Condition_Click()
 {
     readBoxes();
+    // The hourglass while the boxes and lists are read again.
+    std::optional<BusyPointer> busy(std::in_place);
     try {
         m_model.cmdRefresh_Condition_Click();
     } catch (const std::exception& e) {
+        busy.reset();
         Messages::error(e, kForm, QStringLiteral("cmdRefresh_Condition_Click"));
     }
     showState();
@@ -336,12 +341,23 @@ void frmRep_Build::cmdView_Click()
     if (!allowed(int(security::Right::View)))
         return;
     older::ViewResult r;
+    // The hourglass from the headings to the last row listed.
+    std::optional<BusyPointer> busy(std::in_place);
     try {
         r = m_model.cmdView_Click();
     } catch (const std::exception& e) {
+        busy.reset();
         Messages::error(e, kForm, QStringLiteral("cmdView_Click"));
         return;
     }
+    if (r.outcome != older::ViewOutcome::NothingPicked) {
+        // "S.No" and every picked field's column but the last 1000 twips wide, the last as the
+        // list's default, an added leave balance 1000 again.
+        const int last = int(m_model.picked().size());
+        for (int c = 0; c < m_model.result().columnCount(); ++c)
+            lvReport->setColumnWidth(c, c == last ? lvReport->horizontalHeader()->defaultSectionSize() : px(1000));
+    }
+    busy.reset();
     switch (r.outcome) {
     case older::ViewOutcome::NothingPicked:
         return;
@@ -355,7 +371,6 @@ void frmRep_Build::cmdView_Click()
         break;
     }
     m_pages->setCurrentIndex(1);
-    lvReport->resizeColumnsToContents();
     if (!r.formulaFailures.isEmpty())
         Messages::info(QStringLiteral("The formula of %1 could not be worked out for some employees: their structure amounts are shown.")
                            .arg(r.formulaFailures.join(QStringLiteral(", "))));

@@ -189,6 +189,7 @@ frmRep_Build::frmRep_Build()
             connect(c, &QComboBox::activated, this, [this, c, b](int) {
                 if (m_filling)
                     return;
+                readBoxes(); // a typed other end is a filled one
                 m_model.pickRangeEntry(b, c->currentText());
                 fillBoxes();
             });
@@ -219,10 +220,11 @@ frmRep_Build::frmRep_Build()
     frameUDF = new QFrame(builderPage);
     frameUDF->setObjectName(QStringLiteral("frameUDF"));
     auto* udfLayout = new QVBoxLayout(frameUDF);
-    vsUDF = new QTableWidget(0, 5, frameUDF);
+    vsUDF = new QTableWidget(0, 7, frameUDF);
     vsUDF->setObjectName(QStringLiteral("vsUDF"));
     vsUDF->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"),
-                                      QStringLiteral("UDF Name"), QStringLiteral("UDF Value")});
+                                      QStringLiteral("UDF Name"), QStringLiteral("UDF Value"), QStringLiteral("TYPE"),
+                                      QStringLiteral("UNIQUE")});
     vsUDF->setColumnHidden(1, true);
     vsUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vsUDF->installEventFilter(this);
