@@ -186,8 +186,10 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     child<QListWidget>(f, "lstEmp")->findItems(QStringLiteral("Name 9"), Qt::MatchExactly).value(0)->setSelected(true);
     child<QLineEdit>(f, "MCODE")->setText(QStringLiteral("C1"));
     child<QLineEdit>(f, "MNAME")->setText(QStringLiteral("Codes"));
+    child<QLineEdit>(f, "MSEARCH")->setText(QStringLiteral("Co"));
     f.cmdSave_Click();
     EXPECT_EQ(messages.last(), QStringLiteral("Record Saved."));
+    EXPECT_TRUE(child<QLineEdit>(f, "MSEARCH")->text().isEmpty());
     auto* saved = child<QTreeWidget>(f, "lvUDF");
     ASSERT_EQ(saved->topLevelItemCount(), 1);
     EXPECT_EQ(picked->topLevelItemCount(), 0);

@@ -269,7 +269,10 @@ void frmRep_Build::cmdSave_Click()
     try {
         const SaveResult r = m_model.cmdSave_Click();
         Messages::info(r.message);
-        if (r.outcome == SaveOutcome::CodeEmpty)
+        // Saved: back to a new definition, the search box emptied with the rest.
+        if (r.outcome == SaveOutcome::Saved)
+            MSEARCH->clear();
+        else if (r.outcome == SaveOutcome::CodeEmpty)
             MCODE->setFocus();
         else if (r.outcome == SaveOutcome::NameEmpty)
             MNAME->setFocus();
