@@ -348,6 +348,14 @@ TEST_P(EarlierBuilderFormTest, RefreshAndViewShowTheHourglassAndTheViewsColumnWi
     };
     QObject::connect(child<QComboBox>(f, "cmbLeaveMonth")->model(), &QAbstractItemModel::rowsInserted, &f, note);
     f.cmdRefresh_Condition_Click();
+    // Nothing is chosen after a refresh: the pick-only boxes show blank, the leave month its
+    // blank first entry.
+    for (const char* name : {"cmbEmp_Name", "cmbLocation", "cmbEDPS", "cmbLeaveMonth"}) {
+        auto* box = child<QComboBox>(f, name);
+        EXPECT_TRUE(box->currentText().isEmpty()) << name;
+        EXPECT_EQ(box->currentIndex(), name == std::string("cmbLeaveMonth") ? 0 : -1) << name;
+    }
+    EXPECT_GT(child<QComboBox>(f, "cmbEmp_Name")->count(), 0);
     ASSERT_FALSE(busy.isEmpty());
     EXPECT_FALSE(busy.contains(false));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -132,7 +132,7 @@ void frmRep_Build::fillBoxes()
         if (c->isEditable())
             c->setEditText(text);
         else
-            c->setCurrentIndex(i >= 0 ? i : (text.isEmpty() ? 0 : -1));
+            c->setCurrentIndex(i); // nothing chosen shows blank
     }
     for (auto [list, which] : {std::pair{lstEmp, ListBox::Emp}, std::pair{lstLocation, ListBox::Location}, std::pair{lstEDPS, ListBox::Edps}}) {
         list->clear();
