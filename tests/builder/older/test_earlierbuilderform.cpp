@@ -336,7 +336,7 @@ TEST_P(EarlierBuilderFormTest, ARangePickFillsOnlyAnEmptyOtherEnd)
     EXPECT_EQ(grade->currentText(), QStringLiteral("G1"));
 }
 
-// Refresh Conditions and View Report show the hourglass while they read; the view's columns are
+// Refresh Conditions (also within Refresh All, New and Cancel) and View Report show the hourglass while they read; the view's columns are
 // 1000 twips wide but the last picked field's; the filter grid has its seven columns.
 TEST_P(EarlierBuilderFormTest, RefreshAndViewShowTheHourglassAndTheViewsColumnWidths)
 {
@@ -359,6 +359,14 @@ TEST_P(EarlierBuilderFormTest, RefreshAndViewShowTheHourglassAndTheViewsColumnWi
     ASSERT_FALSE(busy.isEmpty());
     EXPECT_FALSE(busy.contains(false));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Refresh All, New and Cancel read the conditions again, under the hourglass too.
+    for (void (frmRep_Build::*command)() : {&frmRep_Build::cmdRefresh_All_Click, &frmRep_Build::cmdNew_Click, &frmRep_Build::cmdCancel_Click}) {
+        busy.clear();
+        (f.*command)();
+        ASSERT_FALSE(busy.isEmpty());
+        EXPECT_FALSE(busy.contains(false));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 
     pickEmpCode(f);
     auto* fields = child<QTreeWidget>(f, "lvField");

@@ -221,6 +221,7 @@ void frmRep_Build::lvValue_DblClick()
 void frmRep_Build::cmdNew_Click()
 {
     readBoxes();
+    const BusyPointer busy; // the conditions are read again
     m_model.cmdNew_Click();
     showState();
 }
@@ -228,9 +229,12 @@ void frmRep_Build::cmdNew_Click()
 void frmRep_Build::cmdCancel_Click()
 {
     MSEARCH->clear();
+    // The hourglass while the conditions are read again.
+    std::optional<BusyPointer> busy(std::in_place);
     try {
         m_model.cmdCancel_Click();
     } catch (const std::exception& e) {
+        busy.reset();
         Messages::error(e, kForm, QStringLiteral("cmdCancel_Click"));
     }
     showState();
@@ -239,9 +243,12 @@ void frmRep_Build::cmdCancel_Click()
 void frmRep_Build::cmdRefresh_All_Click()
 {
     readBoxes();
+    // The hourglass while the conditions are read again.
+    std::optional<BusyPointer> busy(std::in_place);
     try {
         m_model.cmdRefresh_All_Click();
     } catch (const std::exception& e) {
+        busy.reset();
         Messages::error(e, kForm, QStringLiteral("cmdRefresh_All_Click"));
     }
     showState();
