@@ -615,8 +615,13 @@ bool EarlierBuilderModel::lvUDF_Click(int row)
         if (c.list >= 0)
             setSelected(ListBox(c.list), selected(ListBox(c.list)) + v.values);
     }
-    m_texts[at(Box::EmpName)] = d.conditions.value(condition::EmpName).values.join(u',');
-    m_texts[at(Box::Location)] = d.conditions.value(condition::Location).values.join(u',');
+    // The pick-only boxes beside the lists take the whole saved text only when it is one of their
+    // entries; otherwise they keep what they showed.
+    for (const auto& [box, key] : {std::pair{Box::EmpName, condition::EmpName}, std::pair{Box::Location, condition::Location}}) {
+        const QString whole = d.conditions.value(key).values.join(u',');
+        if (m_entries[at(box)].contains(whole))
+            m_texts[at(box)] = whole;
+    }
 
     // The user-defined-field filter: every field listed, the saved values put back.
     CUDF_VALUE_Click(true);

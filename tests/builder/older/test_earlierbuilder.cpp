@@ -529,8 +529,11 @@ TEST_P(EarlierBuilderTest, SaveLoadAndDelete)
     ASSERT_TRUE(model->frameEnabled(Frame::Bank));
     model->setText(Box::Bank, QStringLiteral("SBI"));
     model->setSelected(ListBox::Emp, {QStringLiteral("Name 7")});
+    model->setText(Box::EmpName, QStringLiteral("Name 7"));
     ASSERT_TRUE(model->lvUDF_Click(0)) << model->refusal().toStdString();
     EXPECT_EQ(model->text(Box::Bank), QStringLiteral("SBI"));
+    // Two saved names are no entry of the pick-only name box: it keeps what it showed.
+    EXPECT_EQ(model->text(Box::EmpName), QStringLiteral("Name 7"));
     EXPECT_TRUE(model->frameEnabled(Frame::Bank)); // frames on before the load stay on
     EXPECT_TRUE(model->frameEnabled(Frame::Department));
     EXPECT_FALSE(model->codeEnabled());

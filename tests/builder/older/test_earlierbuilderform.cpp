@@ -6,6 +6,7 @@
 #include "platform/workbook/workbookreader.h"
 #include "tests/masters/mastersfixture.h"
 #include "ui/lookups.h"
+#include "ui/widgethelpers.h"
 
 #include <QRadioButton>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -252,8 +255,10 @@ TEST_P(EarlierBuilderFormTest, PickViewSaveExportDelete)
     child<QListWidget>(f, "lstEmp")->findItems(QStringLiteral("Name 9"), Qt::MatchExactly).value(0)->setSelected(true);
     child<QLineEdit>(f, "MCODE")->setText(QStringLiteral("C1"));
     child<QLineEdit>(f, "MNAME")->setText(QStringLiteral("Codes"));
+    child<QLineEdit>(f, "MSEARCH")->setText(QStringLiteral("Co"));
     f.cmdSave_Click();
     EXPECT_EQ(messages.last(), QStringLiteral("Record Saved."));
+    EXPECT_TRUE(child<QLineEdit>(f, "MSEARCH")->text().isEmpty());
     auto* saved = child<QTreeWidget>(f, "lvUDF");
     ASSERT_EQ(saved->topLevelItemCount(), 1);
     EXPECT_EQ(picked->topLevelItemCount(), 0);
@@ -376,6 +381,93 @@ TEST_P(EarlierBuilderFormTest, TheUserDefinedFieldPickerBindsTheFieldAndReadsThe
     f.cmdClose2_Click();
     f.cmdView_Click();
     EXPECT_EQ(rows->model()->rowCount(), 2);
+}
+
+// A pick in one end of a range fills the other end only while that is empty; a typed other end
+// counts as filled, and a typed text elsewhere stays.
+TEST_P(EarlierBuilderFormTest, ARangePickFillsOnlyAnEmptyOtherEnd)
+{
+    frmRep_Build f;
+    f.Form_Load_Event();
+    pickEmpCode(f);
+    auto* from = child<QComboBox>(f, "cmbEmp_Code1");
+    auto* to = child<QComboBox>(f, "cmbEmp_Code2");
+    auto* grade = child<QComboBox>(f, "cmbGrade");
+    const auto pick = [](QComboBox* box, const QString& text) {
+        const int i = box->findText(text, Qt::MatchExactly);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+        Q_EMIT box->activated(i);
+    };
+    pick(from, QStringLiteral("9"));
+    EXPECT_EQ(to->currentText(), QStringLiteral("9"));
+    pick(from, QStringLiteral("10"));
+    EXPECT_EQ(to->currentText(), QStringLiteral("9"));
+
+    from->setEditText(QString());
+    to->setEditText(QStringLiteral("7"));
+    grade->setEditText(QStringLiteral("G1"));
+    pick(from, QStringLiteral("10"));
+    EXPECT_EQ(from->currentText(), QStringLiteral("10"));
+    EXPECT_EQ(to->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(grade->currentText(), QStringLiteral("G1"));
+}
+
+// Refresh Conditions (also within Refresh All, New and Cancel) and View Report show the hourglass while they read; the view's columns are
+// 1000 twips wide but the last picked field's; the filter grid has its seven columns.
+TEST_P(EarlierBuilderFormTest, RefreshAndViewShowTheHourglassAndTheViewsColumnWidths)
+{
+    frmRep_Build f;
+    f.Form_Load_Event();
+    QList<bool> busy;
+    const auto note = [&busy] {
+        busy << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    };
+    QObject::connect(child<QComboBox>(f, "cmbLeaveMonth")->model(), &QAbstractItemModel::rowsInserted, &f, note);
+    f.cmdRefresh_Condition_Click();
+    // Nothing is chosen after a refresh: the pick-only boxes show blank, the leave month its
+    // blank first entry.
+    for (const char* name : {"cmbEmp_Name", "cmbLocation", "cmbEDPS", "cmbLeaveMonth"}) {
+        auto* box = child<QComboBox>(f, name);
+        EXPECT_TRUE(box->currentText().isEmpty()) << name;
+        EXPECT_EQ(box->currentIndex(), name == std::string("cmbLeaveMonth") ? 0 : -1) << name;
+    }
+    EXPECT_GT(child<QComboBox>(f, "cmbEmp_Name")->count(), 0);
+    ASSERT_FALSE(busy.isEmpty());
+    EXPECT_FALSE(busy.contains(false));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Refresh All, New and Cancel read the conditions again, under the hourglass too.
+    for (void (frmRep_Build::*command)() : {&frmRep_Build::cmdRefresh_All_Click, &frmRep_Build::cmdNew_Click, &frmRep_Build::cmdCancel_Click}) {
+        busy.clear();
+        (f.*command)();
+        ASSERT_FALSE(busy.isEmpty());
+        EXPECT_FALSE(busy.contains(false));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    pickEmpCode(f);
+    auto* fields = child<QTreeWidget>(f, "lvField");
+    fields->setCurrentItem(fields->topLevelItem(1)); // EMP_NAME
+    f.lvField_DblClick();
+    auto* rows = child<QTableView>(f, "lvReport");
+    busy.clear();
+    QObject::connect(rows->model(), &QAbstractItemModel::modelReset, &f, note);
+    f.cmdView_Click();
+    ASSERT_TRUE(f.resultShown()) << messages.last().toStdString();
+    ASSERT_FALSE(busy.isEmpty());
+    EXPECT_FALSE(busy.contains(false));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(rows->model()->columnCount(), 3);
+    EXPECT_EQ(rows->columnWidth(0), px(1000));
+    EXPECT_EQ(rows->columnWidth(1), px(1000));
+    EXPECT_EQ(rows->columnWidth(2), rows->horizontalHeader()->defaultSectionSize());
+
+    auto* grid = child<QTableWidget>(f, "vsUDF");
+    QStringList headings;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        headings << grid->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"), QStringLiteral("UDF Name"),
+                                     QStringLiteral("UDF Value"), QStringLiteral("TYPE"), QStringLiteral("UNIQUE")}));
 }
 
 ZORV_INSTANTIATE_BACKENDS(EarlierBuilderFormTest);

@@ -35,6 +35,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace zorv {
 
@@ -132,7 +133,7 @@ void frmRep_Build::fillBoxes()
         if (c->isEditable())
             c->setEditText(text);
         else
-            c->setCurrentIndex(i >= 0 ? i : (text.isEmpty() ? 0 : -1));
+            c->setCurrentIndex(i); // nothing chosen shows blank
     }
     for (auto [list, which] : {std::pair{lstEmp, ListBox::Emp}, std::pair{lstLocation, ListBox::Location}, std::pair{lstEDPS, ListBox::Edps}}) {
         list->clear();
@@ -221,8 +222,7 @@ void frmRep_Build::lvValue_DblClick()
 void frmRep_Build::cmdNew_Click()
 {
     readBoxes();
-    // The condition lists are read again under the hourglass.
-    BusyPointer busy;
+    const BusyPointer busy; // the conditions are read again
     m_model.cmdNew_Click();
     showState();
 }
@@ -230,10 +230,12 @@ void frmRep_Build::cmdNew_Click()
 void frmRep_Build::cmdCancel_Click()
 {
     MSEARCH->clear();
-    BusyPointer busy;
+    // The hourglass while the conditions are read again.
+    std::optional<BusyPointer> busy(std::in_place);
     try {
         m_model.cmdCancel_Click();
     } catch (const std::exception& e) {
+        busy.reset();
         Messages::error(e, kForm, QStringLiteral("cmdCancel_Click"));
     }
     showState();
@@ -242,10 +244,12 @@ void frmRep_Build::cmdCancel_Click()
 void frmRep_Build::cmdRefresh_All_Click()
 {
     readBoxes();
-    BusyPointer busy;
+    // The hourglass while the conditions are read again.
+    std::optional<BusyPointer> busy(std::in_place);
     try {
         m_model.cmdRefresh_All_Click();
     } catch (const std::exception& e) {
+        busy.reset();
         Messages::error(e, kForm, QStringLiteral("cmdRefresh_All_Click"));
     }
     showState();
@@ -254,10 +258,12 @@ void frmRep_Build::cmdRefresh_All_Click()
 void frmRep_Build::cmdRefresh_Condition_Click()
 {
     readBoxes();
-    BusyPointer busy;
+    // The hourglass while the boxes and lists are read again.
+    std::optional<BusyPointer> busy(std::in_place);
     try {
         m_model.cmdRefresh_Condition_Click();
     } catch (const std::exception& e) {
+        busy.reset();
         Messages::error(e, kForm, QStringLiteral("cmdRefresh_Condition_Click"));
     }
     showState();
@@ -271,7 +277,10 @@ void frmRep_Build::cmdSave_Click()
     try {
         const SaveResult r = m_model.cmdSave_Click();
         Messages::info(r.message);
-        if (r.outcome == SaveOutcome::CodeEmpty)
+        // Saved: back to a new definition, the search box emptied with the rest.
+        if (r.outcome == SaveOutcome::Saved)
+            MSEARCH->clear();
+        else if (r.outcome == SaveOutcome::CodeEmpty)
             MCODE->setFocus();
         else if (r.outcome == SaveOutcome::NameEmpty)
             MNAME->setFocus();
@@ -343,14 +352,23 @@ void frmRep_Build::cmdView_Click()
     if (!allowed(int(security::Right::View)))
         return;
     older::ViewResult r;
+    // The hourglass from the headings to the last row listed.
+    std::optional<BusyPointer> busy(std::in_place);
     try {
-        // The hourglass while the statement is made, run and listed.
-        BusyPointer busy;
         r = m_model.cmdView_Click();
     } catch (const std::exception& e) {
+        busy.reset();
         Messages::error(e, kForm, QStringLiteral("cmdView_Click"));
         return;
     }
+    if (r.outcome != older::ViewOutcome::NothingPicked) {
+        // "S.No" and every picked field's column but the last 1000 twips wide, the last as the
+        // list's default, an added leave balance 1000 again.
+        const int last = int(m_model.picked().size());
+        for (int c = 0; c < m_model.result().columnCount(); ++c)
+            lvReport->setColumnWidth(c, c == last ? lvReport->horizontalHeader()->defaultSectionSize() : px(1000));
+    }
+    busy.reset();
     switch (r.outcome) {
     case older::ViewOutcome::NothingPicked:
         return;
@@ -364,7 +382,6 @@ void frmRep_Build::cmdView_Click()
         break;
     }
     m_pages->setCurrentIndex(1);
-    lvReport->resizeColumnsToContents();
     if (!r.formulaFailures.isEmpty())
         Messages::info(QStringLiteral("The formula of %1 could not be worked out for some employees: their structure amounts are shown.")
                            .arg(r.formulaFailures.join(QStringLiteral(", "))));

@@ -191,6 +191,7 @@ frmRep_Build::frmRep_Build()
             connect(c, &QComboBox::activated, this, [this, c, b](int) {
                 if (m_filling)
                     return;
+                readBoxes(); // a typed other end is a filled one
                 m_model.pickRangeEntry(b, c->currentText());
                 fillBoxes();
             });
@@ -227,7 +228,6 @@ frmRep_Build::frmRep_Build()
     vsUDF->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"),
                                       QStringLiteral("UDF Name"), QStringLiteral("UDF Value"), QStringLiteral("TYPE"),
                                       QStringLiteral("UNIQUE")});
-    vsUDF->setColumnHidden(1, true);
     vsUDF->setColumnWidth(2, 67);
     vsUDF->setColumnWidth(3, 133);
     vsUDF->setColumnWidth(4, 133);
