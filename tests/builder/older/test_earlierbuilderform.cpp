@@ -468,6 +468,8 @@ TEST_P(EarlierBuilderFormTest, RefreshAndViewShowTheHourglassAndTheViewsColumnWi
         headings << grid->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headings, (QStringList{QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"), QStringLiteral("UDF Name"),
                                      QStringLiteral("UDF Value"), QStringLiteral("TYPE"), QStringLiteral("UNIQUE")}));
+    // The field's id stands in a column of its own, in sight.
+    EXPECT_FALSE(grid->isColumnHidden(1));
 }
 
 ZORV_INSTANTIATE_BACKENDS(EarlierBuilderFormTest);
