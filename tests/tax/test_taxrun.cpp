@@ -778,18 +778,18 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     req.mayWrite = true;
     req.batchSize = 2;
     req.commitSize = 3;
-    // A batch is counted once its salary lines are read (P1), its employees one by one as each
-    // is computed (P2), the one not computed included.
+    // Each employee is counted as his computation starts (P1) and once he is computed (P2), the
+    // one not computed included, whatever the batches.
     QStringList counted;
     req.progress = [&counted](int pass, int done, int total) { counted << tax::taxRunCounter(pass, done, total); };
     const tax::RunResult small = tax::runTaxComputation(ctx, tables, req);
     ASSERT_EQ(small.status, tax::RunStatus::Done) << small.message.toStdString();
     EXPECT_EQ(small.computed, 4);
-    // Five of the six are the run's (the one elsewhere is not the user's); batches end at the
-    // second, the third (a commit group of three) and the fifth.
-    EXPECT_EQ(counted, (QStringList{QStringLiteral("P1:  2/5"), QStringLiteral("P2:  1/5"), QStringLiteral("P2:  2/5"),
-                                    QStringLiteral("P1:  3/5"), QStringLiteral("P2:  3/5"), QStringLiteral("P1:  5/5"),
-                                    QStringLiteral("P2:  4/5"), QStringLiteral("P2:  5/5")}));
+    // Five of the six are the run's (the one elsewhere is not the user's).
+    const QStringList eachOne{QStringLiteral("P1:  1/5"), QStringLiteral("P2:  1/5"), QStringLiteral("P1:  2/5"), QStringLiteral("P2:  2/5"),
+                              QStringLiteral("P1:  3/5"), QStringLiteral("P2:  3/5"), QStringLiteral("P1:  4/5"), QStringLiteral("P2:  4/5"),
+                              QStringLiteral("P1:  5/5"), QStringLiteral("P2:  5/5")};
+    EXPECT_EQ(counted, eachOne);
     const QStringList inBatches = figures(small.runKey);
     EXPECT_DOUBLE_EQ(f16(b, "GGROSS_SALARY", kFy26), 0);
     EXPECT_DOUBLE_EQ(f16(e, "GGROSS_SALARY", kFy26), 0);
@@ -803,8 +803,7 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     counted.clear();
     const tax::RunResult one = tax::runTaxComputation(ctx, tables, req);
     ASSERT_EQ(one.status, tax::RunStatus::Done);
-    EXPECT_EQ(counted, (QStringList{QStringLiteral("P1:  5/5"), QStringLiteral("P2:  1/5"), QStringLiteral("P2:  2/5"),
-                                    QStringLiteral("P2:  3/5"), QStringLiteral("P2:  4/5"), QStringLiteral("P2:  5/5")}));
+    EXPECT_EQ(counted, eachOne);
     EXPECT_EQ(one.computed, 4);
     EXPECT_EQ(figures(one.runKey), inBatches);
 }
