@@ -447,7 +447,8 @@ RentWorking rentAndHra(const TaxYear& y, const EmployeeTaxInputs& in, const Sala
     for (const RentMonth& r : in.rents) {
         const size_t m = size_t(r.month.month());
         rent[m] = r.amount;
-        if (!r.cityType.trimmed().isEmpty())
+        // A month's own city type, a blank one included (it is no metro).
+        if (!r.cityType.isEmpty())
             cityType[m] = r.cityType;
         if (r.amount <= 0)
             continue;
