@@ -115,6 +115,9 @@ TEST_P(TaxRunTest, OldRegimeChoiceWithHraProfessionalTaxAndEightyC)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT EXEMPT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {a, QDate(2026, 12, 1)}).toDouble(), 20000);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT EAMOUNT FROM WKCOMPUTE WHERE EMP_ID = ? AND AHEAD = 'HRA'"), {a}).toDouble(), 240000);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT HEAD2 FROM WK80C WHERE EMP_ID = ?"), {a}).toString(), QStringLiteral("PPF"));
+    // The exempt-line summary is of the income lines as the salary heads made them: the HRA
+    // exemption, put on the line afterwards, is not in it.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TMPCOMPUTE WHERE EMP_ID = ? AND HEAD1 <> ''"), {a}).toInt(), 0);
 }
 
 // A tax record and rent rows that exist are updated in place with what was computed, to the
