@@ -14,10 +14,10 @@ std::vector<OtDocument> otDocuments(const db::Database& db)
 std::vector<OtLine> otLines(const db::Database& db, qint64 documentId)
 {
     std::vector<OtLine> out;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT OTDETMAN.EMP_ID, EMP.EMP_NAME, OTDETMAN.OTH_HOUR FROM OTDETMAN, EMP "
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT OTDETMAN.EMP_ID, EMP.EMP_NAME, OTDETMAN.OTH_HOUR, OTDETMAN.OTDATE FROM OTDETMAN, EMP "
                                                       "WHERE OTDETMAN.EMP_ID = EMP.EMP_ID AND OTDETMAN.OTMAN_ID = ?"),
                                        {documentId}))
-        out.push_back({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toDouble()});
+        out.push_back({r.value(0).toLongLong(), r.value(1).toString(), r.value(2).toDouble(), db::toDate(r.value(3))});
     return out;
 }
 

@@ -17,6 +17,7 @@ struct OtLine {
     qint64 empId = 0;
     QString employee;
     double hours = 0;
+    QDate date;                     // OTDATE: the month's date the line was last saved with
 };
 
 // Every document, in the database's order (the list asks for none).

@@ -447,7 +447,8 @@ RentWorking rentAndHra(const TaxYear& y, const EmployeeTaxInputs& in, const Sala
     for (const RentMonth& r : in.rents) {
         const size_t m = size_t(r.month.month());
         rent[m] = r.amount;
-        if (!r.cityType.trimmed().isEmpty())
+        // A month's own city type, a blank one included (it is no metro).
+        if (!r.cityType.isEmpty())
             cityType[m] = r.cityType;
         if (r.amount <= 0)
             continue;
@@ -664,6 +665,11 @@ bool computeEmployee(const TaxYear& y, const EmployeeTaxInputs& in, EmployeeRows
     }
     DepositsOfYear deposits = depositsOfYear(y, in);
     RentWorking rent = rentAndHra(y, in, months, t.withdraws("hra"));
+    // The exempt-line summary holds the first ten income lines that carry an exemption of their
+    // own, before the HRA exemption is put on the HRA lines.
+    for (const SheetLine& l : lines)
+        if (l.income && l.e != 0 && out.exempted.size() < 10)
+            out.exempted.push_back({l.ahead, {l.e}, {}});
     if (hasLines)
         applyHraExemption(lines, y.hraHeads, rent.hraExemption);
     const TdsToDate tds = tdsToDate(y, months, hasLines ? &lines : nullptr);
@@ -691,10 +697,6 @@ bool computeEmployee(const TaxYear& y, const EmployeeTaxInputs& in, EmployeeRows
     out.sheet.reserve(lines.size());
     for (const SheetLine& l : lines)
         out.sheet.push_back({l.ahead, l.a, l.g, l.e, l.t, l.dhead, l.d, l.tdsMonth, l.tdsAmount});
-    // The exempt-line summary holds the first ten lines that carry an exemption.
-    for (const SheetLine& l : lines)
-        if (l.income && l.e != 0 && out.exempted.size() < 10)
-            out.exempted.push_back({l.ahead, {l.e}, {}});
     out.slots80C = std::move(declarations.slots80C);
     out.slots80D = std::move(declarations.slots80D);
     out.with12BA = hasLines;

@@ -199,13 +199,15 @@ RunResult Run::exec()
             while (i < commitEnd) {
                 const size_t end = std::min(commitEnd, i + readSize);
                 const std::vector<EmployeeTaxInputs> inputs = store.readBatch(i, end);
-                if (req.progress)
-                    req.progress(1, int(end), int(total));
                 std::vector<EmployeeRows> batch;
                 batch.reserve(inputs.size());
                 std::exception_ptr failed;   // an employee's computation that failed: the batch ends before him
                 for (size_t k = 0; k < inputs.size(); ++k) {
                     const EmployeeTaxInputs& in = inputs[k];
+                    // Both passes are counted employee by employee: the first as his income of
+                    // the year is taken, the second once he is computed.
+                    if (req.progress)
+                        req.progress(1, int(i + k + 1), int(total));
                     bool computed = false;
                     try {
                         EmployeeRows out;
@@ -223,7 +225,6 @@ RunResult Run::exec()
                     if (computed)
                         if (const auto months = uncountedMonths(year, in))
                             uncounted.emplace_back(in.employee, *months);
-                    // The second pass is counted employee by employee.
                     if (req.progress)
                         req.progress(2, int(i + k + 1), int(total));
                 }

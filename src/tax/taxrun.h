@@ -25,9 +25,8 @@ struct RunRequest {
     QString workstation;           // the computer's name; a workstation keeps its last run's work rows
     bool mayWrite = false;         // the user holds the right to run it
     std::function<QString(double)> amountInWords;   // RWTDS_DED
-    // Called with pass 1 after each batch of employees once their salary lines are read (`done`
-    // counts the run's employees up to the end of the batch), and with pass 2 after each employee
-    // is computed (`done` counts the run's employees up to him); of `total`.
+    // Called for each employee with pass 1 as his computation starts and with pass 2 once he is
+    // computed (`done` counts the run's employees up to him); of `total`.
     std::function<void(int pass, int done, int total)> progress;
     // Told each warning as it arises, an employee's while the run is at him (also kept in the
     // result's warnings).

@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTimer>
 
 #include <algorithm>
@@ -738,6 +739,20 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
     form.Cancel();
     snapshot(form, "othf_list");
     EXPECT_EQ(form.DataGrid1->item(0, 0)->text(), QStringLiteral("01"));
+    // The list's rows: size 8, white then the tooltip colour, the empty rows too.
+    EXPECT_EQ(form.DataGrid1->item(0, 1)->background().color(), QColor(Qt::white));
+    EXPECT_EQ(form.DataGrid1->item(1, 1)->background().color(), QToolTip::palette().color(QPalette::ToolTipBase));
+    EXPECT_EQ(form.DataGrid1->item(0, 1)->font().pointSize(), 8);
+    EXPECT_EQ(form.DataGrid1->item(21, 2)->background().color(), QToolTip::palette().color(QPalette::ToolTipBase));
+
+    // Edit names the month in capitals and takes the date of the document's first line.
+    db().execute(QStringLiteral("UPDATE OTDETMAN SET OTDATE = ?"), {db::dateParam(QDate(2024, 6, 15))});
+    form.DataGrid1->setCurrentCell(0, 1);
+    ASSERT_TRUE(form.Edit_Item());
+    EXPECT_EQ(form.MMNTH->currentText(), QStringLiteral("JUNE"));
+    EXPECT_EQ(form.MMONTH->text(), QStringLiteral("15/06/2024"));
+    EXPECT_EQ(form.ladd_modify->text(), QStringLiteral("Modify OT Type"));
+    form.Cancel();
 
     // A second document for June is refused, on leaving the month box and again at the save.
     form.New_Record();

@@ -665,3 +665,40 @@ TEST(TaxComputeUncounted, TheAttentionLineNamesEachEmployeeAndHisMonths)
 }
 
 } // namespace
+
+namespace {
+
+// A month's rent row names the city type of that month whenever its text is not empty: " m" is
+// a metro month (half the basic pay), a blank " " or any text but M a non-metro one (two fifths);
+// an empty text leaves the employee's own type (here a metro). Basic 20,000, HRA 12,000 and rent
+// 12,000 a month: rent less a tenth of basic 10,000; the basic share 10,000 or 8,000.
+TEST(TaxComputeHra, ARentRowsCityTypeDecidesItsMonthUnlessEmpty)
+{
+    const TaxYear y = year2026(QDate(2026, 9, 1));
+    EmployeeTaxInputs in = paid(y, QDate(2026, 4, 1), Pay{20000, 12000, 0, 0, 0, 0});
+    const struct {
+        const char* cityType;
+        double basicShare;
+    } cases[] = {{"M", 10000}, {" m", 10000}, {"", 10000}, {"N", 8000}, {" ", 8000}, {"X", 8000}};
+    int month = 4;
+    for (const auto& c : cases) {
+        RentMonth r;
+        r.id = month;
+        r.month = QDate(2026, month++, 1);
+        r.amount = 12000;
+        r.cityType = QString::fromLatin1(c.cityType);
+        in.rents.push_back(r);
+    }
+    const Projection projection = projectionOf(y, in.employee);
+    const RentWorking w = rentAndHra(y, in, salaryByMonth(y, in, projection), false);
+    ASSERT_EQ(w.updates.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].cityType);
+        EXPECT_EQ(w.updates[i].first, qint64(4 + i));
+        EXPECT_DOUBLE_EQ(w.updates[i].second[0], 10000);
+        EXPECT_DOUBLE_EQ(w.updates[i].second[1], cases[i].basicShare);
+        EXPECT_DOUBLE_EQ(w.updates[i].second[3], cases[i].basicShare);   // the least of 10,000, the share and 12,000
+    }
+}
+
+} // namespace

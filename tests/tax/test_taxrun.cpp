@@ -115,6 +115,9 @@ TEST_P(TaxRunTest, OldRegimeChoiceWithHraProfessionalTaxAndEightyC)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT EXEMPT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {a, QDate(2026, 12, 1)}).toDouble(), 20000);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT EAMOUNT FROM WKCOMPUTE WHERE EMP_ID = ? AND AHEAD = 'HRA'"), {a}).toDouble(), 240000);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT HEAD2 FROM WK80C WHERE EMP_ID = ?"), {a}).toString(), QStringLiteral("PPF"));
+    // The exempt-line summary is of the income lines as the salary heads made them: the HRA
+    // exemption, put on the line afterwards, is not in it.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TMPCOMPUTE WHERE EMP_ID = ? AND HEAD1 <> ''"), {a}).toInt(), 0);
 }
 
 // A tax record and rent rows that exist are updated in place with what was computed, to the
@@ -778,18 +781,18 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     req.mayWrite = true;
     req.batchSize = 2;
     req.commitSize = 3;
-    // A batch is counted once its salary lines are read (P1), its employees one by one as each
-    // is computed (P2), the one not computed included.
+    // Each employee is counted as his computation starts (P1) and once he is computed (P2), the
+    // one not computed included, whatever the batches.
     QStringList counted;
     req.progress = [&counted](int pass, int done, int total) { counted << tax::taxRunCounter(pass, done, total); };
     const tax::RunResult small = tax::runTaxComputation(ctx, tables, req);
     ASSERT_EQ(small.status, tax::RunStatus::Done) << small.message.toStdString();
     EXPECT_EQ(small.computed, 4);
-    // Five of the six are the run's (the one elsewhere is not the user's); batches end at the
-    // second, the third (a commit group of three) and the fifth.
-    EXPECT_EQ(counted, (QStringList{QStringLiteral("P1:  2/5"), QStringLiteral("P2:  1/5"), QStringLiteral("P2:  2/5"),
-                                    QStringLiteral("P1:  3/5"), QStringLiteral("P2:  3/5"), QStringLiteral("P1:  5/5"),
-                                    QStringLiteral("P2:  4/5"), QStringLiteral("P2:  5/5")}));
+    // Five of the six are the run's (the one elsewhere is not the user's).
+    const QStringList eachOne{QStringLiteral("P1:  1/5"), QStringLiteral("P2:  1/5"), QStringLiteral("P1:  2/5"), QStringLiteral("P2:  2/5"),
+                              QStringLiteral("P1:  3/5"), QStringLiteral("P2:  3/5"), QStringLiteral("P1:  4/5"), QStringLiteral("P2:  4/5"),
+                              QStringLiteral("P1:  5/5"), QStringLiteral("P2:  5/5")};
+    EXPECT_EQ(counted, eachOne);
     const QStringList inBatches = figures(small.runKey);
     EXPECT_DOUBLE_EQ(f16(b, "GGROSS_SALARY", kFy26), 0);
     EXPECT_DOUBLE_EQ(f16(e, "GGROSS_SALARY", kFy26), 0);
@@ -803,8 +806,7 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     counted.clear();
     const tax::RunResult one = tax::runTaxComputation(ctx, tables, req);
     ASSERT_EQ(one.status, tax::RunStatus::Done);
-    EXPECT_EQ(counted, (QStringList{QStringLiteral("P1:  5/5"), QStringLiteral("P2:  1/5"), QStringLiteral("P2:  2/5"),
-                                    QStringLiteral("P2:  3/5"), QStringLiteral("P2:  4/5"), QStringLiteral("P2:  5/5")}));
+    EXPECT_EQ(counted, eachOne);
     EXPECT_EQ(one.computed, 4);
     EXPECT_EQ(figures(one.runKey), inBatches);
 }

@@ -3,6 +3,7 @@
 #include "attendance/manualot.h"
 #include "core/logincontext.h"
 #include "ui/entryboxes.h"
+#include "ui/gridhelpers.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
 #include "payroll/leave/leaveledger.h"
@@ -197,6 +198,8 @@ void OTHF::showPage()
         }
         for (int c = 0; c < 4; ++c)
             DataGrid1->setItem(r, c, new QTableWidgetItem(cells[c]));
+        // Every row of the page, filled or not: size 8, white and tooltip-coloured by turns.
+        Color_Grid_Row(DataGrid1, r, 2, false);
     }
     cmdPrevious->setEnabled(m_page > 1);
     cmdNext->setEnabled(m_page < pageCount());
@@ -280,9 +283,13 @@ bool OTHF::Edit_Item()
     m_documentId = id;
     MMODE = QStringLiteral("M");
     ladd_modify->setText(QStringLiteral("Modify OT Type"));
-    const QDate month = db.scalar(QStringLiteral("SELECT MONTH FROM OTMAN WHERE ID = ?"), {id}).toDate();
-    MMNTH->setCurrentText(QLocale::c().monthName(month.month()));
-    MMONTH->setText(month.toString(QStringLiteral("dd/MM/yyyy")));
+    // The month box names the document's month in capitals; the date box takes the date of the
+    // document's first line.
+    const QDate month = db::toDate(db.scalar(QStringLiteral("SELECT MONTH FROM OTMAN WHERE ID = ?"), {id}));
+    if (month.isValid())
+        MMNTH->setCurrentText(QLocale::c().monthName(month.month()).toUpper());
+    const QDate& date = lines.front().date;
+    MMONTH->setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     MEMP_ID->setText(lines.front().employee);
     MOTH->setText(leave::numberText(lines.front().hours));
     enableList(false);

@@ -45,7 +45,8 @@ std::optional<double> dayCell(const workbook::Sheet& sheet, int row, int column,
 
 } // namespace
 
-MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, MonthlyLeaveGrid& grid, const workbook::Sheet& sheet)
+MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, MonthlyLeaveGrid& grid, const workbook::Sheet& sheet,
+                                       const std::function<void(const EntryResult&)>& told)
 {
     const db::Database& db = ctx.db;
     MonthlyImportResult result;
@@ -115,8 +116,11 @@ MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, Month
             const double value = days[c];
             if (heading == present) {
                 const EntryResult r = enterPresentDays(grid, gridRow, value);
-                if (!r.ok())
+                if (!r.ok()) {
                     result.refusedPresentDays.emplace_back(code, r);
+                    if (told)
+                        told(r);
+                }
                 continue;
             }
             const int h = grid.headIndex(heads.at(heading));

@@ -2,6 +2,7 @@
 #include "payroll/leave/leavegrid.h"
 
 #include <QDate>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -34,8 +35,10 @@ struct MonthlyImportResult {
 // joined in the month) stops the import there; the rows before it stay in the grid. When the run
 // ends with codes of no employee, their rows are marked "Invalid Code" in column C of a copy of
 // the sheet written to the user's folder (`markedFile`). Nothing is stored: the grid is saved by
-// its own save.
-MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, MonthlyLeaveGrid& grid, const workbook::Sheet& sheet);
+// its own save. A refusal of the present-days entry is told to `told` as it happens (and kept in
+// `refusedPresentDays`).
+MonthlyImportResult importMonthlyLeave(const payroll::PayrollContext& ctx, MonthlyLeaveGrid& grid, const workbook::Sheet& sheet,
+                                       const std::function<void(const EntryResult&)>& told = {});
 // The monthly leave workbook's columns: kMonthlyLeaveColumns head A to C (only A, the code, is
 // read), the days from D, each column headed kPresentDaysHeading or a leave head's name. The
 // import and the blank template "WKTPLLEAVE.XLS" share them.

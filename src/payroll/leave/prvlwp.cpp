@@ -307,7 +307,8 @@ PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind ki
         result.refusal = guard.message();
         return result;
     }
-    db::Transaction all(db);
+    // Each employee is written on his own: an error ends the import, and the employees before it
+    // stay imported.
     for (int row = 2; row <= 65534; ++row) {
         const QString code = sheet.text(row, 1).trimmed();
         if (code.isEmpty())
@@ -358,7 +359,6 @@ PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind ki
         one.commit();
         ++result.imported;
     }
-    all.commit();
     return result;
 }
 

@@ -75,8 +75,9 @@ struct PrvImportResult {
 // rules passed), or nothing is written and `refusal` says why. Each row is then read as an entry
 // box reads a number: a row with a cell that is no number (text, NaN, beyond any amount) is
 // named and left out, a code of no employee passed over. The loss of pay is stored first and
-// stays when the earlier months' save refuses (a savepoint for the save); a loss of pay outside
-// the month's days refuses the row. Every listed employee is saved as on the LWP head (pay factor
+// stays when the earlier months' save refuses; a loss of pay outside the month's days refuses
+// the row. Each employee is written on his own: a database error ends the import (thrown) and the
+// employees before it stay imported. Every listed employee is saved as on the LWP head (pay factor
 // 1), whichever column the dialog was opened on. The salary is not recomputed.
 PrvImportResult importPreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, const workbook::Sheet& sheet);
 

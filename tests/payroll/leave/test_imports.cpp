@@ -346,3 +346,38 @@ TEST_P(LeaveImportTest, TimeOfficeSettingsNeverShowThePassword)
 }
 
 ZORV_INSTANTIATE_BACKENDS(LeaveImportTest);
+
+namespace {
+
+// Without a loss-of-pay head the present days are refused; each refusal is told while the import
+// is at its row, before the rows after it are read.
+TEST_P(LeaveImportTest, APresentDaysRefusalIsToldWhileTheImportIsAtItsRow)
+{
+    const qint64 a = addEmployee(QStringLiteral("A"));
+    const qint64 z = addEmployee(QStringLiteral("Z"));
+    for (qint64 e : {a, z})
+        addMonth(e, june);
+    db().exec(QStringLiteral("DELETE FROM LEAVEMST WHERE UPPER(LEAVE_HEAD) = 'LWP'"));
+    const payroll::PayrollContext c = context(june);
+    MonthlyLeaveGrid g = loadMonthlyGrid(c);
+    ASSERT_LT(g.lwpHead(), 0);
+    const int cl = g.headIndexByName(QStringLiteral("CL"));
+    workbook::Sheet s(QStringLiteral("Sheet1"));
+    put(s, 1, 4, QStringLiteral("PRESENT DAYS"));
+    put(s, 1, 5, QStringLiteral("CL"));
+    put(s, 2, 1, QStringLiteral("A"));
+    put(s, 2, 4, 26);
+    put(s, 3, 1, QStringLiteral("Z"));
+    put(s, 3, 5, 1);
+    QStringList told;
+    const MonthlyImportResult r = importMonthlyLeave(c, g, s, [&](const EntryResult& refusal) {
+        told << entryMessage(refusal, g);
+        EXPECT_FALSE(g.rows[size_t(g.rowOf(z))].values[size_t(cl)].has_value());   // Z's row not read yet
+    });
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Please Go in Leave Master Create New Leave with Name LWP"),
+                                 QStringLiteral("Please Go in Leave Master Create New Leave with Name LWP")}));
+    EXPECT_EQ(r.refusedPresentDays.size(), 2u);
+    EXPECT_EQ(g.rows[size_t(g.rowOf(z))].values[size_t(cl)].value_or(-1), 1);
+}
+
+} // namespace

@@ -344,3 +344,46 @@ TEST_P(PrvLwpTest, WorkbookImportBlankIsZeroAndBadRowsAreNamed)
 }
 
 ZORV_INSTANTIATE_BACKENDS(PrvLwpTest);
+
+namespace {
+
+// A database error ends the import: the employees before it keep what was imported for them,
+// and the failing employee keeps the month's loss of pay stored before his earlier months.
+TEST_P(PrvLwpTest, AnErrorEndsTheImportAndTheEmployeesBeforeItStayImported)
+{
+    const payroll::PayrollContext c = context(july);
+    const qint64 other = addEmployee(QStringLiteral("P2"));
+    addMonth(other, july, 5, 31);
+    db().execute(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (?, ?, ?, 31000)"), {other, db::dateParam(july), basic});
+    if (db().isPostgres()) {
+        db().exec(QStringLiteral("CREATE FUNCTION TEST_REFUSE_PRV() RETURNS trigger LANGUAGE plpgsql AS $t$ BEGIN "
+                                 "RAISE EXCEPTION 'refused by the test'; END $t$"));
+        db().exec(QStringLiteral("CREATE TRIGGER TEST_REFUSE_PRV BEFORE INSERT ON PRV_LWP FOR EACH ROW WHEN (NEW.EMP_ID = %1) "
+                                 "EXECUTE FUNCTION TEST_REFUSE_PRV()").arg(other));
+    } else {
+        db().exec(QStringLiteral("CREATE TRIGGER TEST_REFUSE_PRV BEFORE INSERT ON PRV_LWP WHEN NEW.EMP_ID = %1 "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END").arg(other));
+    }
+    workbook::Sheet s(QStringLiteral("Sheet1"));
+    const char* heads[] = {"APR", "MAY", "JUN", "JUL"};
+    for (int i = 0; i < 4; ++i)
+        s.setCell(1, 3 + i, {workbook::CellKind::Text, QString::fromLatin1(heads[i]), {}});
+    const auto put = [&s](int r, int col, const QVariant& v) {
+        s.setCell(r, col, {v.typeId() == QMetaType::QString ? workbook::CellKind::Text : workbook::CellKind::Number, v, {}});
+    };
+    put(2, 1, QStringLiteral("P1"));
+    put(2, 4, 2);     // May
+    put(2, 6, 1);     // July's own
+    put(3, 1, QStringLiteral("P2"));
+    put(3, 4, 1);
+    put(3, 6, 3);
+    EXPECT_THROW(importPreviousLwp(c, PrvKind::CurrentYear, s), std::exception);
+    EXPECT_EQ(lopOf(emp, july), 1);
+    EXPECT_EQ(minus(basic), 2000);
+    EXPECT_EQ(prvLop(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ? AND MONTH5 = 2"), {emp}), 1);
+    EXPECT_EQ(lopOf(other, july), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PRV_LWP WHERE EMP_ID = ?"), {other}), 0);
+}
+
+} // namespace

@@ -133,6 +133,41 @@ TEST_P(SalarySheetTest, ProcessingFromTheSheetFillsTheGridAndLooksRight)
     f->grab().save(png);
 }
 
+// Save Changes is shown while employee-months wait for their recompute, and it is set so only
+// while the Edit button is shown: with Edit hidden it keeps its visibility, and a refresh of the
+// sheet never sets it.
+TEST_P(SalarySheetTest, SaveChangesFollowsTheMarkedMonthsOnlyWhileEditIsShown)
+{
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    const auto saveChanges = [&] { return !f->button(QStringLiteral("CMDSAVECHAGNES"))->isHidden(); };
+    db().exec(QStringLiteral("UPDATE ATT SET CHANGEYN = 1 WHERE EMP_ID = ?"), {employees.first()});
+    f->Form_Load_Event();
+    EXPECT_TRUE(saveChanges());
+
+    // Edit hidden: the recompute clears the mark and the button stays.
+    f->setControlVisible(QStringLiteral("Command2"), false);
+    f->button(QStringLiteral("CMDSAVECHAGNES"))->click();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE CHANGEYN = 1")).toInt(), 0);
+    EXPECT_TRUE(saveChanges());
+    f->Refresh_All_Grid();
+    EXPECT_TRUE(saveChanges());
+
+    // Edit shown: the click hides it when nothing waits.
+    f->setControlVisible(QStringLiteral("Command2"), true);
+    f->button(QStringLiteral("CMDSAVECHAGNES"))->click();
+    EXPECT_FALSE(saveChanges());
+    // A mark made meanwhile shows it at the next load, not at a refresh.
+    db().exec(QStringLiteral("UPDATE ATT SET CHANGEYN = 1 WHERE EMP_ID = ?"), {employees.first()});
+    f->Refresh_All_Grid();
+    EXPECT_FALSE(saveChanges());
+    f->Form_Load_Event();
+    EXPECT_TRUE(saveChanges());
+}
+
 // A month whose deletion fails shows the error box naming DELETE_SALARY, and the month stays as
 // it was.
 TEST_P(SalarySheetTest, AFailedDeletionNamesItsProcedureAndKeepsTheMonth)

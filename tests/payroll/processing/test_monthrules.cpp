@@ -175,3 +175,24 @@ TEST_P(RecomputeTest, AnUnchangedMonthWritesNothingAndAChangeOnlyItsLines)
 }
 
 } // namespace
+
+namespace {
+
+// An employee with a settlement date is recomputed without loss of pay, whatever his month holds;
+// the others keep theirs.
+TEST_P(RecomputeTest, ASettledEmployeesMonthIsRecomputedWithoutLossOfPay)
+{
+    const int asha = addEmployee(QStringLiteral("A1"));
+    const int ravi = addEmployee(QStringLiteral("R1"));
+    const Month a = month(asha, 3);
+    const Month r = month(ravi, 3);
+    db().exec(QStringLiteral("UPDATE EMP SET ACSET_DATE = ? WHERE EMP_ID = ?"), {db::dateParam(QDate(2024, 6, 20)), asha});
+    ASSERT_TRUE(recomputeEmployees(context(june), requests({asha, ravi})).ok());
+    // 30 days paid of 30 for the settled one; 27 of 30 for the other: 20,000 x 27 / 30 = 18,000.
+    EXPECT_DOUBLE_EQ(pamount(a.basic), 20000);
+    EXPECT_DOUBLE_EQ(pamount(a.hra), 8000);
+    EXPECT_DOUBLE_EQ(pamount(r.basic), 18000);
+    EXPECT_DOUBLE_EQ(pamount(r.hra), 7200);
+}
+
+} // namespace

@@ -679,6 +679,29 @@ TEST_P(RoadTest, TheWelfareFundIsInTheNetPay)
     EXPECT_EQ(shown.order, QStringList{QStringLiteral("Invalid Welfare EDPS In Control...")}) << shown.all();
 }
 
+// A recompute of one employee after an input change rewrites the welfare fund of every employee of
+// the month, each one's totals with it.
+TEST_P(RoadTest, ARecomputeOfOneEmployeeRewritesEveryonesWelfareFund)
+{
+    const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('HARYANA')"), {});
+    db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'MONTHLY', WF_AMOUNT1 = 31 WHERE ID = ?"), {state, location});
+    const int fund = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+    const int low = addEmployee(QStringLiteral("A1"), 8000, 4000);    // 0.2% of 12,000 = 24
+    const int high = addEmployee(QStringLiteral("B1"), 15000, 5000);  // 0.2% of 20,000 = 40, capped at 31
+    PayrollContext ctx = context(june);
+    ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    ASSERT_DOUBLE_EQ(pamount(high, fund, 2), 31);
+    const double before = att("TOT_DEDUCTION", high);
+
+    // The cap raised to 35; only the other employee is recomputed.
+    db().exec(QStringLiteral("UPDATE LOCATION SET WF_AMOUNT1 = 35 WHERE ID = ?"), {location});
+    ASSERT_TRUE(recomputeEmployees(ctx, requests({low})).ok());
+    EXPECT_DOUBLE_EQ(pamount(low, fund, 2), 24);
+    EXPECT_DOUBLE_EQ(pamount(high, fund, 2), 35);
+    EXPECT_DOUBLE_EQ(att("TOT_DEDUCTION", high), before + 4);
+}
+
 // Maharashtra's fund (25 from the employee, 75 from the employer, in June and December): the run
 // keeps the employer's share on the employee's line of the month it falls due in, and nothing in
 // another month. A line that lacks the share (stored by an earlier version) gets it from a run of

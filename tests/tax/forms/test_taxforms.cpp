@@ -512,7 +512,8 @@ TEST_P(TaxReportsFormTest, TheRunCountsItsPassesInTheStatusBarAndPutsItsTextBack
     const auto restore = qScopeGuard([] { statusPanel() = StatusPanel(); });
     print("Computationm", {emp, other});
     ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  2/2"), QStringLiteral("P2:  1/2"), QStringLiteral("P2:  2/2"), QStringLiteral("Ready")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  1/2"), QStringLiteral("P2:  1/2"), QStringLiteral("P1:  2/2"), QStringLiteral("P2:  2/2"),
+                                  QStringLiteral("Ready")}));
     EXPECT_EQ(panel, QStringLiteral("Ready"));
 
     shown.clear();

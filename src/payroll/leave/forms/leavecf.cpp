@@ -547,7 +547,9 @@ void LEAVECF::Import_From_Excel()
         BusyPointer busy;
         const workbook::Workbook book = workbook::Workbook::open(file);
         if (!book.sheets().empty())
-            r = leave::importMonthlyLeave(session().payroll, m_grid, book.sheets().front());
+            // The entry's refusals are told as each row's present days are entered.
+            r = leave::importMonthlyLeave(session().payroll, m_grid, book.sheets().front(),
+                                          [this](const leave::EntryResult& refusal) { Messages::info(leave::entryMessage(refusal, m_grid)); });
     }
     for (int row = 0; row < int(m_grid.rows.size()); ++row)
         showRow(row);
@@ -555,8 +557,6 @@ void LEAVECF::Import_From_Excel()
         Messages::info(QStringLiteral("Following Leave Heads are not found:\n") + r.missingHeads.join(QLatin1Char('\n')));
         return;
     }
-    for (const auto& refusal : r.refusedPresentDays)
-        Messages::info(leave::entryMessage(refusal.second, m_grid));
     // The cells that are no day count are named, the workbook not being shown in a spreadsheet
     // program here.
     if (!r.badCells.isEmpty())

@@ -268,7 +268,7 @@ void ATT1F::Form_Load_Event()
         for (const char* n : {"Command6", "Command8"})
             if (QAbstractButton* b = button(QLatin1String(n)))
                 b->setEnabled(false);
-    setControlVisible(QStringLiteral("CMDSAVECHAGNES"), month.changesWaiting);
+    VisibleInvisbleSaveChanges();
     Fill_Sheet_Combo();
     Load_Hold_Stop_Remarks();
     m_processPanel->loadLists(month);
@@ -329,7 +329,13 @@ void ATT1F::Refresh_All_Grid()
         Form_Load_Event();
         return;
     }
-    setControlVisible(QStringLiteral("CMDSAVECHAGNES"), m_sheet.month().changesWaiting);
+}
+
+void ATT1F::VisibleInvisbleSaveChanges()
+{
+    // Set only while the Edit button is shown; with Edit hidden Save Changes keeps its visibility.
+    if (QAbstractButton* edit = button(QStringLiteral("Command2")); edit && !edit->isHidden())
+        setControlVisible(QStringLiteral("CMDSAVECHAGNES"), m_sheet.month().changesWaiting);
 }
 
 void ATT1F::Fill_Sheet_Combo()
@@ -603,6 +609,7 @@ void ATT1F::CMDSAVECHAGNES_Click()
     }
     if (!r.problems.isEmpty())
         Messages::plain(r.problems.join(QLatin1Char('\n')));
+    VisibleInvisbleSaveChanges();
     Refresh_All_Grid();
 }
 

@@ -36,6 +36,8 @@ public:
     void Form_Load_Event() override;
     void Open_Fixed_Recordsets();
     void Refresh_All_Grid();
+    // Save Changes shown exactly while employee-months wait for their recompute, when Edit is shown.
+    void VisibleInvisbleSaveChanges();
     void Fill_Sheet_Combo();
     void Load_Hold_Stop_Remarks();
     void Enable_Disable_Commands(bool enabled);
