@@ -544,6 +544,55 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelMovesOnAtEnterAndHandsTheFocusBackToTheL
     openings.hide();
 }
 
+// The interest panel: ticking "Select Employees" opens the picker of the employees' names and
+// the chosen ones land in the box as a quoted list; the run covers only them. A picker left
+// without a choice unticks the box and leaves it blank. A run refused after the question still
+// hides the panel and rereads the list.
+TEST_P(PfTrustFormsTest, TheInterestPanelPicksEmployeesByNameAndHidesAfterEveryRun)
+{
+    INTF interest;
+    interest.MDOC_TYPE = QStringLiteral("INT");
+    interest.Form_Load_Event();
+    const LookupDialogs saved = lookupDialogs();
+    QString answer = QStringLiteral("'Bina'");
+    QStringList asked;
+    lookupDialogs().selectItems = [&](const LookupRequest& r, const LookupAsker&) {
+        asked << r.condition.sql;
+        return LookupResult{answer, {}};
+    };
+    interest.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    ASSERT_FALSE(interest.FPROCESSSALARY->isHidden());
+    EXPECT_FALSE(interest.CALL_EMP_NAME->isChecked());
+    interest.CALL_EMP_NAME->setChecked(true);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("SELECT EMP_NAME FROM EMP"))) << asked[0].toStdString();
+    EXPECT_EQ(interest.MALL_EMP_NAME->text(), QStringLiteral("'Bina'"));
+    EXPECT_TRUE(interest.CALL_EMP_NAME->isChecked());
+    messages.answer(true);
+    interest.processInterest();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'INT' AND EMP_ID = ?"), {bina}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'INT' AND EMP_ID = ?"), {asha}), 0);
+    EXPECT_TRUE(interest.FPROCESSSALARY->isHidden());
+    EXPECT_EQ(interest.pages.rows, 1);
+
+    // A picker left without a choice: the box blank and unticked.
+    interest.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    answer.clear();
+    interest.CALL_EMP_NAME->setChecked(true);
+    EXPECT_FALSE(interest.CALL_EMP_NAME->isChecked());
+    EXPECT_EQ(interest.MALL_EMP_NAME->text(), QString());
+    lookupDialogs() = saved;
+
+    // A salary month the run cannot take: told, and the panel goes as after any run.
+    ctx().gMonthStart = QDate();
+    publishLoginSession();
+    messages.clear();
+    messages.answer(true);
+    interest.processInterest();
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("No salary month to process..."))) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(interest.FPROCESSSALARY->isHidden());
+}
+
 // The interest screen shows the trust's rate of the year with the EPFO's beside it; a rate below
 // the EPFO's asks first, and the run credits the rate entered.
 TEST_P(PfTrustFormsTest, TheInterestScreenKeepsTheTrustsRateOfTheYear)
