@@ -327,8 +327,23 @@ bool INCRF::eventFilter(QObject* watched, QEvent* event)
         setLookupsActive(true);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
         if (watched == MEMP_ID && MEMP_ID->isEnabled()) {
-            // The lookup starts from the whole list, whatever the box holds.
+            // The lookup starts from the whole list, whatever the box holds; the employee picked
+            // brings his code, joining date and designation.
+            const QString before = MEMP_KEY->text();
+            MEMP_KEY->clear();
             Show_Employee_Help(MEMP_ID, MEMP_KEY, QString(), {});
+            if (const int picked = MEMP_KEY->text().toInt(); picked > 0) {
+                if (const auto e = employeeById(session().payroll, picked)) {
+                    const bool wasActive = lookupsActive();
+                    setLookupsActive(false);
+                    MEMP_CODE->setText(e->code);
+                    MDOJ->setText(dateText(e->doj));
+                    MDESIG_ID->setText(e->designation);
+                    setLookupsActive(wasActive);
+                }
+            } else {
+                MEMP_KEY->setText(before);
+            }
             Validate_Employee();
             return true;
         }
@@ -443,8 +458,13 @@ void INCRF::Find_Employee()
     const LookupResult chosen = askLookup(LookupKind::Employee, request, lookupAskerFor(LIST));
     if (chosen.value.isEmpty())
         return;
+    // The list as it stands, not read again, moves to the first row of that name.
     m_lastName = chosen.value;
-    Refresh_All_Grid();
+    for (int i = 0; i < LIST->rowCount(); ++i)
+        if (LIST->item(i, 1) && LIST->item(i, 1)->text().compare(m_lastName, Qt::CaseInsensitive) == 0) {
+            LIST->selectRow(i);
+            break;
+        }
 }
 
 void INCRF::Print_Register()

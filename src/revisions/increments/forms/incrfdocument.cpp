@@ -120,8 +120,6 @@ void INCRF::Validate_Employee()
     m_gridEmployee = e->id;
     MEMP_KEY->setText(QString::number(e->id));
     MEMP_CODE->setText(e->code);
-    MDOJ->setText(dateText(e->doj));
-    MDESIG_ID->setText(e->designation);
     Refresh_grid_Earning_Ded();
 }
 

@@ -252,6 +252,67 @@ TEST_P(IncrfTest, TheEmployeePickedInTheLookupStaysWhenTheBoxIsLeft)
     EXPECT_TRUE(form.MEMP_CODE->text().isEmpty());
 }
 
+// The employee picked in the lookup brings his code, joining date and designation; a name typed
+// and left brings his code alone. Find moves the list as it stands, not read again, to the
+// first document of the chosen employee.
+TEST_P(IncrfTest, ThePickBringsDojAndDesignationAndFindMovesTheListAsItStands)
+{
+    const int a1 = addEmployee(QStringLiteral("A1"));
+    const int b1 = addEmployee(QStringLiteral("B1"));
+    const int manager = int(db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DESIG', 'Manager')"), {}));
+    db().exec(QStringLiteral("UPDATE EMP SET DESIG = ?, DOJ = ? WHERE EMP_ID IN (?, ?)"), {manager, db::dateParam(QDate(2020, 7, 1)), a1, b1});
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+
+    form.New_Record();
+    lookupDialogs().employee = [&](const LookupRequest&, const LookupAsker&) { return LookupResult{QStringLiteral("Name A1"), QString::number(a1)}; };
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.MEMP_ID, &f2);
+    lookupDialogs().employee = nullptr;
+    EXPECT_EQ(form.MEMP_CODE->text(), QStringLiteral("A1"));
+    EXPECT_EQ(form.MDOJ->text(), QStringLiteral("01/07/2020"));
+    EXPECT_EQ(form.MDESIG_ID->text(), QStringLiteral("Manager"));
+
+    form.New_Record();
+    form.MEMP_ID->setText(QStringLiteral("Name B1"));
+    form.Validate_Employee();
+    EXPECT_EQ(form.MEMP_CODE->text(), QStringLiteral("B1"));
+    EXPECT_EQ(form.GRID_12BA->rowCount(), 2);
+    EXPECT_EQ(form.MDESIG_ID->text(), QString());
+    EXPECT_TRUE(form.MDOJ->text().trimmed().isEmpty() || form.MDOJ->text() == QStringLiteral("__/__/____")) << form.MDOJ->text().toStdString();
+    // A cell is read by the number it begins with, a grouped figure whole.
+    ASSERT_EQ(form.GRID_12BA->item(0, 1)->text(), QStringLiteral("Basic"));
+    const struct {
+        const char* typed;
+        const char* increment;
+    } cells[] = {{"21000 rupees", "1000.00"}, {"21,000", "1000.00"}, {"abc", "-20000.00"}, {"", "-20000.00"}};
+    for (const auto& c : cells) {
+        form.GRID_12BA->item(0, 3)->setText(QLatin1String(c.typed));
+        EXPECT_EQ(form.GRID_12BA->item(0, 4)->text(), QLatin1String(c.increment)) << c.typed;
+    }
+    form.Close_Document();
+
+    // Two documents listed; a third written meanwhile is not read by Find.
+    const auto addDocument = [&](int emp, int no) {
+        db().exec(QStringLiteral("INSERT INTO INCR (DOC_NO, DOC_DATE, EFFECT_DATE, EMP_ID, REMARK, AREAR_DAYS, DESIG_ID) VALUES (?, ?, ?, ?, '', 0, 0)"),
+                  {no, db::dateParam(QDate(2024, 6, 1)), db::dateParam(QDate(2024, 6, 1)), emp});
+    };
+    addDocument(a1, 1);
+    addDocument(b1, 2);
+    form.Refresh_All_Grid();
+    ASSERT_EQ(form.LIST->rowCount(), 2);
+    form.LIST->selectRow(0);
+    addDocument(a1, 3);
+    lookupDialogs().employee = [&](const LookupRequest&, const LookupAsker&) { return LookupResult{QStringLiteral("Name A1"), QString::number(a1)}; };
+    form.Find_Employee();
+    lookupDialogs().employee = nullptr;
+    EXPECT_EQ(form.LIST->rowCount(), 2);
+    EXPECT_EQ(form.LIST->currentRow(), 1);
+    EXPECT_EQ(form.LIST->item(form.LIST->currentRow(), 1)->text(), QStringLiteral("Name A1"));
+}
+
 // A line's increment follows its new amount; the totals stay as the grid was filled. The arrear
 // days are proposed from Effective From when the month list is left with the box at 0; a count
 // in the box stays.
