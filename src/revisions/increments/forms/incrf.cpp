@@ -5,6 +5,7 @@
 #include "ui/formguard.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
+#include "masters/forms/leavecheck.h"
 #include "masters/forms/masterkeys.h"
 #include "revisions/increments/incrementimport.h"
 #include "revisions/increments/incrementletters.h"
@@ -270,8 +271,14 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     connect(open, &QPushButton::clicked, this, &INCRF::Open_Letter);
     connect(drop, &QPushButton::clicked, this, &INCRF::Delete_Letter);
     connect(MEMP_ID, &QLineEdit::editingFinished, this, &INCRF::Validate_Employee);
-    // Typing into the box opens the employee lookup.
+    // Typing into the employee or the designation box opens its lookup.
     connect(MEMP_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_ID); });
+    connect(MDESIG_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MDESIG_ID); });
+    // A designation the list lacks is offered for creation on leaving the box; declined, the
+    // focus stays.
+    new LeaveCheck(MDESIG_ID, [this] {
+        return Check_Master_Value(session().payroll.db, QStringLiteral("DESIG"), MDESIG_ID->text(), QStringLiteral("Designation"));
+    }, {close});
     // A month chosen filters the list, which then has the focus; typing in the employee filter
     // box does nothing by itself (F2 applies it).
     connect(MVIEW_MNTH, &QComboBox::activated, this, [this] {
@@ -323,7 +330,7 @@ bool INCRF::eventFilter(QObject* watched, QEvent* event)
         return MenuForm::eventFilter(watched, event);
     }
     // The employee box offers its lookup as soon as it has the focus, as other lookup boxes do.
-    if (event->type() == QEvent::FocusIn && watched == MEMP_ID)
+    if (event->type() == QEvent::FocusIn && (watched == MEMP_ID || watched == MDESIG_ID))
         setLookupsActive(true);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
         if (watched == MEMP_ID && MEMP_ID->isEnabled()) {

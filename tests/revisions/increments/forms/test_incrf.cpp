@@ -313,6 +313,36 @@ TEST_P(IncrfTest, ThePickBringsDojAndDesignationAndFindMovesTheListAsItStands)
     EXPECT_EQ(form.LIST->item(form.LIST->currentRow(), 1)->text(), QStringLiteral("Name A1"));
 }
 
+// Leaving the designation box: a designation the list lacks is offered for creation; declined,
+// nothing is added and the box keeps the focus; a known or blank one passes in silence.
+TEST_P(IncrfTest, LeavingTheDesignationBoxOffersANewOneForCreation)
+{
+    addEmployee(QStringLiteral("A1"));
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    form.New_Record();
+    const auto leave = [&](const QString& text) {
+        messages.clear();
+        form.MDESIG_ID->setText(text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(form.MDESIG_ID, &out);
+        return messages.texts();
+    };
+    const QString chief = QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'DESIG' AND FIELD_NAME = 'Chief'");
+    messages.answer(false);
+    const QStringList declined = leave(QStringLiteral("Chief"));
+    ASSERT_EQ(declined.size(), 1);
+    EXPECT_TRUE(declined[0].startsWith(QStringLiteral("Designation Not Found in Master File...."))) << declined[0].toStdString();
+    EXPECT_EQ(count(chief), 0);
+    messages.answer(true);
+    EXPECT_EQ(leave(QStringLiteral("Chief")).size(), 1);
+    EXPECT_EQ(count(chief), 1);
+    EXPECT_TRUE(leave(QStringLiteral("Chief")).isEmpty());
+    EXPECT_TRUE(leave(QString()).isEmpty());
+}
+
 // A line's increment follows its new amount; the totals stay as the grid was filled. The arrear
 // days are proposed from Effective From when the month list is left with the box at 0; a count
 // in the box stays.
