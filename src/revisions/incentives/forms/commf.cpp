@@ -425,7 +425,8 @@ void COMMF::Command13_Click()
 {
     if (!security::checkRight(kItem, security::Right::Add))
         return;
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xls);;All files (*)"));
+    // The dialog's one filter is captioned "*.xls" and lists every file.
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("*.xls (*)"));
     if (file.trimmed().isEmpty())
         return;
     if (file.right(4).toUpper() != QLatin1String(".XLS")) {

@@ -501,7 +501,8 @@ void INCRF::Import_From_Excel()
 {
     if (!allowed(int(security::Right::Add)))
         return;
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xls);;All files (*)"));
+    // The dialog's one filter is captioned "*.xls" and lists every file.
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("*.xls (*)"));
     if (file.isEmpty())
         return;
     if (file.right(4).toUpper() != QLatin1String(".XLS")) {

@@ -158,7 +158,7 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 1);
     // The dialog offers the .xls names the import takes; a workbook that cannot be read ends the
     // import with its description in a plain box.
-    EXPECT_FALSE(ui.openFilters().last().contains(QStringLiteral("xlsx")));
+    EXPECT_EQ(ui.openFilters().last(), QStringLiteral("*.xls (*)"));   // one filter, every file
     const QString broken = home().path() + QStringLiteral("broken.xls");
     {
         QFile f(broken);

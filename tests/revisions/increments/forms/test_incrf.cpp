@@ -772,7 +772,7 @@ TEST_P(IncrfTest, ImportTellsEachRefusedRowInItsOwnBox)
     w.saveXls(file);
     ui.queueOpenFile(file);
     form.Import_From_Excel();
-    EXPECT_FALSE(ui.openFilters().last().contains(QStringLiteral("xlsx")));
+    EXPECT_EQ(ui.openFilters().last(), QStringLiteral("*.xls (*)"));   // one filter, every file
     const QString refused = QStringLiteral("Effect Date Should in Range of Financial Year...");
     EXPECT_EQ(messages.texts(), (QStringList{refused, refused, QStringLiteral("Successfully Uploaded")}))
         << messages.texts().join('|').toStdString();
