@@ -404,6 +404,10 @@ TEST_P(IncrfTest, TotalsStayAsFilledAndArrearDaysAreProposedOnce)
     form.MMNTH->setCurrentText(QStringLiteral("May"));
     Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
     EXPECT_EQ(form.MAREAR_DAYS->text(), QStringLiteral("12"));
+    // The box is read as the number it begins with.
+    form.MAREAR_DAYS->setText(QStringLiteral("12 days"));
+    Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
+    EXPECT_EQ(form.MAREAR_DAYS->text(), QStringLiteral("12 days"));
     form.MAREAR_DAYS->setText(QStringLiteral("0"));
     Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
     EXPECT_EQ(form.MAREAR_DAYS->text(), QStringLiteral("30"));
