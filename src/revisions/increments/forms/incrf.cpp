@@ -351,7 +351,9 @@ bool INCRF::eventFilter(QObject* watched, QEvent* event)
             } else {
                 MEMP_KEY->setText(before);
             }
-            Validate_Employee();
+            // A lookup left without a choice on an empty box says nothing.
+            if (!MEMP_ID->text().trimmed().isEmpty())
+                Validate_Employee();
             return true;
         }
         if (watched == MDESIG_ID) {

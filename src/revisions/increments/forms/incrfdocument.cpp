@@ -100,8 +100,14 @@ void INCRF::Edit_Record()
 
 void INCRF::Validate_Employee()
 {
-    if (MMODE != QLatin1String("A") || MEMP_ID->text().trimmed().isEmpty())
+    if (MMODE != QLatin1String("A"))
         return;
+    // A blank name is no employee's either.
+    if (MEMP_ID->text().trimmed().isEmpty()) {
+        Messages::info(QStringLiteral("Invalid Employee..."));
+        MEMP_ID->setFocus();
+        return;
+    }
     // The employee picked in the lookup while the box still shows his name (of two employees of
     // one name, the one picked); otherwise the employee of the name typed.
     std::optional<EmployeeFacts> e;

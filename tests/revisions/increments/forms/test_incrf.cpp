@@ -244,12 +244,24 @@ TEST_P(IncrfTest, TheEmployeePickedInTheLookupStaysWhenTheBoxIsLeft)
     form.Validate_Employee();
     EXPECT_EQ(form.MEMP_CODE->text(), QStringLiteral("B1"));
     EXPECT_FALSE(messages.contains(QStringLiteral("Invalid Employee...")));
-    // ... and a name no employee has is refused.
+    // ... and a name no employee has, a blank one included, is refused.
+    for (const QString& name : {QStringLiteral("Nobody"), QStringLiteral("  ")}) {
+        form.New_Record();
+        form.MEMP_ID->setText(name);
+        messages.clear();
+        form.Validate_Employee();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Invalid Employee...")}) << name.toStdString();
+        EXPECT_TRUE(form.MEMP_CODE->text().isEmpty());
+    }
+    // A lookup left without a choice changes nothing and says nothing.
     form.New_Record();
-    form.MEMP_ID->setText(QStringLiteral("Nobody"));
-    form.Validate_Employee();
-    EXPECT_EQ(messages.last(), QStringLiteral("Invalid Employee..."));
-    EXPECT_TRUE(form.MEMP_CODE->text().isEmpty());
+    messages.clear();
+    lookupDialogs().employee = [](const LookupRequest&, const LookupAsker&) { return LookupResult{}; };
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.MEMP_ID, &f2);
+    lookupDialogs().employee = nullptr;
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(form.MEMP_ID->text().isEmpty());
 }
 
 // The employee picked in the lookup brings his code, joining date and designation; a name typed
