@@ -33,7 +33,7 @@ QString writeBook(const bench::GeneratedCompany& c, const QString& file)
         s.setText(row, revisions::increments::kCodeColumn, r.value(0).toString());
         s.setDate(row, revisions::increments::kDocDateColumn, QDate(c.ctx.fyStart.year(), 6, 20));
         s.setDate(row, revisions::increments::kEffectDateColumn, c.ctx.fyStart);
-        s.setText(row, revisions::increments::kFirstHeadColumn, QStringLiteral("32,500"));
+        s.setNumber(row, revisions::increments::kFirstHeadColumn, 32500);
         s.setNumber(row, revisions::increments::kFirstHeadColumn + 1, 13000 + row % 100);
         ++row;
     }

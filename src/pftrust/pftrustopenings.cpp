@@ -1,6 +1,7 @@
 #include "pftrust/pftrustopenings.h"
 
 #include "foundation/context/monthguard.h"
+#include "foundation/context/settingvalues.h"
 #include "foundation/context/sqllists.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
@@ -44,7 +45,6 @@ std::optional<Employee> employeeWhere(const db::Database& db, const QString& col
     return std::nullopt;
 }
 
-const char* const kAmountBoxes[] = {"MEMP_PF", "MEMPL_PF", "MINT_AMT", "MLOAN_AMT"};
 const char* amountCaption(int i)
 {
     return kOpeningColumns[kOpeningFirstAmountColumn - 1 + i];
@@ -66,6 +66,13 @@ qint64 store(const db::Database& db, const QString& docType, int empId, const QD
 }
 
 } // namespace
+
+double openingAmount(const QString& text)
+{
+    if (const auto grouped = entry::groupedNumber(text.trimmed()))
+        return *grouped;
+    return payroll::leadingNumber(text);
+}
 
 double totalOpening(double empPf, double emplPf, double intAmt, double loanAmt)
 {
@@ -115,14 +122,7 @@ SaveResult saveOpening(const payroll::PayrollContext& ctx, const QString& docTyp
         if (const auto outside = entry::dateRefusal(date, QStringLiteral("Date")))
             return refuse(*outside, "MDOC_DATE");
     }
-    const QString texts[4] = {in.empPf, in.emplPf, in.intAmt, in.loanAmt};
-    double amounts[4];
-    for (int i = 0; i < 4; ++i) {
-        const entry::Value v = entry::read(texts[i], entry::field(QLatin1String(amountCaption(i)), entry::Kind::Amount));
-        if (!v.ok)
-            return refuse(v.error, kAmountBoxes[i]);
-        amounts[i] = v.number;
-    }
+    const double amounts[4] = {openingAmount(in.empPf), openingAmount(in.emplPf), openingAmount(in.intAmt), openingAmount(in.loanAmt)};
     const bool exists = memberDocument(ctx.db, docType, emp->id).has_value();
     if (!allowed(ctx, menuOf(docType), exists ? security::Right::Edit : security::Right::Add))
         return SaveResult{SaveStatus::NoRight, security::rightRefusedText(), {}, 0};

@@ -40,6 +40,9 @@ struct SaveResult {
 };
 
 // Employee + employer + interest - non-repayable loan.
+// An amount box of the panel: a figure grouped by commas in full ("1,500" is 1500), otherwise
+// the number its text begins with, 0 when it begins with none; never refused.
+double openingAmount(const QString& text);
 double totalOpening(double empPf, double emplPf, double intAmt, double loanAmt);
 
 // The employee the name box names (the first of that name) when the user may see him; the name

@@ -300,6 +300,10 @@ TEST_P(YearEndFormsTest, PfOfMarchFromAWorkbookTakesXlsAlone)
         services.queueOpenFile(QDir::temp().filePath(QLatin1String(name)));
         Import_PF_Of_March_From_Excel(services);
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("File Extension Should Only .XLS")});
+        // No title or filter of the import's own.
+        ASSERT_FALSE(services.fileCaptions().isEmpty());
+        EXPECT_EQ(services.fileCaptions().last(), QString());
+        EXPECT_EQ(services.openFilters().last(), QString());
     }
 
     // A code of no employee: its row is marked in a copy of the workbook, which is shown before the

@@ -7,6 +7,7 @@
 #include "schema/maindb.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/support/enteranswers.h"
+#include "tests/support/entermoves.h"
 #include "tests/support/upgraderecipe.h"
 #include "ui/masterhelpers.h"
 
@@ -199,11 +200,19 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFil
     EXPECT_FALSE(newButton->isEnabled());
     EXPECT_FALSE(closeButton->isEnabled());
     openings.MEMP_NAME->setText(QStringLiteral("Bina"));
+    // Each amount box is read as its figure, grouped or not, else as the number its text begins
+    // with, never refused: 1,500 + 2,000.50 + 12.5 - 0 = 3,513.
     openings.MEMP_PF->setText(QStringLiteral("1,500"));
     openings.MEMPL_PF->setText(QStringLiteral("2,000.50"));
+    openings.MINT_AMT->setText(QStringLiteral("12.5 paid"));
+    openings.MLOAN_AMT->setText(QStringLiteral("none"));
+    openings.Calculate_Total_Opening();
+    EXPECT_EQ(openings.MTOT_AMT->text(), QStringLiteral("3513.00"));
+    messages.clear();
     openings.Save_Record(false);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT TOT_AMT FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'OPEN'"), {bina}).toDouble(),
-                     3500.5) << messages.texts().join(QLatin1Char('|')).toStdString();
+                     3513) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN'")), 2);
     EXPECT_TRUE(newButton->isEnabled());
     EXPECT_TRUE(closeButton->isEnabled());
@@ -238,8 +247,8 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFil
         << questions().back().toStdString();
     EXPECT_EQ(interest.pages.rows, 2);
     EXPECT_EQ(interest.LTOTAL_RECORDS->text(), QStringLiteral("2 Record(s)"));
-    // June 2024 at 8.55%: 3,500.50 -> 24.9411 -> 24.94 -> 24.92 (.94 / 0.02 falls just short of 47).
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT INT_AMT FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'INT'"), {bina}).toDouble(), 24.92);
+    // June 2024 at 8.55%: 3,513 -> 25.030125 -> 25.03 -> 25.02 (down to whole two paise).
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT INT_AMT FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'INT'"), {bina}).toDouble(), 25.02);
 }
 
 // "Import From Previous Year": the previous year's short code is typed and looked up among the
@@ -511,6 +520,77 @@ TEST_P(PfTrustFormsTest, LeavingTheNameBoxChecksTheEmployeeAndLoadsHisDocument)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'OPEN' AND EMP_ID = ?"), {bina}), 1);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT EMP_PF FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'OPEN'"), {bina}).toDouble(),
                      1500.5);
+}
+
+// The opening panel's keys: Enter moves to the next field as Tab does, a typed apostrophe becomes
+// a back-quote; closing the panel puts the focus on the list.
+TEST_P(PfTrustFormsTest, TheOpeningPanelMovesOnAtEnterAndHandsTheFocusBackToTheList)
+{
+    PFOPNF openings;
+    openings.MDOC_TYPE = QStringLiteral("OPEN");
+    openings.Form_Load_Event();
+    openings.New_Item();
+    expectEnterMovesOnAsTab(&openings, openings.MEMP_PF);
+    openings.MINT_AMT->setFocus();
+    openings.MINT_AMT->clear();
+    QKeyEvent apostrophe(QEvent::KeyPress, Qt::Key_Apostrophe, Qt::NoModifier, QStringLiteral("'"));
+    QApplication::sendEvent(openings.MINT_AMT, &apostrophe);
+    EXPECT_EQ(openings.MINT_AMT->text(), QStringLiteral("`"));
+    openings.MINT_AMT->clear();
+    openings.MEMP_PF->setFocus();
+    openings.findChild<QPushButton*>(QStringLiteral("Command7"))->click();
+    EXPECT_TRUE(openings.panel->isHidden());
+    EXPECT_TRUE(openings.grid->hasFocus());
+    openings.hide();
+}
+
+// The interest panel: ticking "Select Employees" opens the picker of the employees' names and
+// the chosen ones land in the box as a quoted list; the run covers only them. A picker left
+// without a choice unticks the box and leaves it blank. A run refused after the question still
+// hides the panel and rereads the list.
+TEST_P(PfTrustFormsTest, TheInterestPanelPicksEmployeesByNameAndHidesAfterEveryRun)
+{
+    INTF interest;
+    interest.MDOC_TYPE = QStringLiteral("INT");
+    interest.Form_Load_Event();
+    const LookupDialogs saved = lookupDialogs();
+    QString answer = QStringLiteral("'Bina'");
+    QStringList asked;
+    lookupDialogs().selectItems = [&](const LookupRequest& r, const LookupAsker&) {
+        asked << r.condition.sql;
+        return LookupResult{answer, {}};
+    };
+    interest.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    ASSERT_FALSE(interest.FPROCESSSALARY->isHidden());
+    EXPECT_FALSE(interest.CALL_EMP_NAME->isChecked());
+    interest.CALL_EMP_NAME->setChecked(true);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("SELECT EMP_NAME FROM EMP"))) << asked[0].toStdString();
+    EXPECT_EQ(interest.MALL_EMP_NAME->text(), QStringLiteral("'Bina'"));
+    EXPECT_TRUE(interest.CALL_EMP_NAME->isChecked());
+    messages.answer(true);
+    interest.processInterest();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'INT' AND EMP_ID = ?"), {bina}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PFTRUST WHERE DOC_TYPE = 'INT' AND EMP_ID = ?"), {asha}), 0);
+    EXPECT_TRUE(interest.FPROCESSSALARY->isHidden());
+    EXPECT_EQ(interest.pages.rows, 1);
+
+    // A picker left without a choice: the box blank and unticked.
+    interest.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    answer.clear();
+    interest.CALL_EMP_NAME->setChecked(true);
+    EXPECT_FALSE(interest.CALL_EMP_NAME->isChecked());
+    EXPECT_EQ(interest.MALL_EMP_NAME->text(), QString());
+    lookupDialogs() = saved;
+
+    // A salary month the run cannot take: told, and the panel goes as after any run.
+    ctx().gMonthStart = QDate();
+    publishLoginSession();
+    messages.clear();
+    messages.answer(true);
+    interest.processInterest();
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("No salary month to process..."))) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(interest.FPROCESSSALARY->isHidden());
 }
 
 // The interest screen shows the trust's rate of the year with the EPFO's beside it; a rate below

@@ -102,8 +102,6 @@ TEST_P(PfTrustOpeningsTest, RefusalsNameTheirBoxAndWriteNothing)
     } cases[] = {
         {"OPEN", {QString(), {}, QStringLiteral("1"), {}, {}, {}}, "MEMP_NAME", "Employee Name Can't Be Blank..."},
         {"OPEN", {QStringLiteral("Nobody"), {}, QStringLiteral("1"), {}, {}, {}}, "MEMP_NAME", "Invalid Employee..."},
-        {"OPEN", {QStringLiteral("Bina"), {}, QStringLiteral("1,5"), {}, {}, {}}, "MEMP_PF", "Employee Contrib. Amt"},
-        {"OPEN", {QStringLiteral("Bina"), {}, {}, {}, {}, QStringLiteral("abc")}, "MLOAN_AMT", "Non Repayable Loan Amt"},
         // A transfer's date that is no date, the empty mask included, is a missing date.
         {"TRANSFER", {QStringLiteral("Bina"), QStringLiteral("  /  /    "), QStringLiteral("1"), {}, {}, {}}, "MDOC_DATE", "Date Can't Be blank..."},
         {"TRANSFER", {QStringLiteral("Bina"), QStringLiteral("__/__/____"), QStringLiteral("1"), {}, {}, {}}, "MDOC_DATE", "Date Can't Be blank..."},

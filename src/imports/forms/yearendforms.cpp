@@ -365,8 +365,8 @@ void Import_PF_Of_March_From_Excel(UiServices& services)
         const SessionPtr session = services.session();
         if (!session || !session->companyOpen() || !security::checkRight(QLatin1String(kMarchExcelItem), security::Right::Add))
             return;
-        const QString file = services.chooseOpenFile(nullptr, QStringLiteral("Import PF of March From Excel Sheet"),
-                                                     QStringLiteral("Workbooks (*.xls *.xlsx)"));
+        // The dialog comes with no title, filter or start name of this import's own.
+        const QString file = services.chooseOpenFile(nullptr, QString(), QString());
         if (file.isEmpty())
             return;
         if (!file.toUpper().endsWith(QLatin1String(".XLS"))) {

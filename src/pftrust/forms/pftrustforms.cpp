@@ -9,6 +9,8 @@
 #include "foundation/common/messages.h"
 #include "foundation/common/plainfailure.h"
 #include "masters/forms/leavecheck.h"
+#include "masters/forms/masterkeys.h"
+#include "foundation/context/settingvalues.h"
 #include "foundation/entry/entryvalues.h"
 #include "pftrust/pftrustaccount.h"
 #include "pftrust/pftrustdeletion.h"
@@ -236,6 +238,8 @@ PFOPNF::PFOPNF()
     // Typing a name opens the employee lookup with it, as F2 does.
     MEMP_NAME->installEventFilter(this);
     connect(MEMP_NAME, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_NAME); });
+    // Enter moves to the next field and a typed apostrophe becomes a back-quote.
+    (new MasterKeys(this))->backQuote = true;
     // The name box left with a name of no employee keeps the focus.
     new LeaveCheck(MEMP_NAME, [this] { return Check_Employee(); }, {cancel});
     // A date box left with something that is not a date (the empty mask passes) keeps the focus.
@@ -331,8 +335,10 @@ void PFOPNF::showPanel(bool show)
     grid->setEnabled(!show);
     if (!show && m_saved)
         Refresh_All_Grid();
-    if (!show)
+    if (!show) {
         m_saved = false;
+        grid->setFocus();
+    }
 }
 
 void PFOPNF::Clear_Item()
@@ -412,10 +418,8 @@ void PFOPNF::Calculate_Total_Opening()
 {
     double v[4] = {};
     const QLineEdit* boxes[4] = {MEMP_PF, MEMPL_PF, MINT_AMT, MLOAN_AMT};
-    for (int i = 0; i < 4; ++i) {
-        const entry::Value x = entry::read(boxes[i]->text(), entry::field(QString(), entry::Kind::Amount));
-        v[i] = x.ok ? x.number : 0;
-    }
+    for (int i = 0; i < 4; ++i)
+        v[i] = pftrust::openingAmount(boxes[i]->text());
     MTOT_AMT->setText(QString::number(pftrust::totalOpening(v[0], v[1], v[2], v[3]), 'f', 2));
 }
 

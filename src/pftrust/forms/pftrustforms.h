@@ -109,7 +109,7 @@ public:
     QLabel* LRATE_ENTERED = nullptr;
     QGroupBox* FPROCESSSALARY = nullptr;
     QCheckBox* CALL_EMP_NAME = nullptr;
-    QListWidget* MALL_EMP_NAME = nullptr;
+    QLineEdit* MALL_EMP_NAME = nullptr;      // the chosen names as a quoted list; blank: all
     QLabel* LTOTAL_RECORDS = nullptr;
 
 private:

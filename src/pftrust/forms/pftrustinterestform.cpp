@@ -4,6 +4,7 @@
 #include "ui/widgethelpers.h"
 
 #include "foundation/common/messages.h"
+#include "foundation/context/sqllists.h"
 #include "masters/forms/masterkeys.h"
 #include "pftrust/pftrustaccount.h"
 #include "pftrust/pftrustinterest.h"
@@ -18,7 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QSignalBlocker>
 #include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
@@ -78,9 +79,8 @@ INTF::INTF()
     FPROCESSSALARY->setObjectName(QStringLiteral("FPROCESSSALARY"));
     CALL_EMP_NAME = new QCheckBox(QStringLiteral("Select Employees"), FPROCESSSALARY);
     CALL_EMP_NAME->setObjectName(QStringLiteral("CALL_EMP_NAME"));
-    MALL_EMP_NAME = new QListWidget(FPROCESSSALARY);
+    MALL_EMP_NAME = new QLineEdit(FPROCESSSALARY);
     MALL_EMP_NAME->setObjectName(QStringLiteral("MALL_EMP_NAME"));
-    MALL_EMP_NAME->setSelectionMode(QAbstractItemView::MultiSelection);
     auto* run = namedButton(FPROCESSSALARY, "Command2", QStringLiteral("Process"));
     auto* hide = namedButton(FPROCESSSALARY, "Command11", QStringLiteral("Close"));
     auto* pv = new QVBoxLayout(FPROCESSSALARY);
@@ -100,20 +100,20 @@ INTF::INTF()
     connect(saveRate, &QPushButton::clicked, this, &INTF::saveTrustRate);
 
     connect(process, &QPushButton::clicked, this, [this] {
+        const QSignalBlocker quiet(CALL_EMP_NAME);
         CALL_EMP_NAME->setChecked(false);
         MALL_EMP_NAME->clear();
-        MALL_EMP_NAME->setEnabled(false);
         FPROCESSSALARY->show();
     });
-    connect(CALL_EMP_NAME, &QCheckBox::toggled, this, [this](bool on) {
-        MALL_EMP_NAME->clear();
-        MALL_EMP_NAME->setEnabled(on);
-        if (!on)
-            return;
-        for (const auto& [id, name] : pftrust::interestEmployees(session().payroll)) {
-            auto* item = new QListWidgetItem(name, MALL_EMP_NAME);
-            item->setData(Qt::UserRole, id);
-        }
+    // Ticking the box opens the picker of the employees' names; the names chosen land in the
+    // box as a quoted list, and a picker left without a choice (or the box cleared) leaves it
+    // blank and unticked.
+    connect(CALL_EMP_NAME, &QCheckBox::toggled, this, [this] {
+        const QSignalBlocker quiet(CALL_EMP_NAME);
+        db::Params p;
+        QString sql = QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID > 0");
+        sql += payroll::userLocationFilter(session().payroll, p);
+        Show_Select_Items(MALL_EMP_NAME, CALL_EMP_NAME, {sql + QStringLiteral(" ORDER BY EMP_NAME"), p});
     });
     connect(run, &QPushButton::clicked, this, &INTF::processInterest);
     connect(hide, &QPushButton::clicked, FPROCESSSALARY, &QWidget::hide);
@@ -182,17 +182,28 @@ void INTF::processInterest()
     if (!Messages::question(QStringLiteral("Are You Sure To Refresh Record For The Month of  :")
                             + QLocale(QLocale::English).toString(c.monthStart, QStringLiteral("MMMM-yy"))))
         return;
-    QList<int> chosen;
-    if (CALL_EMP_NAME->isChecked())
-        for (QListWidgetItem* item : MALL_EMP_NAME->selectedItems())
-            chosen << item->data(Qt::UserRole).toInt();
     try {
-        const pftrust::InterestResult r = pftrust::runInterest(c, {c.monthStart, chosen});
-        if (r.status != pftrust::InterestStatus::Done) {
-            Messages::info(r.message);
-            return;
+        // The employees named in the box ('a','b'); a blank box runs over every employee.
+        QStringList names;
+        for (QString n : MALL_EMP_NAME->text().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            n = n.trimmed();
+            if (n.size() >= 2 && n.startsWith(QLatin1Char('\'')) && n.endsWith(QLatin1Char('\'')))
+                n = n.mid(1, n.size() - 2);
+            names << n;
         }
-        if (!r.stale.isEmpty()) {
+        QList<int> chosen;
+        if (!names.isEmpty()) {
+            for (const auto& [id, name] : pftrust::interestEmployees(c))
+                if (names.contains(name))
+                    chosen << id;
+            if (chosen.isEmpty())
+                chosen << 0;   // names of no employee: nobody is chosen
+        }
+        const pftrust::InterestResult r = pftrust::runInterest(c, {c.monthStart, chosen});
+        // A run refused after the question ends as any other: the panel hidden, the list reread.
+        if (r.status != pftrust::InterestStatus::Done)
+            Messages::info(r.message);
+        if (r.status == pftrust::InterestStatus::Done && !r.stale.isEmpty()) {
             QString text = QStringLiteral("Some Employee's Interest Has Been Wrongly Processed in Current Month...\n");
             QList<qint64> ids;
             for (const pftrust::StaleDocument& s : r.stale) {

@@ -1,4 +1,5 @@
 #include "revisions/increments/incrementimport.h"
+#include "foundation/context/settingvalues.h"
 #include "platform/workbook/workbookwriter.h"
 
 #include "foundation/context/monthguard.h"
@@ -111,16 +112,12 @@ bool readHeadCell(const workbook::Cell& c, const HeadColumn& col, HeadCell& out,
             out.action = CellAction::KeepAtZero;
         return true;
     }
-    if (const entry::Value n = entry::read(text, entry::field(caption, entry::Kind::Number)); n.ok && n.number < 0)
-        return true;
-    const entry::Value v = entry::read(text, entry::field(caption, entry::Kind::Amount));
-    if (!v.ok) {
-        reason = QStringLiteral("%1: \"%2\" is not an amount, Y or R").arg(caption, c.toString().trimmed());
-        return false;
-    }
-    if (v.number > 0) {
+    // Any other text is read as the number it begins with ("1,500" is 1); one that begins with
+    // none, or with a number of 0 or below, asks nothing of the head.
+    const double amount = payroll::leadingNumber(c.toString());
+    if (amount > 0) {
         out.action = CellAction::Set;
-        out.amount = v.number;
+        out.amount = amount;
     }
     return true;
 }

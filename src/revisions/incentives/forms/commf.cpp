@@ -231,26 +231,23 @@ int COMMF::panelEmployee() const
     return MEMP_NAME->isReadOnly() ? m_empId->text().toInt() : employeeIdOfName(session().payroll, MEMP_NAME->text());
 }
 
-bool COMMF::amountOf(QLineEdit* box, const QString& caption, double& value) const
+// An amount box's number: a grouped figure in full, otherwise its leading number; a box that
+// holds none counts as 0 and is never refused.
+double COMMF::amountOf(const QLineEdit* box)
 {
-    const AmountValue v = readAmount(box->text(), caption);
-    if (!v.ok) {
-        Messages::info(v.error);
-        box->setFocus();
-        return false;
-    }
-    value = v.value;
-    return true;
+    const AmountValue typed = readAmount(box->text(), QString());
+    return typed.ok ? typed.value : payroll::leadingNumber(box->text());
 }
 
 bool COMMF::panelEntry(IncentiveEntry& e) const
 {
     e.id = MFIELD_ID->text().trimmed().toLongLong();
     e.empId = panelEmployee();
-    if (!amountOf(MCOMMISSION, QStringLiteral("Amount"), e.commission) || !amountOf(MTDS, QStringLiteral("TDS"), e.tds)
-        || !amountOf(MLESS_ADVANCE, QStringLiteral("Less Imprest"), e.lessAdvance) || !amountOf(MESI_AMT, QStringLiteral("ESI Amt"), e.esiAmt)
-        || !amountOf(MESI_AMTR, QStringLiteral("ESI Emplr Amt"), e.esiAmtr))
-        return false;
+    e.commission = amountOf(MCOMMISSION);
+    e.tds = amountOf(MTDS);
+    e.lessAdvance = amountOf(MLESS_ADVANCE);
+    e.esiAmt = amountOf(MESI_AMT);
+    e.esiAmtr = amountOf(MESI_AMTR);
     e.headId = headIdOfName(session().payroll.db, MEDPS_ID->text());
     e.netAmt = netPayable(e.commission, e.tds, e.lessAdvance, e.esiAmt);
     e.esiYn = OESIYN->isChecked();
@@ -282,10 +279,9 @@ bool COMMF::Validate_Head()
     }
     MESI_AMT->clear();
     MESI_AMTR->clear();
-    double amount = 0;
     const int emp = panelEmployee();
-    if (head > 0 && emp > 0 && amountOf(MCOMMISSION, QStringLiteral("Amount"), amount)) {
-        const EsiAmounts esi = incentiveEsi(ctx, m_esi, emp, head, amount);
+    if (head > 0 && emp > 0) {
+        const EsiAmounts esi = incentiveEsi(ctx, m_esi, emp, head, amountOf(MCOMMISSION));
         if (esi.status == EsiStatus::NoRate)
             Messages::info(esi.message);
         if (esi.status == EsiStatus::Applies) {
@@ -299,11 +295,7 @@ bool COMMF::Validate_Head()
 
 void COMMF::Calculate_Net_amt()
 {
-    const auto number = [](QLineEdit* box) {
-        const AmountValue v = readAmount(box->text(), QString());
-        return v.ok ? v.value : 0.0;
-    };
-    MNET_AMT->setText(amountText(netPayable(number(MCOMMISSION), number(MTDS), number(MLESS_ADVANCE), number(MESI_AMT))));
+    MNET_AMT->setText(amountText(netPayable(amountOf(MCOMMISSION), amountOf(MTDS), amountOf(MLESS_ADVANCE), amountOf(MESI_AMT))));
 }
 
 bool COMMF::Validate_Item()
@@ -394,11 +386,7 @@ void COMMF::Command11_Click()
         Messages::info(QStringLiteral("Please check the EDPS. It may not be taxable."));
         return;
     }
-    // The amount box's numeric value: a grouped figure in full, otherwise its leading number
-    // (blank or no number is 0).
-    const AmountValue typed = readAmount(MCOMMISSION->text(), QString());
-    const double amount = typed.ok ? typed.value : payroll::leadingNumber(MCOMMISSION->text());
-    const TdsResult t = incentiveTds(ctx, m_tables, panelEmployee(), head, amount, MFIELD_ID->text().toLongLong());
+    const TdsResult t = incentiveTds(ctx, m_tables, panelEmployee(), head, amountOf(MCOMMISSION), MFIELD_ID->text().toLongLong());
     if (t.status != TdsStatus::Done) {
         Messages::info(t.message);
         return;
@@ -437,7 +425,8 @@ void COMMF::Command13_Click()
 {
     if (!security::checkRight(kItem, security::Right::Add))
         return;
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xls);;All files (*)"));
+    // The dialog's one filter is captioned "*.xls" and lists every file.
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("*.xls (*)"));
     if (file.trimmed().isEmpty())
         return;
     if (file.right(4).toUpper() != QLatin1String(".XLS")) {

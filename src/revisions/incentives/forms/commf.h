@@ -66,9 +66,9 @@ protected:
 
 private:
     revisions::incentives::EntryRights rights() const;
-    // The entry the panel holds; false (with the message shown) when a box holds no number.
+    // The entry the panel holds, every amount box read as its number.
     bool panelEntry(revisions::incentives::IncentiveEntry& entry) const;
-    bool amountOf(QLineEdit* box, const QString& caption, double& value) const;
+    static double amountOf(const QLineEdit* box);
     int panelEmployee() const;
     // The lookups of the employee box and the head box (F2, or typing into them).
     void Lookup_Employee();

@@ -5,6 +5,7 @@
 #include "ui/formguard.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
+#include "masters/forms/leavecheck.h"
 #include "masters/forms/masterkeys.h"
 #include "revisions/increments/incrementimport.h"
 #include "revisions/increments/incrementletters.h"
@@ -270,8 +271,14 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     connect(open, &QPushButton::clicked, this, &INCRF::Open_Letter);
     connect(drop, &QPushButton::clicked, this, &INCRF::Delete_Letter);
     connect(MEMP_ID, &QLineEdit::editingFinished, this, &INCRF::Validate_Employee);
-    // Typing into the box opens the employee lookup.
+    // Typing into the employee or the designation box opens its lookup.
     connect(MEMP_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_ID); });
+    connect(MDESIG_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MDESIG_ID); });
+    // A designation the list lacks is offered for creation on leaving the box; declined, the
+    // focus stays.
+    new LeaveCheck(MDESIG_ID, [this] {
+        return Check_Master_Value(session().payroll.db, QStringLiteral("DESIG"), MDESIG_ID->text(), QStringLiteral("Designation"));
+    }, {close});
     // A month chosen filters the list, which then has the focus; typing in the employee filter
     // box does nothing by itself (F2 applies it).
     connect(MVIEW_MNTH, &QComboBox::activated, this, [this] {
@@ -323,13 +330,30 @@ bool INCRF::eventFilter(QObject* watched, QEvent* event)
         return MenuForm::eventFilter(watched, event);
     }
     // The employee box offers its lookup as soon as it has the focus, as other lookup boxes do.
-    if (event->type() == QEvent::FocusIn && watched == MEMP_ID)
+    if (event->type() == QEvent::FocusIn && (watched == MEMP_ID || watched == MDESIG_ID))
         setLookupsActive(true);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
         if (watched == MEMP_ID && MEMP_ID->isEnabled()) {
-            // The lookup starts from the whole list, whatever the box holds.
+            // The lookup starts from the whole list, whatever the box holds; the employee picked
+            // brings his code, joining date and designation.
+            const QString before = MEMP_KEY->text();
+            MEMP_KEY->clear();
             Show_Employee_Help(MEMP_ID, MEMP_KEY, QString(), {});
-            Validate_Employee();
+            if (const int picked = MEMP_KEY->text().toInt(); picked > 0) {
+                if (const auto e = employeeById(session().payroll, picked)) {
+                    const bool wasActive = lookupsActive();
+                    setLookupsActive(false);
+                    MEMP_CODE->setText(e->code);
+                    MDOJ->setText(dateText(e->doj));
+                    MDESIG_ID->setText(e->designation);
+                    setLookupsActive(wasActive);
+                }
+            } else {
+                MEMP_KEY->setText(before);
+            }
+            // A lookup left without a choice on an empty box says nothing.
+            if (!MEMP_ID->text().trimmed().isEmpty())
+                Validate_Employee();
             return true;
         }
         if (watched == MDESIG_ID) {
@@ -443,8 +467,13 @@ void INCRF::Find_Employee()
     const LookupResult chosen = askLookup(LookupKind::Employee, request, lookupAskerFor(LIST));
     if (chosen.value.isEmpty())
         return;
+    // The list as it stands, not read again, moves to the first row of that name.
     m_lastName = chosen.value;
-    Refresh_All_Grid();
+    for (int i = 0; i < LIST->rowCount(); ++i)
+        if (LIST->item(i, 1) && LIST->item(i, 1)->text().compare(m_lastName, Qt::CaseInsensitive) == 0) {
+            LIST->selectRow(i);
+            break;
+        }
 }
 
 void INCRF::Print_Register()
@@ -474,7 +503,8 @@ void INCRF::Import_From_Excel()
 {
     if (!allowed(int(security::Right::Add)))
         return;
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("Workbooks (*.xls);;All files (*)"));
+    // The dialog's one filter is captioned "*.xls" and lists every file.
+    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("*.xls (*)"));
     if (file.isEmpty())
         return;
     if (file.right(4).toUpper() != QLatin1String(".XLS")) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/context/settingvalues.h"
 #include "foundation/entry/entryvalues.h"
 
 #include <QDate>
@@ -27,14 +28,15 @@ inline QString fullNumberText(double v)
     return QString::number(v, 'g', 15);
 }
 
-// A number typed into a grid cell or box; nothing for blank or a text that is not an amount.
+// A number typed into a grid cell or box: a grouped figure in full, otherwise the number the
+// text begins with (0 when it begins with none); nothing for blank.
 inline std::optional<double> typedAmount(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
     if (const auto v = entry::groupedNumber(text.trimmed()))
         return *v;
-    return entry::plainNumber(text.trimmed());
+    return payroll::leadingNumber(text);
 }
 
 } // namespace zorv::incrforms

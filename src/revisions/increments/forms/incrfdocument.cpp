@@ -1,4 +1,5 @@
 #include "revisions/increments/forms/incrf.h"
+#include "foundation/context/settingvalues.h"
 #include "revisions/increments/forms/incrfcells.h"
 #include "foundation/common/messages.h"
 #include "foundation/entry/entryvalues.h"
@@ -99,8 +100,14 @@ void INCRF::Edit_Record()
 
 void INCRF::Validate_Employee()
 {
-    if (MMODE != QLatin1String("A") || MEMP_ID->text().trimmed().isEmpty())
+    if (MMODE != QLatin1String("A"))
         return;
+    // A blank name is no employee's either.
+    if (MEMP_ID->text().trimmed().isEmpty()) {
+        Messages::info(QStringLiteral("Invalid Employee..."));
+        MEMP_ID->setFocus();
+        return;
+    }
     // The employee picked in the lookup while the box still shows his name (of two employees of
     // one name, the one picked); otherwise the employee of the name typed.
     std::optional<EmployeeFacts> e;
@@ -120,8 +127,6 @@ void INCRF::Validate_Employee()
     m_gridEmployee = e->id;
     MEMP_KEY->setText(QString::number(e->id));
     MEMP_CODE->setText(e->code);
-    MDOJ->setText(dateText(e->doj));
-    MDESIG_ID->setText(e->designation);
     Refresh_grid_Earning_Ded();
 }
 
@@ -217,8 +222,9 @@ Document INCRF::pageDocument() const
     d.employeeId = MEMP_KEY->text().toInt();
     d.remark = MREMARK->text();
     d.desigId = designationId(session().payroll.db, MDESIG_ID->text()).value_or(0);
-    // Arrear days are whole days; a fraction typed is cut to its whole days.
-    d.arrearDays = int(entry::plainNumber(MAREAR_DAYS->text().trimmed()).value_or(0));
+    // Arrear days are whole days, read as the number the box begins with; a fraction typed is cut
+    // to its whole days.
+    d.arrearDays = int(payroll::leadingNumber(MAREAR_DAYS->text()));
     d.arrearMonth = arrearMonth();
     d.earnings = gridLines(Side::Earnings);
     d.deductions = gridLines(Side::Deductions);
@@ -242,7 +248,7 @@ void INCRF::fillArrearDays()
     const QDate effect = boxDate(MEFFECT_DATE);
     const QDate month = arrearMonth();
     // A count already in the box (not 0) stays as the user gave it.
-    if (!effect.isValid() || !month.isValid() || entry::plainNumber(MAREAR_DAYS->text().trimmed()).value_or(0) != 0)
+    if (!effect.isValid() || !month.isValid() || payroll::leadingNumber(MAREAR_DAYS->text()) != 0)
         return;
     // The days from the effective date to the start of the month the arrear is paid in: a
     // negative count when the increment starts later, which pays no arrear.

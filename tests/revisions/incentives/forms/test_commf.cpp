@@ -105,13 +105,30 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT NET_AMT FROM COMM WHERE EMP_ID = ?"), {emp}), 892);
     EXPECT_TRUE(form.button(QStringLiteral("Command1"))->isEnabled());
 
-    // A box that holds no number is refused by name.
+    // Every amount box is read as the number it begins with, a box without one as 0: an amount
+    // of no number is the missing commission, the other boxes take what they begin with.
     form.New_Item();
     form.MEMP_NAME->setText(QStringLiteral("Name E1"));
-    form.MCOMMISSION->setText(QStringLiteral("1,5"));
+    form.MCOMMISSION->setText(QStringLiteral("abc"));
+    messages.clear();
     EXPECT_FALSE(form.Save_Record(false));
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Amount: "))) << messages.last().toStdString();
-    form.Cancel_Item();
+    EXPECT_EQ(messages.texts().join(u'|'), QStringLiteral("Commission Can't Be Blank..."));
+    form.MCOMMISSION->setText(QStringLiteral("1,5"));
+    form.MTDS->setText(QStringLiteral("x"));
+    form.MLESS_ADVANCE->setText(QStringLiteral("0.5 rupee"));
+    form.MESI_AMTR->setText(QStringLiteral("2nd"));
+    messages.clear();
+    EXPECT_TRUE(form.Save_Record(false)) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    const auto typed = db().row(QStringLiteral("SELECT COMMISSION, TDS, LESS_ADVANCE, ESI_AMTR, NET_AMT FROM COMM WHERE COMMISSION < 2"));
+    ASSERT_TRUE(typed);
+    EXPECT_DOUBLE_EQ(typed->value(0).toDouble(), 1);     // "1,5": its leading number
+    EXPECT_DOUBLE_EQ(typed->value(1).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(typed->value(2).toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(typed->value(3).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(typed->value(4).toDouble(), 0.5);   // 1 - (0.5 + 0) - 0
+    db().execute(QStringLiteral("DELETE FROM COMM WHERE COMMISSION < 2"));
+    form.Refresh_All_Grid();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 1);
 
     // The register: with no head picked, the entries saved without one (none here).
@@ -141,7 +158,7 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 1);
     // The dialog offers the .xls names the import takes; a workbook that cannot be read ends the
     // import with its description in a plain box.
-    EXPECT_FALSE(ui.openFilters().last().contains(QStringLiteral("xlsx")));
+    EXPECT_EQ(ui.openFilters().last(), QStringLiteral("*.xls (*)"));   // one filter, every file
     const QString broken = home().path() + QStringLiteral("broken.xls");
     {
         QFile f(broken);

@@ -244,12 +244,115 @@ TEST_P(IncrfTest, TheEmployeePickedInTheLookupStaysWhenTheBoxIsLeft)
     form.Validate_Employee();
     EXPECT_EQ(form.MEMP_CODE->text(), QStringLiteral("B1"));
     EXPECT_FALSE(messages.contains(QStringLiteral("Invalid Employee...")));
-    // ... and a name no employee has is refused.
+    // ... and a name no employee has, a blank one included, is refused.
+    for (const QString& name : {QStringLiteral("Nobody"), QStringLiteral("  ")}) {
+        form.New_Record();
+        form.MEMP_ID->setText(name);
+        messages.clear();
+        form.Validate_Employee();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Invalid Employee...")}) << name.toStdString();
+        EXPECT_TRUE(form.MEMP_CODE->text().isEmpty());
+    }
+    // A lookup left without a choice changes nothing and says nothing.
     form.New_Record();
-    form.MEMP_ID->setText(QStringLiteral("Nobody"));
+    messages.clear();
+    lookupDialogs().employee = [](const LookupRequest&, const LookupAsker&) { return LookupResult{}; };
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.MEMP_ID, &f2);
+    lookupDialogs().employee = nullptr;
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(form.MEMP_ID->text().isEmpty());
+}
+
+// The employee picked in the lookup brings his code, joining date and designation; a name typed
+// and left brings his code alone. Find moves the list as it stands, not read again, to the
+// first document of the chosen employee.
+TEST_P(IncrfTest, ThePickBringsDojAndDesignationAndFindMovesTheListAsItStands)
+{
+    const int a1 = addEmployee(QStringLiteral("A1"));
+    const int b1 = addEmployee(QStringLiteral("B1"));
+    const int manager = int(db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME) VALUES ('DESIG', 'Manager')"), {}));
+    db().exec(QStringLiteral("UPDATE EMP SET DESIG = ?, DOJ = ? WHERE EMP_ID IN (?, ?)"), {manager, db::dateParam(QDate(2020, 7, 1)), a1, b1});
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+
+    form.New_Record();
+    lookupDialogs().employee = [&](const LookupRequest&, const LookupAsker&) { return LookupResult{QStringLiteral("Name A1"), QString::number(a1)}; };
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.MEMP_ID, &f2);
+    lookupDialogs().employee = nullptr;
+    EXPECT_EQ(form.MEMP_CODE->text(), QStringLiteral("A1"));
+    EXPECT_EQ(form.MDOJ->text(), QStringLiteral("01/07/2020"));
+    EXPECT_EQ(form.MDESIG_ID->text(), QStringLiteral("Manager"));
+
+    form.New_Record();
+    form.MEMP_ID->setText(QStringLiteral("Name B1"));
     form.Validate_Employee();
-    EXPECT_EQ(messages.last(), QStringLiteral("Invalid Employee..."));
-    EXPECT_TRUE(form.MEMP_CODE->text().isEmpty());
+    EXPECT_EQ(form.MEMP_CODE->text(), QStringLiteral("B1"));
+    EXPECT_EQ(form.GRID_12BA->rowCount(), 2);
+    EXPECT_EQ(form.MDESIG_ID->text(), QString());
+    EXPECT_TRUE(form.MDOJ->text().trimmed().isEmpty() || form.MDOJ->text() == QStringLiteral("__/__/____")) << form.MDOJ->text().toStdString();
+    // A cell is read by the number it begins with, a grouped figure whole.
+    ASSERT_EQ(form.GRID_12BA->item(0, 1)->text(), QStringLiteral("Basic"));
+    const struct {
+        const char* typed;
+        const char* increment;
+    } cells[] = {{"21000 rupees", "1000.00"}, {"21,000", "1000.00"}, {"abc", "-20000.00"}, {"", "-20000.00"}};
+    for (const auto& c : cells) {
+        form.GRID_12BA->item(0, 3)->setText(QLatin1String(c.typed));
+        EXPECT_EQ(form.GRID_12BA->item(0, 4)->text(), QLatin1String(c.increment)) << c.typed;
+    }
+    form.Close_Document();
+
+    // Two documents listed; a third written meanwhile is not read by Find.
+    const auto addDocument = [&](int emp, int no) {
+        db().exec(QStringLiteral("INSERT INTO INCR (DOC_NO, DOC_DATE, EFFECT_DATE, EMP_ID, REMARK, AREAR_DAYS, DESIG_ID) VALUES (?, ?, ?, ?, '', 0, 0)"),
+                  {no, db::dateParam(QDate(2024, 6, 1)), db::dateParam(QDate(2024, 6, 1)), emp});
+    };
+    addDocument(a1, 1);
+    addDocument(b1, 2);
+    form.Refresh_All_Grid();
+    ASSERT_EQ(form.LIST->rowCount(), 2);
+    form.LIST->selectRow(0);
+    addDocument(a1, 3);
+    lookupDialogs().employee = [&](const LookupRequest&, const LookupAsker&) { return LookupResult{QStringLiteral("Name A1"), QString::number(a1)}; };
+    form.Find_Employee();
+    lookupDialogs().employee = nullptr;
+    EXPECT_EQ(form.LIST->rowCount(), 2);
+    EXPECT_EQ(form.LIST->currentRow(), 1);
+    EXPECT_EQ(form.LIST->item(form.LIST->currentRow(), 1)->text(), QStringLiteral("Name A1"));
+}
+
+// Leaving the designation box: a designation the list lacks is offered for creation; declined,
+// nothing is added and the box keeps the focus; a known or blank one passes in silence.
+TEST_P(IncrfTest, LeavingTheDesignationBoxOffersANewOneForCreation)
+{
+    addEmployee(QStringLiteral("A1"));
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    form.New_Record();
+    const auto leave = [&](const QString& text) {
+        messages.clear();
+        form.MDESIG_ID->setText(text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(form.MDESIG_ID, &out);
+        return messages.texts();
+    };
+    const QString chief = QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE TABLE_NAME = 'DESIG' AND FIELD_NAME = 'Chief'");
+    messages.answer(false);
+    const QStringList declined = leave(QStringLiteral("Chief"));
+    ASSERT_EQ(declined.size(), 1);
+    EXPECT_TRUE(declined[0].startsWith(QStringLiteral("Designation Not Found in Master File...."))) << declined[0].toStdString();
+    EXPECT_EQ(count(chief), 0);
+    messages.answer(true);
+    EXPECT_EQ(leave(QStringLiteral("Chief")).size(), 1);
+    EXPECT_EQ(count(chief), 1);
+    EXPECT_TRUE(leave(QStringLiteral("Chief")).isEmpty());
+    EXPECT_TRUE(leave(QString()).isEmpty());
 }
 
 // A line's increment follows its new amount; the totals stay as the grid was filled. The arrear
@@ -313,6 +416,10 @@ TEST_P(IncrfTest, TotalsStayAsFilledAndArrearDaysAreProposedOnce)
     form.MMNTH->setCurrentText(QStringLiteral("May"));
     Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
     EXPECT_EQ(form.MAREAR_DAYS->text(), QStringLiteral("12"));
+    // The box is read as the number it begins with.
+    form.MAREAR_DAYS->setText(QStringLiteral("12 days"));
+    Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
+    EXPECT_EQ(form.MAREAR_DAYS->text(), QStringLiteral("12 days"));
     form.MAREAR_DAYS->setText(QStringLiteral("0"));
     Q_EMIT form.MMNTH->activated(form.MMNTH->currentIndex());
     EXPECT_EQ(form.MAREAR_DAYS->text(), QStringLiteral("30"));
@@ -681,7 +788,7 @@ TEST_P(IncrfTest, ImportTellsEachRefusedRowInItsOwnBox)
     w.saveXls(file);
     ui.queueOpenFile(file);
     form.Import_From_Excel();
-    EXPECT_FALSE(ui.openFilters().last().contains(QStringLiteral("xlsx")));
+    EXPECT_EQ(ui.openFilters().last(), QStringLiteral("*.xls (*)"));   // one filter, every file
     const QString refused = QStringLiteral("Effect Date Should in Range of Financial Year...");
     EXPECT_EQ(messages.texts(), (QStringList{refused, refused, QStringLiteral("Successfully Uploaded")}))
         << messages.texts().join('|').toStdString();
