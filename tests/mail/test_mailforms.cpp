@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
@@ -484,6 +485,39 @@ TEST_P(MailFormsTest, WithoutAnOptionNoRunStartsWithoutAnOutputTheRunSavesAndWit
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 }
 
+// "Mail" answered Yes makes the salary month the report date before anything else, also when no
+// document is chosen; answered No it leaves the date alone. A failure of the button's own steps
+// shows its description alone, in a box without icon.
+TEST_P(MailFormsTest, TheMailButtonStoresTheSalaryMonthAsTheReportDate)
+{
+    const QDate month = mailContext().monthStart;
+    const auto reportDate = [this] { return db::toDate(db().scalar(QStringLiteral("SELECT DOC_DATE FROM RCPNO"))); };
+    db().execute(QStringLiteral("DELETE FROM RCPNO"));
+    db().execute(QStringLiteral("INSERT INTO RCPNO (DOC_DATE, ACTIVE_COMPANY) VALUES (?, ?)"), {QDate(2020, 1, 1), QStringLiteral("x")});
+    MAILF f;
+    messages.clear();
+    messages.answer(false);
+    f.Command1_Click();
+    EXPECT_EQ(reportDate(), QDate(2020, 1, 1));
+
+    messages.clear();
+    messages.answer(true);
+    f.Command1_Click();
+    EXPECT_EQ(reportDate(), QDate(month.year(), month.month(), 1));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM RCPNO")).toInt(), 1);
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Saved...."));
+
+    db().execute(QStringLiteral("ALTER TABLE RCPNO RENAME TO RCPNO_AWAY"));
+    messages.clear();
+    messages.answer(true);
+    f.Command1_Click();
+    db().execute(QStringLiteral("ALTER TABLE RCPNO_AWAY RENAME TO RCPNO"));
+    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Plain);
+    EXPECT_FALSE(messages.last().isEmpty());
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
+}
+
 TEST_P(MailFormsTest, AComputationSheetIsComputedMailedProtectedAndFlaggedAsSuch)
 {
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
@@ -890,6 +924,46 @@ TEST_P(MailFormsTest, SendPdfWithoutThePdfFolderEndsInAPlainBox)
     ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
     EXPECT_EQ(messages.last(), QStringLiteral("0\nThe folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(MAILF::form16Folder())));
+}
+
+// "Send PDF": the bar counts every employee with a PAN and an address, one without a file too,
+// and the frame keeps its caption; a failure of the run is told in a box without icon: the
+// number, a line break and the description.
+TEST_P(MailFormsTest, SendPdfCountsEveryEmployeeAndEndsAFailureInAPlainBox)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    storeAccount(sink.port);
+    const int readers = db().scalar(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_ID > 0 AND PAN_NO <> '' AND EMAIL <> ''")).toInt();
+    ASSERT_GT(readers, 1);
+    const QString folder = MAILF::form16Folder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("ABCPR1234K.pdf"));
+    {
+        QPdfWriter w(file);
+        QPainter p(&w);
+        p.drawText(QPointF(200, 400), QStringLiteral("Form 16"));
+    }
+    MAILF f;
+    const QString caption = f.Frame1->text();
+    messages.clear();
+    f.cmdSEND_PDF_Click();
+    EXPECT_EQ(sink.count(), 1);
+    EXPECT_EQ(f.ProgressBar1->maximum(), readers);
+    EXPECT_EQ(f.ProgressBar1->value(), readers);
+    EXPECT_EQ(f.Frame1->text(), caption);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Files Mailed Successfully.")});
+
+    db().execute(QStringLiteral("ALTER TABLE EMP RENAME TO EMP_AWAY"));
+    messages.clear();
+    f.cmdSEND_PDF_Click();
+    db().execute(QStringLiteral("ALTER TABLE EMP_AWAY RENAME TO EMP"));
+    QFile::remove(file);
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+    EXPECT_GT(messages.last().size(), 2);
+    EXPECT_EQ(sink.count(), 1);
 }
 
 // "Save as PDF" (or "Send Mail") with every document of the month already out finds nobody:

@@ -8,6 +8,7 @@
 #include "platform/ftp/ftpupload.h"
 #include "platform/paths/paths.h"
 #include "reports/render/reportrender.h"
+#include "schema/seeds.h"
 #include "security/userrights.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
@@ -472,6 +473,8 @@ void MAILF::Command1_Click()
         if (!Messages::question(QStringLiteral("Are You Sure To Mail....")))
             return;
         const payroll::PayrollContext& ctx = session().payroll;
+        // The salary month becomes the report date, whatever the run then does.
+        schema::Save_Processing_Date(session().companyDb(), ctx.monthStart, session().companyName());
         mailing::RunRequest request;
         request.output = OMailSent->isChecked() ? mailing::Output::Mail : mailing::Output::SavePdf;
         const QString done =
@@ -514,15 +517,27 @@ void MAILF::Command1_Click()
         const Session& s = session();
         const mailing::DocumentWriter writer = mailing::documentPdfWriter(
             request.document, reportAnswers(s), s.computerName, tax::DeductorDefaults{s.companyAddress, s.personName, s.personDesig});
-        const mailing::RunResult r = m_model.mailDocuments(request, writer, progress);
+        mailing::RunResult r;
+        try {
+            r = m_model.mailDocuments(request, writer, progress);
+        } catch (const std::exception& e) {
+            // A run that fails ends in its own error box; the lists are refilled and the closing
+            // words follow, as after every run.
+            setRunning(false);
+            Messages::error(e, QStringLiteral("MAILF"), mailing::runProcedure(request.document));
+            RefreshGrid();
+            Messages::info(done);
+            return;
+        }
         setRunning(false);
         // A run that ended at a failure says so in its own error box; the closing words follow.
         if (!r.endedBy.isEmpty())
             Messages::error(0, r.endedBy, QStringLiteral("MAILF"), mailing::runProcedure(request.document));
         report(r, done);
     } catch (const std::exception& e) {
+        // A failure of the button's own steps: its description alone, in a box without icon.
         setRunning(false);
-        Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("Command1_Click"));
+        Messages::plain(failureText(e));
     }
 }
 
@@ -573,10 +588,10 @@ void MAILF::cmdSEND_PDF_Click()
 {
     try {
         setRunning(true);
+        // The bar alone moves, once for each employee read; the frame keeps its caption.
         const auto progress = [this](int i, int n) {
             ProgressBar1->setMaximum(n);
             ProgressBar1->setValue(i);
-            Frame1->setText(QStringLiteral("%1 of %2").arg(i).arg(n));
             QCoreApplication::processEvents();
         };
         const mailing::Form16FolderResult r =
@@ -589,8 +604,9 @@ void MAILF::cmdSEND_PDF_Click()
         }
         report(r, QStringLiteral("Files Mailed Successfully."), false);
     } catch (const std::exception& e) {
+        // Any failure ends the run in a box without icon: the number, a line break, the description.
         setRunning(false);
-        Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("cmdSEND_PDF_Click"));
+        Messages::plain(QStringLiteral("0\n") + failureText(e));
     }
 }
 
