@@ -518,6 +518,25 @@ TEST_P(MailFormsTest, TheMailButtonStoresTheSalaryMonthAsTheReportDate)
     EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
 }
 
+// A run that fails ends in the error box naming its own procedure; the closing words follow.
+TEST_P(MailFormsTest, ARunThatFailsEndsInItsOwnErrorBoxThenTheClosingWords)
+{
+    MAILF f;
+    f.OCOMPUTATION->setChecked(true);
+    f.OSavePDF->setChecked(true);
+    db().execute(QStringLiteral("ALTER TABLE WEB_COMPANY RENAME TO WEB_COMPANY_AWAY"));
+    messages.clear();
+    messages.answer(true);
+    f.Command1_Click();
+    db().execute(QStringLiteral("ALTER TABLE WEB_COMPANY_AWAY RENAME TO WEB_COMPANY"));
+    ASSERT_EQ(messages.entries().size(), 3u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.entries()[1].text.contains(QStringLiteral("Module : MAILF \nProcedure : ComputationExport ")))
+        << messages.entries()[1].text.toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Saved...."));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_COMPUTE <> 0")).toInt(), 0);
+}
+
 TEST_P(MailFormsTest, AComputationSheetIsComputedMailedProtectedAndFlaggedAsSuch)
 {
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
