@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QHeaderView>
@@ -790,6 +791,8 @@ TEST_P(MailFormsTest, TheSaveRunWarnsOfPlainFtpBeforeAnythingIsSent)
     EXPECT_EQ(watch.last(), QStringLiteral("Successfully Saved...."));
     EXPECT_FALSE(server.commands().isEmpty());
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), asha), 1);
+    // The hourglass of the copy went with its first state.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // Without a mail program on the desktop every hand-off fails: the run says so, names the reason

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -512,7 +513,24 @@ void MAILF::Command1_Click()
             return Messages::question(ftp::newHostKeyQuestion(type, fingerprint), QString(), false);
         };
         request.document = *document;
-        request.ftpState = [this](const ftp::StateReport& r) { showFtpState(r); };
+        // A copy to the FTP server shows "Working" and the hourglass until its first state.
+        const auto copyBusy = std::make_shared<bool>(false);
+        const auto endCopyBusy = [copyBusy] {
+            if (*copyBusy)
+                QGuiApplication::restoreOverrideCursor();
+            *copyBusy = false;
+        };
+        request.ftpCopyStarts = [this, copyBusy] {
+            lblRESPONSE->setText(QStringLiteral("Working"));
+            if (!*copyBusy)
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            *copyBusy = true;
+            QCoreApplication::processEvents();
+        };
+        request.ftpState = [this, endCopyBusy](const ftp::StateReport& r) {
+            endCopyBusy();
+            showFtpState(r);
+        };
         request.warnPlainFtp = [](const QString& text) { Messages::warning(text); };
         const Session& s = session();
         const mailing::DocumentWriter writer = mailing::documentPdfWriter(
@@ -520,9 +538,11 @@ void MAILF::Command1_Click()
         mailing::RunResult r;
         try {
             r = m_model.mailDocuments(request, writer, progress);
+            endCopyBusy();
         } catch (const std::exception& e) {
             // A run that fails ends in its own error box; the lists are refilled and the closing
             // words follow, as after every run.
+            endCopyBusy();
             setRunning(false);
             Messages::error(e, QStringLiteral("MAILF"), mailing::runProcedure(request.document));
             RefreshGrid();
