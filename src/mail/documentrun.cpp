@@ -175,13 +175,15 @@ QString saveIntoFolder(const QString& from, const QString& folder, const QString
 // A copy of a saved file into the employee's own folder on the FTP server; the document counts as
 // delivered, and is flagged, only once the server took the whole file. The reason when it was not.
 QString copyToFtp(const ftp::FtpAccount& account, const QString& saved, const QString& empCode,
-                  const std::function<void(const ftp::StateReport&)>& onState)
+                  const std::function<void(const ftp::StateReport&)>& onState, const std::function<void()>& starts)
 {
     // The folder the "Create Folder" run makes for the code; a code that cannot name one is not
     // copied anywhere else.
     const QString remoteFolder = employeeFolderName(empCode);
     if (remoteFolder.isEmpty())
         return QStringLiteral("Saved, not copied: the employee code cannot name a folder on the FTP server");
+    if (starts)
+        starts();
     const ftp::FtpResult copied = ftp::uploadFile(account, saved, remoteFolder, QFileInfo(saved).fileName(), ftp::TransferMode::Binary,
                                                   ftp::FolderUse::CreateAndRequire, onState);
     if (!copied)
@@ -655,7 +657,7 @@ RunResult runDocumentMailing(const payroll::PayrollContext& ctx, const RunReques
         }
         result.savedFiles << saved;
         if (ftpAccount) {
-            const QString copyError = copyToFtp(*ftpAccount, saved, r.code, request.ftpState);
+            const QString copyError = copyToFtp(*ftpAccount, saved, r.code, request.ftpState, request.ftpCopyStarts);
             if (!copyError.isEmpty()) {
                 fail(r, copyError);
                 return false;

@@ -100,6 +100,8 @@ struct RunRequest {
     std::function<bool(const QString& keyType, const QString& fingerprint)> askNewHostKey;
     // Save mode: hears the states of each copy to the FTP server.
     std::function<void(const ftp::StateReport&)> ftpState;
+    // Save mode: told as each copy to the FTP server starts, before its first state.
+    std::function<void()> ftpCopyStarts;
     // Save mode: told the plain-FTP warning (ftpNotice) before anything is sent to the server.
     std::function<void(const QString&)> warnPlainFtp;
     // Mail by SMTP: a mail that did not go, told as it happens with the sender's own text

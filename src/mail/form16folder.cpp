@@ -95,11 +95,12 @@ Form16Scan scanForm16Folder(const payroll::PayrollContext& ctx, const QString& f
         x.dob = db::toDate(r.value(6));
         if (x.email.isEmpty() || x.pan.isEmpty())
             continue;
+        const int position = ++scan.employees;
         const auto it = std::find_if(files.cbegin(), files.cend(),
                                      [&](const QString& f) { return mailedForm16FileMatches(f, x.pan, ctx.fyStart.year()); });
         // An employee without a file is passed over without a word.
         if (it != files.cend())
-            scan.matches.push_back({x, QDir(folder).filePath(*it)});
+            scan.matches.push_back({x, QDir(folder).filePath(*it), position});
     }
     return scan;
 }
@@ -133,15 +134,22 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
     result.total = int(scan.matches.size());
     const QString subject = form16Subject(*names, ctx.fyStart, ctx.fyEnd);
     const QString body = form16Body(*names, ctx.fyStart, ctx.fyEnd);
-    int done = 0;
+    // The bar goes up for every employee read, one without a file too.
+    int at = 0;
+    const auto advanceTo = [&](int position) {
+        while (at < position) {
+            ++at;
+            if (progress)
+                progress(at, scan.employees);
+        }
+    };
     for (const Form16Match& m : scan.matches) {
         if (stopRequested && stopRequested()) {
             result.cancelled = true;
             break;
         }
         const Recipient& r = m.employee;
-        if (progress)
-            progress(++done, result.total);
+        advanceTo(m.position);
         // The file goes as it lies in the folder.
         if (desktop) {
             const mail::DesktopMailResult opened = mail::composeInMailClient(r.email, subject, body, m.file, stopRequested);
@@ -186,6 +194,8 @@ Form16FolderResult mailForm16Folder(const payroll::PayrollContext& ctx, const QS
         }
         ++result.sent;
     }
+    if (!result.cancelled && result.endedBy.isEmpty())
+        advanceTo(scan.employees);
     return result;
 }
 

@@ -24,10 +24,12 @@ bool mailedForm16FileMatches(const QString& fileName, const QString& pan, int fy
 
 struct Form16Match {
     Recipient employee;
-    QString file; // full path
+    QString file;      // full path
+    int position = 0;  // the employee's place among the employees read, from 1
 };
 struct Form16Scan {
     std::vector<Form16Match> matches; // in employee code order
+    int employees = 0;                // the employees read, with a file or without
 };
 
 // The employees of the master with a PAN and an e-mail address, within the user's allotted
@@ -45,7 +47,8 @@ QString form16Body(const tax::TaxFormNames& names, const QDate& fyStart, const Q
 // desktop's mail program failing), blank when none.
 struct Form16FolderResult : RunResult {};
 
-// Mails each matched file as it lies in the folder, by SMTP; without the SMTP option (see
+// Mails each matched file as it lies in the folder, by SMTP (the progress counts the employees
+// read, those without a file too); without the SMTP option (see
 // mailsThroughSmtp) each is opened in the desktop's mail program instead, and a file the program
 // does not take ends the run (endedBy). Nothing is recorded in the database. Refused for the
 // right and a year whose certificate the table of tax form names does not name; the mail account

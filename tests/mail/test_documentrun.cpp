@@ -963,7 +963,12 @@ TEST_P(DocumentRunTest, ACopyGoesOnlyIntoTheFolderTheCreateFolderRunMakesForTheC
     save.pickedEmployees = {asha, meena};
     std::vector<ftp::StateReport> heard;
     save.ftpState = [&](const ftp::StateReport& r) { heard.push_back(r); };
+    // Each copy that starts is told before its first state; a code that cannot name a folder
+    // starts none.
+    std::vector<size_t> starts;
+    save.ftpCopyStarts = [&] { starts.push_back(heard.size()); };
     const RunResult r = runSalarySlipMailing(x, save, slipWriter());
+    EXPECT_EQ(starts, std::vector<size_t>{0});
     EXPECT_EQ(r.sent, 1);
     ASSERT_EQ(r.failures.size(), 1u);
     EXPECT_EQ(r.failures[0].empId, meena);

@@ -18,12 +18,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlRecord>
@@ -484,21 +486,56 @@ TEST_P(MailFormsTest, WithoutAnOptionNoRunStartsWithoutAnOutputTheRunSavesAndWit
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_SLIP <> 0")).toInt(), 0);
 }
 
-TEST_P(MailFormsTest, TheRunMakesTheSalaryMonthTheReportMonthOnceTheQuestionIsAnswered)
+// "Mail" answered Yes makes the salary month the report date before anything else, also when no
+// document is chosen; answered No it leaves the date alone. A failure of the button's own steps
+// shows its description alone, in a box without icon.
+TEST_P(MailFormsTest, TheMailButtonStoresTheSalaryMonthAsTheReportDate)
 {
+    const QDate month = mailContext().monthStart;
+    const auto reportDate = [this] { return db::toDate(db().scalar(QStringLiteral("SELECT DOC_DATE FROM RCPNO"))); };
+    db().execute(QStringLiteral("DELETE FROM RCPNO"));
+    db().execute(QStringLiteral("INSERT INTO RCPNO (DOC_DATE, ACTIVE_COMPANY) VALUES (?, ?)"), {QDate(2020, 1, 1), QStringLiteral("x")});
     MAILF f;
-    db().exec(QStringLiteral("DELETE FROM RCPNO"));
-    db().exec(QStringLiteral("INSERT INTO RCPNO (DOC_DATE, ACTIVE_COMPANY) VALUES (?, 'Other')"), {QDate(2024, 4, 1)});
-    const auto reportMonth = [&] { return db().scalar(QStringLiteral("SELECT DOC_DATE FROM RCPNO")).toDate(); };
+    messages.clear();
     messages.answer(false);
     f.Command1_Click();
-    EXPECT_EQ(reportMonth(), QDate(2024, 4, 1));
-    // Stored even when no document option is chosen and no run starts.
+    EXPECT_EQ(reportDate(), QDate(2020, 1, 1));
+
+    messages.clear();
     messages.answer(true);
     f.Command1_Click();
-    EXPECT_EQ(reportMonth(), QDate(2024, 6, 1));
+    EXPECT_EQ(reportDate(), QDate(month.year(), month.month(), 1));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM RCPNO")).toInt(), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ACTIVE_COMPANY FROM RCPNO")).toString(), mailContext().companyName);
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Saved...."));
+
+    db().execute(QStringLiteral("ALTER TABLE RCPNO RENAME TO RCPNO_AWAY"));
+    messages.clear();
+    messages.answer(true);
+    f.Command1_Click();
+    db().execute(QStringLiteral("ALTER TABLE RCPNO_AWAY RENAME TO RCPNO"));
+    ASSERT_EQ(messages.entries().size(), 2u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Plain);
+    EXPECT_FALSE(messages.last().isEmpty());
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
+}
+
+// A run that fails ends in the error box naming its own procedure; the closing words follow.
+TEST_P(MailFormsTest, ARunThatFailsEndsInItsOwnErrorBoxThenTheClosingWords)
+{
+    MAILF f;
+    f.OCOMPUTATION->setChecked(true);
+    f.OSavePDF->setChecked(true);
+    db().execute(QStringLiteral("ALTER TABLE WEB_COMPANY RENAME TO WEB_COMPANY_AWAY"));
+    messages.clear();
+    messages.answer(true);
+    f.Command1_Click();
+    db().execute(QStringLiteral("ALTER TABLE WEB_COMPANY_AWAY RENAME TO WEB_COMPANY"));
+    ASSERT_EQ(messages.entries().size(), 3u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries()[1].kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages.entries()[1].text.contains(QStringLiteral("Module : MAILF \nProcedure : ComputationExport ")))
+        << messages.entries()[1].text.toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Saved...."));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE MAILYN_COMPUTE <> 0")).toInt(), 0);
 }
 
 TEST_P(MailFormsTest, AComputationSheetIsComputedMailedProtectedAndFlaggedAsSuch)
@@ -754,6 +791,8 @@ TEST_P(MailFormsTest, TheSaveRunWarnsOfPlainFtpBeforeAnythingIsSent)
     EXPECT_EQ(watch.last(), QStringLiteral("Successfully Saved...."));
     EXPECT_FALSE(server.commands().isEmpty());
     EXPECT_EQ(flagOf(db(), QStringLiteral("MAILYN_SLIP"), asha), 1);
+    // The hourglass of the copy went with its first state.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // Without a mail program on the desktop every hand-off fails: the run says so, names the reason
@@ -907,6 +946,46 @@ TEST_P(MailFormsTest, SendPdfWithoutThePdfFolderEndsInAPlainBox)
     ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
     EXPECT_EQ(messages.last(), QStringLiteral("0\nThe folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(MAILF::form16Folder())));
+}
+
+// "Send PDF": the bar counts every employee with a PAN and an address, one without a file too,
+// and the frame keeps its caption; a failure of the run is told in a box without icon: the
+// number, a line break and the description.
+TEST_P(MailFormsTest, SendPdfCountsEveryEmployeeAndEndsAFailureInAPlainBox)
+{
+    SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
+    ASSERT_GT(sink.port, 0);
+    storeAccount(sink.port);
+    const int readers = db().scalar(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_ID > 0 AND PAN_NO <> '' AND EMAIL <> ''")).toInt();
+    ASSERT_GT(readers, 1);
+    const QString folder = MAILF::form16Folder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("ABCPR1234K.pdf"));
+    {
+        QPdfWriter w(file);
+        QPainter p(&w);
+        p.drawText(QPointF(200, 400), QStringLiteral("Form 16"));
+    }
+    MAILF f;
+    const QString caption = f.Frame1->text();
+    messages.clear();
+    f.cmdSEND_PDF_Click();
+    EXPECT_EQ(sink.count(), 1);
+    EXPECT_EQ(f.ProgressBar1->maximum(), readers);
+    EXPECT_EQ(f.ProgressBar1->value(), readers);
+    EXPECT_EQ(f.Frame1->text(), caption);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Files Mailed Successfully.")});
+
+    db().execute(QStringLiteral("ALTER TABLE EMP RENAME TO EMP_AWAY"));
+    messages.clear();
+    f.cmdSEND_PDF_Click();
+    db().execute(QStringLiteral("ALTER TABLE EMP_AWAY RENAME TO EMP"));
+    QFile::remove(file);
+    ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.entries().front().kind, MessageSink::Kind::Plain);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+    EXPECT_GT(messages.last().size(), 2);
+    EXPECT_EQ(sink.count(), 1);
 }
 
 // "Save as PDF" (or "Send Mail") with every document of the month already out finds nobody:

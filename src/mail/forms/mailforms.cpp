@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -510,20 +511,51 @@ void MAILF::Command1_Click()
             return Messages::question(ftp::newHostKeyQuestion(type, fingerprint), QString(), false);
         };
         request.document = *document;
-        request.ftpState = [this](const ftp::StateReport& r) { showFtpState(r); };
+        // A copy to the FTP server shows "Working" and the hourglass until its first state.
+        const auto copyBusy = std::make_shared<bool>(false);
+        const auto endCopyBusy = [copyBusy] {
+            if (*copyBusy)
+                QGuiApplication::restoreOverrideCursor();
+            *copyBusy = false;
+        };
+        request.ftpCopyStarts = [this, copyBusy] {
+            lblRESPONSE->setText(QStringLiteral("Working"));
+            if (!*copyBusy)
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            *copyBusy = true;
+            QCoreApplication::processEvents();
+        };
+        request.ftpState = [this, endCopyBusy](const ftp::StateReport& r) {
+            endCopyBusy();
+            showFtpState(r);
+        };
         request.warnPlainFtp = [](const QString& text) { Messages::warning(text); };
         const Session& s = session();
         const mailing::DocumentWriter writer = mailing::documentPdfWriter(
             request.document, reportAnswers(s), s.computerName, tax::DeductorDefaults{s.companyAddress, s.personName, s.personDesig});
-        const mailing::RunResult r = m_model.mailDocuments(request, writer, progress);
+        mailing::RunResult r;
+        try {
+            r = m_model.mailDocuments(request, writer, progress);
+            endCopyBusy();
+        } catch (const std::exception& e) {
+            // A run that fails ends in its own error box; the lists are refilled and the closing
+            // words follow, as after every run.
+            endCopyBusy();
+            setRunning(false);
+            Messages::error(e, QStringLiteral("MAILF"), mailing::runProcedure(request.document));
+            RefreshGrid();
+            Messages::info(done);
+            return;
+        }
         setRunning(false);
         // A run that ended at a failure says so in its own error box; the closing words follow.
         if (!r.endedBy.isEmpty())
             Messages::error(0, r.endedBy, QStringLiteral("MAILF"), mailing::runProcedure(request.document));
         report(r, done);
     } catch (const std::exception& e) {
+        // A failure of the button's own steps: its description alone, in a box without icon.
         setRunning(false);
-        Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("Command1_Click"));
+        Messages::plain(failureText(e));
     }
 }
 
@@ -574,10 +606,10 @@ void MAILF::cmdSEND_PDF_Click()
 {
     try {
         setRunning(true);
+        // The bar alone moves, once for each employee read; the frame keeps its caption.
         const auto progress = [this](int i, int n) {
             ProgressBar1->setMaximum(n);
             ProgressBar1->setValue(i);
-            Frame1->setText(QStringLiteral("%1 of %2").arg(i).arg(n));
             QCoreApplication::processEvents();
         };
         const mailing::Form16FolderResult r =
@@ -590,8 +622,9 @@ void MAILF::cmdSEND_PDF_Click()
         }
         report(r, QStringLiteral("Files Mailed Successfully."), false);
     } catch (const std::exception& e) {
+        // Any failure ends the run in a box without icon: the number, a line break, the description.
         setRunning(false);
-        Messages::error(e, QStringLiteral("MAILF"), QStringLiteral("cmdSEND_PDF_Click"));
+        Messages::plain(QStringLiteral("0\n") + failureText(e));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "portal/portaldb/portaltables.h"
 #include "outputs/mis/currentctc.h"
 #include "reports/registers/registers.h"
+#include "platform/db/dberror.h"
 #include "platform/paths/paths.h"
 
 #include <QDir>
@@ -113,8 +114,6 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
         out.message = message;
         return out;
     };
-    if (!ctx.portal.isOpen())
-        return refuse(QStringLiteral("The portal database is not open."));
     if (!writer)
         return refuse(QStringLiteral("No report writer is available for the statements."));
     // Told, nothing written; the run still closes with its own closing words.
@@ -130,6 +129,10 @@ UploadOutcome uploadStatements(UploadContext& ctx, StatementKind kind, const Sta
         if (!why.isEmpty())
             return tell(why);
     }
+    // The month's rows are read from the portal whatever "Save Local" says: without it the
+    // routine ends in the run's error box.
+    if (!ctx.portal.isOpen())
+        throw db::DbError(QStringLiteral("The portal database is not open."), QStringLiteral("portal"));
     const bool morva = isMorva(ctx);
     const StatementRule rule = ruleFor(kind, morva);
     // The CTC statements have a folder of their own; the annual sheet and the others go to the root.

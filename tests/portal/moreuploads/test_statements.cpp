@@ -2,6 +2,7 @@
 #include "tests/portal/refuserows.h"
 
 #include "payroll/heads/formulatext.h"
+#include "platform/db/dberror.h"
 #include "reports/render/reportrender.h"
 
 #include <QDir>
@@ -374,6 +375,29 @@ TEST_P(StatementTest, AttendanceStartDateAndTheFilter)
     ASSERT_TRUE(portal::uploadStatements(u, portal::StatementKind::Ctc, renderPdf).ok);
     EXPECT_EQ(rows(QStringLiteral("ATTENDANCE")).size(), 2u) << "the filter narrows the attendance statements";
     EXPECT_EQ(rows(QStringLiteral("CTC")).size(), 5u) << "but not the CTC statements";
+}
+
+// Without the portal (as under "Save Local") each statement ends at its first step in the run's
+// error box; the attendance statements ask their start date before that.
+TEST_P(StatementTest, WithoutThePortalEachStatementEndsInTheRunsErrorBox)
+{
+    for (const portal::StatementKind kind : {portal::StatementKind::Ctc, portal::StatementKind::Attendance, portal::StatementKind::Reimbursement}) {
+        SCOPED_TRACE(int(kind));
+        UploadContext closed = upload();
+        closed.portal = db::Database();
+        int asked = 0;
+        closed.askAttendanceStart = [&asked, this] {
+            ++asked;
+            return june;
+        };
+        try {
+            portal::uploadStatements(closed, kind, renderPdf);
+            ADD_FAILURE() << "the closed portal was not raised";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.dbText(), QStringLiteral("The portal database is not open."));
+        }
+        EXPECT_EQ(asked, kind == portal::StatementKind::Attendance ? 1 : 0);
+    }
 }
 
 TEST_P(StatementTest, CtcStatementBringsTheFormulaHeadsUpToDate)
