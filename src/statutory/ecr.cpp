@@ -64,6 +64,16 @@ QStringList rebuildPfEsi(const payroll::PayrollContext& ctx, const QDate& month)
     return current.notes;
 }
 
+void tellRebuild(const QStringList& problems, const std::function<void(const QString&)>& told, QStringList* notes)
+{
+    for (const QString& p : problems) {
+        if (told)
+            told(p);
+        else if (notes)
+            *notes << p;
+    }
+}
+
 QString ecrNumber(double amount, money::Rule rule)
 {
     const double whole = money::round(amount, 0, rule);
@@ -155,7 +165,7 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
     }
 
     if (request.refreshPfEsi)
-        out.notes << rebuildPfEsi(ctx, month);
+        tellRebuild(rebuildPfEsi(ctx, month), request.rebuildTold, &out.notes);
 
     db::Params params;
     // Gross wages: what the member was paid in the month filed, whenever the file is made: the

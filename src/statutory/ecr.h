@@ -91,6 +91,9 @@ struct EcrRequest {
     QList<int> locations;         // locations picked (empty: every location of the user)
     EcrKind kind = EcrKind::Unexempted;
     bool refreshPfEsi = true;     // rebuild the month's PF_ESI rows first
+    // Told each problem of the PF_ESI rebuild as it comes, the run going on with the rows as
+    // they stand; without it the problems go into the result's notes.
+    std::function<void(const QString&)> rebuildTold;
     QDate runDate;                // the day that names the files; invalid: today
     // The operator's answer when members cannot be written: write the others. Otherwise a month
     // with such members writes nothing.
@@ -146,6 +149,8 @@ struct ReturnFileResult {
 // month under its lock; the rebuild's notes. Throws ReturnsError naming a month that cannot be
 // rebuilt (being processed, or locked).
 QStringList rebuildPfEsi(const payroll::PayrollContext& ctx, const QDate& month);
+// Each of the rebuild's problems to `told` when given, else into `notes` (when given).
+void tellRebuild(const QStringList& problems, const std::function<void(const QString&)>& told, QStringList* notes);
 
 // Menu items whose print right allows the returns.
 inline const QString kEcrMenuItem = QStringLiteral("EPFRETURNSM");

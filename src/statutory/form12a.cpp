@@ -41,9 +41,7 @@ Form12AAmounts form12AAmounts(const payroll::PayrollContext& ctx, const Form12AR
                                .arg(QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy"))));
 
     if (request.refreshPfEsi) {
-        const QStringList rebuilt = rebuildPfEsi(ctx, month);
-        if (notes)
-            *notes << rebuilt;
+        tellRebuild(rebuildPfEsi(ctx, month), request.rebuildTold, notes);
     }
 
     QString sql = QStringLiteral(

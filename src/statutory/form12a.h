@@ -15,6 +15,9 @@ struct Form12ARequest {
     QDate reportMonth;            // any day of the month; invalid: the salary month
     QList<int> locations;         // locations picked (empty: every location of the user)
     bool refreshPfEsi = true;     // rebuild the month's PF_ESI rows first
+    // Told each problem of the PF_ESI rebuild as it comes, the run going on with the rows as
+    // they stand; without it the problems go into the result's notes.
+    std::function<void(const QString&)> rebuildTold;
     QDate runDate;                // the day that names the file; invalid: today
 };
 

@@ -120,9 +120,7 @@ QStringList form3ALines(const payroll::PayrollContext& ctx, const Form3ARequest&
     }
 
     if (request.refreshPfEsi) {
-        const QStringList rebuilt = rebuildPfEsi(ctx, {});
-        if (notes)
-            *notes << rebuilt;
+        tellRebuild(rebuildPfEsi(ctx, {}), request.rebuildTold, notes);
     }
 
     // The members: a PF line anywhere in the open year, of the picked and allotted locations.

@@ -18,6 +18,9 @@ struct Form3ARequest {
     QList<int> locations;         // locations picked (empty: every location of the user)
     PreviousYear previous;        // the previous company-year, for March; closed: March is left out
     bool refreshPfEsi = true;     // rebuild the year's PF_ESI rows first
+    // Told each problem of the PF_ESI rebuild as it comes, the run going on with the rows as
+    // they stand; without it the problems go into the result's notes.
+    std::function<void(const QString&)> rebuildTold;
     QDate runDate;                // the day that names the file; invalid: today
 };
 

@@ -101,6 +101,7 @@ EcrRequest PfReturnsModel::request(EcrKind kind, const QDate& runDate) const
     r.locations = pickedLocations();
     r.kind = kind;
     r.runDate = runDate;
+    r.rebuildTold = m_rebuildTold;
     return r;
 }
 
@@ -154,6 +155,7 @@ ReturnFileResult PfReturnsModel::writeForm3A(const QString& previousCode, const 
     r.locations = pickedLocations();
     r.runDate = runDate;
     r.previous = previousYear(previousCode);
+    r.rebuildTold = m_rebuildTold;
     return FORM3A(m_ctx, r);
 }
 
@@ -163,6 +165,7 @@ ReturnFileResult PfReturnsModel::writeForm12A(const QDate& runDate) const
     r.reportMonth = m_ctx.monthStart;
     r.locations = pickedLocations();
     r.runDate = runDate;
+    r.rebuildTold = m_rebuildTold;
     return FORM12A(m_ctx, r);
 }
 

@@ -36,6 +36,10 @@ public:
     void pickOnly(const QList<int>& locationIds);
     QList<int> pickedLocations() const;
 
+    // Each problem of the PF_ESI rebuild the returns start with goes to `told` as it comes, the
+    // run going on; without one they go into the result's notes.
+    void setRebuildTold(std::function<void(const QString&)> told) { m_rebuildTold = std::move(told); }
+
     // The returns of the salary month for the picked locations. Members that cannot be written
     // hold the file back (MembersToMend) unless `writeOthers` says to write the rest.
     ReturnFileResult writeEcrText(EcrKind kind, const QDate& runDate = {}, bool writeOthers = false) const;
@@ -74,6 +78,7 @@ private:
     db::Database m_mainDb;
     std::vector<Location> m_locations;
     std::vector<CompanyChoice> m_companies;
+    std::function<void(const QString&)> m_rebuildTold;
 };
 
 } // namespace zorv::returns

@@ -597,6 +597,37 @@ TEST_P(EcrTest, ArrearDaysCarryThePensionShareOfTheirMonth)
     EXPECT_EQ(lines.arrears[0].text(), QStringLiteral("100200300422#~#FARIDA#~#2097#~#2097#~#2097#~#252#~#77#~#175"));
 }
 
+// The rebuild of the month's PF and ESI rows tells its problems as they come, before the file is
+// written; the closing message is the path alone. A pension ceiling setting of 6,500 against the
+// law's 15,000 is one such problem.
+TEST_P(EcrTest, RebuildProblemsAreToldAsTheyComeNotInTheClosingMessage)
+{
+    const int emp = employee({QStringLiteral("E024"), QStringLiteral("Kiran"), QStringLiteral("100200300424"), pune});
+    db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {emp, pf});
+    month(emp, june);
+    line(emp, june, basic, 12000);
+    line(emp, june, pf, 1440, 0, 12000);
+    auto ctx = context();
+    ctx.pfPercent = 12;
+    ctx.settings.setText(Setting::MaximumPensionableAmount, QStringLiteral("6500"));
+    QFile::remove(file("ECR_"));
+    EcrRequest r = request();
+    r.locations = {pune};
+    r.refreshPfEsi = true;
+    QStringList told;
+    bool writtenWhenTold = false;
+    r.rebuildTold = [&](const QString& problem) {
+        told << problem;
+        writtenWhenTold = writtenWhenTold || QFile::exists(file("ECR_"));
+    };
+    const ReturnFileResult res = Generate_ECR_Text(ctx, r);
+    ASSERT_EQ(res.outcome, ReturnFileResult::Outcome::Written) << res.message.toStdString();
+    ASSERT_EQ(told.filter(QStringLiteral("6500")).size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(writtenWhenTold);
+    EXPECT_TRUE(res.notes.filter(QStringLiteral("6500")).isEmpty()) << res.notes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(file("ECR_")));
+}
+
 // Three arrear days of April paid in May (Basic 12,000 and Special 2,400 a month: 1,440), the
 // employee's PF charged on the whole 1,440 (173). April's own 14,400 leaves 600 under the ceiling:
 // the employer pays on 600 (72, of which 50 to the pension), and the arrear line's EPF, pension and

@@ -213,6 +213,31 @@ TEST_P(FepfTest, Form10InAprilWithoutAPreviousYearTellsThenWrites)
 
 // The PF trust's E-Return shows the exempted return beside the un-exempted workbook, titles the
 // form "E-PF Returns", and writes every location whatever is picked.
+// The rebuild of the month's PF and ESI rows tells each of its problems in its own error box as
+// it comes; the return is written all the same and its closing box is the path alone.
+TEST_P(FepfTest, Form12AToldTheRebuildsProblemBeforeItsClosingBox)
+{
+    auto c = coded();
+    c.pfPercent = 12;
+    c.settings.setText(Setting::MaximumPensionableAmount, QStringLiteral("6500"));   // the law's is 15,000
+    publish(c);
+    const int emp = employee({QStringLiteral("E030"), QStringLiteral("Kiran"), QStringLiteral("100200300430"), pune});
+    db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {emp, pf});
+    month(emp, june);
+    line(emp, june, basic, 12000);
+    line(emp, june, pf, 1440, 0, 12000);
+    REPORTF& f = open("EPFRETURNSM");
+    f.FEPF->Command7->click();
+    ASSERT_GE(messages.entries().size(), 2u) << messages.last().toStdString();
+    const auto& told = messages.entries().front();
+    EXPECT_EQ(told.kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(told.text.contains(QStringLiteral("6500"))) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QStringLiteral("Procedure : Update_PF_ESI"))) << told.text.toStdString();
+    EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : "))) << messages.last().toStdString();
+    EXPECT_FALSE(messages.last().contains(QStringLiteral("6500"))) << messages.last().toStdString();
+}
+
 TEST_P(FepfTest, TheTrustsEReturnOffersTheExemptedFileBesideTheWorkbook)
 {
     publish(context());

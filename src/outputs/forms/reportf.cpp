@@ -626,9 +626,9 @@ bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode m
             return false;   // no type: nothing is worked out or shown
         request.answers.insert(QStringLiteral("type"), typed);
     } else if (reportOption == QLatin1String("OPROFESSIONAL_TAX") || reportOption == QLatin1String("OPROFESSIONAL_TAX_EMP")) {
-        // Location or state grouping, asked once the statement has slabs and lines to count; the
+        // Location or state grouping, asked once the month's lines are counted into the slabs; the
         // slab-wise statement ends on an empty answer.
-        if (const QString refusal = ptax::ptaxStatementRefusal(pc, request); !refusal.isEmpty())
+        if (const QString refusal = ptax::ptaxSlabCountRun(pc, request); !refusal.isEmpty())
             throw ReportInputError(refusal);
         const auto grouping = ask("Grouping On", "Select Locationwise/Statewise \r\n[L]-----Location\r\n[S]-----State", "L");
         const QString typed = grouping.value_or(QString());

@@ -32,6 +32,11 @@ PfReturnFrame::PfReturnFrame(UiServices& services, std::function<QList<int>()> p
     Command8 = button("Command8", "Form 3A", &PfReturnFrame::FORM3A);
     CMDECREXEMPT = button("CMDECREXEMPT", "Electronic Challan Return (Exempt)", &PfReturnFrame::Generate_ECR_Exempt_Text);
     v->addStretch(1);
+    // The rebuild of the PF and ESI rows tells each of its problems in its own box, and the
+    // return goes on.
+    m_model.setRebuildTold([](const QString& problem) {
+        Messages::error(0, problem, QStringLiteral("REPORTF"), QStringLiteral("Update_PF_ESI"));
+    });
     reset();
 }
 

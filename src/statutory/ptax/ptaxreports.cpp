@@ -63,8 +63,15 @@ QString employeeRefusal(const payroll::PayrollContext& ctx, const ReportRequest&
 
 } // namespace
 
-QString ptaxStatementRefusal(const payroll::PayrollContext& ctx, const ReportRequest& req)
+QString ptaxSlabCountRun(const payroll::PayrollContext& ctx, const ReportRequest& req)
 {
+    // The month's lines within the criteria go into the location slabs first, for either statement.
+    const SlabStatement::Status written = writeSlabCounts(ctx, reportMonth(ctx, req), reports::detail::selection(ctx, req));
+    if (written != SlabStatement::Status::Counted) {
+        SlabStatement none;
+        none.status = written;
+        return statementText(none);
+    }
     if (req.option != QLatin1String("OPROFESSIONAL_TAX"))
         return employeeRefusal(ctx, req);
     const SlabStatement counts = ptaxSlabCounts(ctx, reportMonth(ctx, req), reports::detail::selection(ctx, req), req.locationIds);

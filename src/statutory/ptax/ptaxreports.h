@@ -13,12 +13,14 @@
 //                          the user's locations
 // Both read the answer "grouping" ("L" or "l" groups by location, anything else by state) and
 // throw reports::ReportInputError "Professional Tax Not Define in Master File..." or "Record Not
-// Found..." when there is nothing to count. Neither writes to the database.
+// Found..." when there is nothing to count.
 namespace zorv::ptax {
 
-// What either statement (by `req.option`) refuses with before its grouping question is asked:
-// "Professional Tax Not Define in Master File..." or "Record Not Found..."; empty when it can go on.
-QString ptaxStatementRefusal(const payroll::PayrollContext& ctx, const reports::ReportRequest& req);
+// The slab count either statement (by `req.option`) starts with, before its grouping question:
+// the report month's lines within the criteria are written into the location slabs (PTAX's
+// NO_EMP and EMP_AMT, see writeSlabCounts); returns the refusal "Professional Tax Not Define in
+// Master File..." or "Record Not Found...", empty when the statement can go on.
+QString ptaxSlabCountRun(const payroll::PayrollContext& ctx, const reports::ReportRequest& req);
 
 reports::ReportJob buildPtaxSlabStatement(const payroll::PayrollContext& ctx, const reports::ReportRequest& req);
 reports::ReportJob buildPtaxEmployeeStatement(const payroll::PayrollContext& ctx, const reports::ReportRequest& req);

@@ -142,6 +142,58 @@ SlabStatement ptaxSlabCounts(const PayrollContext& ctx, const QDate& month, cons
     return out;
 }
 
+SlabStatement::Status writeSlabCounts(const PayrollContext& ctx, const QDate& month, const SqlFragment& criteria)
+{
+    const auto rows = ctx.db.rows(QStringLiteral("SELECT ID, LOCATION_ID, FAMOUNT, TAMOUNT FROM PTAX ORDER BY LOCATION_ID, ID"));
+    if (rows.empty())
+        return SlabStatement::Status::NoSlabs;
+    QString sql = QStringLiteral("SELECT EMP.LOCATION, ATTS.ON_AMT, ATTS.PAMOUNT") + ptaxLinesFrom() + QStringLiteral("WHERE ATTS.ID > 0");
+    db::Params params;
+    ptaxLinesOf(ctx, month).appendTo(sql, params);
+    criteria.appendTo(sql, params);
+    std::vector<QSqlRecord> lines;
+    for (const QSqlRecord& l : ctx.db.rows(sql, params))
+        if (ctx.locationAllowed(l.value(0).toInt()))
+            lines.push_back(l);
+    if (lines.empty())
+        return SlabStatement::Status::NoLines;
+
+    // Each location's rows, in the order read, with their counts.
+    struct Count {
+        qint64 id = 0;
+        int employees = 0;
+        double amount = 0;
+    };
+    QHash<int, std::vector<statutory::PtaxSlab>> slabsOf;
+    QHash<int, std::vector<Count>> countsOf;
+    std::vector<std::pair<int, size_t>> order;
+    for (const QSqlRecord& r : rows) {
+        const int location = r.value(1).toInt();
+        statutory::PtaxSlab slab;
+        slab.from = r.value(2).toDouble();
+        slab.to = r.value(3).toDouble();
+        order.emplace_back(location, countsOf[location].size());
+        slabsOf[location].push_back(slab);
+        countsOf[location].push_back(Count{r.value(0).toLongLong()});
+    }
+    for (const QSqlRecord& l : lines) {
+        const int location = l.value(0).toInt();
+        const auto it = slabsOf.constFind(location);
+        if (it == slabsOf.constEnd())
+            continue;
+        if (const auto at = statutory::ptaxSlabOf(*it, l.value(1).toDouble())) {
+            Count& c = countsOf[location][*at];
+            ++c.employees;
+            c.amount += l.value(2).toDouble();
+        }
+    }
+    for (const auto& [location, index] : order) {
+        const Count& c = countsOf[location][index];
+        ctx.db.execute(QStringLiteral("UPDATE PTAX SET NO_EMP = ?, EMP_AMT = ? WHERE ID = ?"), {c.employees, c.amount, c.id});
+    }
+    return SlabStatement::Status::Counted;
+}
+
 QString statementText(const SlabStatement& statement)
 {
     switch (statement.status) {

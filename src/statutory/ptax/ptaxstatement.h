@@ -16,8 +16,8 @@
 // its own rate; a rate is the slab's tax of the month, the February or March extra included.
 // The slabs are those the month applies (statutory::locationSlabsIn): a location holding a
 // published table of its state is counted by the table in force in the month, as processing
-// charged it. The counts belong to the run that asked for them; the location slabs are not
-// written.
+// charged it. The statement prints the counts of the run that asked for them; the location slabs
+// are given their own counts by writeSlabCounts.
 namespace zorv::ptax {
 
 // Who a slab's row counts: everyone, or for a gender-based slab the men or everyone else.
@@ -54,6 +54,13 @@ QString ptaxLinesFrom();
 // The professional-tax heads' lines of the month that deducted tax or that were worked on a
 // wage at a location with slabs (an employee on a nil rate).
 SqlFragment ptaxLinesOf(const payroll::PayrollContext& ctx, const QDate& month);
+
+// Writes the month's counts into the location slabs: every PTAX row's NO_EMP becomes the number of
+// the month's lines that `criteria` selects (the user's allotted locations only) of its location
+// whose wage falls in it by the slab rule, and EMP_AMT the tax deducted on them (0 and 0 for a slab
+// without lines). The update of all locations reads them. Nothing is written when the month has
+// no line, or when there is no slab; the status tells which (Counted when written).
+SlabStatement::Status writeSlabCounts(const payroll::PayrollContext& ctx, const QDate& month, const SqlFragment& criteria = {});
 
 // "Professional Tax Not Define in Master File..." or "Record Not Found..." for the two ends
 // without counts; blank otherwise.

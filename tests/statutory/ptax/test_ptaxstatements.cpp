@@ -178,6 +178,51 @@ TEST_P(PtaxStatementTest, EmployeeWiseStatementOrdersCodesAndHonoursTheUsersLoca
     }
 }
 
+// Either statement first counts the month's lines into the location slabs, where the update of
+// all locations reads them; a month without lines leaves the last counts.
+TEST_P(PtaxStatementTest, SlabCountRunWritesTheCountsIntoTheLocationSlabs)
+{
+    line("101", pune, 7500.5, 175);
+    line("102", pune, 12000, 300);
+    line("103", pune, 10000, 175);
+    line("201", mumbai, 20000, 300);
+    const auto written = [&] {
+        QStringList out;
+        for (const QSqlRecord& r : db().rows(QStringLiteral("SELECT LOCATION_ID, FAMOUNT, NO_EMP, EMP_AMT FROM PTAX ORDER BY LOCATION_ID, FAMOUNT")))
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(r.value(0).toLongLong() == pune ? QLatin1String("P") : QLatin1String("M"))
+                       .arg(r.value(1).toDouble())
+                       .arg(r.value(2).toInt())
+                       .arg(r.value(3).toDouble());
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    const std::string pBefore = "P 0 0 0|P 7501 2 350|P 10001 1 300|";   // Pune's id is the lower
+
+    // The user sees Pune only: Mumbai's slabs are written 0 and 0.
+    payroll::PayrollContext c = context();
+    c.userLocations = {int(pune)};
+    for (const char* option : {"OPROFESSIONAL_TAX", "OPROFESSIONAL_TAX_EMP"}) {
+        SCOPED_TRACE(option);
+        db().execute(QStringLiteral("UPDATE PTAX SET NO_EMP = 7, EMP_AMT = 7"));
+        EXPECT_EQ(ptax::ptaxSlabCountRun(c, february(QLatin1String(option))), QString());
+        EXPECT_EQ(written(), pBefore + "M 0 0 0|M 7501 0 0|M 10001 0 0");
+    }
+
+    // Every location the user sees: Mumbai's 20,000 in its top slab.
+    ptax::ptaxSlabCountRun(context(), february(QStringLiteral("OPROFESSIONAL_TAX")));
+    EXPECT_EQ(written(), pBefore + "M 0 0 0|M 7501 0 0|M 10001 1 300");
+
+    // No line in March: refused, the counts stay.
+    reports::ReportRequest march = february(QStringLiteral("OPROFESSIONAL_TAX"));
+    march.month = QDate(2025, 3, 1);
+    EXPECT_EQ(ptax::ptaxSlabCountRun(context(), march), QStringLiteral("Record Not Found..."));
+    EXPECT_EQ(written(), pBefore + "M 0 0 0|M 7501 0 0|M 10001 1 300");
+
+    db().execute(QStringLiteral("DELETE FROM PTAX"));
+    EXPECT_EQ(ptax::ptaxSlabCountRun(context(), february(QStringLiteral("OPROFESSIONAL_TAX_EMP"))),
+              QStringLiteral("Professional Tax Not Define in Master File..."));
+}
+
 // Pune's top slab taxes by gender (women nil) with 100 more in February on its 200, as
 // Maharashtra's does up to 25,000: February's rows print the rate each class paid, and the woman
 // on the nil rate is counted and listed as the return counts her.
