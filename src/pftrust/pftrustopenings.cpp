@@ -3,6 +3,7 @@
 #include "foundation/context/monthguard.h"
 #include "foundation/context/settingvalues.h"
 #include "foundation/context/sqllists.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
 #include "platform/workbook/markedcopy.h"
@@ -69,9 +70,7 @@ qint64 store(const db::Database& db, const QString& docType, int empId, const QD
 
 double openingAmount(const QString& text)
 {
-    if (const auto grouped = entry::groupedNumber(text.trimmed()))
-        return *grouped;
-    return payroll::leadingNumber(text);
+    return payroll::typedNumber(text);
 }
 
 double totalOpening(double empPf, double emplPf, double intAmt, double loanAmt)

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableView>
 #include <QTabBar>
 #include <QSqlRecord>
@@ -295,6 +297,18 @@ TEST_P(OlderFormsTest, TheSheetsListTakesTheFocusAndShowsEvenRowsOnTheTooltipCol
     EXPECT_EQ(p.color(QPalette::Base), QColor(Qt::white));
     EXPECT_TRUE(f.grid()->alternatingRowColors());
     f.hide();
+}
+
+// The sheet opens as a maximised child window of the main window.
+TEST_P(OlderFormsTest, TheSheetOpensMaximised)
+{
+    QMdiArea area;
+    auto* f = new ATT1FOLD;
+    f->Form_Load_Event();
+    QMdiSubWindow* sub = area.addSubWindow(f);
+    area.show();
+    sub->show();
+    EXPECT_TRUE(sub->isMaximized());
 }
 
 // Selecting the last employee's row puts the keyboard focus into the list while it is shown.

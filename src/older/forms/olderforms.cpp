@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -154,6 +155,13 @@ ATT1FOLD::ATT1FOLD()
     connect(process, &QPushButton::clicked, this, &ATT1FOLD::processSalary);
     connect(columnWise, &QPushButton::clicked, this, &ATT1FOLD::columnWiseUpdation);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
+}
+
+void ATT1FOLD::showEvent(QShowEvent* event)
+{
+    MenuForm::showEvent(event);
+    if (QMdiSubWindow* sub = mdiSubWindow(); sub && !sub->isMaximized())
+        sub->showMaximized();
 }
 
 bool ATT1FOLD::eventFilter(QObject* watched, QEvent* event)

@@ -42,6 +42,8 @@ public:
 
 protected:
     void sessionChanged() override;
+    // The sheet is a maximised child window of the main window.
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "revisions/increments/incrementimport.h"
 #include "foundation/context/settingvalues.h"
+#include "foundation/context/typednumber.h"
 #include "platform/workbook/workbookwriter.h"
 
 #include "foundation/context/monthguard.h"
@@ -112,9 +113,9 @@ bool readHeadCell(const workbook::Cell& c, const HeadColumn& col, HeadCell& out,
             out.action = CellAction::KeepAtZero;
         return true;
     }
-    // Any other text is read as the number it begins with ("1,500" is 1); one that begins with
-    // none, or with a number of 0 or below, asks nothing of the head.
-    const double amount = payroll::leadingNumber(c.toString());
+    // Any other text is read as typed: a grouped figure in full, otherwise the number it begins
+    // with; one that holds none, or a number of 0 or below, asks nothing of the head.
+    const double amount = payroll::typedNumber(c.toString());
     if (amount > 0) {
         out.action = CellAction::Set;
         out.amount = amount;

@@ -262,9 +262,8 @@ TEST_P(IncrementImportTest, TheFirstSheetIsRead)
 
 // A row is the employee's whole new structure: an earning head of the structure whose cell is
 // blank stays at nothing, a deduction the row does not name leaves the structure, Y keeps a
-// deduction at nothing, R removes a head; a text cell is read as the number it begins with
-// ("21,500" is 21, "12abc" is 12, "abc" asks nothing); the arrear is paid in the document date's
-// month.
+// deduction at nothing, R removes a head; a text cell is read as typed ("21,500" is 21500,
+// "12abc" is 12, "abc" asks nothing); the arrear is paid in the document date's month.
 TEST_P(IncrementImportTest, ARowIsTheEmployeesWholeNewStructure)
 {
     const QString file = book({QStringLiteral("Basic"), QStringLiteral("HRA"), QStringLiteral("pf"), QStringLiteral("end"),
@@ -278,7 +277,7 @@ TEST_P(IncrementImportTest, ARowIsTheEmployeesWholeNewStructure)
     EXPECT_EQ(r.saved, 2);
     EXPECT_EQ(r.savedLines.size(), 2);
     EXPECT_TRUE(r.lines.isEmpty());
-    EXPECT_DOUBLE_EQ(amount(asha, basic), 21);          // "21,500"
+    EXPECT_DOUBLE_EQ(amount(asha, basic), 21500);       // "21,500"
     EXPECT_EQ(has(asha, hra), 1);                       // "abc": kept at nothing
     EXPECT_EQ(amount(asha, hra), 0.0);
     EXPECT_EQ(has(asha, pf), 1);                        // Y: kept at nothing, not at a fraction
@@ -288,7 +287,7 @@ TEST_P(IncrementImportTest, ARowIsTheEmployeesWholeNewStructure)
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPREMB WHERE EMP_ID = ? AND EDPS_ID = ?"), {asha, lta}), 12);
     EXPECT_EQ(has(ravi, basic), 1);
     EXPECT_EQ(amount(ravi, basic), 0.0);
-    EXPECT_DOUBLE_EQ(amount(ravi, hra), 9);             // " 9,000 "
+    EXPECT_DOUBLE_EQ(amount(ravi, hra), 9000);          // " 9,000 "
     EXPECT_EQ(has(ravi, ptax), 0);
     EXPECT_EQ(has(ravi, pf), 0);
     // Asha's document is dated in July for June on: 30 days of arrear paid in July.

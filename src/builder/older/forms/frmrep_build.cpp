@@ -27,6 +27,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -88,6 +90,22 @@ void frmRep_Build::Form_Load_Event()
     m_filling = false;
     m_pages->setCurrentIndex(0);
     showState();
+}
+
+void frmRep_Build::showEvent(QShowEvent* event)
+{
+    MenuForm::showEvent(event);
+    QMdiSubWindow* sub = mdiSubWindow();
+    if (!sub || !sub->mdiArea())
+        return;
+    // A 1366x768 screen leaves the main window's area less than the window and its title bar;
+    // the pages scroll within what is left.
+    const int frame = sub->height() - height();
+    const int room = sub->mdiArea()->viewport()->height() - frame;
+    if (frame >= 0 && room > 0 && room < height()) {
+        setFixedHeight(room);
+        sub->adjustSize();
+    }
 }
 
 void frmRep_Build::sessionChanged()

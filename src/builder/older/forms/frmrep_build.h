@@ -57,6 +57,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Enter moves the focus to the next control, as Tab does.
     void keyPressEvent(QKeyEvent* event) override;
+    // Within the main window the fixed height is what its area shows below the frame's title bar.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showState();

@@ -6,6 +6,7 @@
 #include "ui/formguard.h"
 #include "foundation/context/monthguard.h"
 #include "foundation/context/settingvalues.h"
+#include "foundation/context/typednumber.h"
 #include "masters/forms/masterkeys.h"
 #include "revisions/incentives/incentiveworkbook.h"
 #include "security/forms/currentrights.h"
@@ -235,8 +236,7 @@ int COMMF::panelEmployee() const
 // holds none counts as 0 and is never refused.
 double COMMF::amountOf(const QLineEdit* box)
 {
-    const AmountValue typed = readAmount(box->text(), QString());
-    return typed.ok ? typed.value : payroll::leadingNumber(box->text());
+    return payroll::typedNumber(box->text());
 }
 
 bool COMMF::panelEntry(IncentiveEntry& e) const

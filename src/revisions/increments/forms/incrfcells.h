@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/context/settingvalues.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/entry/entryvalues.h"
 
 #include <QDate>
@@ -34,9 +35,7 @@ inline std::optional<double> typedAmount(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    if (const auto v = entry::groupedNumber(text.trimmed()))
-        return *v;
-    return payroll::leadingNumber(text);
+    return payroll::typedNumber(text);
 }
 
 } // namespace zorv::incrforms
