@@ -117,6 +117,10 @@ void MenuForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     orderTabsOnFirstShow(this);
+    if (m_maximised) {
+        if (QMdiSubWindow* sub = mdiSubWindow(); sub && !sub->isMaximized())
+            sub->showMaximized();
+    }
 }
 
 void MenuForm::keepOwnTabOrder()

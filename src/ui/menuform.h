@@ -78,6 +78,9 @@ public:
     // A form that the main window places in the middle of its frame each time it shows it.
     bool centredWhenShown() const { return m_centred; }
     void setCentredWhenShown(bool centred) { m_centred = centred; }
+    // A form whose frame in the main window is maximised each time it is shown.
+    bool maximisedWhenShown() const { return m_maximised; }
+    void setMaximisedWhenShown(bool maximised) { m_maximised = maximised; }
 
 protected:
     // Called after the session has been replaced, while the form is open. The default does nothing.
@@ -95,6 +98,7 @@ private:
     SessionPtr m_session;
     QPixmap m_picture;
     bool m_centred = false;
+    bool m_maximised = false;
     bool m_tabOrderSet = false;  // control name -> shown before any view touched it
 };
 

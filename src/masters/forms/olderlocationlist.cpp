@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -35,6 +34,8 @@ QString locationCountText(int count)
 LOC1F::LOC1F(QWidget* parent)
     : MenuForm(QStringLiteral("LOC1F"), parent)
 {
+    // The list is a maximised child window of the main window.
+    setMaximisedWhenShown(true);
     LTITLE->setText(QStringLiteral("Location"));
     auto* layout = new QVBoxLayout(body());
     DataGrid1 = new QTableWidget(body());
@@ -111,14 +112,6 @@ bool LOC1F::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return MenuForm::eventFilter(watched, event);
-}
-
-void LOC1F::showEvent(QShowEvent* event)
-{
-    MenuForm::showEvent(event);
-    // The list is a maximised child window of the main window.
-    if (QMdiSubWindow* sub = mdiSubWindow(); sub && !sub->isMaximized())
-        sub->showMaximized();
 }
 
 QString LOC1F::Display_YN(int value)

@@ -27,7 +27,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -119,6 +118,8 @@ void registerOlderForms()
 ATT1FOLD::ATT1FOLD()
     : MenuForm(QStringLiteral("ATT1FOLD"))
 {
+    // The sheet is a maximised child window of the main window.
+    setMaximisedWhenShown(true);
     auto* title = titleLabel(body(), QStringLiteral("Attedance For The Month Of : "));
     m_grid = listGrid(body(), &m_model);
     m_grid->setItemDelegate(new HighlightDelegate(m_grid));
@@ -155,13 +156,6 @@ ATT1FOLD::ATT1FOLD()
     connect(process, &QPushButton::clicked, this, &ATT1FOLD::processSalary);
     connect(columnWise, &QPushButton::clicked, this, &ATT1FOLD::columnWiseUpdation);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
-}
-
-void ATT1FOLD::showEvent(QShowEvent* event)
-{
-    MenuForm::showEvent(event);
-    if (QMdiSubWindow* sub = mdiSubWindow(); sub && !sub->isMaximized())
-        sub->showMaximized();
 }
 
 bool ATT1FOLD::eventFilter(QObject* watched, QEvent* event)

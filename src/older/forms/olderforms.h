@@ -42,8 +42,6 @@ public:
 
 protected:
     void sessionChanged() override;
-    // The sheet is a maximised child window of the main window.
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

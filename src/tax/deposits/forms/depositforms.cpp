@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -564,6 +563,8 @@ void TDSDEPF::keyPressEvent(QKeyEvent* event)
 TDSDEP1F::TDSDEP1F()
     : MenuForm(QStringLiteral("TDSDEP1F"))
 {
+    // The list is a maximised child window of the main window.
+    setMaximisedWhenShown(true);
     m_grid = new QTableView(body());
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
     m_grid->setModel(&m_model);
@@ -596,14 +597,6 @@ TDSDEP1F::TDSDEP1F()
 QSize TDSDEP1F::sizeHint() const
 {
     return MenuForm::sizeHint().expandedTo(QSize(960, 440));
-}
-
-void TDSDEP1F::showEvent(QShowEvent* event)
-{
-    MenuForm::showEvent(event);
-    // The list is a maximised child window of the main window.
-    if (QMdiSubWindow* sub = mdiSubWindow(); sub && !sub->isMaximized())
-        sub->showMaximized();
 }
 
 void TDSDEP1F::Form_Load_Event()

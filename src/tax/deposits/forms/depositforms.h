@@ -109,7 +109,6 @@ public:
 
 protected:
     void sessionChanged() override { Form_Load_Event(); }
-    void showEvent(QShowEvent* event) override;
 
 private:
     void afterEntry(const TDSDEPF& entry);
