@@ -183,10 +183,10 @@ ReportJob ESIC_DEPOSIT(const payroll::PayrollContext& ctx, const ReportRequest& 
     ReportJob job;
     job.templateName = QStringLiteral("ESICM");
     job.title = QStringLiteral("ESIC Deposit");
-    // Every deposit of the register: the period boxes are checked, not applied.
+    // Every deposit of the register, whatever its document type: the period boxes are checked,
+    // not applied.
     job.sql = QStringLiteral("SELECT ID, DOC_ID, DOC_NO, DOC_DATE, CHALLAN_NO, NET_AMT, REMARK FROM ESIDEP "
-                             "WHERE DOC_ID = ? ORDER BY DOC_DATE, DOC_NO");
-    job.params = {kEsiDepositType};
+                             "ORDER BY DOC_DATE, DOC_NO");
     job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS1"), r.answers.value(reports::kAnswerResponsibleAddress).toString());

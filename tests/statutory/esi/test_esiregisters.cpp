@@ -154,11 +154,18 @@ TEST_P(EsiRegisters, DepositListListsEveryDepositWhateverThePeriod)
         e.challanNo = QStringLiteral("C%1").arg(d.no);
         writeEsiDeposit(db(), e);
     }
+    // A row of the register that carries no document type is an entry of it all the same.
+    EsiDeposit untyped;
+    untyped.docId.clear();
+    untyped.docNo = 5;
+    untyped.docDate = QDate(2024, 6, 3);
+    untyped.challanNo = QStringLiteral("C5");
+    writeEsiDeposit(db(), untyped);
     const auto job = ESIC_DEPOSIT(context(), period(april, QDate(2024, 4, 30)));
     QList<int> numbers;
     for (const QSqlRecord& r : rows(job))
         numbers << r.value(QStringLiteral("DOC_NO")).toInt();
-    EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4, 5}));
 }
 
 // An incentive of 2,000 paid in August that bore ESI (15 of the employee's, 65 of the employer's)
