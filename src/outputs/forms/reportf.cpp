@@ -124,6 +124,7 @@ QString trappingProcedure(const QString& option, ReportMode mode)
         {QStringLiteral("OESI_STATEMENT"), QStringLiteral("ESI_Statement")},
         {QStringLiteral("OESI_FORM7"), QStringLiteral("ESI_FORM7")},
         {QStringLiteral("OESIC_DEPOSIT"), QStringLiteral("ESIC_DEPOSIT")},
+        {QStringLiteral("OESI_ERETURN"), QStringLiteral("EsiEreturn")},
         {QStringLiteral("OPROFESSIONAL_TAX"), QStringLiteral("Professional_Tax")},
         {QStringLiteral("OPROFESSIONAL_TAX_EMP"), QStringLiteral("Professional_Tax_emp")},
         {QStringLiteral("OBANK_STATEMENT"), QStringLiteral("Bank_Statement")},

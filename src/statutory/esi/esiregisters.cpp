@@ -106,6 +106,7 @@ ReportJob periodJob(const payroll::PayrollContext& ctx, const ReportRequest& r, 
     job.params = rows.params;
     job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
+    job.unloadsCriteria = true;   // the reports form is closed once the report is shown
     return job;
 }
 
@@ -133,6 +134,7 @@ ReportJob ESI_Challan(const payroll::PayrollContext& ctx, const ReportRequest& r
     job.sql = kRegisterColumns + rows.sql + QStringLiteral(" ORDER BY EMP.EMP_CODE");
     job.params = rows.params;
     job.title = QStringLiteral("ESI Challan");
+    job.unloadsCriteria = true;   // the reports form is closed once the challan is shown
     const double total = esiChallanTotal(ctx, r);
     job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
@@ -183,6 +185,7 @@ ReportJob ESIC_DEPOSIT(const payroll::PayrollContext& ctx, const ReportRequest& 
     ReportJob job;
     job.templateName = QStringLiteral("ESICM");
     job.title = QStringLiteral("ESIC Deposit");
+    job.unloadsCriteria = true;   // the reports form is closed once the list is shown
     // Every deposit of the register, whatever its document type: the period boxes are checked,
     // not applied.
     job.sql = QStringLiteral("SELECT ID, DOC_ID, DOC_NO, DOC_DATE, CHALLAN_NO, NET_AMT, REMARK FROM ESIDEP "

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -357,6 +358,69 @@ TEST_P(EsiForms, ReturnAsksBeforeLeavingMembersOut)
     ASSERT_EQ(said.size(), 2) << said.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(said[1].startsWith(QLatin1String("Successfully Generated File : "))) << said[1].toStdString();
     EXPECT_FALSE(said[1].contains(QLatin1String("Left out"))) << said[1].toStdString();
+}
+
+// The challan, the statement, Form 7 and the deposit list close the reports form once shown; a
+// period refused leaves it open with its entries.
+TEST_P(EsiForms, EachReportClosesTheReportsFormOnceShown)
+{
+    registerEsiReports([](const QString& option, reports::ReportBuilder b) { reports::registerReportBuilder(option, std::move(b)); });
+    reports::registerReportForms();
+    const struct {
+        const char* item;
+        const char* from;
+        const char* to;
+        bool shown;
+    } cases[] = {
+        {"ESIChallanm", "", "", true},
+        {"ESICStatementm", "01/04/2024", "30/04/2024", true},
+        {"Form7m", "01/04/2024", "30/04/2024", true},
+        {"ESICDEPOSITENTRYREPORTM", "01/05/2024", "31/05/2024", true},
+        {"ESICStatementm", "01/04/2024", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " [" + c.from + "] [" + c.to + "]");
+        reports::REPORTF::unloadInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        reports::runReportRequest(nullptr, *reports::reportMenuRequest(QLatin1String(c.item)));
+        QPointer<reports::REPORTF> form(&reports::REPORTF::instance());
+        int shown = 0;
+        form->setOutput([&shown](const payroll::PayrollContext&, const reports::ReportJob&) { ++shown; });
+        form->MFDATE->setText(QLatin1String(c.from));
+        form->MTDATE->setText(QLatin1String(c.to));
+        messages.clear();
+        form->Print_Reports(reports::ReportMode::Print);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shown, c.shown ? 1 : 0) << infos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(bool(form), !c.shown);
+    }
+    for (auto& o : {"OESI_CHALLAN", "OESI_STATEMENT", "OESI_FORM7", "OESIC_DEPOSIT"})
+        reports::unregisterReportBuilder(QLatin1String(o));
+}
+
+// A failure of the upload run ends it in the standard error box naming the run; the reports form
+// stays open.
+TEST_P(EsiForms, AFailingUploadEndsInTheErrorBoxNamingIt)
+{
+    coveredInMarch();
+    reports::registerReportForms();
+    db().exec(QStringLiteral("ALTER TABLE EMP RENAME COLUMN EMP_NAMEP TO EMP_NAME_PRINTED"));
+    reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("EESIReturnm")));
+    QPointer<reports::REPORTF> form(&reports::REPORTF::instance());
+    form->MFDATE->setText(QStringLiteral("01/04/2024"));
+    form->MTDATE->setText(QStringLiteral("30/04/2024"));
+    messages.clear();
+    form->Print_Reports(reports::ReportMode::Workbook);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(messages.entries().size(), 1u) << infos().join(QLatin1Char('|')).toStdString();
+    const MessageRecorder::Entry& box = messages.entries().front();
+    EXPECT_EQ(box.kind, MessageSink::Kind::Error);
+    EXPECT_EQ(box.title, QLatin1String(Messages::kErrorTitle));
+    EXPECT_TRUE(box.text.startsWith(QLatin1String("An error has been occur.....\nError Number : 0\n"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith(QLatin1String("Module : REPORTF \nProcedure : EsiEreturn "))) << box.text.toStdString();
+    EXPECT_TRUE(form);
+    EXPECT_FALSE(QDir(home().path() + QStringLiteral("PrintReport/ADMIN")).exists()
+                 && !QDir(home().path() + QStringLiteral("PrintReport/ADMIN")).entryList(QDir::Files).isEmpty());
 }
 
 ZORV_INSTANTIATE_BACKENDS(EsiForms);
