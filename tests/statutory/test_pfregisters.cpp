@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -915,6 +916,27 @@ TEST_P(PfRegisterMenus, EachMenuItemRunsItsRegister)
     const ReportJob statement = print("PFStatementm");
     EXPECT_EQ(asked, QStringList{QStringLiteral("Sorting|Enter Sorting On \n[D]------Department\n[E]-------Employee Code|E")});
     EXPECT_EQ(formula(statement, "MWISE"), QStringLiteral("D"));
+}
+
+// Every register closes the reports form once its report is shown; the next request loads it afresh.
+TEST_P(PfRegisterMenus, EachRegisterClosesTheReportsFormOnceShown)
+{
+    for (const char* item : {"PFChallanm", "EligibilityRegisterm", "Form5m", "Form10m", "Form3Am", "FORM3AREVISEDM", "Form6Am",
+                             "Form12Am", "FORM3IF", "MNUFORM3IF", "MNUFORM4IF", "FORM4FPF", "FORM5FPF", "FORM6FPF", "FORM8FPF",
+                             "FORM7", "MnuDepositLinkedInsurance"}) {
+        SCOPED_TRACE(item);
+        reports::REPORTF::unloadInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        reports::runReportRequest(nullptr, *reports::reportMenuRequest(QLatin1String(item)));
+        QPointer<reports::REPORTF> form(&reports::REPORTF::instance());
+        int shown = 0;
+        form->setOutput([&shown](const payroll::PayrollContext&, const ReportJob&) { ++shown; });
+        messages.clear();
+        form->Print_Reports(reports::ReportMode::Print);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shown, 1) << said().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(form);
+    }
 }
 
 TEST_P(PfRegisterMenus, AMonthWithoutRowsPrintsTheFormWithoutLines)

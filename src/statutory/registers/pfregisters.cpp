@@ -112,6 +112,7 @@ ReportJob memberJob(const payroll::PayrollContext& ctx, const ReportRequest& r, 
     job.formulas.insert(QStringLiteral("MCOMPANY"), reports::detail::printCompanyName(ctx, r));
     job.formulas.insert(QStringLiteral("MADDRESS"), reports::detail::headerAddress(ctx, r));
     job.formulas.insert(QStringLiteral("MPF_NO"), reports::ReturnPFNo(ctx.db, r.locationIds, ctx.settings.text(Setting::PFCode)));
+    job.unloadsCriteria = true;   // the reports form is closed once the register is shown
     return job;
 }
 
@@ -293,6 +294,7 @@ ReportJob yearSummary(const payroll::PayrollContext& ctx, const ReportRequest& r
     job.formulas.insert(QStringLiteral("MPF_NO"), pfCode);
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("From ") + english(ctx.fyStart, "MMM-yy") + QStringLiteral(" To ")
                                                     + english(ctx.fyEnd, "MMM-yy") + reports::detail::locationSuffix(ctx, r));
+    job.unloadsCriteria = true;   // the reports form is closed once the register is shown
     return job;
 }
 
@@ -538,6 +540,7 @@ ReportJob PF_DLI_Register(const payroll::PayrollContext& ctx, const ReportReques
     const bool byLocation = r.answers.value(QStringLiteral("wise")).toString().trimmed().toUpper() == QLatin1String("L");
     ReportJob job;
     job.title = QStringLiteral("Deposit Linked Insurance");
+    job.unloadsCriteria = true;   // the reports form is closed once the statement is shown
     job.params = rows.params;
     if (byLocation) {
         job.templateName = QStringLiteral("PF_DLIS");
