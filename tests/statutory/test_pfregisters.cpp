@@ -284,6 +284,40 @@ TEST_P(PfRegistersTest, NoRegisterPrintsFiguresOlderThanTheSalary)
     EXPECT_TRUE(employees(FORM6A_REGISTER(c, request())).contains(neha));
 }
 
+// The EDLI statement rebuilds the month first and asks how to show it afterwards.
+TEST_P(PfRegistersTest, TheInsuranceStatementAsksOnceTheMonthIsRebuilt)
+{
+    const int neha = employee({QStringLiteral("E030"), QStringLiteral("Neha"), QStringLiteral("100200300430"), pune});
+    db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {neha, pf});
+    auto c = ctx();
+    c.pfPercent = 12;
+    month(neha, june);
+    line(neha, june, basic, 10000);
+    line(neha, june, pf, 1200, 0, 10000);
+    payroll::engine::PfEsiSelection sel;
+    sel.month = june;
+    payroll::engine::updatePfEsi(c, sel);
+    const auto pension = [&] {
+        return db().scalar(QStringLiteral("SELECT PF_ESI.FPF_AMT FROM PF_ESI, ATT WHERE PF_ESI.ATT_ID = ATT.ID AND ATT.EMP_ID = ?"), {neha})
+            .toDouble();
+    };
+    ASSERT_DOUBLE_EQ(pension(), 833);
+    // A rise to 12,000 entered after the month was processed: 8.33% of 12,000 = 999.60, 1,000.
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 12000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {neha, basic});
+    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 1440, ON_AMT = 12000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {neha, pf});
+    ReportRequest r = request();
+    QList<double> pensionWhenAsked;
+    r.ask = [&](const QString& title, const QString&, const QString& offered) -> std::optional<QString> {
+        pensionWhenAsked << pension();
+        EXPECT_EQ(title, QStringLiteral("Wise"));
+        EXPECT_EQ(offered, QStringLiteral("E"));
+        return QStringLiteral(" l ");
+    };
+    const ReportJob job = PF_DLI_Register(c, r);
+    EXPECT_EQ(pensionWhenAsked, QList<double>{1000});
+    EXPECT_EQ(job.templateName, QStringLiteral("PF_DLIS"));
+}
+
 TEST_P(PfRegistersTest, RegistersNeedThePrintRightOfTheirMenuItem)
 {
     auto c = ctx();
@@ -936,6 +970,27 @@ TEST_P(PfRegisterMenus, EachRegisterClosesTheReportsFormOnceShown)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(shown, 1) << said().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(form);
+    }
+}
+
+// The EDLI statement asks how to show it, its prompt broken into lines by a carriage return and
+// a line feed; "l" and " L " sum it by location, anything else lists the members.
+TEST_P(PfRegisterMenus, TheInsuranceStatementAsksEmployeeOrLocationWise)
+{
+    const struct {
+        std::optional<QString> answer;
+        const char* templateName;
+    } cases[] = {{QStringLiteral("l"), "PF_DLIS"}, {QStringLiteral(" L "), "PF_DLIS"}, {QStringLiteral("e"), "PF_DLI"},
+                 {QString(), "PF_DLI"}, {std::nullopt, "PF_DLI"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.value_or(QStringLiteral("<cancelled>")).toStdString());
+        QStringList asked;
+        setTextAsker([&asked, &c](const QString& title, const QString& prompt, const QString& offered) -> std::optional<QString> {
+            asked << title + QLatin1Char('|') + prompt + QLatin1Char('|') + offered;
+            return c.answer;
+        });
+        EXPECT_EQ(print("MnuDepositLinkedInsurance").templateName, QLatin1String(c.templateName));
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Wise|Enter Type \r\n[E]-----Employee Wise Details\r\n[L]-----Location Wise Summary|E")});
     }
 }
 

@@ -645,10 +645,6 @@ bool REPORTF::askReportQuestions(const payroll::PayrollContext& pc, ReportMode m
         const auto sorting =
             ask("Sorting", "Enter Sorting On \n[D]------Department\n[E]-------Employee Code\n[L]-------Location Wise Summary", "E");
         request.answers.insert(QStringLiteral("sorting"), sorting.value_or(QString()).toUpper());
-    } else if (reportOption == QLatin1String("OPFDLI")) {
-        // "L" sums the EDLI statement by location; any other answer, Cancel included, lists the members.
-        const auto wise = ask("Wise", "Enter Type \n[E]-----Employee Wise Details\n[L]-----Location Wise Summary", "E");
-        request.answers.insert(QStringLiteral("wise"), wise.value_or(QString()).trimmed().toUpper());
     } else if (reportOption == QLatin1String("OPF_TRUST_SOA")) {
         // "S" the summary, with the members' settlement status; anything else, Cancel included, the details.
         const auto format = ask("Format type", "Enter Type \n[S]-----Summary\n[D]-----Details", "D");

@@ -536,8 +536,14 @@ ReportJob PF_DLI_Register(const payroll::PayrollContext& ctx, const ReportReques
     currentFigures(at, m, m, true);
     SqlFragment rows = monthRows(at, r, m, m);
     returns::ReturnPFApplicableQuery(at, QStringLiteral("EMP")).appendTo(rows.sql, rows.params);
-    // "L" sums the month by location; any other answer lists the members.
-    const bool byLocation = r.answers.value(QStringLiteral("wise")).toString().trimmed().toUpper() == QLatin1String("L");
+    // Asked once the month is rebuilt (an answer the request carries is taken as given): "L" sums
+    // the month by location; any other answer, a cancelled question included, lists the members.
+    QString wise = r.answers.value(QStringLiteral("wise")).toString();
+    if (!r.answers.contains(QStringLiteral("wise")) && r.ask)
+        wise = r.ask(QStringLiteral("Wise"), QStringLiteral("Enter Type \r\n[E]-----Employee Wise Details\r\n[L]-----Location Wise Summary"),
+                     QStringLiteral("E"))
+                   .value_or(QString());
+    const bool byLocation = wise.trimmed().toUpper() == QLatin1String("L");
     ReportJob job;
     job.title = QStringLiteral("Deposit Linked Insurance");
     job.unloadsCriteria = true;   // the reports form is closed once the statement is shown
