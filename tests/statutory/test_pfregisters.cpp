@@ -1,3 +1,4 @@
+#include "core/forms/mainf.h"
 #include "core/logincontext.h"
 #include "foundation/common/messages.h"
 #include "core/payrollcontextbuilder.h"
@@ -31,6 +32,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QSqlRecord>
@@ -992,6 +995,36 @@ TEST_P(PfRegisterMenus, TheInsuranceStatementAsksEmployeeOrLocationWise)
         EXPECT_EQ(print("MnuDepositLinkedInsurance").templateName, QLatin1String(c.templateName));
         EXPECT_EQ(asked, QStringList{QStringLiteral("Wise|Enter Type \r\n[E]-----Employee Wise Details\r\n[L]-----Location Wise Summary|E")});
     }
+}
+
+// Forms 6A and 8 show their first page in the shared report window and the second in a window of
+// its own, maximised; both windows are captioned "Report".
+TEST_P(PfRegisterMenus, SecondPagesOpenInAReportWindowOfTheirOwn)
+{
+    MAINF main;
+    main.resize(1366, 768 - 40 - 30);
+    main.show();
+    for (const char* item : {"Form6Am", "FORM8FPF"}) {
+        SCOPED_TRACE(item);
+        for (QMdiSubWindow* w : main.mdiArea()->subWindowList())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        reports::runReportRequest(nullptr, *reports::reportMenuRequest(QLatin1String(item)));
+        reports::REPORTF& f = reports::REPORTF::instance();
+        f.setOutput({});   // the pages go to the main window's frame, as on the desktop
+        f.Print_Reports(reports::ReportMode::Print);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QMdiSubWindow*> shown = main.mdiArea()->subWindowList();
+        ASSERT_EQ(shown.size(), 2) << said().join(QLatin1Char('|')).toStdString();
+        for (QMdiSubWindow* w : shown)
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Report"));
+        // The frame keeps the window in front maximised.
+        ASSERT_TRUE(main.mdiArea()->activeSubWindow());
+        EXPECT_TRUE(main.mdiArea()->activeSubWindow()->isMaximized());
+    }
+    for (QMdiSubWindow* w : main.mdiArea()->subWindowList())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_P(PfRegisterMenus, AMonthWithoutRowsPrintsTheFormWithoutLines)

@@ -444,7 +444,7 @@ void REPORTF::output(const payroll::PayrollContext& pc, const ReportJob& job, bo
         QMdiSubWindow* sub = main->mdiArea()->addSubWindow(viewer);
         sub->setObjectName(QStringLiteral("frmCrystalViewer"));
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowTitle(secondWindow && !job.title.isEmpty() ? job.title : QStringLiteral("Report"));
+        sub->setWindowTitle(QStringLiteral("Report"));   // a second page's window too
         sub->showMaximized();
         if (!secondWindow) {
             viewerWindow() = sub;
