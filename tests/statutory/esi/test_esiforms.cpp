@@ -204,6 +204,7 @@ TEST_P(EsiForms, ChallanMenuHandsTheCopyAndTheChequeToTheChallan)
     f.MPF_BANK_NAME->setText(QStringLiteral("Bank of Baroda"));
     f.MPF_CHEQUE_NO->setText(QStringLiteral("004512"));
     f.MPF_CHEQUE_DATE->setText(QStringLiteral("12/05/2024"));
+    QPointer<reports::REPORTF> printed(&f);
     f.Print_Reports(reports::ReportMode::Print);
     EXPECT_EQ(job.templateName, QStringLiteral("ESIC"));
     EXPECT_EQ(job.formulas.value(QStringLiteral("CC")).toString(), QStringLiteral("Duplicate"));
@@ -212,13 +213,15 @@ TEST_P(EsiForms, ChallanMenuHandsTheCopyAndTheChequeToTheChallan)
     EXPECT_EQ(job.formulas.value(QStringLiteral("CHEQUE_DATE")).toString(), QStringLiteral("12/05/2024"));
     EXPECT_EQ(job.formulas.value(QStringLiteral("MMONTH")).toString(), QStringLiteral("April-2024"));
 
-    // Another request does not name the frame: it stays as found; the copy chosen stays for the
-    // next challan.
-    reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESICStatementm")));
-    EXPECT_FALSE(f.PF_FRAME->isHidden());
+    // The challan closes the reports form: the next challan starts from the first copy again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(printed);
     reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESIChallanm")));
-    EXPECT_FALSE(f.PF_FRAME->isHidden());
-    EXPECT_EQ(f.CC->currentText(), QStringLiteral("Duplicate"));
+    reports::REPORTF& next = reports::REPORTF::instance();
+    EXPECT_EQ(next.CC->currentText(), QStringLiteral("Original"));
+    // Another request does not name the frame: it stays as found.
+    reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESICStatementm")));
+    EXPECT_FALSE(next.PF_FRAME->isHidden());
     for (auto& o : {"OESI_CHALLAN", "OESI_STATEMENT", "OESI_FORM7", "OESIC_DEPOSIT"})
         reports::unregisterReportBuilder(QLatin1String(o));
 }
