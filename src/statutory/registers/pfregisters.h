@@ -40,6 +40,7 @@ reports::ReportJob FORM12A_REGISTER(const payroll::PayrollContext& ctx, const re
 // insurance fund's new members (Form 2) and leavers (Form 3), the pension fund's new members not
 // yet 58 (Form 4) and its leavers (Form 5: left service, pension wages ended, or turning 58 in
 // the month). The EDLI statement lists the month's members, or with the answer "wise" = "L"
+// (asked through ReportRequest::ask once the month is rebuilt, when the request carries none)
 // sums them by location, with the insurance accounts of the month's return. Form 7 lists every
 // member-month of the PF year, Form 8 one line a member over the months with a pension
 // contribution. Forms 4 (insurance fund) and 6 (pension fund) carry the month's member counts
