@@ -14,6 +14,7 @@
 #include "ui/formregistry.h"
 #include "ui/masterhelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -399,6 +400,38 @@ TEST_P(EsiForms, EachReportClosesTheReportsFormOnceShown)
     }
     for (auto& o : {"OESI_CHALLAN", "OESI_STATEMENT", "OESI_FORM7", "OESIC_DEPOSIT"})
         reports::unregisterReportBuilder(QLatin1String(o));
+}
+
+// Leaving the To box or the cheque-date box with a text that is no date keeps the focus there,
+// without a message; an empty box or a date lets it go.
+TEST_P(EsiForms, TheToAndChequeDateBoxesKeepTheFocusUntilTheyHoldADate)
+{
+    reports::registerReportForms();
+    reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESIChallanm")));
+    reports::runReportRequest(nullptr, *reports::reportMenuRequest(QStringLiteral("ESICStatementm")));
+    reports::REPORTF& f = reports::REPORTF::instance();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_FALSE(f.FPERIOD->isHidden());
+    ASSERT_FALSE(f.PF_FRAME->isHidden());
+    const struct {
+        QLineEdit* box;
+        const char* text;
+        bool kept;
+    } cases[] = {
+        {f.MTDATE, "15/13/2024", true}, {f.MTDATE, "", false},          {f.MTDATE, "30/04/2024", false},
+        {f.MPF_CHEQUE_DATE, "31/02/2024", true}, {f.MPF_CHEQUE_DATE, "", false}, {f.MPF_CHEQUE_DATE, "12/05/2024", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString() + " [" + c.text + "]");
+        c.box->setFocus();
+        c.box->setText(QLatin1String(c.text));
+        messages.clear();
+        f.MPF_BANK_NAME->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.focusWidget(), c.kept ? static_cast<QWidget*>(c.box) : static_cast<QWidget*>(f.MPF_BANK_NAME));
+        EXPECT_TRUE(messages.entries().empty());
+    }
 }
 
 // A failure of the upload run ends it in the standard error box naming the run; the reports form
