@@ -942,6 +942,7 @@ TEST_P(PfRegisterMenus, EachMenuItemRunsItsRegister)
     });
     EXPECT_EQ(formula(challan, "CC"), QStringLiteral("Quadruplicate"));
     EXPECT_EQ(formula(challan, "CHEQUE_NO"), QStringLiteral("004512"));
+    EXPECT_TRUE(formula(challan, "CHEQUE_DATE").isEmpty());   // the cheque-date box left empty
     EXPECT_EQ(amount(challan, "MTOTAL"), 16952);
 
     // The statement asks how to sort it.
