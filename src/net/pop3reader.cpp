@@ -1,5 +1,7 @@
 #include "net/pop3reader.h"
 
+#include "platform/mail/socketerror.h"
+
 #include <curl/curl.h>
 
 #include <cstring>
@@ -81,6 +83,14 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
+long osErrno(CURL* c)
+{
+    long error = 0;
+    if (curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &error) != CURLE_OK)
+        return 0;
+    return error;
+}
+
 void report(const Pop3Observer& observer, const QString& text)
 {
     if (observer.status)
@@ -138,7 +148,9 @@ Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, cons
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
 
     // A failure clears the status line. A negative reply of the server is told as the server
-    // sent it, with its line end.
+    // sent it, with its line end; a failure of the socket (a host not found, a connection
+    // refused or broken) by its socket error code and text; a connection not made in time as
+    // "Can't connect to the server!".
     auto failure = [&](CURLcode rc) {
         report(observer, QString());
         Pop3Result failed;
@@ -146,6 +158,8 @@ Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, cons
             failed.error = QStringLiteral("A mail on the server is larger than %1 MB").arg(kMaxMailBytes / (1024 * 1024));
         } else if (!refusal.isEmpty()) {
             failed.error = refusal + QStringLiteral("\r\n");
+        } else if (const int code = mail::socketErrorCode(rc, osErrno(c))) {
+            failed.error = QStringLiteral("Winsock Error: #%1Desc: %2").arg(code).arg(mail::WinsockErrorText(code));
         } else if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_OPERATION_TIMEDOUT) {
             failed.error = QStringLiteral("Can't connect to the server!");
         } else {
