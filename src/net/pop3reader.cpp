@@ -102,13 +102,18 @@ void report(const Pop3Observer& observer, const QString& text)
 Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, const Pop3Observer& observer)
 {
     Pop3Result result;
+    report(observer, QStringLiteral("Connecting to Pop3 Server..."));
+    // Only a host name or an address goes into the server's address: any other text names no
+    // host that can be found. A port outside 0 to 65535 gives no connection.
     const QString host = account.host.trimmed();
     if (host.isEmpty() || !mail::isValidHost(host)) {
-        result.error = QStringLiteral("Invalid or Missing POP3 Host Name");
+        report(observer, QString());
+        result.error = QStringLiteral("Winsock Error: #%1Desc: %2").arg(11001).arg(mail::WinsockErrorText(11001));
         return result;
     }
-    if (account.port > 65535) {
-        result.error = QStringLiteral("Invalid Remote Port");
+    if (account.port < 0 || account.port > 65535) {
+        report(observer, QString());
+        result.error = QStringLiteral("Can't connect to the server!");
         return result;
     }
 
@@ -120,7 +125,7 @@ Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, cons
     }
     CURL* c = curl.get();
     const bool ssl = account.security == mail::Security::Ssl;
-    const int port = account.port > 0 ? account.port : (ssl ? 995 : 110);
+    const int port = account.port != 0 ? account.port : (ssl ? 995 : 110);
     const QString base = QStringLiteral("%1://%2:%3/").arg(ssl ? QStringLiteral("pop3s") : QStringLiteral("pop3"), host).arg(port);
 
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "pop3,pop3s");
@@ -171,7 +176,6 @@ Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, cons
     };
 
     // LIST: one line "<number> <size>" for every mail.
-    report(observer, QStringLiteral("Connecting to Pop3 Server..."));
     const QByteArray listUrl = base.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, listUrl.constData());
     CURLcode rc = curl_easy_perform(c);

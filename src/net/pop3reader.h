@@ -13,7 +13,7 @@ namespace zorv::net {
 
 struct Pop3Account {
     QString host;       // host name or address
-    int port = 0;       // 0 or less: 110, or 995 for TLS from the first byte
+    int port = 0;       // 0: 110, or 995 for TLS from the first byte
     mail::Security security = mail::Security::StartTls; // TLS unless an account says otherwise
     QString user;
     QString password;   // never logged or put into an error text
@@ -46,11 +46,11 @@ inline constexpr qsizetype kMaxMailBytes = 100 * 1024 * 1024;
 // a session that fails deletes nothing. Never throws.
 Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, const Pop3Observer& observer = {});
 
-// The reader's name for it. A port of 0 or less becomes, in the caller's account too, the one
-// the session connects to: 110 (995 for TLS from the first byte).
+// The reader's name for it. A port of 0 becomes, in the caller's account too, the one the
+// session connects to: 110 (995 for TLS from the first byte).
 inline Pop3Result GetMail(Pop3Account& account, bool DelMail, const Pop3Observer& observer = {})
 {
-    if (account.port <= 0)
+    if (account.port == 0)
         account.port = account.security == mail::Security::Ssl ? 995 : 110;
     return readMailbox(account, DelMail, observer);
 }

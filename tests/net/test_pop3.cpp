@@ -225,10 +225,30 @@ TEST(Pop3, FailuresAreReportedWithoutThePassword)
     EXPECT_EQ(none.error, QStringLiteral("Winsock Error: #10061Desc: Connection refused."));
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Connecting to Pop3 Server..."), QString()}));
 
-    // A host that would reshape the address is refused before any connection.
-    Pop3Account reshaped = server.account();
-    reshaped.host = QStringLiteral("127.0.0.1/evil");
-    EXPECT_EQ(readMailbox(reshaped, false).error, QStringLiteral("Invalid or Missing POP3 Host Name"));
+    // A host that is no host name or address, and a port outside 0 to 65535, give no connection:
+    // told as the socket tells them, nothing sent.
+    struct Case {
+        const char* host;
+        int port;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"127.0.0.1/evil", server.port, "Winsock Error: #11001Desc: Host not found."},
+        {"user@127.0.0.1", server.port, "Winsock Error: #11001Desc: Host not found."},
+        {"", server.port, "Winsock Error: #11001Desc: Host not found."},
+        {"127.0.0.1", 70000, "Can't connect to the server!"},
+        {"127.0.0.1", -1, "Can't connect to the server!"},
+    };
+    const QStringList before = server.log(QStringLiteral("commands.log"));
+    for (const Case& c : cases) {
+        Pop3Account a = server.account();
+        a.host = QString::fromLatin1(c.host);
+        a.port = c.port;
+        statuses.clear();
+        EXPECT_EQ(readMailbox(a, false, observer).error, QString::fromLatin1(c.error)) << c.host << ":" << c.port;
+        EXPECT_EQ(statuses, (QStringList{QStringLiteral("Connecting to Pop3 Server..."), QString()})) << c.host;
+    }
+    EXPECT_EQ(server.log(QStringLiteral("commands.log")), before);
 }
 
 TEST(Pop3, AServerThatNeverAnswersEndsOnTheTimeOut)
@@ -296,7 +316,7 @@ TEST(Pop3, APortOfZeroIsTheStandardOneAlsoForTheCaller)
     EXPECT_EQ(a.port, 110);
 
     Pop3Account tls;
-    tls.host = QStringLiteral("127.0.0.1/evil"); // refused before any connection
+    tls.host = QStringLiteral("127.0.0.1/evil"); // no connection is made
     tls.security = mail::Security::Ssl;
     GetMail(tls, false);
     EXPECT_EQ(tls.port, 995);
