@@ -91,6 +91,20 @@ quint32 flagsAfterFileChoice(quint32 flags, const QString& path, const QString& 
     return different ? flags | OFN_EXTENSIONDIFFERENT : flags & ~OFN_EXTENSIONDIFFERENT;
 }
 
+QString NullTrim(QString& s)
+{
+    const qsizetype nul = s.indexOf(QChar(u'\0'));
+    QString t = nul < 0 ? s : s.left(nul);
+    qsizetype from = 0;
+    while (from < t.size() && t.at(from) == QLatin1Char(' '))
+        ++from;
+    qsizetype to = t.size();
+    while (to > from && t.at(to - 1) == QLatin1Char(' '))
+        --to;
+    s = t.mid(from, to - from);
+    return s;
+}
+
 int fileExtensionOffset(const QString& path)
 {
     const qsizetype dot = extensionDot(path);

@@ -55,6 +55,10 @@ QStringList nameFilters(const QString& pipeFilter);
 // index is outside the list.
 int nameFilterPosition(int filterIndex, int filterCount);
 
+// `NullTrim`: the text up to its first NUL character, without the spaces at either end (tabs
+// stay); the result is also stored back into `s`.
+QString NullTrim(QString& s);
+
 // What the flags ask of an open (save = false) or save dialog.
 struct FileDialogSetup {
     bool severalFiles = false;     // OFN_ALLOWMULTISELECT (open only)

@@ -1,5 +1,7 @@
 #include "net/mimedecode.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -319,6 +321,37 @@ QString decodeHeaderWords(QByteArrayView v)
     }
     flush();
     return out;
+}
+
+bool SaveStr2File(QByteArrayView strInput, const QString& strPathName, QString* error)
+{
+    QSaveFile file(strPathName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(strInput.data(), strInput.size()) != strInput.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // Decoded mail content may be personal: the owner alone reads it.
+    QFile::setPermissions(strPathName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+bool DecodeToFile(QByteArrayView sInput, const QString& sOutputFile, QString* error)
+{
+    return SaveStr2File(decodeBase64(sInput), sOutputFile, error);
+}
+
+bool DecodeFile(const QString& sInputFile, const QString& sOutputFile, QString* error)
+{
+    QFile input(sInputFile);
+    if (!input.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = input.errorString();
+        return false;
+    }
+    const QByteArray encoded = input.readAll();
+    input.close();
+    return DecodeToFile(encoded, sOutputFile, error);
 }
 
 } // namespace zorv::net

@@ -35,6 +35,17 @@ QString decodeRawHeader(QByteArrayView bytes);
 // decoded (unknown set, bad form) stays as written.
 QString decodeHeaderWords(QByteArrayView value);
 
+// Decoded content written to a file. The file is written whole or not at all and replaces what
+// the file held before (no bytes of a longer earlier file stay behind); the owner alone may read
+// it. False, with the reason in
+// *error, when a file cannot be read or written.
+// `SaveStr2File`: the bytes as they are.
+bool SaveStr2File(QByteArrayView strInput, const QString& strPathName, QString* error = nullptr);
+// `DecodeToFile`: base64 text decoded into the file.
+bool DecodeToFile(QByteArrayView sInput, const QString& sOutputFile, QString* error = nullptr);
+// `DecodeFile`: the base64 characters of one file decoded into another.
+bool DecodeFile(const QString& sInputFile, const QString& sOutputFile, QString* error = nullptr);
+
 // The reader's names for the decoders.
 inline QByteArray Decode(QByteArrayView sInput) { return decodeBase64(sInput); }
 inline QByteArray DecodeQP(QByteArrayView StrToDecode) { return decodeQuotedPrintable(StrToDecode); }

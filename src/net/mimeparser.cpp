@@ -184,9 +184,17 @@ struct Walker {
 
         QString uuName;
         const QByteArray data = decodeTransfer(e.body, encoding, &uuName);
-        QString name = disposition.parameter("filename");
-        if (name.isEmpty())
-            name = type.parameter("name");
+        // The name of the first header line that gives one: the Content-Type's "name" or the
+        // Content-Disposition's "filename", whichever line comes first.
+        QString name;
+        for (const Field& f : e.fields) {
+            if (f.name == "content-type")
+                name = type.parameter("name");
+            else if (f.name == "content-disposition")
+                name = disposition.parameter("filename");
+            if (!name.isEmpty())
+                break;
+        }
         if (name.isEmpty())
             name = uuName;
         const bool text = type.value == "text/plain" || type.value == "text/html";

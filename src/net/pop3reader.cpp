@@ -1,5 +1,7 @@
 #include "net/pop3reader.h"
 
+#include "platform/mail/socketerror.h"
+
 #include <curl/curl.h>
 
 #include <cstring>
@@ -81,6 +83,14 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
+long osErrno(CURL* c)
+{
+    long error = 0;
+    if (curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &error) != CURLE_OK)
+        return 0;
+    return error;
+}
+
 void report(const Pop3Observer& observer, const QString& text)
 {
     if (observer.status)
@@ -92,13 +102,18 @@ void report(const Pop3Observer& observer, const QString& text)
 Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, const Pop3Observer& observer)
 {
     Pop3Result result;
+    report(observer, QStringLiteral("Connecting to Pop3 Server..."));
+    // Only a host name or an address goes into the server's address: any other text names no
+    // host that can be found. A port outside 0 to 65535 gives no connection.
     const QString host = account.host.trimmed();
     if (host.isEmpty() || !mail::isValidHost(host)) {
-        result.error = QStringLiteral("Invalid or Missing POP3 Host Name");
+        report(observer, QString());
+        result.error = QStringLiteral("Winsock Error: #%1Desc: %2").arg(11001).arg(mail::WinsockErrorText(11001));
         return result;
     }
-    if (account.port > 65535) {
-        result.error = QStringLiteral("Invalid Remote Port");
+    if (account.port < 0 || account.port > 65535) {
+        report(observer, QString());
+        result.error = QStringLiteral("Can't connect to the server!");
         return result;
     }
 
@@ -110,7 +125,7 @@ Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, cons
     }
     CURL* c = curl.get();
     const bool ssl = account.security == mail::Security::Ssl;
-    const int port = account.port > 0 ? account.port : (ssl ? 995 : 110);
+    const int port = account.port != 0 ? account.port : (ssl ? 995 : 110);
     const QString base = QStringLiteral("%1://%2:%3/").arg(ssl ? QStringLiteral("pop3s") : QStringLiteral("pop3"), host).arg(port);
 
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "pop3,pop3s");
@@ -138,7 +153,9 @@ Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, cons
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
 
     // A failure clears the status line. A negative reply of the server is told as the server
-    // sent it, with its line end.
+    // sent it, with its line end; a failure of the socket (a host not found, a connection
+    // refused or broken) by its socket error code and text; a connection not made in time as
+    // "Can't connect to the server!".
     auto failure = [&](CURLcode rc) {
         report(observer, QString());
         Pop3Result failed;
@@ -146,6 +163,8 @@ Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, cons
             failed.error = QStringLiteral("A mail on the server is larger than %1 MB").arg(kMaxMailBytes / (1024 * 1024));
         } else if (!refusal.isEmpty()) {
             failed.error = refusal + QStringLiteral("\r\n");
+        } else if (const int code = mail::socketErrorCode(rc, osErrno(c))) {
+            failed.error = QStringLiteral("Winsock Error: #%1Desc: %2").arg(code).arg(mail::WinsockErrorText(code));
         } else if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_OPERATION_TIMEDOUT) {
             failed.error = QStringLiteral("Can't connect to the server!");
         } else {
@@ -157,7 +176,6 @@ Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, cons
     };
 
     // LIST: one line "<number> <size>" for every mail.
-    report(observer, QStringLiteral("Connecting to Pop3 Server..."));
     const QByteArray listUrl = base.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, listUrl.constData());
     CURLcode rc = curl_easy_perform(c);

@@ -13,7 +13,7 @@ namespace zorv::net {
 
 struct Pop3Account {
     QString host;       // host name or address
-    int port = 0;       // 0 or less: 110, or 995 for TLS from the first byte
+    int port = 0;       // 0: 110, or 995 for TLS from the first byte
     mail::Security security = mail::Security::StartTls; // TLS unless an account says otherwise
     QString user;
     QString password;   // never logged or put into an error text
@@ -30,7 +30,9 @@ struct Pop3Observer {
 
 struct Pop3Result {
     bool ok = false;
-    QString error;           // blank on success; a negative reply of the server as it came, with its line end
+    // Blank on success; a negative reply of the server as it came, with its line end; a socket
+    // failure as "Winsock Error: #10061Desc: Connection refused." (platform/mail/socketerror.h)
+    QString error;
     QList<MailMessage> mails; // in the server's order
     int deleted = 0;          // mails deleted on the server
     explicit operator bool() const { return ok; }
@@ -44,9 +46,12 @@ inline constexpr qsizetype kMaxMailBytes = 100 * 1024 * 1024;
 // a session that fails deletes nothing. Never throws.
 Pop3Result readMailbox(const Pop3Account& account, bool deleteAfterReading, const Pop3Observer& observer = {});
 
-// The reader's name for it.
-inline Pop3Result GetMail(const Pop3Account& account, bool DelMail, const Pop3Observer& observer = {})
+// The reader's name for it. A port of 0 becomes, in the caller's account too, the one the
+// session connects to: 110 (995 for TLS from the first byte).
+inline Pop3Result GetMail(Pop3Account& account, bool DelMail, const Pop3Observer& observer = {})
 {
+    if (account.port == 0)
+        account.port = account.security == mail::Security::Ssl ? 995 : 110;
     return readMailbox(account, DelMail, observer);
 }
 

@@ -163,3 +163,23 @@ TEST(DialogRules, CentredPosition)
     for (const Case& c : cases)
         EXPECT_EQ(centredPosition(c.frame, c.target), c.at) << c.target.x() << "," << c.target.width();
 }
+
+TEST(DialogRules, NullTrimCutsAtTheFirstNulAndTrimsSpaces)
+{
+    struct Case {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {QStringLiteral("C:/pay/a.txt") + QChar(u'\0') + QStringLiteral("b.txt") + QChar(u'\0'), QStringLiteral("C:/pay/a.txt")},
+        {QStringLiteral("  a b  ") + QChar(u'\0') + QStringLiteral("  "), QStringLiteral("a b")},
+        {QChar(u'\0') + QStringLiteral("abc"), QString()},
+        {QStringLiteral("\tx\t "), QStringLiteral("\tx\t")}, // tabs stay
+        {QStringLiteral("plain"), QStringLiteral("plain")},
+    };
+    for (const Case& c : cases) {
+        QString s = c.in;
+        EXPECT_EQ(NullTrim(s), c.out) << qPrintable(c.in);
+        EXPECT_EQ(s, c.out); // stored back
+    }
+}

@@ -1,6 +1,9 @@
 #include "net/mimedecode.h"
 #include "tests/support/testsupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace zorv::net;
 
 namespace {
@@ -133,4 +136,41 @@ TEST(MimeDecode, HeaderWords)
     // Raw UTF-8 in a header (RFC 6532) reads as UTF-8, other raw bytes as Latin-1.
     EXPECT_EQ(DecodeIso(QStringLiteral("रवि कुमार").toUtf8()), QStringLiteral("रवि कुमार"));
     EXPECT_EQ(DecodeIso(QByteArray("Caf\xe9")), QStringLiteral("Café"));
+}
+
+TEST(MimeDecode, DecodedContentGoesIntoAFileWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const QString out = dir.filePath(QStringLiteral("out.bin"));
+
+    // A longer earlier file leaves nothing of itself behind.
+    ASSERT_TRUE(SaveStr2File("a much longer earlier content", out));
+    ASSERT_TRUE(DecodeToFile("SGVsbG8=", out));
+    EXPECT_EQ(read(out), QByteArray("Hello"));
+    EXPECT_EQ(QFile::permissions(out) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // Bytes as they are, NUL and 255 included.
+    const QByteArray raw("a\0b\xff", 4);
+    ASSERT_TRUE(SaveStr2File(raw, out));
+    EXPECT_EQ(read(out), raw);
+
+    // A file of base64 lines.
+    const QString in = dir.filePath(QStringLiteral("in.b64"));
+    ASSERT_TRUE(SaveStr2File("SGVs\r\nbG8=\r\n", in));
+    ASSERT_TRUE(DecodeFile(in, out));
+    EXPECT_EQ(read(out), QByteArray("Hello"));
+
+    // An input that cannot be read, an output that cannot be written: told, nothing written.
+    QString error;
+    EXPECT_FALSE(DecodeFile(dir.filePath(QStringLiteral("missing.b64")), out, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(read(out), QByteArray("Hello"));
+    error.clear();
+    EXPECT_FALSE(DecodeToFile("SGk=", dir.filePath(QStringLiteral("no/such/folder/x.bin")), &error));
+    EXPECT_FALSE(error.isEmpty());
 }

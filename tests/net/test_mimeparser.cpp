@@ -102,13 +102,23 @@ TEST(MimeParser, NestedPartsAndAttachmentNames)
                                 "Content-Type: image/png\n"
                                 "\n"
                                 "no name\n"
+                                "--outer\n"
+                                "Content-Type: application/pdf; name=\"slip.pdf\"\n"
+                                "Content-Disposition: attachment; filename=\"other.pdf\"\n"
+                                "\n"
+                                "a\n"
+                                "--outer\n"
+                                "Content-Disposition: attachment; filename=\"first.pdf\"\n"
+                                "Content-Type: application/pdf; name=\"second.pdf\"\n"
+                                "\n"
+                                "b\n"
                                 "--outer--\n"
                                 "epilogue\n");
     const MailMessage m = parseMail(raw);
     EXPECT_EQ(m.Subject, QStringLiteral("Salary slip"));
     EXPECT_EQ(m.TextBody, QStringLiteral("वेतन slip"));
     EXPECT_EQ(m.HtmlBody, QStringLiteral("<b>slip</b>"));
-    ASSERT_EQ(m.Attachments.size(), 4);
+    ASSERT_EQ(m.Attachments.size(), 6);
     // Names lose their blanks.
     EXPECT_EQ(m.Attachments.at(0).Name, QStringLiteral("वेतनslip.pdf"));
     EXPECT_EQ(m.Attachments.at(0).contentType, QStringLiteral("application/pdf"));
@@ -118,6 +128,9 @@ TEST(MimeParser, NestedPartsAndAttachmentNames)
     EXPECT_EQ(m.Attachments.at(2).Name, QStringLiteral("passwd"));
     EXPECT_EQ(m.Attachments.at(3).Name, QStringLiteral("unnamed"));
     EXPECT_EQ(m.Attachments.at(3).contentType, QStringLiteral("image/png"));
+    // Of a name and a file name, that of the header line that comes first.
+    EXPECT_EQ(m.Attachments.at(4).Name, QStringLiteral("slip.pdf"));
+    EXPECT_EQ(m.Attachments.at(5).Name, QStringLiteral("first.pdf"));
 }
 
 TEST(MimeParser, WhatOurOwnSenderWritesReadsBack)

@@ -1,4 +1,5 @@
 #include "net/pop3reader.h"
+#include "platform/mail/socketerror.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -8,6 +9,10 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <curl/curl.h>
+
+#include <cerrno>
 
 using namespace zorv;
 using namespace zorv::net;
@@ -208,20 +213,42 @@ TEST(Pop3, FailuresAreReportedWithoutThePassword)
     EXPECT_EQ(server.log(QStringLiteral("passwords.log")), passwordsBefore);
     EXPECT_FALSE(server.log(QStringLiteral("passwords.log")).contains(kPassword));
 
-    // Nothing listening.
+    // Nothing listening: the socket's own error, by its code and text.
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     Pop3Account closed = server.account();
     closed.port = probe.serverPort();
     probe.close();
-    const Pop3Result none = readMailbox(closed, false);
+    statuses.clear();
+    const Pop3Result none = readMailbox(closed, false, observer);
     EXPECT_FALSE(none.ok);
-    EXPECT_EQ(none.error, QStringLiteral("Can't connect to the server!"));
+    EXPECT_EQ(none.error, QStringLiteral("Winsock Error: #10061Desc: Connection refused."));
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Connecting to Pop3 Server..."), QString()}));
 
-    // A host that would reshape the address is refused before any connection.
-    Pop3Account reshaped = server.account();
-    reshaped.host = QStringLiteral("127.0.0.1/evil");
-    EXPECT_EQ(readMailbox(reshaped, false).error, QStringLiteral("Invalid or Missing POP3 Host Name"));
+    // A host that is no host name or address, and a port outside 0 to 65535, give no connection:
+    // told as the socket tells them, nothing sent.
+    struct Case {
+        const char* host;
+        int port;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"127.0.0.1/evil", server.port, "Winsock Error: #11001Desc: Host not found."},
+        {"user@127.0.0.1", server.port, "Winsock Error: #11001Desc: Host not found."},
+        {"", server.port, "Winsock Error: #11001Desc: Host not found."},
+        {"127.0.0.1", 70000, "Can't connect to the server!"},
+        {"127.0.0.1", -1, "Can't connect to the server!"},
+    };
+    const QStringList before = server.log(QStringLiteral("commands.log"));
+    for (const Case& c : cases) {
+        Pop3Account a = server.account();
+        a.host = QString::fromLatin1(c.host);
+        a.port = c.port;
+        statuses.clear();
+        EXPECT_EQ(readMailbox(a, false, observer).error, QString::fromLatin1(c.error)) << c.host << ":" << c.port;
+        EXPECT_EQ(statuses, (QStringList{QStringLiteral("Connecting to Pop3 Server..."), QString()})) << c.host;
+    }
+    EXPECT_EQ(server.log(QStringLiteral("commands.log")), before);
 }
 
 TEST(Pop3, AServerThatNeverAnswersEndsOnTheTimeOut)
@@ -274,4 +301,61 @@ TEST(Pop3, TlsServersAreVerified)
     EXPECT_TRUE(server.log(QStringLiteral("commands.log")).contains(QStringLiteral("STLS")));
     EXPECT_TRUE(server.log(QStringLiteral("passwords.log")).isEmpty());
     EXPECT_EQ(server.mailsLeft(), 3);
+}
+
+TEST(Pop3, APortOfZeroIsTheStandardOneAlsoForTheCaller)
+{
+    Pop3Account a;
+    a.host = QStringLiteral("127.0.0.1");
+    a.port = 0;
+    a.security = mail::Security::None;
+    a.user = kUser;
+    a.password = kPassword;
+    a.timeoutSeconds = 5;
+    GetMail(a, false);
+    EXPECT_EQ(a.port, 110);
+
+    Pop3Account tls;
+    tls.host = QStringLiteral("127.0.0.1/evil"); // no connection is made
+    tls.security = mail::Security::Ssl;
+    GetMail(tls, false);
+    EXPECT_EQ(tls.port, 995);
+    Pop3Account given;
+    given.host = QStringLiteral("127.0.0.1/evil");
+    given.port = 2110;
+    GetMail(given, false);
+    EXPECT_EQ(given.port, 2110);
+}
+
+TEST(Pop3, SocketFailuresAreToldByTheirCodeAndText)
+{
+    struct Case {
+        int curlCode;
+        long osErrno;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {CURLE_COULDNT_CONNECT, ECONNREFUSED, 10061, "Connection refused."},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, 11001, "Host not found."},
+        {CURLE_COULDNT_CONNECT, ENETUNREACH, 10051, "Network is unreachable."},
+        {CURLE_COULDNT_CONNECT, EHOSTUNREACH, 10065, "No route to host."},
+        {CURLE_RECV_ERROR, ECONNRESET, 10054, "Connection reset by peer."},
+        {CURLE_SEND_ERROR, EPIPE, 10058, "Cannot send after socket shutdown."},
+        {CURLE_COULDNT_CONNECT, ETIMEDOUT, 10060, "Connection timed out."},
+        // Not the socket's: the connection wait, the server, TLS; a system error with no code.
+        {CURLE_OPERATION_TIMEDOUT, 0, 0, "Unknown error."},
+        {CURLE_LOGIN_DENIED, ECONNRESET, 0, "Unknown error."},
+        {CURLE_COULDNT_CONNECT, 0, 0, "Unknown error."},
+    };
+    for (const Case& c : cases) {
+        const int code = mail::socketErrorCode(c.curlCode, c.osErrno);
+        EXPECT_EQ(code, c.code) << c.curlCode << " " << c.osErrno;
+        EXPECT_EQ(mail::WinsockErrorText(code), QString::fromLatin1(c.text)) << code;
+    }
+    // Codes the table does not hold.
+    EXPECT_EQ(mail::WinsockErrorText(10059), QStringLiteral("Unknown error."));
+    EXPECT_EQ(mail::WinsockErrorText(12000), QStringLiteral("Unknown error."));
+    EXPECT_EQ(mail::WinsockErrorText(11004), QStringLiteral("Valid name, no data record of requested type."));
+    EXPECT_EQ(mail::WinsockErrorText(10093), QStringLiteral("Successful WSAStartup not yet performed."));
 }

@@ -202,8 +202,6 @@ cmDlg::Result cmDlg::ShowColor()
     QColorDialog dialog(m_owner);
     dialog.setOption(QColorDialog::DontUseNativeDialog); // the desktop's own has no custom colours
     dialog.setCurrentColor((runFlags & net::CC_RGBINIT) && Color.isValid() ? Color : QColor(Qt::black));
-    if (!DialogTitle.isEmpty())
-        dialog.setWindowTitle(DialogTitle);
     const bool accepted = m_services.runModal(dialog) == QDialog::Accepted;
     for (int i = 0; i < 16; ++i) {
         m_customColors[size_t(i)] = QColorDialog::customColor(i);
@@ -230,8 +228,6 @@ cmDlg::Result cmDlg::ShowFont()
         dialog.setOption(QFontDialog::MonospacedFonts);
     if (m_flags & (net::CF_SCALABLEONLY | net::CF_TTONLY))
         dialog.setOption(QFontDialog::ScalableFonts);
-    if (!DialogTitle.isEmpty())
-        dialog.setWindowTitle(DialogTitle);
     if (m_services.runModal(dialog) != QDialog::Accepted)
         return cancelled(1001, QStringLiteral("Run-time error"), QStringLiteral("Cancel was selected"));
     QFont chosen = dialog.currentFont();
@@ -244,8 +240,6 @@ cmDlg::Result cmDlg::ShowFont()
 bool cmDlg::ShowPrinter(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, m_owner);
-    if (!DialogTitle.isEmpty())
-        dialog.setWindowTitle(DialogTitle);
     return m_services.runModal(dialog) == QDialog::Accepted;
 }
 
@@ -263,7 +257,7 @@ int cmDlg::DialogHook(QWidget* hDlg, DialogNotice notice)
     case DialogNotice::Close: Q_EMIT DialogClose(); break;
     case DialogNotice::SelectionChange: Q_EMIT FileChange(hDlg); break;
     case DialogNotice::FolderChange: Q_EMIT FolderChange(hDlg); break;
-    case DialogNotice::FileOk: Q_EMIT DialogOK(hDlg); break;
+    case DialogNotice::FileOk: break; // the choice is accepted as it stands; no event
     case DialogNotice::TypeChange: Q_EMIT TypeChange(hDlg); break;
     }
     return 0;

@@ -28,7 +28,7 @@ public:
     QString FileTitle;  // out: the chosen file's name without its folder
     int FilterIndex = 1; // in and out: the filter shown, 1 for the first
     QString InitDir;    // the folder the file dialogs start in; the program folder at first
-    QString DialogTitle;
+    QString DialogTitle; // the open and save dialogs' title; the other dialogs keep their own
     QString DefaultExt; // added to a chosen name that has no extension ("pdf" or ".pdf")
     int FileExt = 0;    // out: where the extension starts in FileName (its length when none)
     bool CancelError = false;
@@ -112,7 +112,7 @@ Q_SIGNALS:
     void InitDialog(QWidget* hDlg);
     void FileChange(QWidget* hDlg);
     void FolderChange(QWidget* hDlg);
-    void DialogOK(QWidget* hDlg);
+    void DialogOK(QWidget* hDlg); // declared for a caller's own hook; the class never raises it
     void TypeChange(QWidget* hDlg);
     void DialogClose();
 

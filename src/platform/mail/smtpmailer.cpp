@@ -1,6 +1,7 @@
 #include "platform/mail/smtpmailer.h"
 
 #include "platform/mail/hostcheck.h"
+#include "platform/mail/socketerror.h"
 
 #include <QRegularExpression>
 
@@ -202,11 +203,23 @@ bool isValidHost(const QString& host)
 
 namespace {
 
-// The error of a failed transfer: the server's own text when it refused, else curl's.
-QString transferError(CURLcode rc, const char* errorBuffer, const Replies& replies)
+// The system error of the socket call that failed (0 when none was recorded).
+long osErrorOf(CURL* c)
+{
+    long error = 0;
+    if (curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &error) != CURLE_OK)
+        return 0;
+    return error;
+}
+
+// The error of a failed transfer: the server's own text when it refused; the socket's text when
+// the socket failed ("Connection refused.", "Host not found."); else curl's.
+QString transferError(CURLcode rc, const char* errorBuffer, const Replies& replies, long osError)
 {
     if (!replies.lastRefusal.isEmpty())
         return replies.lastRefusal;
+    if (const int code = socketErrorCode(rc, osError))
+        return WinsockErrorText(code);
     QString error = QString::fromUtf8(errorBuffer).trimmed();
     if (error.isEmpty())
         error = QString::fromUtf8(curl_easy_strerror(rc));
@@ -243,10 +256,13 @@ SendResult stoppedResult()
     return r;
 }
 
-// A failure before the server said anything: the connection was refused, cut or left silent.
-// Such an attempt is made again; one the server answered is not.
-bool worthRetrying(CURLcode rc, const Replies& replies)
+// A failure before the server said anything: the connection was cut or left silent. Such an
+// attempt is made again; one the server answered is not, nor one the socket reported as failed
+// (a host not found, a connection refused or unreachable).
+bool worthRetrying(CURLcode rc, const Replies& replies, long osError)
 {
+    if ((rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST) && socketErrorCode(rc, osError) != 0)
+        return false;
     return rc != CURLE_OK && !replies.heard;
 }
 
@@ -266,6 +282,7 @@ SendResult popLogin(const SmtpAccount& account, Replies& replies)
     const QByteArray user = account.user.toUtf8();
     const QByteArray password = account.password.toUtf8();
     CURLcode rc = CURLE_OK;
+    long osError = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     for (int attempt = 1; attempt <= attemptsOf(account); ++attempt) {
         std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -297,15 +314,16 @@ SendResult popLogin(const SmtpAccount& account, Replies& replies)
         if (replies.stopRequested())
             return stoppedResult();
         rc = curl_easy_perform(c);
+        osError = osErrorOf(c);
         cutOnTimeout(c, rc);
         if (rc == CURLE_ABORTED_BY_CALLBACK)
             return stoppedResult();
-        if (!worthRetrying(rc, replies))
+        if (!worthRetrying(rc, replies, osError))
             break;
     }
     if (rc != CURLE_OK) {
         // A refusal is the server's own text; a connection that failed says which one.
-        const QString error = transferError(rc, errorBuffer, replies);
+        const QString error = transferError(rc, errorBuffer, replies, osError);
         return {false, replies.lastRefusal.isEmpty() ? QStringLiteral("POP3 log-in failed: ") + error : error};
     }
     replies.status(QStringLiteral("POP3 Authentication Successful..."));
@@ -365,6 +383,7 @@ SendResult sendMail(const SmtpAccount& account, const MailMessage& message, cons
     const QByteArray sender = "<" + mail.sender.toLatin1() + ">";
 
     CURLcode rc = CURLE_OK;
+    long osError = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     for (int attempt = 1; attempt <= attemptsOf(account); ++attempt) {
         std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -417,6 +436,7 @@ SendResult sendMail(const SmtpAccount& account, const MailMessage& message, cons
         if (replies.stopRequested())
             return stoppedResult();
         rc = curl_easy_perform(c);
+        osError = osErrorOf(c);
         cutOnTimeout(c, rc);
         if (rc == CURLE_ABORTED_BY_CALLBACK)
             return stoppedResult();
@@ -435,12 +455,12 @@ SendResult sendMail(const SmtpAccount& account, const MailMessage& message, cons
             replies.status(QStringLiteral("Host Login Failed!"));
         if (rc != CURLE_OPERATION_TIMEDOUT)
             closing();
-        if (!worthRetrying(rc, replies))
+        if (!worthRetrying(rc, replies, osError))
             break;
     }
     if (rc == CURLE_OPERATION_TIMEDOUT)
         return {false, QStringLiteral("Timeout occurred: The SMTP Host did not respond to the request")};
-    return {false, transferError(rc, errorBuffer, replies)};
+    return {false, transferError(rc, errorBuffer, replies, osError)};
 }
 
 } // namespace zorv::mail

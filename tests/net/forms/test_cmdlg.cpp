@@ -255,7 +255,7 @@ TEST(CmDlg, HookedFileDialogRaisesItsEvents)
     dlg.InitDir = dir.path();
 
     QStringList events;
-    QString pathAtOk, pathAtChange;
+    QString pathAtChange;
     QObject::connect(&dlg, &cmDlg::InitDialog, [&](QWidget* w) {
         events << (qobject_cast<QFileDialog*>(w) ? "InitDialog" : "InitDialog of another window");
     });
@@ -265,10 +265,8 @@ TEST(CmDlg, HookedFileDialogRaisesItsEvents)
         events << "FileChange";
         pathAtChange = cmDlg::GetComDlgFileName(w);
     });
-    QObject::connect(&dlg, &cmDlg::DialogOK, [&](QWidget* w) {
-        events << "DialogOK";
-        pathAtOk = cmDlg::GetComDlgFileName(w);
-    });
+    // The choice confirmed raises no event of its own.
+    QObject::connect(&dlg, &cmDlg::DialogOK, [&](QWidget*) { events << "DialogOK"; });
     QObject::connect(&dlg, &cmDlg::DialogClose, [&] { events << "DialogClose"; });
 
     // Without a hooked dialog nothing is passed on.
@@ -323,8 +321,9 @@ TEST(CmDlg, HookedFileDialogRaisesItsEvents)
     for (const char* e : {"TypeChange", "FolderChange", "FileChange"})
         EXPECT_TRUE(events.contains(QLatin1String(e))) << e << " in " << qPrintable(events.join(' '));
     EXPECT_EQ(pathAtChange, a);
-    EXPECT_EQ(events.mid(events.size() - 2), (QStringList{"DialogOK", "DialogClose"}));
-    EXPECT_EQ(pathAtOk, a);
+    EXPECT_EQ(events.last(), QStringLiteral("DialogClose"));
+    EXPECT_FALSE(events.contains(QStringLiteral("DialogOK"))) << qPrintable(events.join(' '));
+    EXPECT_EQ(dlg.FileName, a);
     EXPECT_EQ(dlg.HookedDialog(), &dlg); // a save dialog keeps the hooked dialog
 
     events.clear();
@@ -512,5 +511,12 @@ TEST(CmDlg, DialogsRunThroughTheFormsServices)
     EXPECT_FALSE(dlg.ShowPrinter(printer));
     ui.onModal([](QWidget&) { return int(QDialog::Accepted); });
     EXPECT_TRUE(dlg.ShowPrinter(printer));
-    EXPECT_EQ(ui.modalsRun(), (QStringList{"Pick", "Pick", "Pick", "Pick"}));
+    // The title is the file dialogs'; the colour, font and printer dialogs keep their own.
+    const QStringList titles = ui.modalsRun();
+    ASSERT_EQ(titles.size(), 4);
+    EXPECT_FALSE(titles.contains(QStringLiteral("Pick"))) << qPrintable(titles.join('|'));
+    EXPECT_EQ(titles.at(0), QColorDialog().windowTitle());
+    EXPECT_EQ(titles.at(1), QFontDialog().windowTitle());
+    EXPECT_EQ(titles.at(2), titles.at(3));
+    EXPECT_FALSE(titles.at(2).isEmpty());
 }

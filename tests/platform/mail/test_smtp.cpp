@@ -252,6 +252,13 @@ TEST(Smtp, FailuresCarryTheServersOwnText)
         EXPECT_FALSE(r.error.contains(c.account.password)) << c.name;
     }
     EXPECT_EQ(sink.count(), 0);
+
+    // Nothing listening: the socket's own text, as it reports a refused connection.
+    MailMessage m;
+    m.to = QStringLiteral("a@example.in");
+    m.from = kUser;
+    m.subject = QStringLiteral("s");
+    EXPECT_EQ(sendMail(closedPort, m).error, QStringLiteral("Connection refused."));
 }
 
 TEST(Smtp, NothingOfTheLogInReachesTheProcessOutput)
