@@ -60,7 +60,7 @@ void writeFilesTogether(const std::vector<PendingFile>& files)
                                                      QStringLiteral(".XXXXXX"));
         // QTemporaryFile creates the file readable and writable by its owner only.
         if (!temp->open() || temp->write(f.content) != f.content.size() || !temp->flush())
-            throw ReturnsError(QStringLiteral("The file %1 could not be written: %2").arg(f.path, temp->errorString()));
+            throw ReturnFileError(QStringLiteral("The file %1 could not be written: %2").arg(f.path, temp->errorString()));
         temp->close();
         temps.push_back(std::move(temp));
     }
@@ -68,7 +68,7 @@ void writeFilesTogether(const std::vector<PendingFile>& files)
         const QByteArray from = QFile::encodeName(temps[i]->fileName());
         const QByteArray to = QFile::encodeName(files[i].path);
         if (std::rename(from.constData(), to.constData()) != 0)
-            throw ReturnsError(QStringLiteral("The file %1 could not be written.").arg(files[i].path));
+            throw ReturnFileError(QStringLiteral("The file %1 could not be written.").arg(files[i].path));
         temps[i]->setAutoRemove(false);
     }
 }

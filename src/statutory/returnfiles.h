@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <stdexcept>
 #include <vector>
 
 // Where the PF return files of a salary month go and how they are written: the month folder
@@ -29,9 +30,16 @@ QString returnFilePath(const payroll::PayrollContext& ctx, const QString& prefix
 // Lines joined by CR LF (each line ended by one), in Latin-1.
 QByteArray textFileContent(const QStringList& lines);
 
+// A return file that could not be written (its folder gone, the target held by another program):
+// a failure of the run, which the screen shows in the error box, not a refusal.
+class ReturnFileError : public std::runtime_error {
+public:
+    explicit ReturnFileError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
 // Files written together: each is first written complete beside its target, then all are renamed
 // into place; on a failure none replaces its target and the temporary files are removed.
-// Throws ReturnsError naming the file.
+// Throws ReturnFileError naming the file.
 struct PendingFile {
     QString path;
     QByteArray content;
