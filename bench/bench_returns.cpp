@@ -39,7 +39,7 @@ const bench::GeneratedCompany& company()
         db.exec(QStringLiteral("INSERT INTO PF_ESI (ATT_ID, PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER_PRV, FPF_AMT, FPF_AMT_PRV, "
                                "EPF_AMT, EPF_AMT_PRV, MANUALYN) SELECT ID, 15000, 0, 1250, 0, 550, 0, 0 FROM ATT WHERE MONTH = ?"),
                 {kMonth});
-        db.exec(QStringLiteral("UPDATE EMP SET UAN_NO = '10' || (1000000000 + EMP_ID)"));
+        db.exec(QStringLiteral("UPDATE EMP SET UAN_NO = '10' || (1000000000 + EMP_ID), EMP_NAMEP = UPPER(EMP_NAME)"));
         tx.commit();
     }
     return g_company->company();

@@ -229,9 +229,10 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         const auto num = [&](int c) { return r.value(c).toDouble(); };
         const int emp = r.value(0).toInt();
         const QString code = r.value(1).toString();
-        QString printName = r.value(3).toString().trimmed();
-        if (printName.isEmpty())
-            printName = r.value(4).toString();
+        // The line carries the print name as stored; a blank one is not replaced by the name.
+        const QString printName = r.value(3).toString();
+        // The member is named to the operator by his print name, or his name while that is blank.
+        const QString named = printName.trimmed().isEmpty() ? r.value(4).toString() : printName.trimmed();
         if (exempted) {
             const QDate dob = db::toDate(r.value(6)), doj = db::toDate(r.value(7));
             // Members without both dates, or who joined at 58 or later, have no line.
@@ -244,7 +245,7 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         for (const auto& [field, fault] : {std::pair{QStringLiteral("UAN"), ecrUanFault(rawUan)},
                                            std::pair{QStringLiteral("Member name"), ecrNameFault(printName)}})
             if (!fault.isEmpty()) {
-                out.faults.push_back({code, printName, field, fault});
+                out.faults.push_back({code, named, field, fault});
                 faulty = true;
             }
         if (faulty)
