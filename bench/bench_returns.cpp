@@ -3,6 +3,7 @@
 #include "bench/support/benchsize.h"
 #include "bench/support/generatedcompany.h"
 #include "statutory/ecr.h"
+#include "statutory/returnfiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -59,6 +60,8 @@ void timeReturnFile(benchmark::State& state, Generate generate, const char* coun
 {
     payroll::PayrollContext ctx = company().ctx;
     ctx.userName = QStringLiteral("ADMIN");
+    // The month's folder of return files, as asking for the PF returns makes it.
+    returns::monthFilesFolder(ctx);
     double seconds = 0;
     for (auto _ : state) {
         QElapsedTimer timer;

@@ -359,13 +359,15 @@ ReturnFileResult Generate_ECR_Text(const payroll::PayrollContext& ctx, const Ecr
 {
     if (!mayWrite(ctx, request.kind))
         return refused(security::rightRefusedText());
+    // The files' names and their month folder come first: without the folder nothing is read.
+    const bool exempted = request.kind == EcrKind::Exempted;
+    const QString code = companyFileCode(ctx.companyCode);
+    const QString mainPath = returnFilePath(ctx, exempted ? QStringLiteral("ECRexempt_") : QStringLiteral("ECR_"), code, request.runDate);
+    const QString arrearPath = exempted ? QString() : returnFilePath(ctx, QStringLiteral("ECR__ARR_"), code, request.runDate);
     const EcrLines lines = readEcrLines(ctx, request);
     if (auto held = faultsFirst(lines, request))
         return *held;
     // A month without members writes its files empty, as any other.
-    const bool exempted = request.kind == EcrKind::Exempted;
-    const QString code = companyFileCode(ctx.companyCode);
-    const QString mainPath = returnFilePath(ctx, exempted ? QStringLiteral("ECRexempt_") : QStringLiteral("ECR_"), code, request.runDate);
     QStringList memberText;
     memberText.reserve(qsizetype(lines.members.size()));
     for (const ECR_Member_Line& m : lines.members)
@@ -375,7 +377,6 @@ ReturnFileResult Generate_ECR_Text(const payroll::PayrollContext& ctx, const Ecr
     res.files << mainPath;
     if (!exempted) {
         // Written also when the month has no arrears: an empty file replaces an earlier run's of the day.
-        const QString arrearPath = returnFilePath(ctx, QStringLiteral("ECR__ARR_"), code, request.runDate);
         QStringList arrearText;
         for (const ECR_Arrear_Line& a : lines.arrears)
             arrearText << a.text();

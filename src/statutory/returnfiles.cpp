@@ -37,8 +37,15 @@ QString companyFileCode(const QString& companyCode)
 QString returnFilePath(const payroll::PayrollContext& ctx, const QString& prefix, const QString& codePart, const QDate& runDate,
                        const QString& suffix)
 {
+    if (!ctx.monthStart.isValid())
+        throw ReturnsError(QStringLiteral("No salary month is open."));
+    QString folder = paths::resolve(QStringLiteral("ZORVFILES/") + monthTag(ctx.monthStart));
+    if (!QFileInfo(folder).isDir())
+        throw ReturnFileError(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
     const QDate day = runDate.isValid() ? runDate : QDate::currentDate();
-    return monthFilesFolder(ctx) + prefix + codePart + QLatin1Char('_') + day.toString(QStringLiteral("ddMMyy")) + suffix;
+    return folder + prefix + codePart + QLatin1Char('_') + day.toString(QStringLiteral("ddMMyy")) + suffix;
 }
 
 QByteArray textFileContent(const QStringList& lines)

@@ -17,13 +17,15 @@ namespace zorv::returns {
 // "MMMyy" of the salary month: the month's short name as the user's locale writes it, then the
 // year's last two digits ("Jun24" under an English locale).
 QString monthTag(const QDate& month);
-// The month folder of the salary month, made owner-only when missing; ends in '/'.
+// The month folder of the salary month, made owner-only when missing; ends in '/'. It is made
+// when the PF returns are asked for; the writers only rely on it.
 QString monthFilesFolder(const payroll::PayrollContext& ctx);
 // The company's part of a return file's name: its whole code, keeping only the characters that
 // may stand in a file name (ASCII letters and digits, '_' and '-'). Every PF return file of a
 // company carries the same part, so two companies whose codes begin alike never share a name.
 QString companyFileCode(const QString& companyCode);
-// <folder><prefix><code part>_<ddMMyy of runDate><suffix>.
+// <folder><prefix><code part>_<ddMMyy of runDate><suffix>, in the month folder, which is not made
+// here: a month folder that is missing ends the run with ReturnFileError.
 QString returnFilePath(const payroll::PayrollContext& ctx, const QString& prefix, const QString& codePart,
                        const QDate& runDate, const QString& suffix = QStringLiteral(".txt"));
 

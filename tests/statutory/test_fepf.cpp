@@ -326,6 +326,35 @@ TEST_P(FepfTest, AFileThatCannotBeWrittenEndsTheRunInTheErrorBox)
     }
 }
 
+// The month's folder is made when the PF returns are asked for; a writer never makes it. Deleted
+// since, it ends the run in the error box and is not made again.
+TEST_P(FepfTest, AMonthFolderGoneSinceTheRequestEndsTheRunInTheErrorBox)
+{
+    publish(coded());
+    REPORTF& f = open("EPFRETURNSM");
+    const QString folder = paths::resolve(QStringLiteral("ZORVFILES/") + returns::monthTag(june));
+    ASSERT_TRUE(QDir(folder).exists());
+    const struct {
+        const char *button, *procedure;
+    } cases[] = {{"Command9", "Generate_ECR_Text"}, {"Command7", "FORM12A"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.button);
+        QDir(folder).removeRecursively();
+        messages.clear();
+        f.FEPF->findChild<QPushButton*>(QLatin1String(k.button))->click();
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error);
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : %1 ").arg(QLatin1String(k.procedure)))) << messages.last().toStdString();
+        EXPECT_FALSE(QDir(folder).exists());
+    }
+    // Asked for again, the returns make it and write into it.
+    open("EPFRETURNSM");
+    messages.clear();
+    f.FEPF->Command7->click();
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : ") + QDir::toNativeSeparators(folder)))
+        << messages.last().toStdString();
+}
+
 TEST_P(FepfTest, AUserWithoutTheRightIsRefusedBeforeAnythingRuns)
 {
     auto clerk = coded();
