@@ -3,6 +3,7 @@
 #include "bench/support/benchsize.h"
 #include "bench/support/generatedcompany.h"
 #include "statutory/ecr.h"
+#include "statutory/returnfiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,7 +40,7 @@ const bench::GeneratedCompany& company()
         db.exec(QStringLiteral("INSERT INTO PF_ESI (ATT_ID, PENSION_BASIC_EMPLOYER, PENSION_BASIC_EMPLOYER_PRV, FPF_AMT, FPF_AMT_PRV, "
                                "EPF_AMT, EPF_AMT_PRV, MANUALYN) SELECT ID, 15000, 0, 1250, 0, 550, 0, 0 FROM ATT WHERE MONTH = ?"),
                 {kMonth});
-        db.exec(QStringLiteral("UPDATE EMP SET UAN_NO = '10' || (1000000000 + EMP_ID)"));
+        db.exec(QStringLiteral("UPDATE EMP SET UAN_NO = '10' || (1000000000 + EMP_ID), EMP_NAMEP = UPPER(EMP_NAME)"));
         tx.commit();
     }
     return g_company->company();
@@ -59,6 +60,8 @@ void timeReturnFile(benchmark::State& state, Generate generate, const char* coun
 {
     payroll::PayrollContext ctx = company().ctx;
     ctx.userName = QStringLiteral("ADMIN");
+    // The month's folder of return files, as asking for the PF returns makes it.
+    returns::monthFilesFolder(ctx);
     double seconds = 0;
     for (auto _ : state) {
         QElapsedTimer timer;

@@ -229,9 +229,10 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         const auto num = [&](int c) { return r.value(c).toDouble(); };
         const int emp = r.value(0).toInt();
         const QString code = r.value(1).toString();
-        QString printName = r.value(3).toString().trimmed();
-        if (printName.isEmpty())
-            printName = r.value(4).toString();
+        // The line carries the print name as stored; a blank one is not replaced by the name.
+        const QString printName = r.value(3).toString();
+        // The member is named to the operator by his print name, or his name while that is blank.
+        const QString named = printName.trimmed().isEmpty() ? r.value(4).toString() : printName.trimmed();
         if (exempted) {
             const QDate dob = db::toDate(r.value(6)), doj = db::toDate(r.value(7));
             // Members without both dates, or who joined at 58 or later, have no line.
@@ -244,7 +245,7 @@ EcrLines readEcrLines(const payroll::PayrollContext& ctx, const EcrRequest& requ
         for (const auto& [field, fault] : {std::pair{QStringLiteral("UAN"), ecrUanFault(rawUan)},
                                            std::pair{QStringLiteral("Member name"), ecrNameFault(printName)}})
             if (!fault.isEmpty()) {
-                out.faults.push_back({code, printName, field, fault});
+                out.faults.push_back({code, named, field, fault});
                 faulty = true;
             }
         if (faulty)
@@ -358,13 +359,15 @@ ReturnFileResult Generate_ECR_Text(const payroll::PayrollContext& ctx, const Ecr
 {
     if (!mayWrite(ctx, request.kind))
         return refused(security::rightRefusedText());
+    // The files' names and their month folder come first: without the folder nothing is read.
+    const bool exempted = request.kind == EcrKind::Exempted;
+    const QString code = companyFileCode(ctx.companyCode);
+    const QString mainPath = returnFilePath(ctx, exempted ? QStringLiteral("ECRexempt_") : QStringLiteral("ECR_"), code, request.runDate);
+    const QString arrearPath = exempted ? QString() : returnFilePath(ctx, QStringLiteral("ECR__ARR_"), code, request.runDate);
     const EcrLines lines = readEcrLines(ctx, request);
     if (auto held = faultsFirst(lines, request))
         return *held;
     // A month without members writes its files empty, as any other.
-    const bool exempted = request.kind == EcrKind::Exempted;
-    const QString code = companyFileCode(ctx.companyCode);
-    const QString mainPath = returnFilePath(ctx, exempted ? QStringLiteral("ECRexempt_") : QStringLiteral("ECR_"), code, request.runDate);
     QStringList memberText;
     memberText.reserve(qsizetype(lines.members.size()));
     for (const ECR_Member_Line& m : lines.members)
@@ -374,7 +377,6 @@ ReturnFileResult Generate_ECR_Text(const payroll::PayrollContext& ctx, const Ecr
     res.files << mainPath;
     if (!exempted) {
         // Written also when the month has no arrears: an empty file replaces an earlier run's of the day.
-        const QString arrearPath = returnFilePath(ctx, QStringLiteral("ECR__ARR_"), code, request.runDate);
         QStringList arrearText;
         for (const ECR_Arrear_Line& a : lines.arrears)
             arrearText << a.text();

@@ -156,9 +156,9 @@ ReturnFileResult FORM12A(const payroll::PayrollContext& ctx, const Form12AReques
         res.message = security::rightRefusedText();
         return res;
     }
+    // The file's name and its month folder come first: without the folder nothing is read.
+    const QString path = returnFilePath(ctx, QStringLiteral("FORM12A_"), companyFileCode(ctx.companyCode), request.runDate);
     const Form12AAmounts a = form12AAmounts(ctx, request, &res.notes);
-    const QString code = companyFileCode(ctx.companyCode);
-    const QString path = returnFilePath(ctx, QStringLiteral("FORM12A_"), code, request.runDate);
     writeFilesTogether({{path, textFileContent(form12ALines(ctx, request, a))}});
     res.outcome = ReturnFileResult::Outcome::Written;
     res.files = {path};

@@ -37,8 +37,15 @@ QString companyFileCode(const QString& companyCode)
 QString returnFilePath(const payroll::PayrollContext& ctx, const QString& prefix, const QString& codePart, const QDate& runDate,
                        const QString& suffix)
 {
+    if (!ctx.monthStart.isValid())
+        throw ReturnsError(QStringLiteral("No salary month is open."));
+    QString folder = paths::resolve(QStringLiteral("ZORVFILES/") + monthTag(ctx.monthStart));
+    if (!QFileInfo(folder).isDir())
+        throw ReturnFileError(QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
     const QDate day = runDate.isValid() ? runDate : QDate::currentDate();
-    return monthFilesFolder(ctx) + prefix + codePart + QLatin1Char('_') + day.toString(QStringLiteral("ddMMyy")) + suffix;
+    return folder + prefix + codePart + QLatin1Char('_') + day.toString(QStringLiteral("ddMMyy")) + suffix;
 }
 
 QByteArray textFileContent(const QStringList& lines)
@@ -60,7 +67,7 @@ void writeFilesTogether(const std::vector<PendingFile>& files)
                                                      QStringLiteral(".XXXXXX"));
         // QTemporaryFile creates the file readable and writable by its owner only.
         if (!temp->open() || temp->write(f.content) != f.content.size() || !temp->flush())
-            throw ReturnsError(QStringLiteral("The file %1 could not be written: %2").arg(f.path, temp->errorString()));
+            throw ReturnFileError(QStringLiteral("The file %1 could not be written: %2").arg(f.path, temp->errorString()));
         temp->close();
         temps.push_back(std::move(temp));
     }
@@ -68,7 +75,7 @@ void writeFilesTogether(const std::vector<PendingFile>& files)
         const QByteArray from = QFile::encodeName(temps[i]->fileName());
         const QByteArray to = QFile::encodeName(files[i].path);
         if (std::rename(from.constData(), to.constData()) != 0)
-            throw ReturnsError(QStringLiteral("The file %1 could not be written.").arg(files[i].path));
+            throw ReturnFileError(QStringLiteral("The file %1 could not be written.").arg(files[i].path));
         temps[i]->setAutoRemove(false);
     }
 }

@@ -2,6 +2,7 @@
 #include "foundation/context/salarycalendar.h"
 #include "foundation/context/settingnumbers.h"
 #include "schema/views.h"
+#include "statutory/returnfiles.h"
 #include "tests/support/upgraderecipe.h"
 
 #include <algorithm>
@@ -76,6 +77,9 @@ payroll::PayrollContext StatutoryTest::context(const QDate& month) const
     c.cycles = payroll::salaryCycleTable(fy, QDate());
     c.cyclesPrev = payroll::salaryCycleTable(fy - 1, QDate());
     c.userName = QStringLiteral("ADMIN");
+    // The month's folder of PF return files, as asking for the PF returns makes it.
+    if (month.isValid())
+        returns::monthFilesFolder(c);
     return c;
 }
 

@@ -686,12 +686,17 @@ TEST_P(EcrTest, MembersThePortalCannotTakeHoldTheFileBack)
     const int dashes = employee({QStringLiteral("E014"), QStringLiteral("Dashed Uan"), QStringLiteral("1002-0030-0414"), pune});
     const int hindi = employee({QStringLiteral("E015"), QString::fromUtf8("\u0930\u093e\u092e \u0936\u0930\u094d\u092e\u093e"),
                                 QStringLiteral("100200300415"), pune});
-    for (int emp : {short11, dashes, hindi})
+    // The line carries the print name: a blank one is not made up from the name, so the member
+    // has no name to file (he is named to the operator by his name).
+    const int noPrintName = employee({QStringLiteral("E016"), QStringLiteral("Print Less"), QStringLiteral("100200300416"), pune});
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_NAMEP = '' WHERE EMP_ID = ?"), {noPrintName});
+    for (int emp : {short11, dashes, hindi, noPrintName})
         member(emp, june, 9000, 9000, 0, 1080, 0, {9000, 0, 750, 0, 330, 0});
     const QStringList listed{QStringLiteral("E005 Sunil: UAN is blank"),
                              QStringLiteral("E013 Short Uan: UAN 10020030041 is not 12 digits"),
                              QStringLiteral("E014 Dashed Uan: UAN 1002-0030-0414 carries separators"),
-                             QString::fromUtf8("E015 \u0930\u093e\u092e \u0936\u0930\u094d\u092e\u093e: Member name holds letters the portal cannot take")};
+                             QString::fromUtf8("E015 \u0930\u093e\u092e \u0936\u0930\u094d\u092e\u093e: Member name holds letters the portal cannot take"),
+                             QStringLiteral("E016 Print Less: Member name is blank")};
 
     for (EcrKind kind : {EcrKind::Unexempted, EcrKind::Exempted}) {
         const ReturnFileResult held = Generate_ECR_Text(context(), request(kind));

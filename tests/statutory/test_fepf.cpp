@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -292,6 +293,66 @@ TEST_P(FepfTest, TheReturnWritersLeaveThePointerAsItIs)
             EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         }
     }
+}
+
+// A return file that cannot be written (its name held by a folder here) ends the run in the error
+// box naming the form and the writing procedure; no closing box follows.
+TEST_P(FepfTest, AFileThatCannotBeWrittenEndsTheRunInTheErrorBox)
+{
+    const payroll::PayrollContext c = coded();
+    publish(c);
+    REPORTF& f = open("EPFRETURNSM");
+    const QString folder = paths::resolve(QStringLiteral("ZORVFILES/") + returns::monthTag(june));
+    const struct {
+        const char *button, *prefix, *procedure;
+    } cases[] = {{"Command9", "ECR_", "Generate_ECR_Text"}, {"Command7", "FORM12A_", "FORM12A"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.button);
+        const QString target = returns::returnFilePath(c, QLatin1String(k.prefix), returns::companyFileCode(c.companyCode), QDate::currentDate());
+        QFile::remove(target);
+        ASSERT_TRUE(QDir(folder).mkpath(QFileInfo(target).fileName() + QStringLiteral("/held"))) << target.toStdString();
+        messages.clear();
+        f.FEPF->findChild<QPushButton*>(QLatin1String(k.button))->click();
+        ASSERT_FALSE(messages.entries().empty());
+        const auto& box = messages.entries().back();
+        EXPECT_EQ(box.kind, MessageSink::Kind::Error);
+        EXPECT_EQ(box.title, QStringLiteral("Error Message"));
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("An error has been occur.....\n"))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("Module : REPORTF \nProcedure : %1 ").arg(QLatin1String(k.procedure))))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QFileInfo(target).fileName())) << box.text.toStdString();
+        EXPECT_FALSE(messages.texts().join(QLatin1Char('|')).contains(QStringLiteral("Successfully Generated File")));
+        QDir(target).removeRecursively();
+    }
+}
+
+// The month's folder is made when the PF returns are asked for; a writer never makes it. Deleted
+// since, it ends the run in the error box and is not made again.
+TEST_P(FepfTest, AMonthFolderGoneSinceTheRequestEndsTheRunInTheErrorBox)
+{
+    publish(coded());
+    REPORTF& f = open("EPFRETURNSM");
+    const QString folder = paths::resolve(QStringLiteral("ZORVFILES/") + returns::monthTag(june));
+    ASSERT_TRUE(QDir(folder).exists());
+    const struct {
+        const char *button, *procedure;
+    } cases[] = {{"Command9", "Generate_ECR_Text"}, {"Command7", "FORM12A"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.button);
+        QDir(folder).removeRecursively();
+        messages.clear();
+        f.FEPF->findChild<QPushButton*>(QLatin1String(k.button))->click();
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Error);
+        EXPECT_TRUE(messages.last().contains(QStringLiteral("Procedure : %1 ").arg(QLatin1String(k.procedure)))) << messages.last().toStdString();
+        EXPECT_FALSE(QDir(folder).exists());
+    }
+    // Asked for again, the returns make it and write into it.
+    open("EPFRETURNSM");
+    messages.clear();
+    f.FEPF->Command7->click();
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Successfully Generated File : ") + QDir::toNativeSeparators(folder)))
+        << messages.last().toStdString();
 }
 
 TEST_P(FepfTest, AUserWithoutTheRightIsRefusedBeforeAnythingRuns)

@@ -11,8 +11,10 @@
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookwriter.h"
 #include "security/userrights.h"
+#include "tests/masters/boxesunderhourglass.h"
 #include "tests/payroll/leave/leaveformfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -434,6 +436,38 @@ TEST_P(LeaveFormsTest, PreviousLwpImportTakesEveryEmployeeAsOnTheLwpHead)
                   2000);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT PRV_LOP FROM ATT WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(june)}).toDouble(), 2);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT MONTH5 FROM PRV_LWP WHERE EMP_ID = ?"), {emp}).toDouble(), 2);
+    }
+}
+
+// The dialog's workbook import shows the hourglass from the opening of the workbook, over its
+// question, to its closing words; answered "No" or done, the pointer is back.
+TEST_P(LeaveFormsTest, PreviousLwpImportAsksUnderTheHourglass)
+{
+    const qint64 emp = addEmployee();
+    const QString code = db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {emp}).toString();
+    month(emp);
+    QTemporaryDir dir;
+    workbook::WorkbookWriter book;
+    auto& ws = book.addSheet(QStringLiteral("Sheet1"));
+    ws.setText(1, 3, QStringLiteral("APR"));
+    ws.setText(2, 1, code);
+    const QString file = dir.filePath(QStringLiteral("LWP.XLS"));
+    book.saveXls(file);
+
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        PrvLwpDialog dialog(leave::PrvKind::CurrentYear);
+        dialog.setEmployee(emp, QStringLiteral("Asha"), QStringLiteral("LWP"), 1, 0);
+        dialog.Form_Load_Event();
+        services.queueOpenFile(file);
+        messages.clear();
+        messages.answer(yes);
+        BoxesUnderHourglass boxes;
+        dialog.cmdImport_LWP->click();
+        EXPECT_EQ(boxes.busy, QStringList{QStringLiteral("Are You Sure To Import LWP Days...")});
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(messages.last(), yes ? QStringLiteral("Successfully Imported...\nPlease process the salary now.")
+                                       : QStringLiteral("Are You Sure To Import LWP Days..."));
     }
 }
 

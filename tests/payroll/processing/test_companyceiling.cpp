@@ -124,7 +124,7 @@ protected:
     {
         const int id = addEmployee(QString::fromLatin1(code), b, h, location, doj);
         structure(id, welfare, 0);
-        db().exec(QStringLiteral("UPDATE EMP SET DOB = ?, UAN_NO = ?, PF_START_DATE = ? WHERE EMP_ID = ?"),
+        db().exec(QStringLiteral("UPDATE EMP SET EMP_NAMEP = UPPER(EMP_NAME), DOB = ?, UAN_NO = ?, PF_START_DATE = ? WHERE EMP_ID = ?"),
                   {db::dateParam(QDate(1990, 1, 1)), QString::fromLatin1(uan), db::dateParam(doj), id});
         return id;
     }

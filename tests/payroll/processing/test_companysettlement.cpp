@@ -8,6 +8,7 @@
 #include "statutory/esi/esiupload.h"
 #include "statutory/form12a.h"
 #include "statutory/form3a.h"
+#include "statutory/returnfiles.h"
 #include "statutory/ptax/ptaxreports.h"
 #include "statutory/registers/pfregisters.h"
 #include "tests/payroll/processing/companymonths.h"
@@ -43,6 +44,8 @@ protected:
     {
         returns::EcrRequest r;
         r.reportMonth = QDate(2024, month, 1);
+        // The month's folder of return files, as asking for the PF returns makes it.
+        returns::monthFilesFolder(monthContext(month));
         const returns::ReturnFileResult res = returns::Generate_ECR_Text(monthContext(month), r);
         if (message)
             *message = res.message;
@@ -190,6 +193,8 @@ protected:
     {
         returns::EcrRequest r;
         r.reportMonth = QDate(2026, month, 1);
+        // The month's folder of return files, as asking for the PF returns makes it.
+        returns::monthFilesFolder(monthContext(month));
         const returns::ReturnFileResult res = returns::Generate_ECR_Text(monthContext(month), r);
         EXPECT_EQ(res.outcome, returns::ReturnFileResult::Outcome::Written) << res.message.toStdString();
         if (res.files.isEmpty())

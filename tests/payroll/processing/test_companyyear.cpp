@@ -125,7 +125,7 @@ protected:
     {
         const int id = addEmployee(QString::fromLatin1(code), b, h, location, doj);
         structure(id, welfare, 0);
-        db().exec(QStringLiteral("UPDATE EMP SET GENDER = ?, DOB = ?, UAN_NO = ?, PF_START_DATE = ?, ESI_NO = ? WHERE EMP_ID = ?"),
+        db().exec(QStringLiteral("UPDATE EMP SET EMP_NAMEP = UPPER(EMP_NAME), GENDER = ?, DOB = ?, UAN_NO = ?, PF_START_DATE = ?, ESI_NO = ? WHERE EMP_ID = ?"),
                   {QString::fromLatin1(gender), db::dateParam(dob), QString::fromLatin1(uan), db::dateParam(doj),
                    QStringLiteral("31000000") + QString::fromLatin1(uan).right(2), id});
         return id;

@@ -172,25 +172,32 @@ void PrvLwpDialog::Import_LWP()
             Messages::info(QStringLiteral("File Should Contains .XLS Extension...."));
             return;
         }
+        // The hourglass from the opening of the workbook, over the question and the import, to the
+        // closing words; every way out puts the pointer back.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct PointerBack {
+            bool on = true;
+            void restore()
+            {
+                if (on)
+                    QApplication::restoreOverrideCursor();
+                on = false;
+            }
+            ~PointerBack() { restore(); }
+        } pointer;
         const workbook::Workbook book = workbook::Workbook::open(file);
         if (!Messages::question(QStringLiteral("Are You Sure To Import LWP Days..."), QString(), true))
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         leave::PrvImportResult r;
-        try {
-            if (!book.sheets().empty()) {
-                // The dialog is filled as its opener on the LWP head would fill it.
-                MLeave_Type->setText(QStringLiteral("LWP"));
-                MEDPS_TYPE->setText(QStringLiteral("1"));
-                MLWP->clear();
-                r = leave::importPreviousLwp(UiServices::current().session()->payroll, m_kind, book.sheets().front());
-            }
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
+        if (!book.sheets().empty()) {
+            // The dialog is filled as its opener on the LWP head would fill it.
+            MLeave_Type->setText(QStringLiteral("LWP"));
+            MEDPS_TYPE->setText(QStringLiteral("1"));
+            MLWP->clear();
+            r = leave::importPreviousLwp(UiServices::current().session()->payroll, m_kind, book.sheets().front());
         }
-        QApplication::restoreOverrideCursor();
         if (!r.refusal.isEmpty()) {
+            pointer.restore();
             Messages::info(r.refusal);
             return;
         }
@@ -199,6 +206,7 @@ void PrvLwpDialog::Import_LWP()
             Messages::info(leave::prvMessage(refusal.second));
         if (!r.badRows.empty())
             Messages::info(leave::prvBadRowsMessage(r));
+        pointer.restore();
         Messages::info(QStringLiteral("Successfully Imported...\nPlease process the salary now."));
         accept();
     } catch (const std::exception& e) {
