@@ -482,8 +482,10 @@ ReturnResult buildReturnText(const payroll::PayrollContext& ctx, const ReturnReq
         const QVariant srno = at(QStringLiteral("DEDUCTEE_SRNO"));
         addItem(s16, QStringLiteral("16(ia)"), num("STANDARD_DEDUCTION"), srno);
         addItem(s16, QStringLiteral("16(iii)"), num("PTAX"), srno);
+        // The 80C group under 80CCE; the deductions of sections 80D to 80U together, under no one
+        // section of them, as OTHERS.
         addItem(c6a, QStringLiteral("80CCE"), num("CHAPTER_VIA"), srno);
-        addItem(c6a, QStringLiteral("80D"), num("CHAPTER_VIA1"), srno);
+        addItem(c6a, QStringLiteral("OTHERS"), num("CHAPTER_VIA1"), srno);
         // Salary before the exemptions under section 10; the taxable salary of the year holds the
         // salary reported from other employers.
         const double totalSalary = num("GROSS_SALARY") + num("EGROSS_SALARY");

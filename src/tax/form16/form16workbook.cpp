@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QSqlRecord>
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <QSqlQuery>
 #include <stdexcept>
 
@@ -482,10 +484,12 @@ OutputResult writeForm16Workbooks(const payroll::PayrollContext& c, const TaxTab
     registerForm16Templates();
     const std::optional<Deductor> deductor = readDeductor(c.db);
     const Deductor noDeductor;
+    // Each quarter's receipt number is the first acknowledgement row of that quarter, blank or not.
     QStringList acks(4);
+    std::array<bool, 4> found{};
     for (const QSqlRecord& r : c.db.rows(QStringLiteral("SELECT SRNO, FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY SRNO, ID"),
                                          {QStringLiteral("ACK")}))
-        if (const int q = r.value(0).toInt(); q >= 1 && q <= 4 && acks[q - 1].isEmpty())
+        if (const int q = r.value(0).toInt(); q >= 1 && q <= 4 && !std::exchange(found[size_t(q - 1)], true))
             acks[q - 1] = r.value(1).toString().trimmed();
     const QHash<int, EmployeeDeposits> deposits = readDeposits(c, ids);
     const EmployeeDeposits none;

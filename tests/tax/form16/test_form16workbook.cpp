@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <utility>
 #include <stdexcept>
 
 using namespace zorv;
@@ -274,6 +275,28 @@ TEST_P(Form16WorkbookTest, PartAStatesTheDeductorsAddressAndThePeriodWithTheEmpl
             EXPECT_EQ(t(book.sheets()[0], "B9"), QLatin1String(l.b9));
         }
     }
+}
+
+// Each quarter's receipt number in column D of rows 19 to 22 is the first acknowledgement row of
+// that quarter, blank or not; a quarter without a row keeps the template's cell; a serial past the
+// fourth quarter is no quarter.
+TEST_P(Form16WorkbookTest, EachQuarterTakesItsFirstAcknowledgementRow)
+{
+    for (const auto& [number, quarter] : {std::pair{"QTAAAAAA", 1}, std::pair{"", 2}, std::pair{"QTBBBBBB", 2}, std::pair{"QTCCCCCC", 3},
+                                          std::pair{"QTDDDDDD", 3}, std::pair{"QTEEEEEE", 7}})
+        db().exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, SRNO) VALUES ('ACK', ?, ?)"),
+                  {QString::fromLatin1(number), quarter});
+    const int a = employee(QStringLiteral("Asha Rao"), QDate(1980, 5, 10));
+    record(a, kFy25, QStringLiteral("OLD"));
+    paid(a, 2025, 50000, 20000, 40000, 10000);
+    const ff::OutputResult r = ff::writeForm16Workbooks(context(2025), tables, request({a}, QDate(2025, 6, 1)));
+    ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
+    const workbook::Workbook book = workbook::Workbook::open(r.files.value(0));
+    const workbook::Sheet& s = book.sheets()[0];
+    EXPECT_EQ(t(s, "D19"), QStringLiteral("QTAAAAAA"));
+    EXPECT_TRUE(s.cell(QStringLiteral("D20")).isEmpty()) << t(s, "D20").toStdString();
+    EXPECT_EQ(t(s, "D21"), QStringLiteral("QTCCCCCC"));
+    EXPECT_TRUE(s.cell(QStringLiteral("D22")).isEmpty()) << t(s, "D22").toStdString();
 }
 
 TEST_P(Form16WorkbookTest, PartBOnlyHidesPartARowsAndTheAnnexureHidesItsUnusedRows)
