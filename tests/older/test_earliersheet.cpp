@@ -1,3 +1,4 @@
+#include "foundation/context/settingnumbers.h"
 #include "older/earliersheetmodel.h"
 #include "tests/payroll/processing/processingfixture.h"
 
@@ -344,6 +345,40 @@ TEST_P(EarlierSheetTest, ASettledEmployeesMonthKeepsItsLossOfPay)
     EXPECT_DOUBLE_EQ(att("LOP", asha), 3);
     ASSERT_TRUE(sheet.Calculate_Salary().refusal.isEmpty());
     EXPECT_DOUBLE_EQ(att("TOT_EARNING", asha), recomputed);
+}
+
+// The same when his welfare fund line changes with his pay: computed again so that his totals hold
+// the new line, his month keeps its loss-of-pay days.
+TEST_P(EarlierSheetTest, ASettledEmployeesWelfareLineChangesWithoutLosingHisLossOfPay)
+{
+    const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('HARYANA')"), {});
+    db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'MONTHLY', WF_AMOUNT1 = 31 WHERE ID = ?"), {state, location});
+    const int fund = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+    payroll::PayrollContext ctx = context(june);
+    ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
+    EarlierSheetModel sheet;
+    sheet.load(ctx);
+    ASSERT_TRUE(sheet.Calculate_Salary().refusal.isEmpty());
+    const QString welfare = QStringLiteral("SELECT PAMOUNT FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?");
+    // Ravi's 2 days off of 30: 12,000 x 28 / 30 = 11,200 and 3,000 x 28 / 30 = 2,800, 14,000; the
+    // fund 0.2% of it, 28.
+    ASSERT_DOUBLE_EQ(att("TOT_EARNING", ravi), 14000);
+    ASSERT_DOUBLE_EQ(number(welfare, {ravi, fund}), 28);
+
+    // Settled, with 5 days off: 12,000 x 25 / 30 = 10,000 and 3,000 x 25 / 30 = 2,500, 12,500; the
+    // fund 0.2% of it, 25.
+    db().exec(QStringLiteral("UPDATE EMP SET ACSET_DATE = ? WHERE EMP_ID = ?"), {QDate(2024, 6, 30), ravi});
+    db().exec(QStringLiteral("UPDATE ATT SET LOP = 5 WHERE EMP_ID = ? AND MONTH = ?"), {ravi, june});
+    const RecomputeResult r = sheet.Update_Attendance();
+    EXPECT_TRUE(r.ok()) << r.problems.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(number(welfare, {ravi, fund}), 25);
+    EXPECT_DOUBLE_EQ(att("TOT_EARNING", ravi), 12500);
+    EXPECT_DOUBLE_EQ(att("PRINT_DAYS", ravi), 25);
+    const double deductions = number(QStringLiteral("SELECT SUM(PAMOUNT) FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
+                                                    "WHERE EDPS.E_D = 'D' AND ATTS.EMP_ID = ?"),
+                                     {ravi});
+    EXPECT_DOUBLE_EQ(att("TOT_DEDUCTION", ravi), deductions);
+    EXPECT_DOUBLE_EQ(att("NET_EARNING", ravi), 12500 - deductions);
 }
 
 ZORV_INSTANTIATE_BACKENDS(EarlierSheetTest);

@@ -53,10 +53,7 @@ std::vector<engine::EmployeeRequest> monthEmployees(const PayrollContext& ctx)
         const int id = r.value(0).toInt();
         if (ctx.locationAllowed(r.value(1).toInt()) && !seen.contains(id)) {
             seen.insert(id);
-            engine::EmployeeRequest q{id, std::nullopt, std::nullopt};
-            if (db::toDate(r.value(2)).isValid())
-                q.lop = 0.0;
-            out.push_back(q);
+            out.push_back(recomputeRequest({id, std::nullopt, std::nullopt}, db::toDate(r.value(2)).isValid()));
         }
     }
     return out;

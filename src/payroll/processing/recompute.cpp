@@ -38,6 +38,13 @@ QHash<int, Found> monthsOf(const PayrollContext& ctx, const QList<int>& ids)
 
 } // namespace
 
+engine::EmployeeRequest recomputeRequest(engine::EmployeeRequest asked, bool settled)
+{
+    if (settled && !asked.lop)
+        asked.lop = 0.0;
+    return asked;
+}
+
 WelfareRecompute recomputeWelfareFund(const PayrollContext& ctx, const QList<int>& employees, const QSet<int>& leaveAlone,
                                       const QHash<int, engine::EmployeeRequest>& requests, engine::EngineRun* run)
 {
@@ -56,16 +63,11 @@ WelfareRecompute recomputeWelfareFund(const PayrollContext& ctx, const QList<int
         const QHash<int, Found> found = wf.changed.isEmpty() ? QHash<int, Found>() : monthsOf(ctx, wf.changed);
         std::vector<engine::EmployeeRequest> again;
         for (int id : wf.changed) {
-            if (!found.contains(id))
+            const auto month = found.constFind(id);
+            if (month == found.constEnd())
                 continue;
-            engine::EmployeeRequest q = requests.value(id);
-            if (q.employeeId != id) {
-                q = {};
-                q.employeeId = id;
-                if (found.value(id).settled)
-                    q.lop = 0.0;
-            }
-            again.push_back(q);
+            // The request he was computed with, else the one a recompute of him makes.
+            again.push_back(recomputeRequest(requests.value(id, {id, std::nullopt, std::nullopt}), month->settled));
         }
         if (again.empty()) {
             tx.commit();
@@ -97,12 +99,13 @@ WelfareRecompute recomputeWelfareFund(const PayrollContext& ctx, const QList<int
     }
 }
 
-QStringList rewriteWelfareFund(const PayrollContext& ctx, QList<int>* recomputed, const QSet<int>& done)
+QStringList rewriteWelfareFund(const PayrollContext& ctx, QList<int>* recomputed, const QSet<int>& done,
+                               const QHash<int, engine::EmployeeRequest>& requests)
 {
     QStringList problems;
     try {
         db::Transaction tx(ctx.db);
-        WelfareRecompute wf = recomputeWelfareFund(ctx, {}, done);
+        WelfareRecompute wf = recomputeWelfareFund(ctx, {}, done, requests);
         problems << wf.problems << wf.refused;
         QList<int> computed;
         for (const engine::EmployeeResult& r : wf.results)
@@ -135,17 +138,17 @@ RecomputeResult recomputeEmployees(const PayrollContext& ctx, const std::vector<
     for (const engine::EmployeeRequest& r : employees)
         ids << r.employeeId;
 
-    // Only employee-months that exist are recomputed, and only of the user's locations; a settled
-    // employee's month is recomputed without loss of pay unless the caller says otherwise.
+    // Only employee-months that exist are recomputed, and only of the user's locations. The
+    // welfare fund's second pass computes an employee of them again with the same request.
     const QHash<int, Found> found = monthsOf(ctx, ids);
     std::vector<engine::EmployeeRequest> requests;
-    for (engine::EmployeeRequest r : employees) {
-        const auto it = found.constFind(r.employeeId);
+    QHash<int, engine::EmployeeRequest> requestOf;
+    for (const engine::EmployeeRequest& asked : employees) {
+        const auto it = found.constFind(asked.employeeId);
         if (it == found.constEnd() || !ctx.locationAllowed(it->location))
             continue;
-        if (it->settled && !r.lop)
-            r.lop = 0.0;
-        requests.push_back(r);
+        requests.push_back(recomputeRequest(asked, it->settled));
+        requestOf.insert(asked.employeeId, requests.back());
     }
     if (requests.empty())
         return result;
@@ -156,7 +159,7 @@ RecomputeResult recomputeEmployees(const PayrollContext& ctx, const std::vector<
     for (const engine::EmployeeResult& r : result.engine.results)
         if (r.outcome == engine::Outcome::Computed)
             computed << r.employeeId;
-    result.problems << rewriteWelfareFund(ctx, &computed);
+    result.problems << rewriteWelfareFund(ctx, &computed, {}, requestOf);
     if (!computed.isEmpty()) {
         try {
             engine::PfEsiSelection sel;

@@ -24,6 +24,11 @@ RecomputeResult recomputeEmployees(const PayrollContext& ctx,
                                    const std::vector<engine::EmployeeRequest>& employees,
                                    const engine::Progress& progress = {});
 
+// The engine's request for an employee-month recomputed after its inputs changed: the loss-of-pay
+// and arrear days the caller gives, else the month row's own; but a settled employee's month is
+// recomputed without loss of pay unless the caller gives its days.
+engine::EmployeeRequest recomputeRequest(engine::EmployeeRequest asked, bool settled);
+
 // Tells ctx.slabNotFound the message of each employee of `report` computed with wages outside his
 // professional-tax slabs, in the report's order; call it once their months are written.
 void tellSlabsNotFound(const PayrollContext& ctx, const engine::RunReport& report);
@@ -32,8 +37,10 @@ void tellSlabsNotFound(const PayrollContext& ctx, const engine::RunReport& repor
 // again the employees whose line changed, so that their totals hold it, all in one transaction:
 // each employee-month is whole at its commit. With `recomputed` the employees computed again are
 // added to it, for the caller to rebuild their PF and ESI record in its own transaction; without,
-// their record is rebuilt here, in the same transaction. Returns what the operator must be told.
-QStringList rewriteWelfareFund(const PayrollContext& ctx, QList<int>* recomputed = nullptr, const QSet<int>& done = {});
+// their record is rebuilt here, in the same transaction. `requests` as for recomputeWelfareFund.
+// Returns what the operator must be told.
+QStringList rewriteWelfareFund(const PayrollContext& ctx, QList<int>* recomputed = nullptr, const QSet<int>& done = {},
+                               const QHash<int, engine::EmployeeRequest>& requests = {});
 
 struct WelfareRecompute {
     QStringList problems;                       // the setting names no head, or no valid one
@@ -43,8 +50,8 @@ struct WelfareRecompute {
 // Rewrites the welfare fund lines of `employees` of the month (none: every employee of the month)
 // but those in `leaveAlone`, and computes again each employee whose line changed, in one
 // transaction (the caller's when one is open). An employee the engine refuses keeps his line and
-// his month as they were. `requests` gives an employee's loss of pay and arrear days (else his
-// month's own; none for a settled employee); `run` computes them (else a run of its own; its
+// his month as they were. `requests` gives the request an employee was computed with (else
+// the one recomputeRequest makes for his month); `run` computes them (else a run of its own; its
 // formula inputs are read again). Throws db::DbError: nothing of it is then written.
 WelfareRecompute recomputeWelfareFund(const PayrollContext& ctx, const QList<int>& employees, const QSet<int>& leaveAlone = {},
                                       const QHash<int, engine::EmployeeRequest>& requests = {}, engine::EngineRun* run = nullptr);

@@ -702,6 +702,46 @@ TEST_P(RoadTest, ARecomputeOfOneEmployeeRewritesEveryonesWelfareFund)
     EXPECT_DOUBLE_EQ(att("TOT_DEDUCTION", high), before + 4);
 }
 
+// A settled employee recomputed with the loss-of-pay days his month holds, as the earlier salary
+// sheet asks for him, keeps them when his welfare fund line changes and he is computed again so
+// that his totals hold it.
+TEST_P(RoadTest, AnEmployeeComputedAgainForHisWelfareLineKeepsTheDaysHeWasComputedWith)
+{
+    const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('HARYANA')"), {});
+    db().exec(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'MONTHLY', WF_AMOUNT1 = 31 WHERE ID = ?"), {state, location});
+    const int fund = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+    const int asha = addEmployee(QStringLiteral("A1"), 8000, 4000);
+    PayrollContext ctx = context(june);
+    ctx.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
+    ASSERT_EQ(run(ctx).status, RoadStatus::Done);
+    // The whole month: 8,000 + 4,000 = 12,000; 0.2% of it is 24, less than 31.
+    ASSERT_DOUBLE_EQ(att("TOT_EARNING", asha), 12000);
+    ASSERT_DOUBLE_EQ(pamount(asha, fund, 2), 24);
+
+    // Settled on the month's last day, with 3 days of loss of pay in the 30 days of June.
+    db().exec(QStringLiteral("UPDATE EMP SET DOR = ?, ACSET_DATE = ? WHERE EMP_ID = ?"),
+              {db::dateParam(QDate(2024, 6, 30)), db::dateParam(QDate(2024, 6, 30)), asha});
+    db().exec(QStringLiteral("UPDATE ATT SET LOP = 3 WHERE EMP_ID = ? AND MONTH = ?"), {asha, june});
+    const RecomputeResult r = recomputeEmployees(ctx, {{asha, 3.0, 0.0}});
+    ASSERT_TRUE(r.ok()) << r.problems.join(QLatin1Char('\n')).toStdString();
+
+    // 27 days paid of 30: Basic 8,000 x 27 / 30 = 7,200 and HRA 4,000 x 27 / 30 = 3,600, 10,800 in
+    // all. The fund is 0.2% of 10,800 = 21.60, 22 rupees: the line changed from 24, and the second
+    // pass computed her again with the same 3 days.
+    EXPECT_DOUBLE_EQ(pamount(asha, fund, 2), 22);
+    EXPECT_DOUBLE_EQ(pamount(asha, basic), 7200);
+    EXPECT_DOUBLE_EQ(pamount(asha, hra), 3600);
+    EXPECT_DOUBLE_EQ(att("TOT_EARNING", asha), 10800);
+    EXPECT_DOUBLE_EQ(att("PRINT_DAYS", asha), 27);
+    // Deductions: PF 12% of Basic 7,200 = 864; ESI 0.75% of 10,800 = 81; professional tax 200 (the
+    // slab above 10,000); the fund 22: 1,167, and 10,800 - 1,167 = 9,633 paid.
+    EXPECT_DOUBLE_EQ(pamount(asha, pf), 864);
+    EXPECT_DOUBLE_EQ(pamount(asha, esic), 81);
+    EXPECT_DOUBLE_EQ(pamount(asha, ptax), 200);
+    EXPECT_DOUBLE_EQ(att("TOT_DEDUCTION", asha), 1167);
+    EXPECT_DOUBLE_EQ(att("NET_EARNING", asha), 9633);
+}
+
 // Maharashtra's fund (25 from the employee, 75 from the employer, in June and December): the run
 // keeps the employer's share on the employee's line of the month it falls due in, and nothing in
 // another month. A line that lacks the share (stored by an earlier version) gets it from a run of
