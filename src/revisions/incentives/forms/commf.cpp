@@ -425,8 +425,8 @@ void COMMF::Command13_Click()
 {
     if (!security::checkRight(kItem, security::Right::Add))
         return;
-    // The dialog's one filter is captioned "*.xls" and lists every file.
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("*.xls (*)"));
+    // The dialog has no title of its own; its one filter is captioned "*.xls" and lists every file.
+    const QString file = services().chooseOpenFile(this, QString(), QStringLiteral("*.xls (*)"));
     if (file.trimmed().isEmpty())
         return;
     if (file.right(4).toUpper() != QLatin1String(".XLS")) {

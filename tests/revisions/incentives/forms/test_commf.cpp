@@ -149,7 +149,7 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     book.saveXls(file);
     ui.queueOpenFile(file);
     form.button(QStringLiteral("Command13"))->click();
-    EXPECT_EQ(ui.fileCaptions().last(), QStringLiteral("Import From Excel"));
+    EXPECT_EQ(ui.fileCaptions().last(), QString());   // the dialog has no title of its own
     ASSERT_GE(messages.entries().size(), 2u);
     const MessageRecorder::Entry& refused = messages.entries()[messages.entries().size() - 2];
     EXPECT_EQ(refused.kind, MessageSink::Kind::Critical);
