@@ -284,17 +284,17 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
     // Documents already entered, by employee, effective date and document month.
     struct Existing {
         int id = 0;
-        QDate arrearMonth;
+        QDate arrearMonth;   // set only when the document pays arrear days
     };
     QHash<QString, Existing> existing;
     const auto existingKey = [](int emp, const QDate& effect, const QDate& docDate) {
         return QStringLiteral("%1|%2|%3").arg(emp).arg(effect.toString(Qt::ISODate), monthStart(docDate).toString(Qt::ISODate));
     };
-    for (const QSqlRecord& d : db.rows(QStringLiteral("SELECT INCR_ID, EMP_ID, EFFECT_DATE, DOC_DATE, AREAR_MONTH FROM INCR "
+    for (const QSqlRecord& d : db.rows(QStringLiteral("SELECT INCR_ID, EMP_ID, EFFECT_DATE, DOC_DATE, AREAR_MONTH, AREAR_DAYS FROM INCR "
                                                       "WHERE DOC_NO > 0 AND DOC_DATE IS NOT NULL ORDER BY INCR_ID"))) {
         const QString k = existingKey(d.value(1).toInt(), db::toDate(d.value(2)), db::toDate(d.value(3)));
         if (!existing.contains(k))
-            existing.insert(k, {d.value(0).toInt(), db::toDate(d.value(4))});
+            existing.insert(k, {d.value(0).toInt(), d.value(5).toInt() > 0 ? db::toDate(d.value(4)) : QDate()});
     }
     QSet<QPair<int, QDate>> processed;   // employee-months that exist
     for (const QSqlRecord& a : db.rows(QStringLiteral("SELECT EMP_ID, MONTH FROM ATT WHERE MONTH >= ? AND MONTH <= ?"),
@@ -364,9 +364,10 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
             refuse(reason);
             continue;
         }
+        // Every row's document is given its arrear month, days owed or not: earlier months' loss
+        // of pay posted in that month bars it as it bars the form's save.
         const QDate arrearMonth = arrearMonthOf(ctx, p.docDate);
-        if (arrearMonth >= ctx.fyStart && arrearMonth <= ctx.fyEnd && proposedArrearDays(ctx, p.effectDate, arrearMonth) > 0
-            && previousLwp.contains({p.emp.id, arrearMonth})) {
+        if (arrearMonth >= ctx.fyStart && arrearMonth <= ctx.fyEnd && previousLwp.contains({p.emp.id, arrearMonth})) {
             refuse(QStringLiteral("Previous LWP has been assigned for this employee for this month.Can't proceed."));
             continue;
         }
@@ -447,8 +448,12 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
             const bool inYear = arrearMonth >= ctx.fyStart && arrearMonth <= ctx.fyEnd;
             const int owed = proposedArrearDays(ctx, p.effectDate, arrearMonth);
             QString arrearNote;
-            if (owed > 0 && inYear) {
+            // The arrear month is set within the year whatever the days; an increment that starts
+            // in or after that month's cycle owes none (never a negative count, which would take
+            // pay back).
+            if (inYear)
                 d.arrearMonth = arrearMonth;
+            if (owed > 0 && inYear) {
                 d.arrearDays = owed;
                 arrearNote = QStringLiteral("; arrear of %1 days paid in %2").arg(owed).arg(monthText);
                 if (processed.contains({p.emp.id, arrearMonth}))
