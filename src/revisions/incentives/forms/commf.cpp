@@ -35,7 +35,7 @@ const QString kItem = QLatin1String(kIncentiveItem);
 PagedMasterSpec entrySpec()
 {
     PagedMasterSpec s;
-    s.serialWidth = 40;
+    s.serialWidth = 33;   // 500 twips
     s.columns = {{QStringLiteral("Emp Name"), 200},   {QStringLiteral("Emp. Code"), 100},    {QStringLiteral("Commission"), 133},
                  {QStringLiteral("TDS"), 110},        {QStringLiteral("Less Advance"), 117}, {QStringLiteral("Net Payable"), 100}};
     s.zeroText = QStringLiteral("0 Record");
