@@ -122,6 +122,31 @@ TEST_P(IncrfTest, ADocumentIsEnteredSavedListedAndDeletedAfterTheQuestion)
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, basic}), 20000);
 }
 
+// The document list shares its width among its columns as 40:16:20:20 (the id column hidden);
+// in a narrow window a column still shows its heading whole.
+TEST_P(IncrfTest, TheListSharesItsWidthAmongItsColumns)
+{
+    addEmployee(QStringLiteral("A1"));
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    form.resize(1600, 700);
+    form.show();
+    QCoreApplication::processEvents();
+    const int width = form.LIST->viewport()->width();
+    ASSERT_GT(width, 1200);
+    EXPECT_TRUE(form.LIST->isColumnHidden(0));
+    const int percents[] = {0, 40, 16, 20, 20};
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_EQ(form.LIST->columnWidth(c), width * percents[c] / 100) << c;
+
+    form.resize(500, 700);
+    QCoreApplication::processEvents();
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_GE(form.LIST->columnWidth(c), form.LIST->horizontalHeader()->sectionSizeHint(c)) << c;
+}
+
 // Every heading of the document list and of the head and arrear grids is shown whole, also in
 // the bold type of a selected row's columns ("Increment Date" lost its first letter).
 TEST_P(IncrfTest, GridHeadingsAreShownWhole)
