@@ -24,7 +24,7 @@ struct PfMarchResult {
     QString message;
 };
 
-// The workbook: the first sheet, row 1 headings, from row 2 up to the first row whose column A is
+// The workbook: the sheet it shows on opening, row 1 headings, from row 2 up to the first row whose column A is
 // blank: A employee code (as written, blanks included, without letter case), B not read, C PF wages
 // (PF_BASIC_EMPLOYEE, ATTS.ON_AMT), D pension wages (PENSION_BASIC_EMPLOYER, ATTS.AMOUNT), E pension
 // fund contribution (FPF_AMT), F employer's PF (EPF_AMT), G employee's PF (ATTS.PAMOUNT). Each

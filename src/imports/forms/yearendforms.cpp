@@ -379,7 +379,8 @@ void Import_PF_Of_March_From_Excel(UiServices& services)
         imports::PfMarchResult r;
         {
             YearEndWait wait;
-            r = imports::importPfOfMarch(session->payroll, book->sheets().front(),
+            // The sheet read is the one the workbook shows on opening.
+            r = imports::importPfOfMarch(session->payroll, book->sheets()[size_t(book->shownSheet())],
                                          security::hasRight(*session, QLatin1String(kMarchExcelItem), security::Right::Add));
         }
         // The rows of codes without an employee are marked in a copy of the workbook, shown to the
