@@ -395,8 +395,10 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
     try {
         db::Transaction t(db);
         DocumentWriter writer(ctx);
-        QSqlQuery current = db.prepare(QStringLiteral("SELECT EMPS.EDPS_ID, EDPS.EDPS, EMPS.AMOUNT, EDPS.E_D FROM EMPS INNER JOIN EDPS "
-                                                      "ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID = ? ORDER BY EDPS.EDPS"));
+        // The earnings lines start as the form loads them: the structure's heads of the earnings grid.
+        QSqlQuery current = db.prepare(QStringLiteral("SELECT EMPS.EDPS_ID, EDPS.EDPS, EMPS.AMOUNT FROM EMPS INNER JOIN EDPS "
+                                                      "ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID = ?%1 ORDER BY EDPS.EDPS")
+                                           .arg(headCondition(Side::Earnings)));
         QSqlQuery currentRemb = db.prepare(QStringLiteral("SELECT EMPREMB.EDPS_ID, EDPS.EDPS, EMPREMB.AMOUNT FROM EMPREMB INNER JOIN EDPS "
                                                           "ON EMPREMB.EDPS_ID = EDPS.ID WHERE EMPREMB.EMP_ID = ? ORDER BY EDPS.EDPS"));
         int number = nextDocumentNumber(db);
@@ -410,15 +412,15 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
         QList<int> ids;
         for (const ParsedRow& p : rows)
             ids << p.emp.id;
-        payroll::forIdRows(db, QStringLiteral("SELECT EMPS.EMP_ID, EMPS.EDPS_ID, EDPS.EDPS, EMPS.AMOUNT, EDPS.E_D FROM EMPS "
-                                              "INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID IN (%1) ORDER BY EDPS.EDPS"),
+        payroll::forIdRows(db, QStringLiteral("SELECT EMPS.EMP_ID, EMPS.EDPS_ID, EDPS.EDPS, EMPS.AMOUNT FROM EMPS "
+                                              "INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID IN (%1)")
+                               + headCondition(Side::Earnings) + QStringLiteral(" ORDER BY EDPS.EDPS"),
                            ids, {}, [&](const db::RowReader& r) {
                                GridLine l;
                                l.headId = r.value(1).toInt();
                                l.head = r.value(2).toString();
                                l.oldAmount = r.value(3).toDouble();
-                               if (upperTrim(r.value(4).toString()) == QLatin1String("E"))
-                                   structures[r.value(0).toInt()].earnings.push_back(l);
+                               structures[r.value(0).toInt()].earnings.push_back(l);
                            });
         payroll::forIdRows(db, QStringLiteral("SELECT EMPREMB.EMP_ID, EMPREMB.EDPS_ID, EDPS.EDPS, EMPREMB.AMOUNT FROM EMPREMB "
                                               "INNER JOIN EDPS ON EMPREMB.EDPS_ID = EDPS.ID WHERE EMPREMB.EMP_ID IN (%1) ORDER BY EDPS.EDPS"),
@@ -479,8 +481,7 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
                     l.headId = current.value(0).toInt();
                     l.head = current.value(1).toString();
                     l.oldAmount = current.value(2).toDouble();
-                    if (upperTrim(current.value(3).toString()) == QLatin1String("E"))
-                        d.earnings.push_back(l);
+                    d.earnings.push_back(l);
                 }
                 current.finish();
                 db.run(currentRemb, {p.emp.id});

@@ -206,6 +206,26 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
     EXPECT_DOUBLE_EQ(amount(asha, basic), 26000);
 }
 
+// A row starts from the earnings the form shows for a new document: a head of the structure whose
+// type the earnings grid leaves out ("OA") is on no line, so it leaves the structure unless the
+// row names it.
+TEST_P(IncrementImportTest, ARowStartsFromTheEarningsTheFormShows)
+{
+    const int variable = addHead(QStringLiteral("Variable Pay"), QStringLiteral("E"), false);
+    db().exec(QStringLiteral("UPDATE EDPS SET SALARY_TYPE = 'OA' WHERE ID = ?"), {variable});
+    structure(asha, variable, 1000);
+    structure(ravi, variable, 1000);
+    const QString file = book({QStringLiteral("Basic"), QStringLiteral("Variable Pay")},
+                              {{QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000},
+                               {QStringLiteral("R1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000, 1500}});
+    const ImportResult r = importIncrements(context(june), request(file));
+    ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.saved, 2);
+    EXPECT_EQ(has(asha, variable), 0);
+    EXPECT_EQ(has(asha, hra), 1);   // on the earnings grid: kept at nothing
+    EXPECT_DOUBLE_EQ(amount(ravi, variable), 1500);
+}
+
 // A negative amount asks nothing of its head, and a document date that is not a date is the
 // log-on date: the row is saved. The row is the whole new structure, so the head whose cell holds
 // nothing stays at nothing and a reimbursement it leaves empty goes.
