@@ -127,6 +127,11 @@ QDate pfMarch(const QDate& fyStart)
     return QDate(before.year(), before.month(), 1);
 }
 
+QString pfMarchEmployeeRefusal(const payroll::PayrollContext& ctx)
+{
+    return marchEmployeesByCode(ctx.db).isEmpty() ? QStringLiteral("Record not found in emp table...") : QString();
+}
+
 PfMarchResult importPfOfMarch(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, bool mayRun)
 {
     if (!mayRun)

@@ -34,6 +34,10 @@ struct PfMarchResult {
 // code given twice: the later row holds.
 PfMarchResult importPfOfMarch(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, bool mayRun);
 
+// "Record not found in emp table..." when the open year has no employee; the import asks it
+// before it opens the workbook. Empty otherwise.
+QString pfMarchEmployeeRefusal(const payroll::PayrollContext& ctx);
+
 // The previous year's March from another company-year: its PF lines (its own PF head, found by
 // name) with their PF records, matched to this year's employees by code. "Source Record Not
 // Found..." when the source has no PF line in March; nothing is changed then.

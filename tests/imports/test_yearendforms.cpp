@@ -392,8 +392,16 @@ TEST_P(YearEndFormsTest, PfOfMarchRefusalsAreInformationFailuresArePlain)
     Import_PF_Of_March_From_Excel(services);
     lastIs(MessageSink::Kind::Information, QStringLiteral("Record not found in emp table..."));
 
-    // A file that is no workbook is a failure.
+    // A file that is no workbook: without employees the refusal comes first, as the workbook is
+    // not opened; with them it is a failure.
     const QString broken = writeUnreadableWorkbook(dir.filePath(QStringLiteral("broken.xls")));
+    messages.clear();
+    services.queueOpenFile(broken);
+    Import_PF_Of_March_From_Excel(services);
+    ASSERT_EQ(messages.entries().size(), 1u);
+    lastIs(MessageSink::Kind::Information, QStringLiteral("Record not found in emp table..."));
+    next->db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME, LOCATION) VALUES ('C1', 'Employee 1', ?)"), {loc1},
+                      QStringLiteral("EMP_ID"));
     messages.clear();
     services.queueOpenFile(broken);
     Import_PF_Of_March_From_Excel(services);
@@ -404,8 +412,6 @@ TEST_P(YearEndFormsTest, PfOfMarchRefusalsAreInformationFailuresArePlain)
     // From the previous year: no PF line of March there is a refusal; a previous year whose
     // tables cannot be read is a failure.
     db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE) VALUES ('PF', 'D', 'D')"), {});
-    next->db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME, LOCATION) VALUES ('C1', 'Employee 1', ?)"), {loc1},
-                      QStringLiteral("EMP_ID"));
     setTextAsker([&](const QString&, const QString&, const QString&) -> std::optional<QString> { return previousCode; });
     messages.clear();
     messages.answer(true);

@@ -373,6 +373,11 @@ void Import_PF_Of_March_From_Excel(UiServices& services)
             Messages::info(QStringLiteral("File Extension Should Only .XLS"));
             return;
         }
+        // A year without employees is told before the workbook is opened.
+        if (const QString refusal = imports::pfMarchEmployeeRefusal(session->payroll); !refusal.isEmpty()) {
+            Messages::info(refusal);
+            return;
+        }
         const std::optional<workbook::Workbook> book = readWorkbook(file, true);
         if (!book)
             return;
