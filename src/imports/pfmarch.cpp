@@ -27,11 +27,17 @@ struct MarchEmployee {
     int location = 0;
 };
 
+// A code is compared as written, blanks included; letter case does not count.
+QString exactCode(const QString& code)
+{
+    return code.toUpper();
+}
+
 QHash<QString, MarchEmployee> marchEmployeesByCode(const db::Database& db)
 {
     QHash<QString, MarchEmployee> out;
     for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, LOCATION FROM EMP ORDER BY EMP_ID"))) {
-        const QString key = codeKey(r.value(1).toString());
+        const QString key = exactCode(r.value(1).toString());
         if (!key.isEmpty() && !out.contains(key))
             out.insert(key, {r.value(0).toLongLong(), r.value(2).toInt()});
     }
@@ -121,6 +127,11 @@ QDate pfMarch(const QDate& fyStart)
     return QDate(before.year(), before.month(), 1);
 }
 
+QString pfMarchEmployeeRefusal(const payroll::PayrollContext& ctx)
+{
+    return marchEmployeesByCode(ctx.db).isEmpty() ? QStringLiteral("Record not found in emp table...") : QString();
+}
+
 PfMarchResult importPfOfMarch(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, bool mayRun)
 {
     if (!mayRun)
@@ -139,8 +150,8 @@ PfMarchResult importPfOfMarch(const payroll::PayrollContext& ctx, const workbook
     const int limit = std::min(65534, std::max(sheet.lastRow(), 1));
     for (int row = 2; row <= limit && !cellBlank(sheet, row, 1); ++row) {
         // A code of no employee the user reaches is named and its row left out; the rows go on.
-        const QString code = cellText(sheet, row, 1);
-        const auto it = byCode.constFind(codeKey(code));
+        const QString code = cellRawText(sheet, row, 1);
+        const auto it = byCode.constFind(exactCode(code));
         if (it == byCode.cend() || !ctx.locationAllowed(it->location)) {
             out.invalidCodes.append({row, QStringLiteral("A"), code});
             continue;
@@ -212,8 +223,8 @@ PfMarchResult copyPfOfMarch(const payroll::PayrollContext& ctx, const db::Databa
     // before the copied PF lines are written.
     clearMarch(ctx, march, true, *head);
     for (const QSqlRecord& r : lines) {
-        const QString code = r.value(0).toString().trimmed();
-        const auto it = byCode.constFind(codeKey(code));
+        const QString code = r.value(0).toString();
+        const auto it = byCode.constFind(exactCode(code));
         if (it == byCode.cend() || !ctx.locationAllowed(it->location)) {
             out.notCarried << code;
             continue;

@@ -24,8 +24,8 @@ struct PfMarchResult {
     QString message;
 };
 
-// The workbook: the first sheet, row 1 headings, from row 2 up to the first row whose column A is
-// blank: A employee code (trimmed, without letter case), B not read, C PF wages
+// The workbook: the sheet it shows on opening, row 1 headings, from row 2 up to the first row whose column A is
+// blank: A employee code (as written, blanks included, without letter case), B not read, C PF wages
 // (PF_BASIC_EMPLOYEE, ATTS.ON_AMT), D pension wages (PENSION_BASIC_EMPLOYER, ATTS.AMOUNT), E pension
 // fund contribution (FPF_AMT), F employer's PF (EPF_AMT), G employee's PF (ATTS.PAMOUNT). Each
 // figure is the number its text begins with; a blank cell or one that begins with no number is 0.
@@ -33,6 +33,10 @@ struct PfMarchResult {
 // (invalidCodes) and marked in a copy of the sheet (markedFile); the other rows are written. A
 // code given twice: the later row holds.
 PfMarchResult importPfOfMarch(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet, bool mayRun);
+
+// "Record not found in emp table..." when the open year has no employee; the import asks it
+// before it opens the workbook. Empty otherwise.
+QString pfMarchEmployeeRefusal(const payroll::PayrollContext& ctx);
 
 // The previous year's March from another company-year: its PF lines (its own PF head, found by
 // name) with their PF records, matched to this year's employees by code. "Source Record Not

@@ -101,7 +101,7 @@ TEST_P(MarchPortalTest, PfOfMarchFromAWorkbook)
     db().exec(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, ON_AMT, AMOUNT, PAMOUNT) VALUES (?, ?, ?, 5, 5, 5)"), {e3, march, pfHead});
 
     Cells c;
-    c[QStringLiteral("A2")] = QStringLiteral(" c1 ");
+    c[QStringLiteral("A2")] = QStringLiteral("c1");
     c[QStringLiteral("C2")] = QStringLiteral("15,000");
     c[QStringLiteral("D2")] = 15000;
     c[QStringLiteral("E2")] = 1250;
@@ -142,7 +142,8 @@ TEST_P(MarchPortalTest, PfOfMarchFromAWorkbook)
     EXPECT_EQ(marchOf(e2), QStringList{"12|0|0|12|0|0|0"});
 }
 
-// A code of no employee or of an employee of a location not allotted is named among the invalid
+// A code of no employee (compared as written, letter case aside) or of an employee of a location
+// not allotted is named among the invalid
 // codes and its row marked in a copy of the sheet; those rows are left out and the good row
 // written. No right writes nothing.
 TEST_P(MarchPortalTest, PfOfMarchRowsOfUnknownCodesAreMarkedAndTheGoodOnesWritten)
@@ -154,6 +155,8 @@ TEST_P(MarchPortalTest, PfOfMarchRowsOfUnknownCodesAreMarkedAndTheGoodOnesWritte
     const Case cases[] = {
         {"unknown code", QStringLiteral("X9")},
         {"employee of another location", QStringLiteral("C2")},
+        // A code is compared as written: blanks around it make it another code.
+        {"code with blanks around it", QStringLiteral(" C1 ")},
     };
     userLocations = {int(loc1)};
     for (const Case& k : cases) {

@@ -336,6 +336,35 @@ TEST_P(YearEndFormsTest, PfOfMarchFromAWorkbookTakesXlsAlone)
     EXPECT_EQ(workbook::Workbook::open(services.openedFiles().front()).sheets().front().text(3, 1), QStringLiteral("X9"));
     EXPECT_EQ(contentOf(picked), before);
     EXPECT_EQ(next->db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ON_AMT = 15000")).toInt(), 1);
+
+    // The sheet read is the one the workbook shows on opening, here its second.
+    workbook::WorkbookWriter two;
+    workbook::Worksheet& notes = two.addSheet(QStringLiteral("Notes"));
+    notes.setText(2, 1, QStringLiteral("C1"));
+    notes.setNumber(2, 3, 11111);
+    workbook::Worksheet& march = two.addSheet(QStringLiteral("March"));
+    march.setText(2, 1, QStringLiteral("C1"));
+    march.setNumber(2, 3, 16000);
+    const QString shown = dir.filePath(QStringLiteral("SHOWN.xls"));
+    two.saveXls(shown);
+    QByteArray bytes = contentOf(shown);
+    // The first window's current tab (WINDOW1, 18 bytes, the tab at byte 10) set to the second sheet.
+    const qsizetype window = bytes.indexOf(QByteArray("\x3D\x00\x12\x00", 4));
+    ASSERT_GE(window, 0);
+    bytes[window + 4 + 10] = 1;
+    {
+        QFile f(shown);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    EXPECT_EQ(workbook::Workbook::open(shown).shownSheet(), 1);
+    EXPECT_EQ(workbook::Workbook::open(picked).shownSheet(), 0);
+    messages.clear();
+    services.queueOpenFile(shown);
+    Import_PF_Of_March_From_Excel(services);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Data Import Successfully")});
+    EXPECT_EQ(next->db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ON_AMT = 16000")).toInt(), 1);
+    EXPECT_EQ(next->db().scalar(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE ON_AMT = 11111")).toInt(), 0);
 }
 
 // The PF of March imports tell their refusals in information boxes and a failure in a plain box
@@ -363,8 +392,16 @@ TEST_P(YearEndFormsTest, PfOfMarchRefusalsAreInformationFailuresArePlain)
     Import_PF_Of_March_From_Excel(services);
     lastIs(MessageSink::Kind::Information, QStringLiteral("Record not found in emp table..."));
 
-    // A file that is no workbook is a failure.
+    // A file that is no workbook: without employees the refusal comes first, as the workbook is
+    // not opened; with them it is a failure.
     const QString broken = writeUnreadableWorkbook(dir.filePath(QStringLiteral("broken.xls")));
+    messages.clear();
+    services.queueOpenFile(broken);
+    Import_PF_Of_March_From_Excel(services);
+    ASSERT_EQ(messages.entries().size(), 1u);
+    lastIs(MessageSink::Kind::Information, QStringLiteral("Record not found in emp table..."));
+    next->db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME, LOCATION) VALUES ('C1', 'Employee 1', ?)"), {loc1},
+                      QStringLiteral("EMP_ID"));
     messages.clear();
     services.queueOpenFile(broken);
     Import_PF_Of_March_From_Excel(services);
@@ -375,8 +412,6 @@ TEST_P(YearEndFormsTest, PfOfMarchRefusalsAreInformationFailuresArePlain)
     // From the previous year: no PF line of March there is a refusal; a previous year whose
     // tables cannot be read is a failure.
     db().insert(QStringLiteral("INSERT INTO EDPS (EDPS, E_D, SALARY_TYPE) VALUES ('PF', 'D', 'D')"), {});
-    next->db().insert(QStringLiteral("INSERT INTO EMP (EMP_CODE, EMP_NAME, LOCATION) VALUES ('C1', 'Employee 1', ?)"), {loc1},
-                      QStringLiteral("EMP_ID"));
     setTextAsker([&](const QString&, const QString&, const QString&) -> std::optional<QString> { return previousCode; });
     messages.clear();
     messages.answer(true);

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHeaderView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -249,6 +251,29 @@ TEST_P(PfTrustFormsTest, TheOpeningPanelSavesTheTypedAmountsAndTheInterestRunFil
     EXPECT_EQ(interest.LTOTAL_RECORDS->text(), QStringLiteral("2 Record(s)"));
     // June 2024 at 8.55%: 3,513 -> 25.030125 -> 25.03 -> 25.02 (down to whole two paise).
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT INT_AMT FROM PFTRUST WHERE EMP_ID = ? AND DOC_TYPE = 'INT'"), {bina}).toDouble(), 25.02);
+}
+
+// The openings list shares its width among its columns as 24:10:10:10:10:10 (the id column
+// hidden); in a narrow window a column still shows its heading whole.
+TEST_P(PfTrustFormsTest, TheOpeningsListSharesItsWidthAmongItsColumns)
+{
+    PFOPNF openings;
+    openings.MDOC_TYPE = QStringLiteral("OPEN");
+    openings.Form_Load_Event();
+    openings.resize(1600, 700);
+    openings.show();
+    QCoreApplication::processEvents();
+    const int width = openings.grid->viewport()->width();
+    ASSERT_GT(width, 1200);
+    EXPECT_TRUE(openings.grid->isColumnHidden(0));
+    EXPECT_EQ(openings.grid->columnWidth(1), width * 24 / 100);
+    for (int c = 2; c <= 6; ++c)
+        EXPECT_EQ(openings.grid->columnWidth(c), width * 10 / 100) << c;
+
+    openings.resize(500, 700);
+    QCoreApplication::processEvents();
+    for (int c = 1; c <= 6; ++c)
+        EXPECT_GE(openings.grid->columnWidth(c), openings.grid->horizontalHeader()->sectionSizeHint(c)) << c;
 }
 
 // "Import From Previous Year": the previous year's short code is typed and looked up among the

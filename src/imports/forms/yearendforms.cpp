@@ -373,13 +373,19 @@ void Import_PF_Of_March_From_Excel(UiServices& services)
             Messages::info(QStringLiteral("File Extension Should Only .XLS"));
             return;
         }
+        // A year without employees is told before the workbook is opened.
+        if (const QString refusal = imports::pfMarchEmployeeRefusal(session->payroll); !refusal.isEmpty()) {
+            Messages::info(refusal);
+            return;
+        }
         const std::optional<workbook::Workbook> book = readWorkbook(file, true);
         if (!book)
             return;
         imports::PfMarchResult r;
         {
             YearEndWait wait;
-            r = imports::importPfOfMarch(session->payroll, book->sheets().front(),
+            // The sheet read is the one the workbook shows on opening.
+            r = imports::importPfOfMarch(session->payroll, book->sheets()[size_t(book->shownSheet())],
                                          security::hasRight(*session, QLatin1String(kMarchExcelItem), security::Right::Add));
         }
         // The rows of codes without an employee are marked in a copy of the workbook, shown to the

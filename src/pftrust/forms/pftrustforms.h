@@ -72,6 +72,9 @@ protected:
 private:
     void showPanel(bool show);
     void Populate_Item(const pftrust::Document& d);
+    // The list's columns share its width 24:10:10:10:10:10, each at least as wide as its heading
+    // and texts need.
+    void applyWidths();
     QList<QPushButton*> m_listButtons;   // New, Edit, Delete, Find and Close: off while the panel shows
     QList<bool> m_buttonsOn;
     const char* menuItem() const;

@@ -79,6 +79,9 @@ public:
     int sheetCount() const { return int(m_sheets.size()); }
     // The sheets in their order, index 0 first.
     const std::vector<Sheet>& sheets() const { return m_sheets; }
+    // The index of the sheet a .xls workbook shows when it is opened (0 for a .xlsx, and when the
+    // file does not say).
+    int shownSheet() const { return m_shown; }
     // The sheet of that name (without regard to case), or null.
     const Sheet* sheet(const QString& name) const;
 
@@ -93,6 +96,7 @@ private:
     friend class XlsReader;
     QString m_fileName;
     std::vector<Sheet> m_sheets;
+    int m_shown = 0;
 };
 
 } // namespace zorv::workbook

@@ -1,4 +1,5 @@
 #include "revisions/incentives/incentiveworkbook.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/context/monthguard.h"
 
 #include "foundation/context/sqllists.h"
@@ -96,10 +97,9 @@ CellAmount cellAmount(const workbook::Sheet& s, int row, int column, const QStri
     }
     const QString text = c.toString().trimmed();
     if (negativeAllowed) {
-        const AmountValue v = readAmount(text, caption);
-        out.ok = v.ok;
-        out.value = v.value;
-        out.error = v.error;
+        // Text is read as the panel reads a typed figure: a grouped figure in full, otherwise the
+        // number it begins with ("12abc" is 12), none as 0.
+        out.value = payroll::typedNumber(text);
         return out;
     }
     const entry::Value v = entry::read(text, field);
@@ -373,15 +373,8 @@ ImportResult importIncentives(const PayrollContext& ctx, const tax::TaxTables& t
             const CellAmount tds = cellAmount(s, row, 5, QStringLiteral("TDS"), true);
             if (tds.ok && tds.value > 0)
                 e.tds = tds.value;
-            else if (!tds.ok && (tdsText.front().isDigit() || tdsText.front() == QLatin1Char('.'))) {
-                // A number followed by other text ("12abc") is not read as its leading number.
-                line.text = tds.error;
-                note(MessageKind::Information, tds.error);
-                out.lines << line;
-                continue;
-            } else {
+            else
                 computeTax = true;
-            }
         }
         if (computeTax) {
             const TdsResult t = incentiveTds(ctx, tables, e.empId, headId, e.commission);

@@ -80,11 +80,12 @@ struct ImportResult {
 };
 // Reads the workbook's first sheet and saves its rows as entries of the salary month, in one
 // transaction under the month guard. A row whose amount is above 0 and whose head is not a
-// salary head refuses the whole workbook. Rows with an amount of 0 or below are skipped; a code
-// that is no employee of the user's locations, an entry of that employee and head already in the
-// month (those saved earlier in the run included) and an amount that is not a number ("1,500" is
-// 1500) refuse their own row. The ESI and, where asked, the TDS of each row are worked out as on
-// the entry panel; what the panel would say of a row is among the messages, and the row is saved.
+// salary head refuses the whole workbook. The amount and the TDS are read as the panel reads a
+// typed figure ("1,500" is 1500, "12abc" 12, text without a number 0). Rows with an amount of 0 or
+// below are skipped; a code that is no employee of the user's locations and an entry of that
+// employee and head already in the month (those saved earlier in the run included) refuse their
+// own row. The ESI and, where asked, the TDS of each row are worked out as on the entry panel;
+// what the panel would say of a row is among the messages, and the row is saved.
 ImportResult importIncentives(const payroll::PayrollContext& ctx, const tax::TaxTables& tables, const statutory::Table& esi,
                               const ImportRequest& request);
 

@@ -284,17 +284,17 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
     // Documents already entered, by employee, effective date and document month.
     struct Existing {
         int id = 0;
-        QDate arrearMonth;
+        QDate arrearMonth;   // set only when the document pays arrear days
     };
     QHash<QString, Existing> existing;
     const auto existingKey = [](int emp, const QDate& effect, const QDate& docDate) {
         return QStringLiteral("%1|%2|%3").arg(emp).arg(effect.toString(Qt::ISODate), monthStart(docDate).toString(Qt::ISODate));
     };
-    for (const QSqlRecord& d : db.rows(QStringLiteral("SELECT INCR_ID, EMP_ID, EFFECT_DATE, DOC_DATE, AREAR_MONTH FROM INCR "
+    for (const QSqlRecord& d : db.rows(QStringLiteral("SELECT INCR_ID, EMP_ID, EFFECT_DATE, DOC_DATE, AREAR_MONTH, AREAR_DAYS FROM INCR "
                                                       "WHERE DOC_NO > 0 AND DOC_DATE IS NOT NULL ORDER BY INCR_ID"))) {
         const QString k = existingKey(d.value(1).toInt(), db::toDate(d.value(2)), db::toDate(d.value(3)));
         if (!existing.contains(k))
-            existing.insert(k, {d.value(0).toInt(), db::toDate(d.value(4))});
+            existing.insert(k, {d.value(0).toInt(), d.value(5).toInt() > 0 ? db::toDate(d.value(4)) : QDate()});
     }
     QSet<QPair<int, QDate>> processed;   // employee-months that exist
     for (const QSqlRecord& a : db.rows(QStringLiteral("SELECT EMP_ID, MONTH FROM ATT WHERE MONTH >= ? AND MONTH <= ?"),
@@ -364,9 +364,10 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
             refuse(reason);
             continue;
         }
+        // Every row's document is given its arrear month, days owed or not: earlier months' loss
+        // of pay posted in that month bars it as it bars the form's save.
         const QDate arrearMonth = arrearMonthOf(ctx, p.docDate);
-        if (arrearMonth >= ctx.fyStart && arrearMonth <= ctx.fyEnd && proposedArrearDays(ctx, p.effectDate, arrearMonth) > 0
-            && previousLwp.contains({p.emp.id, arrearMonth})) {
+        if (arrearMonth >= ctx.fyStart && arrearMonth <= ctx.fyEnd && previousLwp.contains({p.emp.id, arrearMonth})) {
             refuse(QStringLiteral("Previous LWP has been assigned for this employee for this month.Can't proceed."));
             continue;
         }
@@ -394,8 +395,10 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
     try {
         db::Transaction t(db);
         DocumentWriter writer(ctx);
-        QSqlQuery current = db.prepare(QStringLiteral("SELECT EMPS.EDPS_ID, EDPS.EDPS, EMPS.AMOUNT, EDPS.E_D FROM EMPS INNER JOIN EDPS "
-                                                      "ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID = ? ORDER BY EDPS.EDPS"));
+        // The earnings lines start as the form loads them: the structure's heads of the earnings grid.
+        QSqlQuery current = db.prepare(QStringLiteral("SELECT EMPS.EDPS_ID, EDPS.EDPS, EMPS.AMOUNT FROM EMPS INNER JOIN EDPS "
+                                                      "ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID = ?%1 ORDER BY EDPS.EDPS")
+                                           .arg(headCondition(Side::Earnings)));
         QSqlQuery currentRemb = db.prepare(QStringLiteral("SELECT EMPREMB.EDPS_ID, EDPS.EDPS, EMPREMB.AMOUNT FROM EMPREMB INNER JOIN EDPS "
                                                           "ON EMPREMB.EDPS_ID = EDPS.ID WHERE EMPREMB.EMP_ID = ? ORDER BY EDPS.EDPS"));
         int number = nextDocumentNumber(db);
@@ -409,15 +412,15 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
         QList<int> ids;
         for (const ParsedRow& p : rows)
             ids << p.emp.id;
-        payroll::forIdRows(db, QStringLiteral("SELECT EMPS.EMP_ID, EMPS.EDPS_ID, EDPS.EDPS, EMPS.AMOUNT, EDPS.E_D FROM EMPS "
-                                              "INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID IN (%1) ORDER BY EDPS.EDPS"),
+        payroll::forIdRows(db, QStringLiteral("SELECT EMPS.EMP_ID, EMPS.EDPS_ID, EDPS.EDPS, EMPS.AMOUNT FROM EMPS "
+                                              "INNER JOIN EDPS ON EMPS.EDPS_ID = EDPS.ID WHERE EMPS.EMP_ID IN (%1)")
+                               + headCondition(Side::Earnings) + QStringLiteral(" ORDER BY EDPS.EDPS"),
                            ids, {}, [&](const db::RowReader& r) {
                                GridLine l;
                                l.headId = r.value(1).toInt();
                                l.head = r.value(2).toString();
                                l.oldAmount = r.value(3).toDouble();
-                               if (upperTrim(r.value(4).toString()) == QLatin1String("E"))
-                                   structures[r.value(0).toInt()].earnings.push_back(l);
+                               structures[r.value(0).toInt()].earnings.push_back(l);
                            });
         payroll::forIdRows(db, QStringLiteral("SELECT EMPREMB.EMP_ID, EMPREMB.EDPS_ID, EDPS.EDPS, EMPREMB.AMOUNT FROM EMPREMB "
                                               "INNER JOIN EDPS ON EMPREMB.EDPS_ID = EDPS.ID WHERE EMPREMB.EMP_ID IN (%1) ORDER BY EDPS.EDPS"),
@@ -447,8 +450,12 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
             const bool inYear = arrearMonth >= ctx.fyStart && arrearMonth <= ctx.fyEnd;
             const int owed = proposedArrearDays(ctx, p.effectDate, arrearMonth);
             QString arrearNote;
-            if (owed > 0 && inYear) {
+            // The arrear month is set within the year whatever the days; an increment that starts
+            // in or after that month's cycle owes none (never a negative count, which would take
+            // pay back).
+            if (inYear)
                 d.arrearMonth = arrearMonth;
+            if (owed > 0 && inYear) {
                 d.arrearDays = owed;
                 arrearNote = QStringLiteral("; arrear of %1 days paid in %2").arg(owed).arg(monthText);
                 if (processed.contains({p.emp.id, arrearMonth}))
@@ -474,8 +481,7 @@ ImportResult importIncrements(const payroll::PayrollContext& ctx, const workbook
                     l.headId = current.value(0).toInt();
                     l.head = current.value(1).toString();
                     l.oldAmount = current.value(2).toDouble();
-                    if (upperTrim(current.value(3).toString()) == QLatin1String("E"))
-                        d.earnings.push_back(l);
+                    d.earnings.push_back(l);
                 }
                 current.finish();
                 db.run(currentRemb, {p.emp.id});

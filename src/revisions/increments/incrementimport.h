@@ -19,9 +19,9 @@ class WorkbookWriter;
 //   BA-BV  earning and deduction heads: row 1 the head's name (blank or "END": no head)
 //   BW-CF  reimbursement heads (heads marked as part of reimbursement)
 // A head cell holds the new amount ("1,500" is 1500), "Y" (an earning or deduction kept at 0) or
-// "R" (the head leaves the structure); a blank cell leaves the head as it is. The arrear of a
-// row is paid in the month of its document date, for the days from the effective date to the
-// start of that month's salary cycle.
+// "R" (the head leaves the structure). A row's document has the month of its document date as
+// its arrear month (never a month before the salary month), with the days from the effective date
+// to the start of that month's salary cycle as arrear days, 0 when the increment starts later.
 namespace zorv::revisions::increments {
 
 // Columns of the layout (1-based).

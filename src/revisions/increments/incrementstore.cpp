@@ -347,7 +347,8 @@ DeleteResult deleteDocument(const payroll::PayrollContext& ctx, int id, const Ri
         r.message = QStringLiteral("The employee is not of your allotted locations...");
         return r;
     }
-    if (d->arrearMonth.isValid()
+    // A document that pays no arrear days left nothing in its arrear month.
+    if (d->arrearMonth.isValid() && d->arrearDays > 0
         && ctx.db.row(QStringLiteral("SELECT ID FROM ATT WHERE EMP_ID = ? AND MONTH >= ? AND MONTH <= ?"),
                       {d->employeeId, db::dateParam(firstOfMonth(d->arrearMonth)), db::dateParam(lastOfMonth(d->arrearMonth))})) {
         r.status = DeleteStatus::ArrearMonthProcessed;

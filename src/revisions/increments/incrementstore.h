@@ -144,10 +144,10 @@ struct DeleteResult {
 };
 
 // Deletes a document with its lines and its letter in one transaction (under the month guard of
-// the salary month) and rebuilds the
-// structure from the documents that remain. Refused once the salary month that pays its arrear
-// has been processed for the employee: the arrear paid then stays allotted to the earlier months
-// it came from. No other document's arrear allotment is touched.
+// the salary month) and rebuilds the structure from the documents that remain. A document with
+// arrear days is refused once the salary month that pays them has been processed for the
+// employee: the arrear paid then stays allotted to the earlier months it came from. No other
+// document's arrear allotment is touched.
 DeleteResult deleteDocument(const payroll::PayrollContext& ctx, int id, const Rights& rights);
 
 // The statements of a save, prepared once for many documents (the workbook import).

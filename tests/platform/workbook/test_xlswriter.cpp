@@ -127,6 +127,49 @@ TEST(XlsWriter, ALargeSheetNeedsTheExtendedAllocationTableAndStillReads)
     EXPECT_EQ(r.value(30000, 3), QVariant(300003.0));
 }
 
+// The reader takes the sheet a workbook shows on opening from its first window's current tab,
+// in a workbook small enough for the short-stream container and in larger ones.
+TEST(XlsWriter, TheShownSheetIsTheFirstWindowsCurrentTab)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        int rows;
+        int tab;   // written into the window; -1: as the writer leaves it
+        int shown;
+    } cases[] = {
+        {"small, as written", 1, -1, 0},
+        {"small, second sheet", 1, 1, 1},
+        {"larger, third sheet", 2000, 2, 2},
+        {"larger, a tab past the sheets", 2000, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("shown%1%2.xls").arg(c.rows).arg(c.tab));
+        WorkbookWriter w;
+        for (const char* name : {"One", "Two", "Three"}) {
+            Worksheet& s = w.addSheet(QLatin1String(name));
+            for (int r = 1; r <= c.rows; ++r)
+                s.setNumber(r, 1, r);
+        }
+        w.saveXls(file);
+        if (c.tab >= 0) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            const qsizetype window = bytes.indexOf(QByteArray("\x3D\x00\x12\x00", 4));
+            ASSERT_GE(window, 0);
+            bytes[window + 4 + 10] = char(c.tab);
+            f.seek(0);
+            f.write(bytes);
+        }
+        const Workbook book = Workbook::open(file);
+        ASSERT_EQ(book.sheetCount(), 3);
+        EXPECT_EQ(book.shownSheet(), c.shown);
+        EXPECT_EQ(book.sheets()[2].value(c.rows, 1), QVariant(double(c.rows)));
+    }
+}
+
 TEST(XlsWriter, WhatAnXlsFileCannotHoldIsRefusedAndNoFileIsLeft)
 {
     QTemporaryDir dir;

@@ -171,8 +171,9 @@ TEST_P(IncentiveWorkbookTest, TheRegisterWorkbookReadsBack)
 
 // A row whose amount is above 0 must name a salary head, or nothing is imported; otherwise the
 // good rows go in and each other row is refused alone: an unknown code is marked red in a copy
-// of the sheet, an entry already there (or saved earlier in the run) and an unreadable amount are
-// named. A TDS above 0 is taken, "NA" asks for none, other text or a negative for the tax.
+// of the sheet, an entry already there (or saved earlier in the run) is named. Amount and TDS are
+// read as the panel reads a typed figure. A TDS above 0 is taken, "NA" asks for none, other text or
+// a negative for the tax.
 TEST_P(IncentiveWorkbookTest, ImportTakesTheGoodRowsAndNamesTheOthers)
 {
     const int a = addEmployee(QStringLiteral("E1"), 10000, 5000);
@@ -229,6 +230,7 @@ TEST_P(IncentiveWorkbookTest, ImportTakesTheGoodRowsAndNamesTheOthers)
         bool red;
         MessageKind kind;
         const char* message;    // blank: no message for the row
+        double tds = -1;        // the TDS the row's entry holds (below 0: worked out, so above 0)
     };
     const Case cases[] = {
         {"unknown code", {QStringLiteral("X9"), QString(), 100, QStringLiteral("Incentive"), QString()}, 3, true, MessageKind::Information, ""},
@@ -238,10 +240,11 @@ TEST_P(IncentiveWorkbookTest, ImportTakesTheGoodRowsAndNamesTheOthers)
          MessageKind::Information, ""},
         {"code with a trailing blank", {QStringLiteral("E2 "), QString(), 100, QStringLiteral("Incentive"), QStringLiteral("NA")}, 3, true,
          MessageKind::Information, ""},
-        {"amount not a number", {QStringLiteral("E1"), QString(), QStringLiteral("1,5"), QStringLiteral("Incentive"), QStringLiteral("NA")}, 3, false,
-         MessageKind::Information, "Amount"},
-        {"TDS a number and text", {QStringLiteral("E2"), QString(), 100, QStringLiteral("Sales Bonus"), QStringLiteral("12abc")}, 3, false,
-         MessageKind::Information, "TDS"},
+        // Figures are read as the panel reads them: the number a text begins with.
+        {"amount a number and text", {QStringLiteral("E2"), QString(), QStringLiteral("100000abc"), QStringLiteral("Sales Bonus"), QStringLiteral("ten")},
+         4, false, MessageKind::Information, ""},
+        {"TDS a number and text", {QStringLiteral("E2"), QString(), 100, QStringLiteral("Sales Bonus"), QStringLiteral("12abc")}, 4, false,
+         MessageKind::Information, "", 12},
         {"saved earlier in the run", {QStringLiteral("E1"), QString(), 100, QStringLiteral("Incentive"), QStringLiteral("NA")}, 3, false,
          MessageKind::Critical, "Already Exists in Current Month\nName E1"},
         {"TDS text asks for the tax", {QStringLiteral("E2"), QString(), 100000, QStringLiteral("Sales Bonus"), QStringLiteral("ten")}, 4, false,
@@ -276,7 +279,9 @@ TEST_P(IncentiveWorkbookTest, ImportTakesTheGoodRowsAndNamesTheOthers)
             EXPECT_EQ(shown->kind, c.kind);
             EXPECT_TRUE(shown->text.startsWith(expected)) << shown->text.toStdString();
         }
-        if (c.saved == 4) {   // worked out, neither refused nor taken as typed
+        if (c.saved == 4 && c.tds >= 0) {   // taken as the cell begins
+            EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT TDS FROM COMM WHERE EMP_ID = ? AND EDPS_ID = ?"), {b, bonus}), c.tds);
+        } else if (c.saved == 4) {   // worked out, neither refused nor taken as typed
             EXPECT_GT(number(QStringLiteral("SELECT TDS FROM COMM WHERE EMP_ID = ? AND EDPS_ID = ?"), {b, bonus}), 0);
         }
         EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT TDS FROM COMM WHERE EMP_ID = ? AND EDPS_ID = ?"), {b, incentive}), expectedTds.tds);

@@ -137,11 +137,14 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
         QVariantList bad;         // the effective date of row 2 stands for the "again" case
         bool invalidCode;
         bool named;
+        bool lossOfPay = false;   // R1 has earlier months' loss of pay posted in June
     } cases[] = {
         {"unknown code", {QStringLiteral("Z9"), QDate(2024, 6, 1), QDate(2024, 6, 1), 30000}, true, false},
         {"effective date not a date", {QStringLiteral("R1"), QDate(2024, 6, 1), QStringLiteral("soon"), 30000}, false, false},
         // Without the operator's yes the repeated row is passed over in silence.
         {"the first row's employee and date again", {QStringLiteral("A1"), QDate(2024, 6, 1), QVariant(), 26000}, false, false},
+        // The arrear month is June whatever the days owed (none here): June's loss of pay bars it.
+        {"loss of pay posted in the arrear month", {QStringLiteral("R1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 30000}, false, true, true},
     };
     int day = 0;
     for (Case& c : cases) {
@@ -151,6 +154,9 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
             c.bad[2] = effect;
         const int before = count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE DOC_NO > 0"));
         const QString file = book({QStringLiteral("Basic")}, {{QStringLiteral("A1"), QDate(2024, 6, 1), effect, 25000}, c.bad});
+        db().exec(QStringLiteral("DELETE FROM PRV_LWP"));
+        if (c.lossOfPay)
+            db().exec(QStringLiteral("INSERT INTO PRV_LWP (EMP_ID, MONTH) VALUES (?, ?)"), {ravi, db::dateParam(june)});
         const ImportResult r = importIncrements(context(june), request(file));
         EXPECT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
         EXPECT_EQ(r.saved, 1);
@@ -175,7 +181,11 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
         if (c.named) {
             EXPECT_TRUE(r.lines[0].startsWith(QStringLiteral("Row 3"))) << r.lines[0].toStdString();
         }
+        if (c.lossOfPay) {
+            EXPECT_EQ(r.lines, QStringList{QStringLiteral("Row 3 (R1): Previous LWP has been assigned for this employee for this month.Can't proceed.")});
+        }
     }
+    db().exec(QStringLiteral("DELETE FROM PRV_LWP"));
     // The same employee and effective date on a later row asks about the document the earlier
     // row saved; yes replaces it with the later row's.
     const QString twice = book({QStringLiteral("Basic")}, {{QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 20), 25000},
@@ -194,6 +204,26 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE EMP_ID = ? AND DOC_NO > 0"), {asha}), before + 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE EMP_ID = ? AND EFFECT_DATE = ?"), {asha, QDate(2024, 6, 20)}), 1);
     EXPECT_DOUBLE_EQ(amount(asha, basic), 26000);
+}
+
+// A row starts from the earnings the form shows for a new document: a head of the structure whose
+// type the earnings grid leaves out ("OA") is on no line, so it leaves the structure unless the
+// row names it.
+TEST_P(IncrementImportTest, ARowStartsFromTheEarningsTheFormShows)
+{
+    const int variable = addHead(QStringLiteral("Variable Pay"), QStringLiteral("E"), false);
+    db().exec(QStringLiteral("UPDATE EDPS SET SALARY_TYPE = 'OA' WHERE ID = ?"), {variable});
+    structure(asha, variable, 1000);
+    structure(ravi, variable, 1000);
+    const QString file = book({QStringLiteral("Basic"), QStringLiteral("Variable Pay")},
+                              {{QStringLiteral("A1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000},
+                               {QStringLiteral("R1"), QDate(2024, 6, 1), QDate(2024, 6, 1), 25000, 1500}});
+    const ImportResult r = importIncrements(context(june), request(file));
+    ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(r.saved, 2);
+    EXPECT_EQ(has(asha, variable), 0);
+    EXPECT_EQ(has(asha, hra), 1);   // on the earnings grid: kept at nothing
+    EXPECT_DOUBLE_EQ(amount(ravi, variable), 1500);
 }
 
 // A negative amount asks nothing of its head, and a document date that is not a date is the
@@ -296,10 +326,12 @@ TEST_P(IncrementImportTest, ARowIsTheEmployeesWholeNewStructure)
     EXPECT_EQ(db::toDate(doc->value(0)), QDate(2024, 7, 1));
     EXPECT_EQ(doc->value(1).toInt(), 30);
     // Ravi's row had no document date: the log-on date; no arrear for the same month.
-    const auto rdoc = db().row(QStringLiteral("SELECT DOC_DATE, AREAR_DAYS FROM INCR WHERE EMP_ID = ? AND DOC_NO > 0"), {ravi});
+    // Its arrear month is still the document's month, with no days.
+    const auto rdoc = db().row(QStringLiteral("SELECT DOC_DATE, AREAR_DAYS, AREAR_MONTH FROM INCR WHERE EMP_ID = ? AND DOC_NO > 0"), {ravi});
     ASSERT_TRUE(rdoc.has_value());
     EXPECT_EQ(db::toDate(rdoc->value(0)), QDate(2024, 6, 15));
     EXPECT_EQ(rdoc->value(1).toInt(), 0);
+    EXPECT_EQ(db::toDate(rdoc->value(2)), june);
 }
 
 // A back-dated increment imported in June with a document date in April (Basic 20,000 to 25,000

@@ -417,6 +417,18 @@ TEST_P(IncrementTest, ArrearsOfTwoIncrementsAndDeletingAroundTheArrearMonth)
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT SUM(PAMOUNT_NEXT) FROM ATTS WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, basic}), 4000);
     EXPECT_DOUBLE_EQ(structureAmount(emp, basic), 22000);
     EXPECT_EQ(incrDate(emp), april);
+
+    // A document with no arrear days left nothing in its arrear month: it goes even once that
+    // month is processed, and the allotment stays as it was.
+    Document none = raise(emp, 3, july, july, 23000);
+    none.arrearMonth = july;
+    none.arrearDays = 0;
+    const int noneId = save(none, &augustCtx);
+    const DeleteResult gone = deleteDocument(ctxOf(august), noneId, all());
+    EXPECT_TRUE(gone.ok()) << gone.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE INCR_ID = ?"), {noneId}), 0);
+    EXPECT_DOUBLE_EQ(number(allotted, {emp, basic}), 4000);
+    EXPECT_DOUBLE_EQ(structureAmount(emp, basic), 22000);
 }
 
 TEST_P(IncrementTest, ListShowsEnteredDocumentsOfTheUsersLocations)

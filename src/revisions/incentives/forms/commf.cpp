@@ -35,7 +35,7 @@ const QString kItem = QLatin1String(kIncentiveItem);
 PagedMasterSpec entrySpec()
 {
     PagedMasterSpec s;
-    s.serialWidth = 40;
+    s.serialWidth = 33;   // 500 twips
     s.columns = {{QStringLiteral("Emp Name"), 200},   {QStringLiteral("Emp. Code"), 100},    {QStringLiteral("Commission"), 133},
                  {QStringLiteral("TDS"), 110},        {QStringLiteral("Less Advance"), 117}, {QStringLiteral("Net Payable"), 100}};
     s.zeroText = QStringLiteral("0 Record");
@@ -425,8 +425,8 @@ void COMMF::Command13_Click()
 {
     if (!security::checkRight(kItem, security::Right::Add))
         return;
-    // The dialog's one filter is captioned "*.xls" and lists every file.
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("*.xls (*)"));
+    // The dialog has no title of its own; its one filter is captioned "*.xls" and lists every file.
+    const QString file = services().chooseOpenFile(this, QString(), QStringLiteral("*.xls (*)"));
     if (file.trimmed().isEmpty())
         return;
     if (file.right(4).toUpper() != QLatin1String(".XLS")) {

@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <iterator>
 #include <QKeyEvent>
 #include <QFocusEvent>
 #include <QScopedValueRollback>
@@ -114,7 +115,8 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     LIST->setColumnHidden(0, true);
     LIST->setSelectionBehavior(QAbstractItemView::SelectRows);
     LIST->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fitColumns(LIST, 1);
+    // The columns share the list's width 40:16:20:20 (the id column hidden).
+    LIST->viewport()->installEventFilter(this);
     lv->addWidget(LIST);
     auto* bar = new QHBoxLayout;
     QPushButton* newButton = pushButton(list, "Command1", QStringLiteral("&New"));
@@ -126,7 +128,6 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     QPushButton* importButton = pushButton(list, "Command16", QStringLiteral("&Import From Excel"));
     for (QPushButton* b : {newButton, editButton, deleteButton, findButton, closeButton, printButton, importButton})
         bar->addWidget(b);
-    lv->addLayout(bar);
     m_pages->addWidget(list);
 
     // The document page.
@@ -135,7 +136,12 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     ladd_modify = new QLabel(doc);
     ladd_modify->setObjectName(QStringLiteral("ladd_modify"));
     dv->addWidget(ladd_modify);
-    auto* header = new QFormLayout;
+    // The document's boxes in two columns, leaving the page room for the list's buttons below.
+    auto* header = new QHBoxLayout;
+    auto* headerLeft = new QFormLayout;
+    auto* headerRight = new QFormLayout;
+    header->addLayout(headerLeft);
+    header->addLayout(headerRight);
     MDOC_NO = box(doc, "MDOC_NO");
     MDOC_DATE = dateBox(doc, "MDOC_DATE", QStringLiteral("Doc Date"));
     MEMP_ID = box(doc, "MEMP_ID");
@@ -148,14 +154,14 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     MFIELD_ID->hide();
     MEMP_KEY = box(doc, "MEMP_KEY", true);
     MEMP_KEY->hide();
-    header->addRow(QStringLiteral("Doc No."), MDOC_NO);
-    header->addRow(QStringLiteral("Doc Date"), MDOC_DATE);
-    header->addRow(QStringLiteral("Employee Name"), MEMP_ID);
-    header->addRow(QStringLiteral("Employee Code"), MEMP_CODE);
-    header->addRow(QStringLiteral("DOJ"), MDOJ);
-    header->addRow(QStringLiteral("Designation"), MDESIG_ID);
-    header->addRow(QStringLiteral("Effective From"), MEFFECT_DATE);
-    header->addRow(QStringLiteral("Remarks"), MREMARK);
+    headerLeft->addRow(QStringLiteral("Doc No."), MDOC_NO);
+    headerLeft->addRow(QStringLiteral("Doc Date"), MDOC_DATE);
+    headerLeft->addRow(QStringLiteral("Employee Name"), MEMP_ID);
+    headerLeft->addRow(QStringLiteral("Employee Code"), MEMP_CODE);
+    headerRight->addRow(QStringLiteral("DOJ"), MDOJ);
+    headerRight->addRow(QStringLiteral("Designation"), MDESIG_ID);
+    headerRight->addRow(QStringLiteral("Effective From"), MEFFECT_DATE);
+    headerRight->addRow(QStringLiteral("Remarks"), MREMARK);
     dv->addLayout(header);
 
     SSTab2 = new QTabWidget(doc);
@@ -257,6 +263,8 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     docBar->addWidget(close);
     dv->addLayout(docBar);
     m_pages->addWidget(doc);
+    // The list's buttons stay below the pages: the document page covers the list, not them.
+    outer->addLayout(bar);
 
     connect(newButton, &QPushButton::clicked, this, &INCRF::New_Record);
     connect(editButton, &QPushButton::clicked, this, &INCRF::Edit_Record);
@@ -311,8 +319,21 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     new MasterKeys(this);
 }
 
+void INCRF::applyListWidths()
+{
+    // Percents of the list's visible width, each column at least as wide as its heading and texts.
+    static constexpr int kPercents[] = {0, 40, 16, 20, 20};
+    const int width = LIST->viewport()->width();
+    for (int c = 1; c < LIST->columnCount() && c < int(std::size(kPercents)); ++c) {
+        LIST->resizeColumnToContents(c);
+        LIST->setColumnWidth(c, std::max(LIST->columnWidth(c), width * kPercents[c] / 100));
+    }
+}
+
 bool INCRF::eventFilter(QObject* watched, QEvent* event)
 {
+    if (LIST && watched == LIST->viewport() && event->type() == QEvent::Resize)
+        applyListWidths();
     // Leaving a date box that holds no date keeps the focus there; an effective date after the
     // financial year is told.
     if (event->type() == QEvent::FocusOut && (watched == MDOC_DATE || watched == MEFFECT_DATE) && !m_checkingDate
@@ -432,11 +453,23 @@ void INCRF::Refresh_All_Grid()
         LIST->selectRow(at < 0 ? 0 : at);
     else
         MVIEW_MNTH->setCurrentIndex(-1);
+    applyListWidths();
 }
 
 void INCRF::showDocumentPage(bool show)
 {
     m_pages->setCurrentIndex(show ? 1 : 0);
+    Enable_Disable_Commands(!show);
+}
+
+void INCRF::Enable_Disable_Commands(bool enable)
+{
+    // "&Import From Excel" is left as it is.
+    for (const char* name : {"Command1", "Command2", "Command3", "Command4", "Command5", "Command15"})
+        if (QAbstractButton* b = button(QLatin1String(name)))
+            b->setEnabled(enable);
+    if (QAbstractButton* close = button(QStringLiteral("Command3")))
+        close->setVisible(enable);
 }
 
 void INCRF::Delete_Record()
@@ -503,8 +536,8 @@ void INCRF::Import_From_Excel()
 {
     if (!allowed(int(security::Right::Add)))
         return;
-    // The dialog's one filter is captioned "*.xls" and lists every file.
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Import From Excel"), QStringLiteral("*.xls (*)"));
+    // The dialog has no title of its own; its one filter is captioned "*.xls" and lists every file.
+    const QString file = services().chooseOpenFile(this, QString(), QStringLiteral("*.xls (*)"));
     if (file.isEmpty())
         return;
     if (file.right(4).toUpper() != QLatin1String(".XLS")) {
@@ -521,7 +554,13 @@ void INCRF::Import_From_Excel()
             && Messages::question(QStringLiteral("Are You Sure To Delete...."));
     };
     // Each row refused is told in its own box as its row is met.
-    request.refused = [](const QString& message) { Messages::info(message); };
+    // Each row the import takes up goes through a new document and closes it: an open document
+    // page is given up once a row is saved or refused.
+    int refusals = 0;
+    request.refused = [&refusals](const QString& message) {
+        ++refusals;
+        Messages::info(message);
+    };
     ImportResult r;
     try {
         BusyPointer busy;
@@ -531,6 +570,8 @@ void INCRF::Import_From_Excel()
         Refresh_All_Grid();
         return;
     }
+    if (r.saved > 0 || refusals > 0)
+        showDocumentPage(false);
     // A workbook that cannot be read, or a save the database refused: a plain box.
     if (r.status == ImportStatus::BadFile || r.status == ImportStatus::Failed)
         Messages::plain(r.message);

@@ -78,6 +78,10 @@ private:
     // The arrear days from Effective From and Arrear Paid In Month (none when either is blank).
     void fillArrearDays();
     void showDocumentPage(bool show);
+    // The list's columns share its width 40:16:20:20.
+    void applyListWidths();
+    // The list's buttons enabled, and its Close shown, or not.
+    void Enable_Disable_Commands(bool enable);
     QDate arrearMonth() const;
 
     QStackedWidget* m_pages = nullptr;

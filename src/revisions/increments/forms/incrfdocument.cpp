@@ -219,7 +219,8 @@ Document INCRF::pageDocument() const
     d.docNo = int(typedAmount(MDOC_NO->text()).value_or(0));
     d.docDate = boxDate(MDOC_DATE);
     d.effectDate = boxDate(MEFFECT_DATE);
-    d.employeeId = MEMP_KEY->text().toInt();
+    // The employee is the one the name box shows: none when it is blank.
+    d.employeeId = MEMP_ID->text().trimmed().isEmpty() ? 0 : MEMP_KEY->text().toInt();
     d.remark = MREMARK->text();
     d.desigId = designationId(session().payroll.db, MDESIG_ID->text()).value_or(0);
     // Arrear days are whole days, read as the number the box begins with; a fraction typed is cut
@@ -337,8 +338,9 @@ void INCRF::Save_Record()
         MDESIG_ID->setFocus();
         return;
     }
-    // A date no payroll holds is refused by its box's name; a blank one is left to the save.
-    if (!readDateBox(MDOC_DATE) || !readDateBox(MEFFECT_DATE))
+    // A day of the calendar no payroll holds is refused by its box's name; a box that holds no
+    // date is left to the save's own checks.
+    if (!readDateBoxOrMissing(MDOC_DATE) || !readDateBoxOrMissing(MEFFECT_DATE))
         return;
     const SaveResult r = saveDocument(session().payroll, pageDocument(), rights());
     if (!r.ok()) {

@@ -9,9 +9,11 @@
 #include "scriptedui.h"
 #include "tests/revisions/incentives/incentivefixture.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QLabel>
@@ -81,6 +83,8 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     form.Form_Load_Event();
     form.Resize_Flex_Grid();
     EXPECT_EQ(form.LTOTAL_RECORDS->text(), QStringLiteral("0 Record"));
+    // The serial column is 500 twips (33 pixels), wider only where its heading needs it.
+    EXPECT_EQ(form.datagrid1->columnWidth(0), std::max(33, form.datagrid1->horizontalHeader()->sectionSizeHint(0)));
 
     form.button(QStringLiteral("Command1"))->click();
     ASSERT_TRUE(form.panelOpen());
@@ -149,7 +153,7 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     book.saveXls(file);
     ui.queueOpenFile(file);
     form.button(QStringLiteral("Command13"))->click();
-    EXPECT_EQ(ui.fileCaptions().last(), QStringLiteral("Import From Excel"));
+    EXPECT_EQ(ui.fileCaptions().last(), QString());   // the dialog has no title of its own
     ASSERT_GE(messages.entries().size(), 2u);
     const MessageRecorder::Entry& refused = messages.entries()[messages.entries().size() - 2];
     EXPECT_EQ(refused.kind, MessageSink::Kind::Critical);

@@ -10,6 +10,7 @@
 #include "tests/support/entermoves.h"
 #include "tests/support/scriptedui.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -118,6 +120,31 @@ TEST_P(IncrfTest, ADocumentIsEnteredSavedListedAndDeletedAfterTheQuestion)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR")), 0);
     EXPECT_EQ(form.LIST->rowCount(), 0);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, basic}), 20000);
+}
+
+// The document list shares its width among its columns as 40:16:20:20 (the id column hidden);
+// in a narrow window a column still shows its heading whole.
+TEST_P(IncrfTest, TheListSharesItsWidthAmongItsColumns)
+{
+    addEmployee(QStringLiteral("A1"));
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    form.resize(1600, 700);
+    form.show();
+    QCoreApplication::processEvents();
+    const int width = form.LIST->viewport()->width();
+    ASSERT_GT(width, 1200);
+    EXPECT_TRUE(form.LIST->isColumnHidden(0));
+    const int percents[] = {0, 40, 16, 20, 20};
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_EQ(form.LIST->columnWidth(c), width * percents[c] / 100) << c;
+
+    form.resize(500, 700);
+    QCoreApplication::processEvents();
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_GE(form.LIST->columnWidth(c), form.LIST->horizontalHeader()->sectionSizeHint(c)) << c;
 }
 
 // Every heading of the document list and of the head and arrear grids is shown whole, also in
@@ -543,28 +570,47 @@ TEST_P(IncrfTest, DateBoxesAreCheckedOnLeavingAndTheSaveFocusesTheBoxAtFault)
 
     form.MDOC_DATE->setText(QStringLiteral("15/06/2024"));
     form.MEFFECT_DATE->setText(QStringLiteral("01/06/2024"));
+    // A box that holds no date is the save's own "Can't Be Blank" refusal, not one of its own.
     const struct {
         const char* what;
         QLineEdit* blank;
+        const char* text;
         const char* message;
     } saves[] = {
-        {"no document date", form.MDOC_DATE, "Increment Date Can't Be Blank..."},
-        {"no effective date", form.MEFFECT_DATE, "Effect Date Can't Be Blank...."},
-        {"no employee", form.MEMP_ID, "Employee Name Can't Be Blank..."},
+        {"no document date", form.MDOC_DATE, "", "Increment Date Can't Be Blank..."},
+        {"a document date that is no day", form.MDOC_DATE, "31/02/2024", "Increment Date Can't Be Blank..."},
+        {"no effective date", form.MEFFECT_DATE, "", "Effect Date Can't Be Blank...."},
+        {"an effective date of no month", form.MEFFECT_DATE, "01/13/2024", "Effect Date Can't Be Blank...."},
+        {"no employee", form.MEMP_ID, "", "Employee Name Can't Be Blank..."},
     };
     for (const auto& c : saves) {
         SCOPED_TRACE(c.what);
         const QString kept = c.blank->text();
-        c.blank->clear();
+        c.blank->setText(QLatin1String(c.text));
         form.MREMARK->setFocus();
         QCoreApplication::processEvents();
         messages.clear();
         form.Save_Record();
         QCoreApplication::processEvents();
-        EXPECT_EQ(messages.last(), QLatin1String(c.message));
+        EXPECT_EQ(messages.texts().join('|'), QLatin1String(c.message));
         EXPECT_TRUE(c.blank->hasFocus());
         c.blank->setText(kept);
     }
+
+    // An employee taken and then rubbed out of the box: the page names no employee, and the
+    // save writes nothing for the one taken before.
+    form.MEMP_ID->setText(QStringLiteral("Name A1"));
+    form.Validate_Employee();
+    ASSERT_FALSE(form.MEMP_KEY->text().isEmpty());
+    form.MEMP_ID->clear();
+    form.MREMARK->setFocus();
+    QCoreApplication::processEvents();
+    messages.clear();
+    form.Save_Record();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.texts().join('|'), QStringLiteral("Employee Name Can't Be Blank..."));
+    EXPECT_TRUE(form.MEMP_ID->hasFocus());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR")), 0);
 }
 
 // The arrear page's grid: its five columns, the heads' arrears in the hidden last one, and the
@@ -789,6 +835,7 @@ TEST_P(IncrfTest, ImportTellsEachRefusedRowInItsOwnBox)
     ui.queueOpenFile(file);
     form.Import_From_Excel();
     EXPECT_EQ(ui.openFilters().last(), QStringLiteral("*.xls (*)"));   // one filter, every file
+    EXPECT_EQ(ui.fileCaptions().last(), QString());                   // no title of its own
     const QString refused = QStringLiteral("Effect Date Should in Range of Financial Year...");
     EXPECT_EQ(messages.texts(), (QStringList{refused, refused, QStringLiteral("Successfully Uploaded")}))
         << messages.texts().join('|').toStdString();
@@ -812,6 +859,57 @@ TEST_P(IncrfTest, ImportTellsEachRefusedRowInItsOwnBox)
     // The failure's description alone: no number before it.
     EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0"))) << messages.last().toStdString();
     EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
+}
+
+// The document page covers the list, not its buttons: while a document is open they are
+// disabled and the list's Close hidden, but "Import From Excel" stays at hand; an import that
+// takes up a row gives the open document up.
+TEST_P(IncrfTest, ImportStaysAtHandWhileADocumentIsOpen)
+{
+    const int emp = addEmployee(QStringLiteral("A1"));
+    MessageRecorder messages;
+    INCRF form;
+    openForImport(form);
+    form.resize(1000, 700);
+    form.show();
+    const auto shownAndEnabled = [&](const char* name) {
+        QAbstractButton* b = form.button(QLatin1String(name));
+        return b && b->isVisible() && b->isEnabled();
+    };
+    const char* const listButtons[] = {"Command1", "Command2", "Command4", "Command5", "Command15"};
+    for (const char* name : listButtons)
+        EXPECT_TRUE(shownAndEnabled(name)) << name;
+    EXPECT_TRUE(shownAndEnabled("Command3"));
+    EXPECT_TRUE(shownAndEnabled("Command16"));
+
+    form.New_Record();
+    ASSERT_TRUE(form.MDOC_NO->isVisible());
+    for (const char* name : listButtons) {
+        EXPECT_TRUE(form.button(QLatin1String(name))->isVisible()) << name;
+        EXPECT_FALSE(form.button(QLatin1String(name))->isEnabled()) << name;
+    }
+    EXPECT_FALSE(form.button(QStringLiteral("Command3"))->isVisible());
+    EXPECT_TRUE(shownAndEnabled("Command16"));
+
+    QTemporaryDir dir;
+    workbook::WorkbookWriter w = workbook::fromTemplate(QLatin1String(revisions::increments::kIncrementTemplate));
+    workbook::Worksheet& s = w.sheetAt(0);
+    s.setText(1, revisions::increments::kFirstHeadColumn, QStringLiteral("Basic"));
+    s.setText(2, revisions::increments::kCodeColumn, QStringLiteral("A1"));
+    s.setDate(2, revisions::increments::kDocDateColumn, QDate(2024, 6, 1));
+    s.setDate(2, revisions::increments::kEffectDateColumn, QDate(2024, 6, 1));
+    s.setNumber(2, revisions::increments::kFirstHeadColumn, 25000);
+    const QString file = dir.filePath(QStringLiteral("incr.XLS"));
+    w.saveXls(file);
+    ui.queueOpenFile(file);
+    qobject_cast<QPushButton*>(form.button(QStringLiteral("Command16")))->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Successfully Uploaded"));
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT AMOUNT FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, basic}), 25000);
+    EXPECT_FALSE(form.MDOC_NO->isVisible());
+    EXPECT_EQ(form.LIST->rowCount(), 1);
+    for (const char* name : listButtons)
+        EXPECT_TRUE(shownAndEnabled(name)) << name;
+    EXPECT_TRUE(shownAndEnabled("Command3"));
 }
 
 TEST_P(IncrfTest, EveryActionChecksTheUsersRight)
