@@ -116,8 +116,11 @@ frmRep_Build2::frmRep_Build2()
     auto* cmdOK = newButton(frameUDF, "cmdOK", QStringLiteral("&OK"));
     udfButtons->addWidget(cmdOK);
     udfLayout->addLayout(udfButtons);
+    // The picker's result passes through this hidden box on its way into the grid.
+    MUDF_VALUE = named(new QLineEdit(frameUDF), "MUDF_VALUE");
+    MUDF_VALUE->hide();
+    // The frame stands over the form at a place and size of its own (showUserFieldFrame), in no layout.
     frameUDF->hide();
-    middle->addWidget(frameUDF);
 
     auto* actions = new QHBoxLayout;
     cmdView = newButton(body(), "cmdView", QStringLiteral("&View Report"));
@@ -223,7 +226,7 @@ frmRep_Build2::frmRep_Build2()
             lvUDF->setCurrentItem(lvUDF->topLevelItem(i));
     });
     connect(CUDF_VALUE, &QCheckBox::clicked, this, [this] { guarded("CUDF_VALUE_Click", [this] { CUDF_VALUE_Click(); }); });
-    connect(cmdUDFView, &QPushButton::clicked, frameUDF, &QWidget::show);
+    connect(cmdUDFView, &QPushButton::clicked, this, &frmRep_Build2::showUserFieldFrame);
     connect(cmdOK, &QPushButton::clicked, frameUDF, &QWidget::hide);
     showFrames();
 }
