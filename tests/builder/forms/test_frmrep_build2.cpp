@@ -648,6 +648,9 @@ TEST_P(ReportBuilderForm, TheValueFrameStandsAtItsOwnPlaceAndSize)
     const QRect place(280, 304, 521, 233);
     EXPECT_TRUE(f.frameUDF->isVisible());
     EXPECT_EQ(f.frameUDF->geometry(), place);
+    // Opaque over the conditions beneath; the grid's columns are its own seven, no row heading.
+    EXPECT_TRUE(f.frameUDF->autoFillBackground());
+    EXPECT_FALSE(f.vsUDF->verticalHeader()->isVisible());
     f.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     EXPECT_FALSE(f.frameUDF->isVisible());
     f.cmdUDFView->click();
