@@ -83,6 +83,17 @@ TEST_P(HtmlSlipTest, ValuesAreEscapedAndEveryLineShowsWhatItPaysForTheMonthBesid
     EXPECT_EQ(cellAfter(page, QStringLiteral("Month Days")), QStringLiteral("30"));
 }
 
+// The page is a text the portal stores and shows inside its own page: a head of an empty title
+// and the style sheet alone, and the closing line as the slip words it.
+TEST_P(HtmlSlipTest, ThePageHeadAndClosingLineAreTheSlipsOwn)
+{
+    const QString page = GenerateSalarySlipHTML(context(), firm, asha);
+    EXPECT_TRUE(page.startsWith(QStringLiteral("<html><head><title></title><style type=\"text/css\">"))) << page.left(80).toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral(
+        "<b>****THIS IS A SYSTEM GENERATED SALARY SLIP, HENCE DOESN'T REQUIRE ANY SEAL/SIGNATURE****</b>")));
+    EXPECT_TRUE(page.endsWith(QStringLiteral("</table></body></html>")));
+}
+
 TEST_P(HtmlSlipTest, LeaveFiguresComeFromTheLedger)
 {
     const int cl = int(db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE) VALUES ('CL', 'Paid')"), {}));

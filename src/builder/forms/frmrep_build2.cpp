@@ -400,7 +400,15 @@ void frmRep_Build2::CUDF_VALUE_Click()
     showUserFields();
     cmdUDFView->setEnabled(CUDF_VALUE->isChecked());
     if (CUDF_VALUE->isChecked())
-        frameUDF->show();
+        showUserFieldFrame();
+}
+
+void frmRep_Build2::showUserFieldFrame()
+{
+    // Left 4200, top 4560, 7815 wide and 3495 high (twips), over the controls beneath it.
+    frameUDF->setGeometry(px(4200), px(4560), px(7815), px(3495));
+    frameUDF->raise();
+    frameUDF->show();
 }
 
 void frmRep_Build2::chooseUserFieldValues(int row)
@@ -429,6 +437,7 @@ void frmRep_Build2::chooseUserFieldValues(int row)
         if (services().runModal(dialog) == QDialog::Accepted)
             chosen = selected(list);
     }
+    MUDF_VALUE->setText(quotedValues(chosen));
     m_model.setUserFieldValues(id, chosen);
     CUDF_VALUE->setChecked(m_model.userFieldFilterOn());
     showUserFields();

@@ -63,6 +63,7 @@ public:
     QLineEdit *MCODE = nullptr, *MNAME = nullptr, *MSEARCH = nullptr;
     QTreeWidget* lvUDF = nullptr;
     QTableWidget* vsUDF = nullptr;
+    QLineEdit* MUDF_VALUE = nullptr; // hidden: the last choice of the value picker
     QGroupBox *frameUDF = nullptr, *frameReport = nullptr;
     QTableView* lvReport = nullptr;
     QProgressBar* PBar1 = nullptr;
@@ -80,6 +81,7 @@ private:
     void showFrames();
     void showDefinition();
     void showUserFields();
+    void showUserFieldFrame();
     void showSavedList();
     void takeBoxes();
 

@@ -104,6 +104,8 @@ frmRep_Build2::frmRep_Build2()
                                       QStringLiteral("UDF Value"), QStringLiteral("TYPE"), QStringLiteral("UNIQUE")});
     vsUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vsUDF->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Its first column is the row number: no heading column of the grid's own beside it.
+    vsUDF->verticalHeader()->hide();
     // The id, type and unique columns are hidden; code, name and value 1000, 2000 and 2000 twips.
     for (int c : {1, 5, 6})
         vsUDF->setColumnHidden(c, true);
@@ -116,8 +118,13 @@ frmRep_Build2::frmRep_Build2()
     auto* cmdOK = newButton(frameUDF, "cmdOK", QStringLiteral("&OK"));
     udfButtons->addWidget(cmdOK);
     udfLayout->addLayout(udfButtons);
+    // The picker's result passes through this hidden box on its way into the grid.
+    MUDF_VALUE = named(new QLineEdit(frameUDF), "MUDF_VALUE");
+    MUDF_VALUE->hide();
+    // The frame stands over the form at a place and size of its own (showUserFieldFrame), in no
+    // layout, and hides what lies beneath it.
+    frameUDF->setAutoFillBackground(true);
     frameUDF->hide();
-    middle->addWidget(frameUDF);
 
     auto* actions = new QHBoxLayout;
     cmdView = newButton(body(), "cmdView", QStringLiteral("&View Report"));
@@ -223,7 +230,7 @@ frmRep_Build2::frmRep_Build2()
             lvUDF->setCurrentItem(lvUDF->topLevelItem(i));
     });
     connect(CUDF_VALUE, &QCheckBox::clicked, this, [this] { guarded("CUDF_VALUE_Click", [this] { CUDF_VALUE_Click(); }); });
-    connect(cmdUDFView, &QPushButton::clicked, frameUDF, &QWidget::show);
+    connect(cmdUDFView, &QPushButton::clicked, this, &frmRep_Build2::showUserFieldFrame);
     connect(cmdOK, &QPushButton::clicked, frameUDF, &QWidget::hide);
     showFrames();
 }

@@ -154,7 +154,7 @@ QString GenerateSalarySlipHTML(const payroll::PayrollContext& ctx, const HtmlCom
     const QString month = QLocale::c().toString(ctx.monthStart, QStringLiteral("MMMM-yyyy"));
 
     QString h;
-    h += QStringLiteral("<html><head><meta charset=\"utf-8\"><title></title><style type=\"text/css\">"
+    h += QStringLiteral("<html><head><title></title><style type=\"text/css\">"
                         "table { font-size: 100%; margin-left: 0px; } td { font-family: Arial; font-size: 11px; "
                         "text-decoration: none; }</style></head><body>");
     h += QStringLiteral("<table border=\"0\" width=\"100%\"><tr><td width=\"80%\" align=\"left\">"
@@ -239,7 +239,7 @@ QString GenerateSalarySlipHTML(const payroll::PayrollContext& ctx, const HtmlCom
                         "<td width=\"85%\" height=\"12\">%1%3</font></td></tr></table>")
              .arg(QLatin1String(kFont), money2(net), escape(money::inWords(net)));
     h += QStringLiteral("<table border=\"0\" width=\"100%\" height=\"50\"><tr><td align=\"center\" width=\"100%\" height=\"12\">"
-                        "%1<b>****THIS IS A SYSTEM GENERATED SALARY SLIP, HENCE DOESN&#39;T REQUIRE ANY SEAL/SIGNATURE****</b>"
+                        "%1<b>****THIS IS A SYSTEM GENERATED SALARY SLIP, HENCE DOESN'T REQUIRE ANY SEAL/SIGNATURE****</b>"
                         "</font></td></tr></table></body></html>")
              .arg(QLatin1String(kFont));
     return h;

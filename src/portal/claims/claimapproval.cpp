@@ -236,8 +236,9 @@ QVariant ClaimsModel::data(const QModelIndex& index, int role) const
             return QBrush(QColor(Qt::black));
     }
     if (role == Qt::TextAlignmentRole) {
+        // The row number takes the grid's general alignment, which puts a number at the right.
         switch (index.column()) {
-        case Period: case Eligibility: case ClaimAmt: case Clear: case Reject: return int(Qt::AlignRight | Qt::AlignVCenter);
+        case SrNo: case Period: case Eligibility: case ClaimAmt: case Clear: case Reject: return int(Qt::AlignRight | Qt::AlignVCenter);
         case Status: case View: return int(Qt::AlignCenter);
         default: return int(Qt::AlignLeft | Qt::AlignVCenter);
         }
@@ -480,8 +481,9 @@ QVariant BillsModel::data(const QModelIndex& index, int role) const
         if (role == Qt::ForegroundRole)
             return QBrush(QColor(Qt::black));
     }
-    if (role == Qt::TextAlignmentRole)
-        return index.column() == BillAmt ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole)   // the row number, a number in general alignment, at the right
+        return index.column() == BillAmt || index.column() == SrNo ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                                                   : int(Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Qt::CheckStateRole) {
         if (index.column() == Approved)
             return b.approved ? Qt::Checked : Qt::Unchecked;

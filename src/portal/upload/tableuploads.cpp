@@ -66,6 +66,7 @@ struct MirrorTable {
     // Which of the company's unwritten rows this run may delete (every one when empty): a user
     // with allotted locations removes only rows of his own locations.
     std::function<bool(qint64 id)> mayRemove;
+    bool showProgress = true;       // each row moves the progress frame
 };
 
 // Writes the rows into the company's rows of the portal table, keyed by COMPANY_CODE and ID:
@@ -107,7 +108,8 @@ void mirror(const UploadContext& ctx, const MirrorTable& m, const std::vector<Mi
             portal.run(insert, added);
         }
         written.insert(r.id);
-        ctx.step(i + 1, total);
+        if (m.showProgress)
+            ctx.step(i + 1, total);
     }
     out.written += written.size();
     if (!m.removeUnwritten)
@@ -220,7 +222,8 @@ QHash<qint64, QString> names(const db::Database& db, const QString& sql)
     return out;
 }
 
-// The company's grades into the portal GRADE, added or overwritten, never deleted.
+// The company's grades into the portal GRADE, added or overwritten, never deleted. The progress
+// frame counts the employees only: the grades move it no further.
 void uploadGrades(const UploadContext& ctx)
 {
     MirrorTable m;
@@ -229,6 +232,7 @@ void uploadGrades(const UploadContext& ctx)
                             QStringLiteral("SUBSIDY"), QStringLiteral("ITAX_BONUS_PERCENT"),
                             QStringLiteral("EX_GRATIA_PERCENT"), QStringLiteral("SA_PERCENT")};
     m.removeUnwritten = false;
+    m.showProgress = false;
     std::vector<MirrorRow> rows;
     for (const QSqlRecord& r : ctx.payroll.db.rows(QStringLiteral("SELECT ID, %1 FROM GRADE ORDER BY ID").arg(m.columns.join(QStringLiteral(", "))))) {
         MirrorRow row;

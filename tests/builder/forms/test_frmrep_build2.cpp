@@ -633,6 +633,47 @@ TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
     EXPECT_FALSE(f.cmdUDFView->isEnabled());
 }
 
+// The value frame stands over the form at its own place and size, 4200 and 4560 twips from the
+// left and top, 7815 by 3495 twips, when the box is ticked and when "View" shows it again; the
+// picker's choice passes through the hidden box MUDF_VALUE, which keeps the last one.
+TEST_P(ReportBuilderForm, TheValueFrameStandsAtItsOwnPlaceAndSize)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    f.resize(1300, 700);
+    f.show();
+    pickField(f, "EMP MASTER", "EMP_CODE");
+    f.CUDF_VALUE->click();
+    QApplication::processEvents();
+    const QRect place(280, 304, 521, 233);
+    EXPECT_TRUE(f.frameUDF->isVisible());
+    EXPECT_EQ(f.frameUDF->geometry(), place);
+    // Opaque over the conditions beneath; the grid's columns are its own seven, no row heading.
+    EXPECT_TRUE(f.frameUDF->autoFillBackground());
+    EXPECT_FALSE(f.vsUDF->verticalHeader()->isVisible());
+    f.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    EXPECT_FALSE(f.frameUDF->isVisible());
+    f.cmdUDFView->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.frameUDF->isVisible());
+    EXPECT_EQ(f.frameUDF->geometry(), place);
+
+    ASSERT_TRUE(f.MUDF_VALUE);
+    EXPECT_FALSE(f.MUDF_VALUE->isVisibleTo(&f));
+    ui.onModal([](QWidget& dialog) {
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstValues"));
+        for (QListWidgetItem* i : list->findItems(QStringLiteral("O+"), Qt::MatchExactly))
+            i->setSelected(true);
+        return int(QDialog::Accepted);
+    });
+    f.vsUDF->setCurrentCell(0, 4);
+    press(f.vsUDF, Qt::Key_F2);
+    EXPECT_EQ(f.MUDF_VALUE->text(), QStringLiteral("'O+'"));
+    press(f.vsUDF, Qt::Key_F2);   // cancelled
+    EXPECT_TRUE(f.MUDF_VALUE->text().isEmpty());
+    f.hide();
+}
+
 ZORV_INSTANTIATE_BACKENDS(ReportBuilderForm);
 
 } // namespace

@@ -278,6 +278,27 @@ TEST_P(ClaimsTest, EvenRowsTakeTheTooltipBackground)
     EXPECT_EQ(bills.data(bills.index(0, BillsModel::BillNo), Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
 }
 
+// Both grids' row number ("01") is a number in the grids' general alignment: at the right, like
+// the amounts; the texts beside it at the left.
+TEST_P(ClaimsTest, TheRowNumberStandsAtTheRightAsANumber)
+{
+    claim(QStringLiteral("PQR"), june, asha, 5000, {500});
+    ClaimsModel claims;
+    claims.load(portalDb, db(), QStringLiteral("PQR"), {});
+    ASSERT_EQ(claims.rowCount(), 1);
+    const auto alignment = [](const QAbstractItemModel& m, int column) {
+        return Qt::Alignment(m.data(m.index(0, column), Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(claims.data(claims.index(0, ClaimsModel::SrNo)).toString(), QStringLiteral("01"));
+    EXPECT_EQ(alignment(claims, ClaimsModel::SrNo), Qt::AlignRight);
+    EXPECT_EQ(alignment(claims, ClaimsModel::EmpCode), Qt::AlignLeft);
+    BillsModel bills;
+    bills.open(claims, claims.claims()[0]);
+    ASSERT_EQ(bills.rowCount(), 1);
+    EXPECT_EQ(alignment(bills, BillsModel::SrNo), Qt::AlignRight);
+    EXPECT_EQ(alignment(bills, BillsModel::BillNo), Qt::AlignLeft);
+}
+
 // The eligibility is shown, not applied: the approved amount is posted whatever it holds.
 TEST_P(ClaimsTest, ApprovedAmountIsPostedWhateverTheEligibility)
 {

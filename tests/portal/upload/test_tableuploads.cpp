@@ -163,6 +163,30 @@ TEST_P(TableUploadTest, SettledBeforeTheYearIsNotSentAndFilterNarrows)
               (QStringList{QStringLiteral("E003"), QStringLiteral("E004")}));
 }
 
+// The progress frame counts the employees, "1 of 4" to "4 of 4"; the grades that follow move it
+// no further, and an upload that selects nobody shows no progress, yet still makes the
+// administrator's log-in and copies the grades.
+TEST_P(TableUploadTest, ProgressCountsTheEmployeesOnly)
+{
+    QList<QPair<int, int>> seen;
+    UploadContext u = upload();
+    u.progress = [&seen](int done, int total) { seen << qMakePair(done, total); };
+    ASSERT_TRUE(run(QStringLiteral("OEMP_MASTER"), u).ok);
+    EXPECT_EQ(seen, (QList<QPair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+
+    seen.clear();
+    UploadContext nobody = upload(QStringLiteral("CD"));
+    nobody.filter.employees = QStringList{QStringLiteral("Nobody Of That Name")};
+    nobody.progress = [&seen](int done, int total) { seen << qMakePair(done, total); };
+    const UploadOutcome out = run(QStringLiteral("OEMP_MASTER"), nobody);
+    ASSERT_TRUE(out.ok);
+    EXPECT_EQ(out.written, 0);
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE COMPANY_CODE = ? AND USER_NAME = ?"),
+                          {QStringLiteral("CD"), QStringLiteral("CDADMIN")}), 1);
+    EXPECT_EQ(portalCount(QStringLiteral("SELECT COUNT(*) FROM GRADE WHERE COMPANY_CODE = ?"), {QStringLiteral("CD")}), 2);
+}
+
 TEST_P(TableUploadTest, RerunKeepsLoginsAndFollowsLeaving)
 {
     ASSERT_TRUE(run(QStringLiteral("OEMP_MASTER"), upload()).ok);
