@@ -193,12 +193,14 @@ QStringList employeesWithoutTaxHead(const PayrollContext& ctx, const QSet<int>& 
 }
 
 // Rewrites the month's welfare fund lines but those of `leaveAlone`, computes again the
-// employees whose line changed, and rebuilds the PF and ESI record of them and of `computed`, in
-// the caller's transaction. `refused` gets the employees the engine left as they were; returns
-// what the welfare step says (a setting 35 that names no head). Throws db::DbError.
-QStringList welfareAndRecord(const PayrollContext& ctx, const QSet<int>& leaveAlone, QList<int> computed, QStringList& refused)
+// employees whose line changed (with the request `requests` gives him, if any), and rebuilds the
+// PF and ESI record of them and of `computed`, in the caller's transaction. `refused` gets the
+// employees the engine left as they were; returns what the welfare step says (a setting 35 that
+// names no head). Throws db::DbError.
+QStringList welfareAndRecord(const PayrollContext& ctx, const QSet<int>& leaveAlone, QList<int> computed, QStringList& refused,
+                             const QHash<int, engine::EmployeeRequest>& requests = {})
 {
-    const WelfareRecompute wf = recomputeWelfareFund(ctx, {}, leaveAlone);
+    const WelfareRecompute wf = recomputeWelfareFund(ctx, {}, leaveAlone, requests);
     refused << wf.refused;
     for (const engine::EmployeeResult& e : wf.results)
         computed << e.employeeId;
@@ -474,13 +476,17 @@ RoadResult runProcessingRoad(const PayrollContext& ctx, const RoadRequest& reque
                     });
                     QList<int> computed;
                     for (const engine::EmployeeResult& e : rest.results)
-                        if (e.outcome == engine::Outcome::Computed) {
-                            fresh.insert(e.employeeId);
+                        if (e.outcome == engine::Outcome::Computed)
                             computed << e.employeeId;
-                        }
+                    // Their welfare fund lines rewritten from the gross just computed, each one
+                    // whose line changed computed again with the request he was computed with.
                     // What the welfare step would say it said already.
-                    welfareAndRecord(ctx, fresh, computed, leftAsTheyWere);
+                    QHash<int, engine::EmployeeRequest> requestOf;
+                    for (const engine::EmployeeRequest& q : again)
+                        requestOf.insert(q.employeeId, q);
+                    welfareAndRecord(ctx, fresh, computed, leftAsTheyWere, requestOf);
                     tx.commit();
+                    refreshNets(ctx, rest, computed);
                     // Wages outside the slabs of employees this run had not computed yet.
                     for (const engine::EmployeeResult& e : rest.results)
                         if (e.outcome == engine::Outcome::Computed && !e.ptSlabMissing.isEmpty())

@@ -4,6 +4,7 @@
 #include "payroll/inputs/roadintake.h"
 #include "payroll/processing/settlement.h"
 #include "payroll/processing/processingroad.h"
+#include "payroll/processing/recompute.h"
 #include "loans/loanrecords.h"
 #include "loans/loanschedule.h"
 #include "tax/taxrun.h"
@@ -200,6 +201,59 @@ TEST_P(IntakeTest, WholeMonthRecomputedOnlyWhenAnInstalmentIsDue)
     EXPECT_DOUBLE_EQ(monthValue("TOT_EARNING", ravi), raviEarning * 27 / 30);
     EXPECT_DOUBLE_EQ(monthValue("TOT_EARNING", kiran), kiranEarning);
     EXPECT_TRUE(shown.order.isEmpty()) << joined(r).toStdString();
+}
+
+// The loan step's recompute of the rest of the month rewrites their welfare fund lines from the
+// gross it computed, each one's totals with his line. The fund is Haryana's: 0.2 per cent of the
+// month's gross, at most 31.
+TEST_P(IntakeTest, TheLoanStepsRecomputeRewritesTheRestsWelfareFund)
+{
+    const qint64 haryana = db().insert(QStringLiteral("INSERT INTO STATE (STATE) VALUES ('HARYANA')"), {});
+    db().execute(QStringLiteral("UPDATE LOCATION SET STATE = ?, WF_TYPE = 'MONTHLY', WF_AMOUNT1 = 31 WHERE ID = ?"), {haryana, location});
+    const int fund = addHead(QStringLiteral("Welfare Fund"), QStringLiteral("D"), false);
+    const int kiran = addEmployee(QStringLiteral("K1"), 8000, 4000);
+    PayrollContext c = ctx("Y", "N");
+    c.settings.setText(Setting::WelFareFundEDPSName, QStringLiteral("Welfare Fund"));
+    ASSERT_EQ(run(c).status, RoadStatus::Done);
+    // Ravi: 12,000 + 3,000 = 15,000, 0.2% of it 30. Kiran: 8,000 + 4,000 = 12,000, 24.
+    ASSERT_EQ(line(ravi, fund), 30.0);
+    ASSERT_EQ(line(kiran, fund), 24.0);
+
+    // Kiran's month computed with 3 days of loss of pay in the 30 days of June: 10,800, 0.2% of it
+    // 21.60, 22; then he is settled on the month's last day.
+    db().execute(QStringLiteral("UPDATE ATT SET LOP = 3 WHERE EMP_ID = ? AND MONTH = ?"), {kiran, june});
+    ASSERT_TRUE(recomputeEmployees(c, {{kiran, 3.0, 0.0}}).ok());
+    ASSERT_EQ(line(kiran, fund), 22.0);
+    db().execute(QStringLiteral("UPDATE EMP SET DOR = ?, ACSET_DATE = ? WHERE EMP_ID = ?"),
+                 {db::dateParam(QDate(2024, 6, 30)), db::dateParam(QDate(2024, 6, 30)), kiran});
+    // Loss of pay typed straight into Ravi's row, not yet computed.
+    db().execute(QStringLiteral("UPDATE ATT SET LOP = 3 WHERE EMP_ID = ? AND MONTH = ?"), {ravi, june});
+
+    // An instalment of June for Asha, picked alone: the loan step computes Ravi and Kiran again.
+    loan(asha, advance, june, {900});
+    const RoadResult r = run(c, {asha});
+    ASSERT_EQ(r.status, RoadStatus::Done) << r.message.toStdString();
+    EXPECT_EQ(line(asha, advance), 900.0);
+    EXPECT_TRUE(r.notProcessed.isEmpty()) << joined(r).toStdString();
+
+    // Ravi with his 3 days: Basic 12,000 x 27 / 30 = 10,800 and HRA 3,000 x 27 / 30 = 2,700,
+    // 13,500 in all; 0.2% of it is 27. Kiran, settled, without loss of pay: 12,000 again, 24.
+    EXPECT_DOUBLE_EQ(monthValue("TOT_EARNING", ravi), 13500);
+    EXPECT_EQ(line(ravi, fund), 27.0);
+    EXPECT_DOUBLE_EQ(monthValue("TOT_EARNING", kiran), 12000);
+    EXPECT_EQ(line(kiran, fund), 24.0);
+    // Their totals hold the new line.
+    const QString deductions = QStringLiteral("SELECT SUM(PAMOUNT) FROM ATTS INNER JOIN EDPS ON ATTS.EDPS_ID = EDPS.ID "
+                                              "WHERE EDPS.E_D = 'D' AND ATTS.EMP_ID = ? AND ATTS.MONTH = ?");
+    for (int emp : {ravi, kiran}) {
+        EXPECT_DOUBLE_EQ(monthValue("TOT_DEDUCTION", emp), number(deductions, {emp, june})) << emp;
+        EXPECT_DOUBLE_EQ(net(emp), monthValue("TOT_EARNING", emp) - monthValue("TOT_DEDUCTION", emp)) << emp;
+    }
+    // The run's report gives the nets as stored.
+    for (const engine::EmployeeResult& e : r.engine.results)
+        if (e.employeeId == ravi || e.employeeId == kiran) {
+            EXPECT_DOUBLE_EQ(e.totals.net, net(e.employeeId)) << e.employeeId;
+        }
 }
 
 // The month's TDS is the one the year's tax gives on the month just computed: never the TDS of an
