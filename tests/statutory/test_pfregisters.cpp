@@ -116,6 +116,27 @@ protected:
             EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << job.templateName.toStdString() << ": " << s << "\n" << text.toStdString();
     }
 
+    // Neha, Basic 10,000 and PF 1,200 in June, the month processed: her PF record holds the
+    // pension of 8.33% of 10,000 = 833.
+    int processedInJune(const payroll::PayrollContext& c)
+    {
+        const int neha = employee({QStringLiteral("E030"), QStringLiteral("Neha"), QStringLiteral("100200300430"), pune});
+        db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {neha, pf});
+        month(neha, june);
+        line(neha, june, basic, 10000);
+        line(neha, june, pf, 1200, 0, 10000);
+        payroll::engine::PfEsiSelection sel;
+        sel.month = june;
+        payroll::engine::updatePfEsi(c, sel);
+        return neha;
+    }
+    // Her Basic raised to 12,000 on the salary lines after the month was processed.
+    void riseAfterProcessing(int neha)
+    {
+        db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 12000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {neha, basic});
+        db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 1440, ON_AMT = 12000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {neha, pf});
+    }
+
     const QDate may{2024, 5, 1};
 };
 
@@ -222,16 +243,9 @@ TEST_P(PfRegistersTest, AMonthOrYearWithoutMembersPrintsNoLines)
 // A month that a run holds is not rebuilt and is named.
 TEST_P(PfRegistersTest, NoRegisterPrintsFiguresOlderThanTheSalary)
 {
-    const int neha = employee({QStringLiteral("E030"), QStringLiteral("Neha"), QStringLiteral("100200300430"), pune});
-    db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {neha, pf});
     auto c = ctx();
     c.pfPercent = 12;
-    month(neha, june);
-    line(neha, june, basic, 10000);
-    line(neha, june, pf, 1200, 0, 10000);
-    payroll::engine::PfEsiSelection sel;
-    sel.month = june;
-    payroll::engine::updatePfEsi(c, sel);
+    const int neha = processedInJune(c);
     EXPECT_TRUE(payroll::engine::stalePfEsiMonths(c, c.fyStart, c.fyEnd).empty());
     const auto pension = [&] {
         return db().scalar(QStringLiteral("SELECT PF_ESI.FPF_AMT FROM PF_ESI, ATT WHERE PF_ESI.ATT_ID = ATT.ID AND ATT.EMP_ID = ?"), {neha})
@@ -240,8 +254,7 @@ TEST_P(PfRegistersTest, NoRegisterPrintsFiguresOlderThanTheSalary)
     EXPECT_DOUBLE_EQ(pension(), 833);
 
     // A rise to 12,000 entered after the month was processed.
-    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 12000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {neha, basic});
-    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 1440, ON_AMT = 12000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {neha, pf});
+    riseAfterProcessing(neha);
     EXPECT_EQ(payroll::engine::stalePfEsiMonths(c, c.fyStart, c.fyEnd), std::vector<QDate>{june});
     const QString older = QStringLiteral("The PF and ESI figures of June 2024 are older than its salary lines");
     for (auto build : {FORM6A_REGISTER, FORM8FPF_REGISTER}) {
@@ -290,24 +303,16 @@ TEST_P(PfRegistersTest, NoRegisterPrintsFiguresOlderThanTheSalary)
 // The EDLI statement rebuilds the month first and asks how to show it afterwards.
 TEST_P(PfRegistersTest, TheInsuranceStatementAsksOnceTheMonthIsRebuilt)
 {
-    const int neha = employee({QStringLiteral("E030"), QStringLiteral("Neha"), QStringLiteral("100200300430"), pune});
-    db().exec(QStringLiteral("INSERT INTO EMPS (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, 0)"), {neha, pf});
     auto c = ctx();
     c.pfPercent = 12;
-    month(neha, june);
-    line(neha, june, basic, 10000);
-    line(neha, june, pf, 1200, 0, 10000);
-    payroll::engine::PfEsiSelection sel;
-    sel.month = june;
-    payroll::engine::updatePfEsi(c, sel);
+    const int neha = processedInJune(c);
     const auto pension = [&] {
         return db().scalar(QStringLiteral("SELECT PF_ESI.FPF_AMT FROM PF_ESI, ATT WHERE PF_ESI.ATT_ID = ATT.ID AND ATT.EMP_ID = ?"), {neha})
             .toDouble();
     };
     ASSERT_DOUBLE_EQ(pension(), 833);
     // A rise to 12,000 entered after the month was processed: 8.33% of 12,000 = 999.60, 1,000.
-    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 12000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {neha, basic});
-    db().execute(QStringLiteral("UPDATE ATTS SET PAMOUNT = 1440, ON_AMT = 12000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {neha, pf});
+    riseAfterProcessing(neha);
     ReportRequest r = request();
     QList<double> pensionWhenAsked;
     r.ask = [&](const QString& title, const QString&, const QString& offered) -> std::optional<QString> {
