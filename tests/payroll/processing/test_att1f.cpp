@@ -23,6 +23,7 @@
 #include "platform/workbook/workbookwriter.h"
 #include "tests/support/scriptedui.h"
 #include "security/userrights.h"
+#include "security/forms/currentrights.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/payroll/modalservices.h"
 
@@ -656,6 +657,36 @@ TEST_P(SalarySheetTest, TheInputGridsOfTheAttendanceSheetNeedTheEditRight)
             f.Command8_Click();
             EXPECT_EQ(messages.last(), security::rightRefusedText());
         }
+    }
+}
+
+// Attendance opens the sheet with its rights applied before the load: a clerk with no add, edit
+// or delete right on it finds "&Add Manual", "&Edit" and "&Delete" disabled once the sheet is
+// loaded, and still after the sheet is loaded again. With the rights they stay available.
+TEST_P(SalarySheetTest, TheLoadNeverGivesBackWhatTheAttendanceRightsTookAway)
+{
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted);
+        logOnClerk(QStringLiteral("mnuTrans"), granted, granted, granted);
+        db().exec(QStringLiteral("UPDATE USERPER SET PER_VIEW = 1 WHERE USER_ID = 77"));
+        publishLoginSession();
+        MAINF w;
+        w.hooks().rights = &security::userRights();
+        w.show();
+        w.dispatch(QStringLiteral("mnuTrans"));
+        auto* f = qobject_cast<ATT1F*>(w.loadedForm(QStringLiteral("ATT1F")));
+        ASSERT_TRUE(f);
+        for (int load = 0; load < 2; ++load) {
+            for (const char* name : {"Command9", "Command2", "Command4"}) {
+                SCOPED_TRACE(name);
+                // The editor is not linked in here: "&Edit" is offered only where it is.
+                const bool linked = QLatin1String(name) != QLatin1String("Command2") || ATT1F::hasLinkTarget(QStringLiteral("ATTF"));
+                EXPECT_EQ(f->button(QLatin1String(name))->isEnabled(), granted && linked);
+            }
+            f->Form_Load_Event();
+        }
+        f->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -262,12 +262,18 @@ void ATT1F::Form_Load_Event()
             b->setToolTip(present ? QString() : QStringLiteral("%1 is not available in this version.").arg(QLatin1String(l.what)));
         }
     applyMonthRules();
-    // Without the edit right on Attendance the sheet opened from it offers neither input grid,
-    // whatever the load enabled.
-    if (rightsItem() == QLatin1String(kAttendanceItem) && !rights.has(QLatin1String(kAttendanceItem), security::Right::Edit))
-        for (const char* n : {"Command6", "Command8"})
-            if (QAbstractButton* b = button(QLatin1String(n)))
+    // The sheet opened from Attendance keeps what its rights took away, whatever the load
+    // enabled: "&Add Manual", "&Edit" and "&Delete" by the add, edit and delete rights, the two
+    // input grids by the edit right.
+    if (rightsItem() == QLatin1String(kAttendanceItem)) {
+        const std::pair<const char*, security::Right> byRight[] = {
+            {"Command9", security::Right::Add},  {"Command2", security::Right::Edit}, {"Command4", security::Right::Delete},
+            {"Command6", security::Right::Edit}, {"Command8", security::Right::Edit},
+        };
+        for (const auto& [n, right] : byRight)
+            if (QAbstractButton* b = button(QLatin1String(n)); b && !rights.has(QLatin1String(kAttendanceItem), right))
                 b->setEnabled(false);
+    }
     VisibleInvisbleSaveChanges();
     Fill_Sheet_Combo();
     Load_Hold_Stop_Remarks();
