@@ -690,6 +690,32 @@ TEST_P(SalarySheetTest, TheLoadNeverGivesBackWhatTheAttendanceRightsTookAway)
     }
 }
 
+// A load enables "Process &Salary" and the two input grids again, and nothing else: "&Add Manual"
+// and "&Transfer Full Final" keep the state they had before it.
+TEST_P(SalarySheetTest, TheLoadEnablesProcessingAndTheInputGridsOnly)
+{
+    auto f = open();
+    const QStringList all{QStringLiteral("Command1"), QStringLiteral("Command6"), QStringLiteral("Command8"), QStringLiteral("Command9"),
+                          QStringLiteral("cmdTransferFF")};
+    for (const QString& n : all)
+        f->button(n)->setEnabled(false);
+    f->Form_Load_Event();
+    const struct {
+        const char* name;
+        bool enabled;
+    } cases[] = {
+        {"Command1", true},
+        {"Command6", ATT1F::hasLinkTarget(QStringLiteral("ATTCF"))},
+        {"Command8", true},
+        {"Command9", false},
+        {"cmdTransferFF", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(f->button(QLatin1String(c.name))->isEnabled(), c.enabled);
+    }
+}
+
 TEST_P(SalarySheetTest, LinksToFormsNotBuiltAreDisabledWithTheReason)
 {
     auto f = open();

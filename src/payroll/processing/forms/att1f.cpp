@@ -251,7 +251,7 @@ void ATT1F::Form_Load_Event()
     SSFLEXGRID1->setColumnHidden(SalarySheetModel::Dor, !settlementMode());
     const SheetMonthState& month = m_sheet.month();
     setControlVisible(QStringLiteral("CMDTMSOT"), month.tmsotApplied);
-    for (const char* n : {"Command1", "Command6", "Command8", "Command9", "cmdTransferFF"})
+    for (const char* n : {"Command1", "Command6", "Command8"})
         if (QAbstractButton* b = button(QLatin1String(n)))
             b->setEnabled(true);
     // Links to forms of other parts: unavailable until they are built.
