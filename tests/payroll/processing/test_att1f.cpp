@@ -605,16 +605,39 @@ TEST_P(SalarySheetTest, AMonthThatMayNotBeWrittenDisablesProcessingAndRefusesIt)
     auto locked = open();
     EXPECT_TRUE(locked->monthLocked());
     EXPECT_FALSE(locked->button(QStringLiteral("Command4"))->isEnabled());
-    // The workbook imports are greyed out as processing is, and a click asks for no workbook.
-    for (const char* name : {"CMDIMPORTFROMEXCEL", "cmdImport_LWP_DAYS", "cmdImport_ARREAR_DAYS", "cmdHoldRemark"}) {
+    // The salary register import is greyed out with processing, and a click asks for no workbook.
+    QAbstractButton* register_ = locked->button(QStringLiteral("CMDIMPORTFROMEXCEL"));
+    ASSERT_TRUE(register_);
+    EXPECT_FALSE(register_->isEnabled());
+    EXPECT_TRUE(register_->toolTip().isEmpty()) << register_->toolTip().toStdString();
+    register_->click();
+    EXPECT_TRUE(services.fileCaptions().isEmpty());
+    // The other imports and the transfer stay available, and each refuses the locked month when
+    // it would write: nothing is stored.
+    const QString file = home().path() + QStringLiteral("/locked.xls");
+    {
+        workbook::WorkbookWriter w;
+        workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
+        s.setText(1, 1, QStringLiteral("Code"));
+        s.setText(2, 1, db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {employees[0]}).toString());
+        s.setNumber(2, 3, 2);
+        w.saveXls(file);
+    }
+    const QString refusal = QStringLiteral("The month of June-2024 is locked.");
+    for (const char* name : {"cmdImport_LWP_DAYS", "cmdImport_ARREAR_DAYS", "cmdHoldRemark", "cmdTransferFF"}) {
         SCOPED_TRACE(name);
         QAbstractButton* b = locked->button(QLatin1String(name));
         ASSERT_TRUE(b);
-        EXPECT_FALSE(b->isEnabled());
-        EXPECT_TRUE(b->toolTip().isEmpty()) << b->toolTip().toStdString();
+        EXPECT_TRUE(b->isEnabled());
+        services.queueOpenFile(file);
+        messages.clear();
+        if (QLatin1String(name) != QLatin1String("cmdTransferFF"))
+            messages.answer(true);   // "Are You Sure To Import ..."
         b->click();
+        EXPECT_EQ(messages.last(), refusal) << messages.texts().join(u'|').toStdString();
     }
-    EXPECT_TRUE(services.fileCaptions().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MONTH_LOCK WHERE LOCKYN = 1")), 1);
 
     db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0 WHERE MONTH_ID = 6"));
     auto open_ = open();

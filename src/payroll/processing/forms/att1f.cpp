@@ -308,11 +308,10 @@ void ATT1F::applyMonthRules()
     if (m_sheet.month().tmsotMonth)
         if (QAbstractButton* b = button(QStringLiteral("CMDTMSOT")); b && FormRegistry::hasForm(QStringLiteral("TMSOTF")))
             b->setEnabled(true);
-    // A locked month takes no inputs: its workbook imports are greyed out with its processing,
-    // rather than asking for a workbook that would only be refused.
+    // A locked month: processing, its inputs, deleting, adding and the salary register import are
+    // greyed out. The other imports and the transfer stay, and refuse the month when they would write.
     if (m_sheet.month().locked)
-        disable({"Command1", "Command6", "Command7", "Command8", "Command4", "CMDTMSOT", "Command9", "cmdTransferFF", "CMDIMPORTFROMEXCEL",
-                 "cmdImport_LWP_DAYS", "cmdImport_ARREAR_DAYS", "cmdHoldRemark", "cmdDropSheet"});
+        disable({"Command1", "Command6", "Command7", "Command8", "Command4", "CMDTMSOT", "Command9", "CMDIMPORTFROMEXCEL", "cmdDropSheet"});
 }
 
 void ATT1F::fillSheetGrid()
