@@ -645,6 +645,42 @@ TEST_P(SalarySheetTest, AMonthThatMayNotBeWrittenDisablesProcessingAndRefusesIt)
     EXPECT_TRUE(open_->button(QStringLiteral("cmdImport_ARREAR_DAYS"))->isEnabled());
 }
 
+// A later month processed greys out processing, the input grids, the daily import, TMSOT and
+// Drop Sheet; a month that does not follow the latest earlier processed month hides them too,
+// also when a later month is processed as well.
+TEST_P(SalarySheetTest, AMonthOutOfSequenceHidesWhatItDisables)
+{
+    ctx().setSetting(Setting::TransportMealShiftAndOTAreApplied, QStringLiteral("Y"));
+    const struct {
+        const char* what;
+        QList<QDate> months;
+        bool hidden;
+    } cases[] = {
+        {"a later month", {QDate(2024, 5, 1), QDate(2024, 7, 1)}, false},
+        {"a gap before", {QDate(2024, 4, 1)}, true},
+        {"a later month and a gap before", {QDate(2024, 4, 1), QDate(2024, 7, 1)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM ATT"));
+        for (const QDate& m : c.months)
+            db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], m});
+        publishLoginSession();
+        ATT1F f;
+        f.MCATEGORY = QStringLiteral("P");
+        const QStringList ruled{QStringLiteral("Command1"), QStringLiteral("Command6"), QStringLiteral("Command7"),
+                                QStringLiteral("Command8"), QStringLiteral("CMDTMSOT"), QStringLiteral("cmdDropSheet")};
+        for (const QString& n : ruled)
+            f.setControlVisible(n, true);
+        f.Form_Load_Event();
+        for (const QString& n : ruled) {
+            SCOPED_TRACE(n.toStdString());
+            EXPECT_FALSE(f.button(n)->isEnabled());
+            EXPECT_EQ(f.button(n)->isHidden(), c.hidden);
+        }
+    }
+}
+
 TEST_P(SalarySheetTest, RightsAreCheckedWhereTheSheetOpensAndWhereItProcesses)
 {
     logOnClerk(QStringLiteral("mnuTrans"), false, false, false);

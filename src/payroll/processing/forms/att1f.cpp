@@ -299,9 +299,10 @@ void ATT1F::applyMonthRules()
                     b->setVisible(false);
             }
     };
-    if (check.refusal == MonthRefusal::LaterMonthProcessed || check.refusal == MonthRefusal::PreviousMonthNotProcessed) {
-        disable({"Command1", "Command6", "Command7", "Command8", "CMDTMSOT", "cmdDropSheet"},
-                check.refusal == MonthRefusal::PreviousMonthNotProcessed);
+    // A month out of sequence hides them as well, a later month processed or not.
+    const bool outOfSequence = m_sheet.month().outOfSequence;
+    if (check.refusal == MonthRefusal::LaterMonthProcessed || check.refusal == MonthRefusal::PreviousMonthNotProcessed || outOfSequence) {
+        disable({"Command1", "Command6", "Command7", "Command8", "CMDTMSOT", "cmdDropSheet"}, outOfSequence);
         setControlVisible(QStringLiteral("cmdVERIFY_ESI"), false);
     }
     // A TMSOT month set in the settings keeps its button usable in a superseded month.
