@@ -1696,6 +1696,32 @@ TEST_P(SalarySheetTest, FindLocatesTheChosenEmployeesRow)
     EXPECT_EQ(f->MFIND_TEXT->text(), last);
 }
 
+// The employee last found stays the current row whenever the sheet is read again: after a run,
+// and after any other refresh, wherever the operator had moved meanwhile.
+TEST_P(SalarySheetTest, TheSheetFindsTheLastFoundEmployeeAgainAfterARefresh)
+{
+    for (qint64 e : employees)
+        db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {e, QDate(2024, 6, 1)});
+    const QString found = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[1]}).toString();
+    lookupDialogs().employee = [&](const LookupRequest&, const LookupAsker&) { return LookupResult{found, QString::number(employees[1])}; };
+    auto f = open();
+    f->Command5_Click();
+    const auto current = [&] {
+        const int row = f->SSFLEXGRID1->currentIndex().row();
+        return row < 0 ? qint64(0) : text(f->SSFLEXGRID1, row, 0).toLongLong();
+    };
+    ASSERT_EQ(current(), employees[1]);
+    f->SSFLEXGRID1->setCurrentIndex(f->SSFLEXGRID1->model()->index(2, 1));
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    EXPECT_EQ(current(), employees[1]);
+    f->SSFLEXGRID1->setCurrentIndex(f->SSFLEXGRID1->model()->index(0, 1));
+    f->Refresh_All_Grid();
+    EXPECT_EQ(current(), employees[1]);
+}
+
 } // namespace
 
 namespace {

@@ -335,6 +335,7 @@ void ATT1F::Refresh_All_Grid()
         Form_Load_Event();
         return;
     }
+    selectEmployee(m_lastName);
 }
 
 void ATT1F::VisibleInvisbleSaveChanges()
@@ -374,7 +375,8 @@ void ATT1F::Command5_Click()
         MFIND_TEXT1->setText(id);
         return;
     }
-    selectEmployee(MFIND_TEXT->text());
+    m_lastName = MFIND_TEXT->text();
+    selectEmployee(m_lastName);
 }
 
 void ATT1F::Command10_Click()
