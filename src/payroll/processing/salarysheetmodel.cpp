@@ -55,6 +55,15 @@ void SalarySheetModel::load(const PayrollContext& ctx, bool settlementMode)
     m.writable = checkMonthWritable(ctx, ctx.monthStart);
     const QVariant lock = ctx.db.scalar(QStringLiteral("SELECT MAX(LOCKYN) FROM MONTH_LOCK WHERE MONTH_ID = ?"), {ctx.monthStart.month()});
     m.locked = lock.isValid() && lock.toInt() == 1;
+    // Read whether or not a later month has been processed: the sheet hides what either rule
+    // disables when this one holds.
+    const QDate first(ctx.monthStart.year(), ctx.monthStart.month(), 1);
+    const QVariant earlier = ctx.db.scalar(QStringLiteral("SELECT MAX(MONTH) FROM ATT WHERE MONTH < ?"), {db::dateParam(first)});
+    if (earlier.isValid() && !earlier.isNull()) {
+        const QDate e = db::toDate(earlier);
+        const QDate previous = first.addMonths(-1);
+        m.outOfSequence = e.year() != previous.year() || e.month() != previous.month();
+    }
     const QDate tmsot = ctx.settings.date(Setting::TMSOTButtonEnabledForPreviousMonthDDMMYYYY);
     m.tmsotMonth = tmsot.isValid() && tmsot.year() == ctx.monthStart.year() && tmsot.month() == ctx.monthStart.month();
     m.tmsotApplied = ctx.settings.isY(Setting::TransportMealShiftAndOTAreApplied);

@@ -29,6 +29,7 @@ struct SheetRefusal {
 struct SheetMonthState {
     MonthCheck writable;              // the month rules on the salary month
     bool locked = false;              // the month is locked (MONTH_LOCK)
+    bool outOfSequence = false;       // the latest earlier processed month is not the month before
     bool tmsotMonth = false;          // setting 91 names this month for the TMSOT button
     bool tmsotApplied = false;        // setting 41: transport, meal, shift and overtime in use
     bool changesWaiting = false;      // employee-months wait for Save Changes

@@ -23,6 +23,7 @@
 #include "platform/workbook/workbookwriter.h"
 #include "tests/support/scriptedui.h"
 #include "security/userrights.h"
+#include "security/forms/currentrights.h"
 #include "tests/masters/mastersfixture.h"
 #include "tests/payroll/modalservices.h"
 
@@ -604,21 +605,80 @@ TEST_P(SalarySheetTest, AMonthThatMayNotBeWrittenDisablesProcessingAndRefusesIt)
     auto locked = open();
     EXPECT_TRUE(locked->monthLocked());
     EXPECT_FALSE(locked->button(QStringLiteral("Command4"))->isEnabled());
-    // The workbook imports are greyed out as processing is, and a click asks for no workbook.
-    for (const char* name : {"CMDIMPORTFROMEXCEL", "cmdImport_LWP_DAYS", "cmdImport_ARREAR_DAYS", "cmdHoldRemark"}) {
+    // The salary register import is greyed out with processing, and a click asks for no workbook.
+    QAbstractButton* register_ = locked->button(QStringLiteral("CMDIMPORTFROMEXCEL"));
+    ASSERT_TRUE(register_);
+    EXPECT_FALSE(register_->isEnabled());
+    EXPECT_TRUE(register_->toolTip().isEmpty()) << register_->toolTip().toStdString();
+    register_->click();
+    EXPECT_TRUE(services.fileCaptions().isEmpty());
+    // The other imports and the transfer stay available, and each refuses the locked month when
+    // it would write: nothing is stored.
+    const QString file = home().path() + QStringLiteral("/locked.xls");
+    {
+        workbook::WorkbookWriter w;
+        workbook::Worksheet& s = w.addSheet(QStringLiteral("Sheet1"));
+        s.setText(1, 1, QStringLiteral("Code"));
+        s.setText(2, 1, db().scalar(QStringLiteral("SELECT EMP_CODE FROM EMP WHERE EMP_ID = ?"), {employees[0]}).toString());
+        s.setNumber(2, 3, 2);
+        w.saveXls(file);
+    }
+    const QString refusal = QStringLiteral("The month of June-2024 is locked.");
+    for (const char* name : {"cmdImport_LWP_DAYS", "cmdImport_ARREAR_DAYS", "cmdHoldRemark", "cmdTransferFF"}) {
         SCOPED_TRACE(name);
         QAbstractButton* b = locked->button(QLatin1String(name));
         ASSERT_TRUE(b);
-        EXPECT_FALSE(b->isEnabled());
-        EXPECT_TRUE(b->toolTip().isEmpty()) << b->toolTip().toStdString();
+        EXPECT_TRUE(b->isEnabled());
+        services.queueOpenFile(file);
+        messages.clear();
+        if (QLatin1String(name) != QLatin1String("cmdTransferFF"))
+            messages.answer(true);   // "Are You Sure To Import ..."
         b->click();
+        EXPECT_EQ(messages.last(), refusal) << messages.texts().join(u'|').toStdString();
     }
-    EXPECT_TRUE(services.fileCaptions().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MONTH_LOCK WHERE LOCKYN = 1")), 1);
 
     db().exec(QStringLiteral("UPDATE MONTH_LOCK SET LOCKYN = 0 WHERE MONTH_ID = 6"));
     auto open_ = open();
     // Unlocked, the arrear days import is offered again.
     EXPECT_TRUE(open_->button(QStringLiteral("cmdImport_ARREAR_DAYS"))->isEnabled());
+}
+
+// A later month processed greys out processing, the input grids, the daily import, TMSOT and
+// Drop Sheet; a month that does not follow the latest earlier processed month hides them too,
+// also when a later month is processed as well.
+TEST_P(SalarySheetTest, AMonthOutOfSequenceHidesWhatItDisables)
+{
+    ctx().setSetting(Setting::TransportMealShiftAndOTAreApplied, QStringLiteral("Y"));
+    const struct {
+        const char* what;
+        QList<QDate> months;
+        bool hidden;
+    } cases[] = {
+        {"a later month", {QDate(2024, 5, 1), QDate(2024, 7, 1)}, false},
+        {"a gap before", {QDate(2024, 4, 1)}, true},
+        {"a later month and a gap before", {QDate(2024, 4, 1), QDate(2024, 7, 1)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM ATT"));
+        for (const QDate& m : c.months)
+            db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], m});
+        publishLoginSession();
+        ATT1F f;
+        f.MCATEGORY = QStringLiteral("P");
+        const QStringList ruled{QStringLiteral("Command1"), QStringLiteral("Command6"), QStringLiteral("Command7"),
+                                QStringLiteral("Command8"), QStringLiteral("CMDTMSOT"), QStringLiteral("cmdDropSheet")};
+        for (const QString& n : ruled)
+            f.setControlVisible(n, true);
+        f.Form_Load_Event();
+        for (const QString& n : ruled) {
+            SCOPED_TRACE(n.toStdString());
+            EXPECT_FALSE(f.button(n)->isEnabled());
+            EXPECT_EQ(f.button(n)->isHidden(), c.hidden);
+        }
+    }
 }
 
 TEST_P(SalarySheetTest, RightsAreCheckedWhereTheSheetOpensAndWhereItProcesses)
@@ -656,6 +716,62 @@ TEST_P(SalarySheetTest, TheInputGridsOfTheAttendanceSheetNeedTheEditRight)
             f.Command8_Click();
             EXPECT_EQ(messages.last(), security::rightRefusedText());
         }
+    }
+}
+
+// Attendance opens the sheet with its rights applied before the load: a clerk with no add, edit
+// or delete right on it finds "&Add Manual", "&Edit" and "&Delete" disabled once the sheet is
+// loaded, and still after the sheet is loaded again. With the rights they stay available.
+TEST_P(SalarySheetTest, TheLoadNeverGivesBackWhatTheAttendanceRightsTookAway)
+{
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted);
+        logOnClerk(QStringLiteral("mnuTrans"), granted, granted, granted);
+        db().exec(QStringLiteral("UPDATE USERPER SET PER_VIEW = 1 WHERE USER_ID = 77"));
+        publishLoginSession();
+        MAINF w;
+        w.hooks().rights = &security::userRights();
+        w.show();
+        w.dispatch(QStringLiteral("mnuTrans"));
+        auto* f = qobject_cast<ATT1F*>(w.loadedForm(QStringLiteral("ATT1F")));
+        ASSERT_TRUE(f);
+        for (int load = 0; load < 2; ++load) {
+            for (const char* name : {"Command9", "Command2", "Command4"}) {
+                SCOPED_TRACE(name);
+                // The editor is not linked in here: "&Edit" is offered only where it is.
+                const bool linked = QLatin1String(name) != QLatin1String("Command2") || ATT1F::hasLinkTarget(QStringLiteral("ATTF"));
+                EXPECT_EQ(f->button(QLatin1String(name))->isEnabled(), granted && linked);
+            }
+            f->Form_Load_Event();
+        }
+        f->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A load enables "Process &Salary" and the two input grids again, and nothing else: "&Add Manual"
+// and "&Transfer Full Final" keep the state they had before it.
+TEST_P(SalarySheetTest, TheLoadEnablesProcessingAndTheInputGridsOnly)
+{
+    auto f = open();
+    const QStringList all{QStringLiteral("Command1"), QStringLiteral("Command6"), QStringLiteral("Command8"), QStringLiteral("Command9"),
+                          QStringLiteral("cmdTransferFF")};
+    for (const QString& n : all)
+        f->button(n)->setEnabled(false);
+    f->Form_Load_Event();
+    const struct {
+        const char* name;
+        bool enabled;
+    } cases[] = {
+        {"Command1", true},
+        {"Command6", ATT1F::hasLinkTarget(QStringLiteral("ATTCF"))},
+        {"Command8", true},
+        {"Command9", false},
+        {"cmdTransferFF", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(f->button(QLatin1String(c.name))->isEnabled(), c.enabled);
     }
 }
 
@@ -1578,6 +1694,32 @@ TEST_P(SalarySheetTest, FindLocatesTheChosenEmployeesRow)
     f->Command5_Click();
     EXPECT_EQ(f->SSFLEXGRID1->currentIndex().row(), 0);
     EXPECT_EQ(f->MFIND_TEXT->text(), last);
+}
+
+// The employee last found stays the current row whenever the sheet is read again: after a run,
+// and after any other refresh, wherever the operator had moved meanwhile.
+TEST_P(SalarySheetTest, TheSheetFindsTheLastFoundEmployeeAgainAfterARefresh)
+{
+    for (qint64 e : employees)
+        db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {e, QDate(2024, 6, 1)});
+    const QString found = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[1]}).toString();
+    lookupDialogs().employee = [&](const LookupRequest&, const LookupAsker&) { return LookupResult{found, QString::number(employees[1])}; };
+    auto f = open();
+    f->Command5_Click();
+    const auto current = [&] {
+        const int row = f->SSFLEXGRID1->currentIndex().row();
+        return row < 0 ? qint64(0) : text(f->SSFLEXGRID1, row, 0).toLongLong();
+    };
+    ASSERT_EQ(current(), employees[1]);
+    f->SSFLEXGRID1->setCurrentIndex(f->SSFLEXGRID1->model()->index(2, 1));
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().status, payroll::processing::RoadStatus::Done) << f->lastRun().message.toStdString();
+    EXPECT_EQ(current(), employees[1]);
+    f->SSFLEXGRID1->setCurrentIndex(f->SSFLEXGRID1->model()->index(0, 1));
+    f->Refresh_All_Grid();
+    EXPECT_EQ(current(), employees[1]);
 }
 
 } // namespace

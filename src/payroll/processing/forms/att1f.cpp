@@ -251,7 +251,7 @@ void ATT1F::Form_Load_Event()
     SSFLEXGRID1->setColumnHidden(SalarySheetModel::Dor, !settlementMode());
     const SheetMonthState& month = m_sheet.month();
     setControlVisible(QStringLiteral("CMDTMSOT"), month.tmsotApplied);
-    for (const char* n : {"Command1", "Command6", "Command8", "Command9", "cmdTransferFF"})
+    for (const char* n : {"Command1", "Command6", "Command8"})
         if (QAbstractButton* b = button(QLatin1String(n)))
             b->setEnabled(true);
     // Links to forms of other parts: unavailable until they are built.
@@ -262,12 +262,18 @@ void ATT1F::Form_Load_Event()
             b->setToolTip(present ? QString() : QStringLiteral("%1 is not available in this version.").arg(QLatin1String(l.what)));
         }
     applyMonthRules();
-    // Without the edit right on Attendance the sheet opened from it offers neither input grid,
-    // whatever the load enabled.
-    if (rightsItem() == QLatin1String(kAttendanceItem) && !rights.has(QLatin1String(kAttendanceItem), security::Right::Edit))
-        for (const char* n : {"Command6", "Command8"})
-            if (QAbstractButton* b = button(QLatin1String(n)))
+    // The sheet opened from Attendance keeps what its rights took away, whatever the load
+    // enabled: "&Add Manual", "&Edit" and "&Delete" by the add, edit and delete rights, the two
+    // input grids by the edit right.
+    if (rightsItem() == QLatin1String(kAttendanceItem)) {
+        const std::pair<const char*, security::Right> byRight[] = {
+            {"Command9", security::Right::Add},  {"Command2", security::Right::Edit}, {"Command4", security::Right::Delete},
+            {"Command6", security::Right::Edit}, {"Command8", security::Right::Edit},
+        };
+        for (const auto& [n, right] : byRight)
+            if (QAbstractButton* b = button(QLatin1String(n)); b && !rights.has(QLatin1String(kAttendanceItem), right))
                 b->setEnabled(false);
+    }
     VisibleInvisbleSaveChanges();
     Fill_Sheet_Combo();
     Load_Hold_Stop_Remarks();
@@ -293,20 +299,20 @@ void ATT1F::applyMonthRules()
                     b->setVisible(false);
             }
     };
-    if (check.refusal == MonthRefusal::LaterMonthProcessed || check.refusal == MonthRefusal::PreviousMonthNotProcessed) {
-        disable({"Command1", "Command6", "Command7", "Command8", "CMDTMSOT", "cmdDropSheet"},
-                check.refusal == MonthRefusal::PreviousMonthNotProcessed);
+    // A month out of sequence hides them as well, a later month processed or not.
+    const bool outOfSequence = m_sheet.month().outOfSequence;
+    if (check.refusal == MonthRefusal::LaterMonthProcessed || check.refusal == MonthRefusal::PreviousMonthNotProcessed || outOfSequence) {
+        disable({"Command1", "Command6", "Command7", "Command8", "CMDTMSOT", "cmdDropSheet"}, outOfSequence);
         setControlVisible(QStringLiteral("cmdVERIFY_ESI"), false);
     }
     // A TMSOT month set in the settings keeps its button usable in a superseded month.
     if (m_sheet.month().tmsotMonth)
         if (QAbstractButton* b = button(QStringLiteral("CMDTMSOT")); b && FormRegistry::hasForm(QStringLiteral("TMSOTF")))
             b->setEnabled(true);
-    // A locked month takes no inputs: its workbook imports are greyed out with its processing,
-    // rather than asking for a workbook that would only be refused.
+    // A locked month: processing, its inputs, deleting, adding and the salary register import are
+    // greyed out. The other imports and the transfer stay, and refuse the month when they would write.
     if (m_sheet.month().locked)
-        disable({"Command1", "Command6", "Command7", "Command8", "Command4", "CMDTMSOT", "Command9", "cmdTransferFF", "CMDIMPORTFROMEXCEL",
-                 "cmdImport_LWP_DAYS", "cmdImport_ARREAR_DAYS", "cmdHoldRemark", "cmdDropSheet"});
+        disable({"Command1", "Command6", "Command7", "Command8", "Command4", "CMDTMSOT", "Command9", "CMDIMPORTFROMEXCEL", "cmdDropSheet"});
 }
 
 void ATT1F::fillSheetGrid()
@@ -329,6 +335,7 @@ void ATT1F::Refresh_All_Grid()
         Form_Load_Event();
         return;
     }
+    selectEmployee(m_lastName);
 }
 
 void ATT1F::VisibleInvisbleSaveChanges()
@@ -368,7 +375,8 @@ void ATT1F::Command5_Click()
         MFIND_TEXT1->setText(id);
         return;
     }
-    selectEmployee(MFIND_TEXT->text());
+    m_lastName = MFIND_TEXT->text();
+    selectEmployee(m_lastName);
 }
 
 void ATT1F::Command10_Click()

@@ -135,6 +135,9 @@ private:
     QPushButton* addButton(const char* name, const char* caption);
     void fillSheetGrid();
 
+    // The employee name the grid locates whenever the sheet is read again: the one Find chose
+    // last, blank once the month editor has been opened.
+    QString m_lastName;
     payroll::processing::SalarySheetModel m_sheet;
     payroll::processing::ProcessPanelModel m_panel;
     payroll::processing::UdfFilterModel m_udf;

@@ -127,6 +127,7 @@ void ATT1F::Edit_Item(qint64 employeeId)
 {
     if (employeeId <= 0)
         return;
+    m_lastName.clear();
     if (!Open_Month_Editor(this, employeeId, settlementMode(), monthLocked(), &services())) {
         // Nothing saved: the sheet stays as it was, on its row.
         SSFLEXGRID1->setFocus();
