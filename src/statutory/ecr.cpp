@@ -455,7 +455,7 @@ ReturnFileResult Generate_ECR_Excel(const payroll::PayrollContext& ctx, const Ec
         book.saveXls(mainPath);
         arrears.saveXls(arrearPath);
     } catch (const workbook::WorkbookError& e) {
-        throw ReturnsError(e.text());
+        throw ReturnFileError(e.text());
     }
     ReturnFileResult res;
     res.outcome = ReturnFileResult::Outcome::Written;

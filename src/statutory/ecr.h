@@ -163,7 +163,8 @@ inline const QString kEcrExemptMenuItem = QStringLiteral("EReturnm");
 // the month has no arrears.
 ReturnFileResult Generate_ECR_Text(const payroll::PayrollContext& ctx, const EcrRequest& request);
 // Writes the ECR workbook ("ECR_") and the arrear workbook ("ECR_ARR_") in the month folder,
-// named by the day of the run as the text files are.
+// named by the day of the run as the text files are. A workbook that cannot be saved throws
+// ReturnFileError naming it.
 ReturnFileResult Generate_ECR_Excel(const payroll::PayrollContext& ctx, const EcrRequest& request);
 
 // Layouts of the workbook templates "WKPFRET.XLS" and "WKPFRET_ARR.XLS" (headings in row 1).

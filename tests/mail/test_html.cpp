@@ -194,6 +194,19 @@ TEST_P(HtmlSlipTest, ComputationSalaryTableShowsWholeRupeesAndPlainTotals)
     EXPECT_FALSE(page.contains(QStringLiteral("Washing")));
 }
 
+// The computation sheet is a text the portal stores and shows inside its own page: its head holds
+// an empty title alone, and the company's name follows it.
+TEST_P(HtmlSlipTest, TheComputationSheetsHeadHoldsAnEmptyTitleAlone)
+{
+    workRows(meena, QStringLiteral("WS1"));
+    const QString page = GenerateComputationHTML(context(), firm, meena, QStringLiteral("WS1"));
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_TRUE(page.startsWith(QStringLiteral("<html><head><title></title></head><body><p align=\"right\">")))
+        << page.left(80).toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("<meta"), Qt::CaseInsensitive));
+    EXPECT_TRUE(page.endsWith(QStringLiteral("</body></html>")));
+}
+
 // The city of the rent: "M" alone is a metro; the value is compared as stored.
 TEST_P(HtmlSlipTest, OnlyTheCityTypeMIsAMetro)
 {

@@ -304,11 +304,15 @@ TEST_P(FepfTest, AFileThatCannotBeWrittenEndsTheRunInTheErrorBox)
     REPORTF& f = open("EPFRETURNSM");
     const QString folder = paths::resolve(QStringLiteral("ZORVFILES/") + returns::monthTag(june));
     const struct {
-        const char *button, *prefix, *procedure;
-    } cases[] = {{"Command9", "ECR_", "Generate_ECR_Text"}, {"Command7", "FORM12A_", "FORM12A"}};
+        const char *button, *prefix, *suffix, *procedure;
+    } cases[] = {{"Command9", "ECR_", ".txt", "Generate_ECR_Text"},
+                 {"Command7", "FORM12A_", ".txt", "FORM12A"},
+                 {"Command4", "ECR_", ".XLS", "Generate_ECR_Excel"},
+                 {"Command4", "ECR_ARR_", ".XLS", "Generate_ECR_Excel"}};
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.button);
-        const QString target = returns::returnFilePath(c, QLatin1String(k.prefix), returns::companyFileCode(c.companyCode), QDate::currentDate());
+        SCOPED_TRACE(std::string(k.button) + " " + k.prefix);
+        const QString target = returns::returnFilePath(c, QLatin1String(k.prefix), returns::companyFileCode(c.companyCode),
+                                                       QDate::currentDate(), QLatin1String(k.suffix));
         QFile::remove(target);
         ASSERT_TRUE(QDir(folder).mkpath(QFileInfo(target).fileName() + QStringLiteral("/held"))) << target.toStdString();
         messages.clear();

@@ -261,7 +261,7 @@ QString GenerateComputationHTML(const payroll::PayrollContext& ctx, const HtmlCo
     const std::optional<QSqlRecord> e = employeeMonth(ctx, empId);
     if (!e)
         return {};
-    QString h = QStringLiteral("<html><head><meta charset=\"utf-8\"><title></title></head><body>");
+    QString h = QStringLiteral("<html><head><title></title></head><body>");
     h += QStringLiteral("<p align=\"right\"><b><font face=\"Verdana\" size=\"2\">%1</font></b></p>"
                         "<p align=\"right\"><b><font face=\"Verdana\" size=\"1\">%2</font></b></p>")
              .arg(escape(company.name), escape(company.address));
