@@ -56,9 +56,10 @@ bool UiServices::runCommand(const QString& name, QWidget* parent)
     return FormRegistry::runCommand(name, parent);
 }
 
-QString ScreenServices::chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter)
+QString ScreenServices::chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter,
+                                       const QString& preset)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, caption, preset, filter);
 }
 
 QString ScreenServices::chooseSaveFile(QWidget* parent, const QString& caption, const QString& suggested,

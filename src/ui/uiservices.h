@@ -21,8 +21,10 @@ public:
     virtual SessionHub& sessions() = 0;
     SessionPtr session() { return sessions().current(); }
 
-    // A file to read ("" when the operator cancels). `filter` as QFileDialog takes it.
-    virtual QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    // A file to read ("" when the operator cancels). `filter` as QFileDialog takes it; `preset`,
+    // when given, is the file name the dialog opens with.
+    virtual QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter,
+                                   const QString& preset = QString()) = 0;
     // A file to write ("" when cancelled).
     virtual QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& suggested,
                                    const QString& filter) = 0;
@@ -57,7 +59,8 @@ public:
     {
     }
     SessionHub& sessions() override { return m_shared ? *m_shared : m_hub; }
-    QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter,
+                           const QString& preset = QString()) override;
     QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& suggested,
                            const QString& filter) override;
     bool openFile(const QString& path) override;

@@ -101,7 +101,7 @@ protected:
     }
     // Desktop services that answer every file choice with the same file.
     struct Services : ScriptedUiServices {
-        QString chooseOpenFile(QWidget*, const QString&, const QString&) override
+        QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString& = QString()) override
         {
             ++asked;
             return file;

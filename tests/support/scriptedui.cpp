@@ -29,10 +29,11 @@ QString takeFront(std::deque<QString>& queue)
 
 } // namespace
 
-QString ScriptedUiServices::chooseOpenFile(QWidget*, const QString& caption, const QString& filter)
+QString ScriptedUiServices::chooseOpenFile(QWidget*, const QString& caption, const QString& filter, const QString& preset)
 {
     m_captions << caption;
     m_openFilters << filter;
+    m_openPresets << preset;
     return takeFront(m_openFiles);
 }
 

@@ -41,12 +41,15 @@ public:
     const QStringList& fileCaptions() const { return m_captions; }
     // The filters offered by the open-file dialogs, in order.
     const QStringList& openFilters() const { return m_openFilters; }
+    // The file names the open-file dialogs were preset with ("" for none), in order.
+    const QStringList& openPresets() const { return m_openPresets; }
     const QStringList& modalsRun() const { return m_modalsRun; }
     // The names of the registered commands asked for, in order (each is run as registered).
     const QStringList& commandsRun() const { return m_commandsRun; }
 
     SessionHub& sessions() override { return m_hub; }
-    QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter,
+                           const QString& preset = QString()) override;
     QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& suggested,
                            const QString& filter) override;
     bool openFile(const QString& path) override;
@@ -64,6 +67,7 @@ private:
     std::function<void(const QString&)> m_openWatcher;
     QStringList m_captions;
     QStringList m_openFilters;
+    QStringList m_openPresets;
     QStringList m_modalsRun;
     QStringList m_commandsRun;
 };

@@ -29,9 +29,10 @@ double num(const QSqlRecord& r, const char* column)
     return r.value(QLatin1String(column)).toDouble();
 }
 
+// A text of a record as stored: the certificate places every value unchanged.
 QString txt(const QSqlRecord& r, const char* column)
 {
-    return r.value(QLatin1String(column)).toString().trimmed();
+    return r.value(QLatin1String(column)).toString();
 }
 
 void label(Worksheet& s, const char* cell, const QString& text, bool bold = false)
@@ -157,7 +158,7 @@ std::vector<DeductionSlot> workSlots(const db::Database& db, const QString& tabl
             if (r.value(QStringLiteral("AMOUNT%1").arg(n)).toDouble() == 0)
                 continue;
             DeductionSlot s;
-            s.head = r.value(QStringLiteral("HEAD%1").arg(n)).toString().trimmed();
+            s.head = r.value(QStringLiteral("HEAD%1").arg(n)).toString();
             for (const QString& c : amountColumns)
                 s.amounts.push_back(r.value(c + QString::number(n)).toDouble());
             out.push_back(std::move(s));
@@ -466,7 +467,8 @@ OutputResult writeForm16Workbooks(const payroll::PayrollContext& c, const TaxTab
             return {OutputStatus::NotComputed, QStringLiteral("Record Not Found in Form16 File...Please Contact Your Administrator"), {}, {}, {}};
         certified = {*covered};
     }
-    const OutputStart start = startOutput(c, request.mayPrint, certified, noPick, QStringLiteral("Record Not Found..."));
+    // The certificate places the deductor's and the employees' texts as stored.
+    const OutputStart start = startOutput(c, request.mayPrint, certified, noPick, QStringLiteral("Record Not Found..."), Texts::AsStored);
     if (start.refused)
         return *start.refused;
     const std::optional<TaxFormNames>& names = start.names;
@@ -482,7 +484,7 @@ OutputResult writeForm16Workbooks(const payroll::PayrollContext& c, const TaxTab
     }
 
     registerForm16Templates();
-    const std::optional<Deductor> deductor = readDeductor(c.db);
+    const std::optional<Deductor> deductor = readDeductor(c.db, Texts::AsStored);
     const Deductor noDeductor;
     // Each quarter's receipt number is the first acknowledgement row of that quarter, blank or not.
     QStringList acks(4);
@@ -490,7 +492,7 @@ OutputResult writeForm16Workbooks(const payroll::PayrollContext& c, const TaxTab
     for (const QSqlRecord& r : c.db.rows(QStringLiteral("SELECT SRNO, FIELD_NAME FROM ALLMST WHERE TABLE_NAME = ? ORDER BY SRNO, ID"),
                                          {QStringLiteral("ACK")}))
         if (const int q = r.value(0).toInt(); q >= 1 && q <= 4 && !std::exchange(found[size_t(q - 1)], true))
-            acks[q - 1] = r.value(1).toString().trimmed();
+            acks[q - 1] = r.value(1).toString();
     const QHash<int, EmployeeDeposits> deposits = readDeposits(c, ids);
     const EmployeeDeposits none;
     const QString folder = userFolder(request.userName);

@@ -5,31 +5,40 @@
 
 namespace zorv::tax::form16 {
 
-std::optional<Deductor> readDeductor(const db::Database& db)
+namespace {
+
+QString text(const QVariant& v, Texts texts)
+{
+    return texts == Texts::Trimmed ? v.toString().trimmed() : v.toString();
+}
+
+} // namespace
+
+std::optional<Deductor> readDeductor(const db::Database& db, Texts texts)
 {
     const auto r = db.row(QStringLiteral("SELECT COMPANY_NAME, ADD1, ADD2, ADD3, ADD4, ADD5, PIN_NO, PAN_NO, TAN_NO, TDS_CIRCLE, PERSON, "
                                          "FATHER_NAME, DESIG, PLACE, CIT_ADDRESS, CIT_CITY, CIT_PIN FROM COMPANY ORDER BY ID"));
     if (!r)
         return std::nullopt;
     Deductor d;
-    d.name = r->value(0).toString().trimmed();
+    d.name = text(r->value(0), texts);
     for (int i = 1; i <= 5; ++i)
-        d.address << r->value(i).toString().trimmed();
-    d.pin = r->value(6).toString().trimmed();
-    d.pan = r->value(7).toString().trimmed();
-    d.tan = r->value(8).toString().trimmed();
-    d.tdsCircle = r->value(9).toString().trimmed();
-    d.person = r->value(10).toString().trimmed();
-    d.fatherName = r->value(11).toString().trimmed();
-    d.designation = r->value(12).toString().trimmed();
-    d.place = r->value(13).toString().trimmed();
-    d.citAddress = r->value(14).toString().trimmed();
-    d.citCity = r->value(15).toString().trimmed();
-    d.citPin = r->value(16).toString().trimmed();
+        d.address << text(r->value(i), texts);
+    d.pin = text(r->value(6), texts);
+    d.pan = text(r->value(7), texts);
+    d.tan = text(r->value(8), texts);
+    d.tdsCircle = text(r->value(9), texts);
+    d.person = text(r->value(10), texts);
+    d.fatherName = text(r->value(11), texts);
+    d.designation = text(r->value(12), texts);
+    d.place = text(r->value(13), texts);
+    d.citAddress = text(r->value(14), texts);
+    d.citCity = text(r->value(15), texts);
+    d.citPin = text(r->value(16), texts);
     return d;
 }
 
-std::vector<EmployeeInfo> readEmployees(const payroll::PayrollContext& c, const QList<int>& ids)
+std::vector<EmployeeInfo> readEmployees(const payroll::PayrollContext& c, const QList<int>& ids, Texts texts)
 {
     std::vector<EmployeeInfo> out;
     if (ids.isEmpty())
@@ -53,19 +62,19 @@ std::vector<EmployeeInfo> readEmployees(const payroll::PayrollContext& c, const 
             continue;
         EmployeeInfo e;
         e.id = r.value(0).toInt();
-        e.code = r.value(1).toString().trimmed();
-        e.name = r.value(2).toString().trimmed();
-        e.printName = r.value(3).toString().trimmed();
-        e.pan = r.value(4).toString().trimmed();
-        e.designation = r.value(5).toString().trimmed();
-        e.city = r.value(6).toString().trimmed();
-        e.location = r.value(7).toString().trimmed();
-        e.address = r.value(8).toString().trimmed();
-        e.pin = r.value(9).toString().trimmed();
-        e.father = r.value(10).toString().trimmed();
-        e.gender = r.value(11).toString().trimmed();
-        e.email = r.value(12).toString().trimmed();
-        e.phone = r.value(13).toString().trimmed();
+        e.code = text(r.value(1), texts);
+        e.name = text(r.value(2), texts);
+        e.printName = text(r.value(3), texts);
+        e.pan = text(r.value(4), texts);
+        e.designation = text(r.value(5), texts);
+        e.city = text(r.value(6), texts);
+        e.location = text(r.value(7), texts);
+        e.address = text(r.value(8), texts);
+        e.pin = text(r.value(9), texts);
+        e.father = text(r.value(10), texts);
+        e.gender = text(r.value(11), texts);
+        e.email = text(r.value(12), texts);
+        e.phone = text(r.value(13), texts);
         e.dob = db::toDate(r.value(14));
         e.doj = db::toDate(r.value(15));
         e.dor = db::toDate(r.value(16));
@@ -112,7 +121,7 @@ QString noRightMessage()
 }
 
 OutputStart startOutput(const payroll::PayrollContext& c, bool mayPrint, const QList<int>& employeeIds, const QString& noPick,
-                        const QString& noneFound)
+                        const QString& noneFound, Texts texts)
 {
     OutputStart s;
     if (!mayPrint) {
@@ -129,7 +138,7 @@ OutputStart startOutput(const payroll::PayrollContext& c, bool mayPrint, const Q
         s.refused = OutputResult{OutputStatus::NoTable, namesMessage, {}, {}, {}};
         return s;
     }
-    s.employees = readEmployees(c, employeeIds);
+    s.employees = readEmployees(c, employeeIds, texts);
     for (const EmployeeInfo& e : s.employees)
         s.ids << e.id;
     if (s.ids.isEmpty())

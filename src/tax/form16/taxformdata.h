@@ -15,6 +15,9 @@
 // database's own company row), the employees, and how a run ends.
 namespace zorv::tax::form16 {
 
+// How a reader hands over the stored texts: trimmed, as most outputs place them, or as stored.
+enum class Texts { Trimmed, AsStored };
+
 struct Deductor {
     QString name;
     QStringList address;     // ADD1 to ADD5
@@ -23,7 +26,7 @@ struct Deductor {
     QString citAddress, citCity, citPin;
 };
 // The first row of the company database's COMPANY table; none when it has none.
-std::optional<Deductor> readDeductor(const db::Database& db);
+std::optional<Deductor> readDeductor(const db::Database& db, Texts texts = Texts::Trimmed);
 
 struct EmployeeInfo {
     int id = 0;
@@ -32,7 +35,7 @@ struct EmployeeInfo {
 };
 // The employees of the list that exist and lie in the user's allotted locations, in the order of
 // the list. An empty list selects no one.
-std::vector<EmployeeInfo> readEmployees(const payroll::PayrollContext& ctx, const QList<int>& employeeIds);
+std::vector<EmployeeInfo> readEmployees(const payroll::PayrollContext& ctx, const QList<int>& employeeIds, Texts texts = Texts::Trimmed);
 
 // The employees that the reports form's criteria (over EMP) select, by EMP_ID; among `among`
 // when it is not empty.
@@ -57,7 +60,7 @@ QString noRightMessage();
 
 // What every certificate output checks first: the print right, a pick that is not empty, the
 // year's form names and the picked employees the user may see. `refused` holds the result when
-// one of them fails.
+// one of them fails. The employees' texts come as `texts` says.
 struct OutputStart {
     std::optional<TaxFormNames> names;
     std::vector<EmployeeInfo> employees;
@@ -65,6 +68,6 @@ struct OutputStart {
     std::optional<OutputResult> refused;
 };
 OutputStart startOutput(const payroll::PayrollContext& c, bool mayPrint, const QList<int>& employeeIds, const QString& noPick,
-                        const QString& noneFound);
+                        const QString& noneFound, Texts texts = Texts::Trimmed);
 
 } // namespace zorv::tax::form16

@@ -277,6 +277,46 @@ TEST_P(Form16WorkbookTest, PartAStatesTheDeductorsAddressAndThePeriodWithTheEmpl
     }
 }
 
+// Every text goes into its cell as stored: a trailing blank of the deductor's row, of the
+// employee's name and PAN, of a receipt number and of the tax in words stays, in both layouts.
+TEST_P(Form16WorkbookTest, TextsGoIntoTheirCellsAsStored)
+{
+    db().exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME = 'Zorv Test Industries ', ADD1 = '12 MG Road ', ADD2 = 'Camp ', "
+                             "PAN_NO = 'AAACZ1234K ', PERSON = 'Meera Joshi ', PLACE = 'Pune '"));
+    db().exec(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, FIELD_NAME, SRNO) VALUES ('ACK', 'QTAAAAAA ', 1)"));
+    const int a = employee(QStringLiteral("Asha Rao "), QDate(1980, 5, 10));
+    db().exec(QStringLiteral("UPDATE EMP SET PAN_NO = 'ABCPE1234F ' WHERE EMP_ID = ?"), {a});
+    record(a, kFy25, QStringLiteral("OLD"));
+    paid(a, 2025, 50000, 20000, 40000, 10000);
+    const struct {
+        ff::Form16Layout layout;
+        const char *company, *address, *deductorPan, *employeePan, *receipt, *place, *person, *verification;
+    } cases[] = {
+        {ff::Form16Layout::Current, "B7", "B8", "B13", "J13", "D19", "D104", "I106", "B99"},
+        {ff::Form16Layout::Earlier, "B7", "B8", "E14", "J14", "E18", "C140", "I140", "B130"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.verification);
+        ff::Form16Request req = request({a}, QDate(2025, 6, 1));
+        req.layout = k.layout;
+        req.amountInWords = [](double v) { return QStringLiteral("%1 Only ").arg(v, 0, 'f', 0); };
+        const ff::OutputResult r = ff::writeForm16Workbooks(context(2025), tables, req);
+        ASSERT_EQ(r.status, ff::OutputStatus::Done) << r.message.toStdString();
+        const workbook::Workbook book = workbook::Workbook::open(r.files.value(0));
+        const workbook::Sheet& s = book.sheets()[0];
+        EXPECT_EQ(t(s, k.company), QStringLiteral("Zorv Test Industries "));
+        EXPECT_EQ(t(s, k.address), QStringLiteral("12 MG Road ,Camp "));
+        EXPECT_EQ(t(s, k.deductorPan), QStringLiteral("AAACZ1234K "));
+        EXPECT_EQ(t(s, k.employeePan), QStringLiteral("ABCPE1234F "));
+        EXPECT_EQ(t(s, "I7"), QStringLiteral("Asha Rao "));
+        EXPECT_EQ(t(s, k.receipt), QStringLiteral("QTAAAAAA "));
+        EXPECT_EQ(t(s, k.place), QStringLiteral("Pune "));
+        EXPECT_EQ(t(s, k.person), QStringLiteral("Meera Joshi "));
+        EXPECT_TRUE(t(s, k.verification).startsWith(QLatin1String("I Meera Joshi  daughter/ son of "))) << t(s, k.verification).toStdString();
+        EXPECT_TRUE(t(s, k.verification).contains(QLatin1String("(Rupees 30000 Only ) has been"))) << t(s, k.verification).toStdString();
+    }
+}
+
 // Each quarter's receipt number in column D of rows 19 to 22 is the first acknowledgement row of
 // that quarter, blank or not; a quarter without a row keeps the template's cell; a serial past the
 // fourth quarter is no quarter.

@@ -425,9 +425,11 @@ void COMMF::Command13_Click()
 {
     if (!security::checkRight(kItem, security::Right::Add))
         return;
-    // The dialog has no title of its own; its one filter is captioned "*.xls" and lists every file.
-    const QString file = services().chooseOpenFile(this, QString(), QStringLiteral("*.xls (*)"));
-    if (file.trimmed().isEmpty())
+    // The dialog has no title of its own and opens with the name "*.xls"; its one filter is
+    // captioned "*.xls" and lists every file. That name handed back unchanged is no choice.
+    const QString preset = QStringLiteral("*.xls");
+    const QString file = services().chooseOpenFile(this, QString(), QStringLiteral("*.xls (*)"), preset);
+    if (file.trimmed().isEmpty() || file == preset)
         return;
     if (file.right(4).toUpper() != QLatin1String(".XLS")) {
         Messages::info(QStringLiteral("File Extension Should Only .XLS"));

@@ -536,9 +536,11 @@ void INCRF::Import_From_Excel()
 {
     if (!allowed(int(security::Right::Add)))
         return;
-    // The dialog has no title of its own; its one filter is captioned "*.xls" and lists every file.
-    const QString file = services().chooseOpenFile(this, QString(), QStringLiteral("*.xls (*)"));
-    if (file.isEmpty())
+    // The dialog has no title of its own and opens with the name "*.xls"; its one filter is
+    // captioned "*.xls" and lists every file. That name handed back unchanged is no choice.
+    const QString preset = QStringLiteral("*.xls");
+    const QString file = services().chooseOpenFile(this, QString(), QStringLiteral("*.xls (*)"), preset);
+    if (file.isEmpty() || file == preset)
         return;
     if (file.right(4).toUpper() != QLatin1String(".XLS")) {
         Messages::info(QStringLiteral("File Extension Should Only .XLS"));

@@ -163,6 +163,7 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     // The dialog offers the .xls names the import takes; a workbook that cannot be read ends the
     // import with its description in a plain box.
     EXPECT_EQ(ui.openFilters().last(), QStringLiteral("*.xls (*)"));   // one filter, every file
+    EXPECT_EQ(ui.openPresets().last(), QStringLiteral("*.xls"));       // the name it opens with
     const QString broken = home().path() + QStringLiteral("broken.xls");
     {
         QFile f(broken);
@@ -175,6 +176,12 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     ASSERT_EQ(messages.entries().size(), 1u);
     EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
     EXPECT_TRUE(messages.last().contains(QStringLiteral("broken.xls"))) << messages.last().toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 1);
+    // The preset name handed back unchanged ends the import without a word.
+    ui.queueOpenFile(QStringLiteral("*.xls"));
+    messages.clear();
+    form.button(QStringLiteral("Command13"))->click();
+    EXPECT_TRUE(messages.entries().empty()) << messages.texts().join('|').toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 1);
 
     // Deleting asks first.

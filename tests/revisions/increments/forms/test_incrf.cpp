@@ -836,6 +836,7 @@ TEST_P(IncrfTest, ImportTellsEachRefusedRowInItsOwnBox)
     form.Import_From_Excel();
     EXPECT_EQ(ui.openFilters().last(), QStringLiteral("*.xls (*)"));   // one filter, every file
     EXPECT_EQ(ui.fileCaptions().last(), QString());                   // no title of its own
+    EXPECT_EQ(ui.openPresets().last(), QStringLiteral("*.xls"));       // the name it opens with
     const QString refused = QStringLiteral("Effect Date Should in Range of Financial Year...");
     EXPECT_EQ(messages.texts(), (QStringList{refused, refused, QStringLiteral("Successfully Uploaded")}))
         << messages.texts().join('|').toStdString();
@@ -859,6 +860,13 @@ TEST_P(IncrfTest, ImportTellsEachRefusedRowInItsOwnBox)
     // The failure's description alone: no number before it.
     EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0"))) << messages.last().toStdString();
     EXPECT_FALSE(messages.last().contains(QStringLiteral("Error Number"))) << messages.last().toStdString();
+
+    // The preset name handed back unchanged ends the import without a word.
+    ui.queueOpenFile(QStringLiteral("*.xls"));
+    messages.clear();
+    form.Import_From_Excel();
+    EXPECT_TRUE(messages.entries().empty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE DOC_NO > 0")), 1);
 }
 
 // The document page covers the list, not its buttons: while a document is open they are
