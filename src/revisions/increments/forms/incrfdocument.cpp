@@ -385,7 +385,8 @@ void INCRF::Attach_Letter()
 {
     if (!allowed(int(security::Right::Edit)))
         return;
-    const QString file = services().chooseOpenFile(this, QStringLiteral("Increment Letter"), QStringLiteral("JPEG pictures (*.jpg)"));
+    // The dialog opens on the name "*.jpg" with no filter or caption of its own.
+    const QString file = services().chooseOpenFile(this, QString(), QString(), QStringLiteral("*.jpg"));
     if (file.trimmed().isEmpty())
         return;
     if (!file.right(3).toUpper().endsWith(QLatin1String("JPG"))) {

@@ -98,6 +98,10 @@ TEST_P(IncrfTest, ADocumentIsEnteredSavedListedAndDeletedAfterTheQuestion)
     // A file that is no .jpg is refused before the overwrite question; a .jpg asks it.
     ui.queueOpenFile(dir.filePath(QStringLiteral("letter.jpeg")));
     form.Attach_Letter();
+    // The dialog opens on the name "*.jpg", with no filter of its own.
+    ASSERT_FALSE(ui.openPresets().isEmpty());
+    EXPECT_EQ(ui.openPresets().back(), QStringLiteral("*.jpg"));
+    EXPECT_EQ(ui.openFilters().back(), QString());
     EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Information);
     EXPECT_EQ(messages.last(), QStringLiteral("File Extension Should Be jpg...."));
     ui.queueOpenFile(jpg);
