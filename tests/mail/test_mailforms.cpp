@@ -98,6 +98,17 @@ protected:
         s->payroll = ctx;
         ui.sessions().publish(s);
     }
+    // A one-page PDF named `name` in the Form 16 folder, made when missing; returns its path.
+    static QString form16Pdf(const QString& name)
+    {
+        const QString folder = MAILF::form16Folder();
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(name);
+        QPdfWriter w(file);
+        QPainter p(&w);
+        p.drawText(QPointF(200, 400), QStringLiteral("Form 16"));
+        return file;
+    }
     void logOnClerk(bool edit)
     {
         const qint64 menu = db().insert(QStringLiteral("INSERT INTO MENUMST (CAPTION_NAME, MENU_NAME) VALUES (?, ?)"),
@@ -864,15 +875,9 @@ TEST_P(MailFormsTest, SendPdfMailsTheFilesOfThePdfFolderAndEndsWithItsClosingWor
     SmtpSink sink({QStringLiteral("--user"), kUser, QStringLiteral("--password"), kPassword});
     ASSERT_GT(sink.port, 0);
     storeAccount(sink.port);
-    const QString folder = MAILF::form16Folder();
-    ASSERT_TRUE(QDir().mkpath(folder));
     QStringList written;
-    for (const char* name : {"ABCPR1234K.pdf", "ZZZZZ0000Z.pdf"}) {
-        written << QDir(folder).filePath(QLatin1String(name));
-        QPdfWriter w(written.last());
-        QPainter p(&w);
-        p.drawText(QPointF(200, 400), QStringLiteral("Form 16"));
-    }
+    for (const char* name : {"ABCPR1234K.pdf", "ZZZZZ0000Z.pdf"})
+        written << form16Pdf(QLatin1String(name));
     MAILF f;
     messages.clear();
     f.cmdSEND_PDF_Click();
@@ -895,11 +900,7 @@ TEST_P(MailFormsTest, SendPdfMailsTheFilesOfThePdfFolderAndEndsWithItsClosingWor
     messages.clear();
     f.cmdSEND_PDF_Click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Files Mailed Successfully.")});
-    {
-        QPdfWriter w(written.first());
-        QPainter p(&w);
-        p.drawText(QPointF(200, 400), QStringLiteral("Form 16"));
-    }
+    form16Pdf(QStringLiteral("ABCPR1234K.pdf"));
     messages.clear();
     f.cmdSEND_PDF_Click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("First Enter Account Setting")});
@@ -916,14 +917,7 @@ TEST_P(MailFormsTest, SendPdfEndsAtADesktopMailProgramThatFails)
     payroll::PayrollContext ctx = mailContext();
     ctx.settings.setText(Setting::MailSendThroughSMTPOption, QStringLiteral("N"));
     publish(ctx);
-    const QString folder = MAILF::form16Folder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = QDir(folder).filePath(QStringLiteral("ABCPR1234K.pdf"));
-    {
-        QPdfWriter w(file);
-        QPainter p(&w);
-        p.drawText(QPointF(200, 400), QStringLiteral("Form 16"));
-    }
+    const QString file = form16Pdf(QStringLiteral("ABCPR1234K.pdf"));
     MAILF f;
     messages.clear();
     f.cmdSEND_PDF_Click();
@@ -958,14 +952,7 @@ TEST_P(MailFormsTest, SendPdfCountsEveryEmployeeAndEndsAFailureInAPlainBox)
     storeAccount(sink.port);
     const int readers = db().scalar(QStringLiteral("SELECT COUNT(*) FROM EMP WHERE EMP_ID > 0 AND PAN_NO <> '' AND EMAIL <> ''")).toInt();
     ASSERT_GT(readers, 1);
-    const QString folder = MAILF::form16Folder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = QDir(folder).filePath(QStringLiteral("ABCPR1234K.pdf"));
-    {
-        QPdfWriter w(file);
-        QPainter p(&w);
-        p.drawText(QPointF(200, 400), QStringLiteral("Form 16"));
-    }
+    const QString file = form16Pdf(QStringLiteral("ABCPR1234K.pdf"));
     MAILF f;
     const QString caption = f.Frame1->text();
     messages.clear();
