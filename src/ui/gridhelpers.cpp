@@ -2,8 +2,10 @@
 #include "foundation/common/commonfunctions.h"
 #include "foundation/common/messages.h"
 #include "platform/workbook/workbookwriter.h"
+#include "ui/widgethelpers.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPalette>
@@ -115,6 +117,68 @@ void Fit_Grid_Columns_Whole(QTableView* grid)
     Fit_Grid_Columns(grid);
     Keep_Grid_Columns_In_Sight(grid);
     QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, [grid] { Fit_Grid_Columns(grid); });
+}
+
+void Set_Grid_Widths_Twips(QTableView* grid, const std::vector<int>& twips)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int c = 0; c < int(twips.size()) && c < header->count(); ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        grid->setColumnHidden(c, twips[std::size_t(c)] <= 0);
+        if (twips[std::size_t(c)] > 0)
+            grid->setColumnWidth(c, px(twips[std::size_t(c)]));
+    }
+}
+
+namespace {
+
+// Spreads the percents over the viewport each time it is resized.
+class WidthShares : public QObject {
+public:
+    WidthShares(QTableView* grid, std::vector<int> percents)
+        : QObject(grid), m_grid(grid), m_percents(std::move(percents))
+    {
+        setObjectName(QStringLiteral("zorvWidthShares"));
+        grid->viewport()->installEventFilter(this);
+    }
+
+    void apply() const
+    {
+        QHeaderView* header = m_grid->horizontalHeader();
+        header->setStretchLastSection(false);
+        const int width = m_grid->viewport()->width();
+        for (int c = 0; c < int(m_percents.size()) && c < header->count(); ++c) {
+            const int share = m_percents[std::size_t(c)];
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
+            m_grid->setColumnHidden(c, share <= 0);
+            if (share > 0)
+                m_grid->setColumnWidth(c, std::max(width * share / 100, header->sectionSizeHint(c)));
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableView* m_grid;
+    std::vector<int> m_percents;
+};
+
+} // namespace
+
+void Share_Grid_Width(QTableView* grid, const std::vector<int>& percents)
+{
+    // A grid keeps one set of shares: the newest replaces the one before.
+    for (QObject* child : grid->children())
+        if (child->objectName() == QLatin1String("zorvWidthShares"))
+            delete dynamic_cast<WidthShares*>(child);
+    (new WidthShares(grid, percents))->apply();
 }
 
 void Show_List_Rows(QAbstractItemView* list, int rows)

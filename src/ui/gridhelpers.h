@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 class QAbstractItemView;
 class QComboBox;
@@ -34,6 +35,13 @@ void Keep_Grid_Columns_In_Sight(QTableView* grid);
 // Fits the grid's columns to their headings now (and keeps them in sight) and to their texts
 // again each time its model is refilled.
 void Fit_Grid_Columns_Whole(QTableView* grid);
+// Column widths given in twips (15 to a pixel), from column 0 on: a 0 hides the column, a column
+// past the list keeps its width, and no column stretches or fits its texts.
+void Set_Grid_Widths_Twips(QTableView* grid, const std::vector<int>& twips);
+// Columns that share the grid's visible width in percents, from column 0 on, applied now and again
+// whenever the grid is resized: a 0 hides the column, and a column is never narrower than its
+// heading (a narrow window scrolls sideways rather than cut a caption).
+void Share_Grid_Width(QTableView* grid, const std::vector<int>& percents);
 // Keeps the list at least tall enough to show `rows` rows under its headings.
 void Show_List_Rows(QAbstractItemView* list, int rows);
 

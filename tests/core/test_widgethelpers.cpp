@@ -260,6 +260,39 @@ TEST(GridHelpers, ColumnsWholeAndListRows)
         << tree->viewport()->height() << " px";
 }
 
+// Widths a screen gives in twips are drawn at 15 twips a pixel, whatever the texts; a 0 hides the
+// column. Shares follow the grid's width when it is resized, never below a heading.
+TEST(GridHelpers, GivenWidthsAndShares)
+{
+    QTableWidget grid(1, 4);
+    grid.setHorizontalHeaderLabels({"ID", "Emp Name", "Code", "Amount"});
+    grid.setItem(0, 1, new QTableWidgetItem(QStringLiteral("Venkataraghavan Subramaniam Iyer of the Accounts Department")));
+    Set_Grid_Widths_Twips(&grid, {0, 1500, 750, 1200});
+    EXPECT_TRUE(grid.isColumnHidden(0));
+    EXPECT_EQ(grid.columnWidth(1), 100);
+    EXPECT_EQ(grid.columnWidth(2), 50);
+    EXPECT_EQ(grid.columnWidth(3), 80);
+    EXPECT_FALSE(grid.horizontalHeader()->stretchLastSection());
+
+    QTableWidget list(1, 3);
+    list.setHorizontalHeaderLabels({"ID", "Name", "No"});
+    list.setItem(0, 2, new QTableWidgetItem(QStringLiteral("a text far wider than a tenth of the list")));
+    list.resize(1000, 200);
+    list.show();
+    Share_Grid_Width(&list, {0, 60, 10});
+    QCoreApplication::processEvents();
+    const int w = list.viewport()->width();
+    EXPECT_TRUE(list.isColumnHidden(0));
+    EXPECT_EQ(list.columnWidth(1), w * 60 / 100);
+    EXPECT_EQ(list.columnWidth(2), std::max(w * 10 / 100, list.horizontalHeader()->sectionSizeHint(2)));
+    list.resize(500, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(1), list.viewport()->width() * 60 / 100);
+    list.resize(40, 200);
+    QCoreApplication::processEvents();
+    EXPECT_GE(list.columnWidth(2), list.horizontalHeader()->sectionSizeHint(2));
+}
+
 // The export writes the grid as shown: the title over columns 1 to L (the column count less one),
 // an empty row 2, then the heading row and the shown rows with no gaps, each cell as text; a
 // hidden column leaves its column empty; without a heading row the first grid row lands in row 3.

@@ -1,3 +1,4 @@
+#include "ui/gridhelpers.h"
 #include "pftrust/forms/pftrustforms.h"
 #include "masters/forms/pagedmasterform.h"
 #include "ui/lookups.h"
@@ -173,7 +174,7 @@ PFOPNF::PFOPNF()
     grid = newGrid(body(), {QStringLiteral("ID"), QStringLiteral("Emp Name"), QStringLiteral("Emp. Code"), QStringLiteral("Employee Amt"),
                             QStringLiteral("Employer Amt"), QStringLiteral("Interest Amt"), QStringLiteral("Loan Amt")});
     grid->setColumnHidden(0, true);
-    grid->viewport()->installEventFilter(this);
+    applyWidths();
     auto* add = namedButton(body(), "Command1", QStringLiteral("&New"));
     auto* edit = namedButton(body(), "Command2", QStringLiteral("&Edit"));
     auto* del = namedButton(body(), "Command3", QStringLiteral("&Delete"));
@@ -307,18 +308,11 @@ void PFOPNF::Find_Item()
 void PFOPNF::applyWidths()
 {
     // Percents of the list's visible width; the hidden id column has none.
-    static constexpr int kPercents[] = {0, 24, 10, 10, 10, 10, 10};
-    const int width = grid->viewport()->width();
-    for (int c = 1; c < grid->columnCount() && c < int(std::size(kPercents)); ++c) {
-        grid->resizeColumnToContents(c);
-        grid->setColumnWidth(c, std::max(grid->columnWidth(c), width * kPercents[c] / 100));
-    }
+    Share_Grid_Width(grid, {0, 24, 10, 10, 10, 10, 10});
 }
 
 bool PFOPNF::eventFilter(QObject* watched, QEvent* event)
 {
-    if (grid && watched == grid->viewport() && event->type() == QEvent::Resize)
-        applyWidths();
     if (watched == MEMP_NAME) {
         if (event->type() == QEvent::FocusIn)
             setLookupsActive(true);

@@ -1,3 +1,4 @@
+#include "ui/gridhelpers.h"
 #include "revisions/increments/forms/incrf.h"
 #include "revisions/increments/forms/incrfcells.h"
 #include "foundation/common/messages.h"
@@ -116,7 +117,7 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     LIST->setSelectionBehavior(QAbstractItemView::SelectRows);
     LIST->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The columns share the list's width 40:16:20:20 (the id column hidden).
-    LIST->viewport()->installEventFilter(this);
+    applyListWidths();
     lv->addWidget(LIST);
     auto* bar = new QHBoxLayout;
     QPushButton* newButton = pushButton(list, "Command1", QStringLiteral("&New"));
@@ -321,19 +322,12 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
 
 void INCRF::applyListWidths()
 {
-    // Percents of the list's visible width, each column at least as wide as its heading and texts.
-    static constexpr int kPercents[] = {0, 40, 16, 20, 20};
-    const int width = LIST->viewport()->width();
-    for (int c = 1; c < LIST->columnCount() && c < int(std::size(kPercents)); ++c) {
-        LIST->resizeColumnToContents(c);
-        LIST->setColumnWidth(c, std::max(LIST->columnWidth(c), width * kPercents[c] / 100));
-    }
+    // Percents of the list's visible width; the hidden id column has none.
+    Share_Grid_Width(LIST, {0, 40, 16, 20, 20});
 }
 
 bool INCRF::eventFilter(QObject* watched, QEvent* event)
 {
-    if (LIST && watched == LIST->viewport() && event->type() == QEvent::Resize)
-        applyListWidths();
     // Leaving a date box that holds no date keeps the focus there; an effective date after the
     // financial year is told.
     if (event->type() == QEvent::FocusOut && (watched == MDOC_DATE || watched == MEFFECT_DATE) && !m_checkingDate
@@ -453,7 +447,6 @@ void INCRF::Refresh_All_Grid()
         LIST->selectRow(at < 0 ? 0 : at);
     else
         MVIEW_MNTH->setCurrentIndex(-1);
-    applyListWidths();
 }
 
 void INCRF::showDocumentPage(bool show)
