@@ -76,6 +76,7 @@ struct ReportJob {
     std::vector<std::pair<QString, SqlFragment>> subreports;   // subreport name, its SQL
     QStringList optionalSubreports;  // subreports a template (a client's layout) may leave out
     QString title;               // window and file title
+    QString viewerCaption;       // the report window's caption; blank: "Report"
     QString notice;              // an information box shown before the report, which is shown all the same
     QString workTable;           // a work table the builder filled (WKSLIP, WKCOMPUTE, WKREMB) ...
     QString runId;               // ... with rows of this run key, deleted once the report is rendered

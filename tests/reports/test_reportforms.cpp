@@ -292,6 +292,40 @@ TEST_P(ReportFormTest, ThePreviewComesInFrontOfTheCriteria)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The salary register's report window is captioned with the register and its month; the
+// cost-centre register, as every other report, leaves the window's own caption.
+TEST_P(ReportFormTest, TheSalaryRegistersWindowNamesItsMonth)
+{
+    registerReportForms();
+    registerRegisterReports([](const QString& option, ReportBuilder b) { registerReportBuilder(option, std::move(b)); });
+    setTextAsker([](const QString&, const QString&, const QString& offered) -> std::optional<QString> { return offered; });
+    MAINF main;
+    main.resize(1366, 768 - 40 - 30);
+    main.show();
+    const struct {
+        const char* item;
+        const char* caption;
+    } cases[] = {{"SalaryRegisterm", "Salary Register For The Month of June-24"}, {"mnurptCostCenter", "Report"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        for (QMdiSubWindow* w : main.mdiArea()->subWindowList())
+            w->close();
+        REPORTF::unloadInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        REPORTF& f = open(c.item);
+        f.setOutput({});   // the report goes to the main window's frame, as on the desktop
+        messages.clear();
+        f.Command1->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QMdiSubWindow*> shown = main.mdiArea()->subWindowList();
+        ASSERT_EQ(shown.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shown.front()->windowTitle(), QLatin1String(c.caption));
+    }
+    for (QMdiSubWindow* w : main.mdiArea()->subWindowList())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The incentive and commission slip closes the reports form once it is shown; the salary slip
 // leaves it open for the next print.
 TEST_P(ReportFormTest, TheCommissionSlipUnloadsTheReportsForm)

@@ -82,8 +82,9 @@ public:
     // The employees and heads whose arrears paid and allocated disagree, as a workbook.
     void InvalidArearAllocation();
     // Form 16 (workbook, or PDFs for the signing program), Form 12BA, Form 12B and ITR-1 of the
-    // picked employees, as the report option and the print option ask.
-    void Print_Tax_Forms(ReportMode mode);
+    // picked employees, as the report option and the print option ask; Form 12BA on the report
+    // engine goes to the report window. True when the reports form is to be unloaded after it.
+    bool Print_Tax_Forms(ReportMode mode);
     // "Print Multiple Employees": the report printed once for each picked employee, then the
     // signing program started once.
     void Print_Multiple_Employees();
@@ -166,6 +167,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // True when `form` is the single instance (not yet unloaded).
+    static bool isTheInstance(const REPORTF* form);
     void showHeadSelection();
     // Reads the shown date boxes (the period, the PF cheque's date) through the shared reader;
     // false, after the refusal naming the box, when one holds no day a payroll holds.

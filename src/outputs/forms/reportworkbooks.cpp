@@ -98,7 +98,7 @@ void REPORTF::Joining_Leaving_List_Excel(const QString& column)
         Messages::info(QStringLiteral("The list is written to ") + QDir::toNativeSeparators(file));
 }
 
-void REPORTF::Print_Tax_Forms(ReportMode mode)
+bool REPORTF::Print_Tax_Forms(ReportMode mode)
 {
     using namespace tax::form16;
     const SessionPtr current = session();
@@ -161,21 +161,26 @@ void REPORTF::Print_Tax_Forms(ReportMode mode)
     if (result.output.status != OutputStatus::Done) {
         if (!result.output.message.isEmpty())   // an output that ends without a word
             Messages::info(result.output.message);
-        return;
+        return false;
+    }
+    if (result.report) {
+        this->output(current->payroll, *result.report);
+        return result.report->unloadsCriteria;
     }
     if (result.signing) {
         if (result.signing->status != SigningStatus::Started && result.signing->status != SigningStatus::Handed)
             Messages::info(result.signing->message);
-        return;
+        return false;
     }
     if (result.output.files.size() == 1) {
         m_services->openFile(result.output.files.first());
-        return;
+        return false;
     }
     QStringList shown;
     for (const QString& f : result.output.files)
         shown << QDir::toNativeSeparators(f);
     Messages::info(QStringLiteral("Successfully Generated File : ") + shown.join(QLatin1Char('\n')));
+    return false;
 }
 
 void REPORTF::Print_Multiple_Employees()

@@ -273,7 +273,8 @@ ReportJob buildSalaryRegister(const Ctx& ctx, const Req& req)
         + locationSuffix(ctx, req);
     ReportJob job = crossTabRegister(ctx, req, byDept ? QStringLiteral("SREGD") : QStringLiteral("SREG"), title, lines,
                                      byDept ? QStringLiteral("VEMP.DEPT_NAME") : QStringLiteral("''"));
-    // The window is titled as above; the register itself is headed in words of its own.
+    // The window is captioned as above; the register itself is headed in words of its own.
+    job.viewerCaption = title;
     job.formulas.insert(QStringLiteral("MTITLE"), QStringLiteral("Salary register for the month of ") + monthText(month, "MMMM - yyyy"));
     return job;
 }

@@ -141,18 +141,13 @@ TaxFormResult TaxFormsModel::produce(TaxFormOutput output, const TaxFormOptions&
         QString message;
         const QString date =
             o.form12baDate ? *o.form12baDate : (o.printDate.isValid() ? o.printDate : QDate::currentDate()).toString(QStringLiteral("dd/MM/yyyy"));
-        const std::optional<reports::ReportJob> job = form12baStatementJob(c, listed, date, &message, o.criteria);
+        std::optional<reports::ReportJob> job = form12baStatementJob(c, listed, date, &message, o.criteria);
         if (!job) {
             result.output = refused(OutputStatus::NoTable, message);
             return result;
         }
-        const QString file = uniqueFile(userFolder(c.userName), QStringLiteral("FORM12BA"), QStringLiteral(".pdf"));
-        OutputBatch batch;
-        batch.add(file);
-        render(*job, file);
-        paths::restrictToOwner(file);
-        batch.commit();
-        result.output.files << file;
+        job->unloadsCriteria = true;   // the reports form is unloaded once the statement is shown
+        result.report = std::move(*job);
         return result;
     }
     case TaxFormOutput::Form12BASigning: {

@@ -21,7 +21,7 @@ enum class TaxFormOutput {
     Form16Workbook,         // Form 16, a workbook per employee
     Form16EarlierWorkbook,  // the same in the earlier layout
     Form16Signing,          // Form 16 on the report engine, a PDF per employee handed to the signing program
-    Form12BAStatement,      // Form 12BA on the report engine, one PDF
+    Form12BAStatement,      // Form 12BA on the report engine, shown in the report window
     Form12BASigning,        // Form 12BA, a PDF per employee handed to the signing program
     Form12BAWorkbook,       // Form 12BA, a workbook with a sheet per employee
     Form12B,                // Form 12B, a workbook per employee
@@ -55,6 +55,7 @@ struct TaxFormOptions {
 struct TaxFormResult {
     OutputResult output;
     std::optional<SigningResult> signing;   // for the outputs handed to the signing program
+    std::optional<reports::ReportJob> report;   // for the report window (Form 12BA on the report engine)
 };
 
 class TaxFormsModel : public QAbstractTableModel {
@@ -71,7 +72,7 @@ public:
     void pickAll(bool on);
 
     // Makes the output for the picked employees (Form 12BA on the report engine: everyone listed
-    // when none is picked).
+    // when none is picked, the statement handed back for the report window).
     TaxFormResult produce(TaxFormOutput output, const TaxFormOptions& options, const TaxTables& tables, const PdfRenderer& render) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;

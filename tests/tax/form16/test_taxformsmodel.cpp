@@ -181,11 +181,15 @@ TEST_P(TaxFormsModelTest, Form12BAStatementOfTheYearWithTheNamesOfTheYear)
     m.load(c);
     const ff::TaxFormResult r = m.produce(ff::TaxFormOutput::Form12BAStatement, options(), tables, recorder());
     ASSERT_EQ(r.output.status, ff::OutputStatus::Done) << r.output.message.toStdString();
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].formulas.value(QStringLiteral("MFORM_NAME")).toString(), QStringLiteral("FORM NO. 123"));
-    EXPECT_EQ(jobs[0].formulas.value(QStringLiteral("MYEAR")).toString(), QStringLiteral("Tax Year 2026-27"));
+    // The statement is handed back for the report window, which unloads the reports form: no file.
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_TRUE(r.output.files.isEmpty());
+    ASSERT_TRUE(r.report);
+    EXPECT_TRUE(r.report->unloadsCriteria);
+    EXPECT_EQ(r.report->formulas.value(QStringLiteral("MFORM_NAME")).toString(), QStringLiteral("FORM NO. 123"));
+    EXPECT_EQ(r.report->formulas.value(QStringLiteral("MYEAR")).toString(), QStringLiteral("Tax Year 2026-27"));
     QSet<int> people;
-    QSqlQuery q = db().execQuery(jobs[0].sql, jobs[0].params, true);
+    QSqlQuery q = db().execQuery(r.report->sql, r.report->params, true);
     while (q.next())
         people.insert(q.value(0).toInt());
     EXPECT_EQ(people, QSet<int>{a});
@@ -212,17 +216,16 @@ TEST_P(TaxFormsModelTest, Form12BAStatementOfTheYearWithTheNamesOfTheYear)
                  {"nobody in the user's locations", &nobody, {}, {}}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        jobs.clear();
         ff::TaxFormOptions o = options();
         o.criteria = k.criteria;
         o.form12baDate = QStringLiteral("31/02/2027");
         const ff::TaxFormResult narrowed = k.model->produce(ff::TaxFormOutput::Form12BAStatement, o, tables, recorder());
         ASSERT_EQ(narrowed.output.status, ff::OutputStatus::Done) << narrowed.output.message.toStdString();
         EXPECT_TRUE(narrowed.output.message.isEmpty());
-        ASSERT_EQ(jobs.size(), 1u);
-        EXPECT_EQ(jobs[0].formulas.value(QStringLiteral("MDATE")).toString(), QStringLiteral("31/02/2027"));
+        ASSERT_TRUE(narrowed.report);
+        EXPECT_EQ(narrowed.report->formulas.value(QStringLiteral("MDATE")).toString(), QStringLiteral("31/02/2027"));
         QSet<int> listed;
-        QSqlQuery rows = db().execQuery(jobs[0].sql, jobs[0].params, true);
+        QSqlQuery rows = db().execQuery(narrowed.report->sql, narrowed.report->params, true);
         while (rows.next())
             listed.insert(rows.value(0).toInt());
         EXPECT_EQ(listed, k.people);

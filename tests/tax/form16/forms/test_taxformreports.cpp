@@ -3,6 +3,7 @@
 #include "core/payrollcontextbuilder.h"
 #include "outputs/forms/reportf.h"
 #include "outputs/forms/reportrequests.h"
+#include "reports/render/reportrender.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookreader.h"
 #include "tax/form16/form12b.h"
@@ -14,11 +15,13 @@
 #include "ui/uiservices.h"
 #include "tests/masters/mastersfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -288,7 +291,8 @@ TEST_P(TaxFormReportsTest, PrintMultipleEmployeesPrintsEachAndStartsTheSigningOn
     EXPECT_EQ(left.first().id.toInt(), ravi);
 }
 
-// Form 12BA with "Form 12BA Normal" comes out on the report engine, with the year's names.
+// Form 12BA with "Form 12BA Normal" comes out on the report engine in the report window, with the
+// year's names, and the reports form is unloaded once it is shown.
 TEST_P(TaxFormReportsTest, Form12BAOnTheReportEngineReadsBackWithTheYearsNames)
 {
     const int accommodation = int(db().insert(QStringLiteral("INSERT INTO ALLMST (TABLE_NAME, SRNO, FIELD_NAME) VALUES ('PERK12BA', 1, 'Accommodation')"), {}));
@@ -306,13 +310,22 @@ TEST_P(TaxFormReportsTest, Form12BAOnTheReportEngineReadsBackWithTheYearsNames)
     });
     REPORTF& f = open("Form12BAm");
     EXPECT_TRUE(f.OForm16Normal->isChecked());
+    QList<ReportJob> shown;
+    f.setOutput([&shown](const payroll::PayrollContext&, const ReportJob& job) { shown << job; });
     f.setPicks(PickList::Employee, {picked(emp, QStringLiteral("Lakshmi Narayanan"))});
+    const QPointer<REPORTF> form(&f);
     f.Command1->click();
     setTextAsker({});
-    ASSERT_EQ(services.openedFiles().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(shown.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(services.openedFiles().isEmpty());
+    EXPECT_FALSE(form) << "the reports form stays loaded";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // The statement asks for the date it prints.
     EXPECT_EQ(prompts, QStringList{QStringLiteral("Date|Enter Date:")});
-    const QString text = pdfText(services.openedFiles().first());
+    const RenderResult rendered = renderJobPdf(UiServices::current().session()->payroll, shown.first(), home().path() + QStringLiteral("12ba.pdf"));
+    ASSERT_TRUE(rendered.ok) << rendered.error.toStdString();
+    const QString text = pdfText(rendered.file);
     EXPECT_TRUE(text.contains(QStringLiteral("17/04/2025"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("FORM NO. 12BA"))) << text.toStdString();
     EXPECT_TRUE(text.simplified().contains(QStringLiteral("7. Financial Year 2024-25"))) << text.toStdString();
