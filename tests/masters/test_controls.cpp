@@ -7,6 +7,8 @@
 #include "masters/forms/contrlf.h"
 #include "masters/forms/pagedmasterform.h"
 #include "masters/controlsettings.h"
+#include "payroll/engine/engine.h"
+#include "foundation/statutory/statutorytables.h"
 #include "platform/crypto/secretbox.h"
 #include "masters/forms/mastersforms.h"
 #include "security/userrights.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 using namespace zorv;
@@ -122,6 +125,35 @@ TEST_P(ControlsTest, SaveWritesTheLinesShownAndReloadsTheSettings)
     form.MMODULE->setCurrentText(QStringLiteral("ALL"));
     form.MMODULE->setCurrentText(QStringLiteral("PF Module"));
     EXPECT_EQ(form.vsfControls->item(line(form, QStringLiteral("PF Percent")), 2)->text(), QStringLiteral("12"));
+}
+
+// The notes on ceiling settings that a run does not apply name the setting and the module of
+// this window that lists it: with that module chosen, the window shows a line of that caption.
+TEST_P(ControlsTest, ACeilingNoteNamesTheModuleThatListsItsSetting)
+{
+    CONTRLF form;
+    form.Form_Load_Event();
+    form.show();
+    const statutory::Table pf = statutory::load(QStringLiteral("pf")).table;
+    const statutory::Table esi = statutory::load(QStringLiteral("esi")).table;
+    payroll::SettingValues pension, before;
+    pension.setText(Setting::MaximumPensionableAmount, QStringLiteral("30000"));
+    before.setText(Setting::MaximumPensionableAmountBeforeSEP2014, QStringLiteral("9000"));
+    const std::optional<QString> notes[] = {
+        payroll::engine::pensionSettingNote(pf, QDate(2024, 10, 1), QDate(2024, 10, 31), pension),
+        payroll::engine::pensionSettingNote(pf, QDate(2014, 8, 1), QDate(2014, 8, 31), before),
+        payroll::engine::ceilingSettingNote(esi, QStringLiteral("wage_ceiling"), QDate(2024, 6, 1), QDate(2024, 6, 30),
+                                            Setting::ESICOnMaximumSalary, QStringLiteral("ESIC On Maximum Salary"), 15000),
+    };
+    const QRegularExpression place(QStringLiteral("^The setting \"([^\"]+)\" \\(Utility > Controls, ([^)]+)\\) holds "));
+    for (const std::optional<QString>& note : notes) {
+        ASSERT_TRUE(note);
+        const QRegularExpressionMatch m = place.match(*note);
+        ASSERT_TRUE(m.hasMatch()) << note->toStdString();
+        ASSERT_GE(form.MMODULE->findText(m.captured(2)), 0) << m.captured(2).toStdString();
+        form.MMODULE->setCurrentText(m.captured(2));
+        EXPECT_GE(line(form, m.captured(1)), 0) << note->toStdString();
+    }
 }
 
 TEST_P(ControlsTest, ThePortalDatabasePasswordIsStoredSealed)

@@ -160,17 +160,16 @@ EsiCoverage esiCoverage(const QDate& month, double wages, double ceiling, bool e
 
 namespace {
 
-// Where an operator finds a ceiling setting: its row in Utility > Controls, whose rows run in the
-// settings' serial order (the window shows no setting number).
+// Where an operator finds a ceiling setting: the module of Utility > Controls that lists it
+// (the window's rows follow each company's own order, so no row number is named).
 QString controlsPlace(int setting)
 {
     switch (setting) {
     case Setting::MaximumPensionableAmountBeforeSEP2014:
-        return QStringLiteral("row 7 of Utility > Controls");
     case Setting::MaximumPensionableAmount:
-        return QStringLiteral("row 10 of Utility > Controls");
+        return QStringLiteral("Utility > Controls, PF Module");
     case Setting::ESICOnMaximumSalary:
-        return QStringLiteral("row 11 of Utility > Controls");
+        return QStringLiteral("Utility > Controls, ESIC Module");
     default:
         return QStringLiteral("Utility > Controls");
     }

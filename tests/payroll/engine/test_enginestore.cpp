@@ -863,7 +863,7 @@ TEST_P(PfEsiTest, PensionWageCappedByEachPartOfTheMonth)
         const QStringList named = result.notes.filter(QStringLiteral("Maximum Pensionable Amount"));
         ASSERT_EQ(named.size(), c.named ? 1 : 0) << result.notes.join(QLatin1Char('|')).toStdString();
         if (c.named) {
-            EXPECT_EQ(named[0], QStringLiteral("The setting \"Maximum Pensionable Amount\" (row 10 of Utility > Controls) holds %1 and is "
+            EXPECT_EQ(named[0], QStringLiteral("The setting \"Maximum Pensionable Amount\" (Utility > Controls, PF Module) holds %1 and is "
                                                "not applied: the pension wages of September 2026 are capped at the statutory ceiling "
                                                "(15000 to 16 September 2026, 25000 from 17 September 2026).")
                                     .arg(QLatin1String(c.setting)));

@@ -671,7 +671,7 @@ TEST(CeilingSettings, APfSettingBelowTheLawYieldsWithoutANote)
         }
         ASSERT_EQ(notes.size(), 1) << c.value;
         EXPECT_TRUE(notes[0].contains(QLatin1String(c.mentions))) << notes[0].toStdString();
-        EXPECT_TRUE(notes[0].contains(QStringLiteral("(row 11 of Utility > Controls) holds %1,").arg(QLatin1String(c.value))))
+        EXPECT_TRUE(notes[0].contains(QStringLiteral("(Utility > Controls, ESIC Module) holds %1,").arg(QLatin1String(c.value))))
             << notes[0].toStdString();
     }
     // The law's ceiling, not the setting, caps the PF line in September 2026: 8,000 + 9,333.33.

@@ -614,12 +614,11 @@ TEST_P(CompanyCeilingTest, AdministrationChargesOnTheMembersOwnWagesFrom29June20
     }
 }
 
-// A ceiling setting the run does not apply is named by its caption and the row the Utility >
-// Controls window shows it on: the note's row holds that caption.
-TEST_P(CompanyCeilingTest, CeilingNotesNameTheSettingsRowInTheControlsWindow)
+// A ceiling setting the run does not apply is named by its caption and the module of the Utility
+// > Controls window that lists it: the module's rows hold that caption.
+TEST_P(CompanyCeilingTest, CeilingNotesNameTheSettingsModuleInTheControlsWindow)
 {
     Rebuild_Control_Rows(db());
-    const std::vector<ControlRow> rows = Control_Rows(db(), QStringLiteral("ALL"));
     const statutory::Table pf = statutory::load(QStringLiteral("pf")).table;
     const statutory::Table esi = statutory::load(QStringLiteral("esi")).table;
     SettingValues pension, before;
@@ -633,15 +632,16 @@ TEST_P(CompanyCeilingTest, CeilingNotesNameTheSettingsRowInTheControlsWindow)
     };
     const QStringList captions{QStringLiteral("Maximum Pensionable Amount"), QStringLiteral("Maximum Pensionable Amount Before SEP/2014"),
                                QStringLiteral("ESIC On Maximum Salary")};
-    const QRegularExpression place(QStringLiteral("^The setting \"([^\"]+)\" \\(row (\\d+) of Utility > Controls\\) holds "));
+    const QRegularExpression place(QStringLiteral("^The setting \"([^\"]+)\" \\(Utility > Controls, ([A-Za-z ]+ Module)\\) holds "));
     for (size_t i = 0; i < std::size(notes); ++i) {
         ASSERT_TRUE(notes[i]) << i;
         const QRegularExpressionMatch m = place.match(*notes[i]);
         ASSERT_TRUE(m.hasMatch()) << notes[i]->toStdString();
         EXPECT_EQ(m.captured(1), captions[qsizetype(i)]);
-        const int row = m.captured(2).toInt();
-        ASSERT_TRUE(row >= 1 && size_t(row) <= rows.size()) << row;
-        EXPECT_EQ(rows[size_t(row - 1)].name, captions[qsizetype(i)]) << "row " << row;
+        QStringList listed;
+        for (const ControlRow& r : Control_Rows(db(), m.captured(2)))
+            listed << r.name;
+        EXPECT_TRUE(listed.contains(captions[qsizetype(i)])) << m.captured(2).toStdString() << ": " << listed.join(u'|').toStdString();
     }
 }
 
