@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -93,16 +94,15 @@ protected:
         bool ran = false;
         bool leftOpen = false;
         QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             LEAVECF* grid = dialog ? dialog->findChild<LEAVECF*>() : nullptr;
-            if (!grid)
-                return;
-            ran = true;
-            inside(*dialog, *grid);
-        });
-        // Safety net: a dialog still open once the test's steps ran is closed here.
-        QTimer::singleShot(4000, [&] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (grid) {
+                ran = true;
+                inside(*dialog, *grid);
+            }
+            // A dialog still open once the test's steps ran (or one without the grid) is closed
+            // here, so that the sheet's button returns.
+            if (dialog && dialog->isVisible()) {
                 leftOpen = true;
                 dialog->reject();
             }
@@ -183,7 +183,7 @@ TEST_P(LeaveGridSheetTest, KeysOfTheGridAndSavingClosesTheDialog)
             dialog.grab().save(QDir(shots).filePath(QStringLiteral("leavecf_sheet.png")));
         // While the month is written (the progress label painted for each employee) the form
         // and its Save button are disabled.
-        QCoreApplication::processEvents();   // the dialog comes on screen, so the label paints
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));   // on screen, so the label paints
         PaintWatch progress(grid.lblEmp_name, [&] {
             return QStringLiteral("form %1, Save %2").arg(grid.isEnabled()).arg(grid.Command1->isEnabledTo(&grid));
         });
