@@ -108,14 +108,15 @@ QMdiSubWindow* MenuForm::mdiSubWindow() const
 void MenuForm::unload()
 {
     if (auto* sub = mdiSubWindow())
-        sub->close();
+        m_unloaded = sub->close();
     else
-        close();
+        m_unloaded = close();
 }
 
 void MenuForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_unloaded = false;
     orderTabsOnFirstShow(this);
     if (m_maximised) {
         if (QMdiSubWindow* sub = mdiSubWindow(); sub && !sub->isMaximized())

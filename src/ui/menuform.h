@@ -66,6 +66,8 @@ public:
     QMdiSubWindow* mdiSubWindow() const;
     // Closes the form (its MDI window too); the main window creates it afresh next time.
     void unload();
+    // True once unload() closed the form (a load that refuses closes it before it is shown).
+    bool unloaded() const { return m_unloaded; }
 
     QWidget* body() const { return m_body; }
 
@@ -99,6 +101,7 @@ private:
     QPixmap m_picture;
     bool m_centred = false;
     bool m_maximised = false;
+    bool m_unloaded = false;
     bool m_tabOrderSet = false;  // control name -> shown before any view touched it
 };
 

@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTemporaryDir>
@@ -68,6 +69,8 @@ public:
         ++loads;
         if (failLoad)
             throw std::runtime_error("load failed");
+        if (unloadOnLoad)
+            unload();
     }
     void Refresh_Grid() override { Form_Load_Event(); }
     void FormLoadEvent() override { Form_Load_Event(); }
@@ -78,6 +81,7 @@ public:
     int loads = 0;
     int resizes = 0;
     bool failLoad = false;
+    bool unloadOnLoad = false;   // the load refuses and closes the form
 };
 
 void registerList(const QString& name, QStringList buttons = {"Command1", "Command2", "Command4"})
@@ -845,17 +849,24 @@ TEST_F(MainWindowTest, SilentHandlerSwallowsErrorAndReleasesToolbarOthersReport)
     EXPECT_TRUE(w.Toolbar1()->isEnabled());
 }
 
-// Mail User Name && Password tells its failure with the error number and the description, View
-// Declaration Data with the description alone; both in a box without icon.
+// Mail User Name && Password, Claim Approval and Leave Approval tell their failure with the error
+// number and the description, View Declaration Data with the description alone; all in a box
+// without icon, the form not shown.
 TEST_F(MainWindowTest, PortalItemsTellTheirFailureInABoxWithoutIcon)
 {
     registerFailingList(QStringLiteral("UPLOADF"));
     registerFailingList(QStringLiteral("DECLF"));
+    registerFailingList(QStringLiteral("CLAIMAPRDF"));
+    registerFailingList(QStringLiteral("LEAVEAPRDF"));
     MAINF& w = makeWindow();
     const struct {
         const char* item;
+        const char* form;
         const char* text;
-    } cases[] = {{"mnuMail_Username_Password", "0\nload failed"}, {"ViewDeclarationDatam", "load failed"}};
+    } cases[] = {{"mnuMail_Username_Password", "UPLOADF", "0\nload failed"},
+                 {"ViewDeclarationDatam", "DECLF", "load failed"},
+                 {"mnuClaimApproval", "CLAIMAPRDF", "0\nload failed"},
+                 {"mnuLeaveApproval", "LEAVEAPRDF", "0\nload failed"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
         messages.clear();
@@ -864,6 +875,9 @@ TEST_F(MainWindowTest, PortalItemsTellTheirFailureInABoxWithoutIcon)
         EXPECT_EQ(messages.entries()[0].kind, MessageSink::Kind::Plain);
         EXPECT_EQ(messages.entries()[0].title, Messages::applicationTitle());
         EXPECT_EQ(messages.last(), QLatin1String(c.text));
+        if (ListForm* f = form(QLatin1String(c.form))) {
+            EXPECT_FALSE(f->isVisible());   // the form is not shown
+        }
     }
 }
 
@@ -1016,69 +1030,44 @@ TEST_F(MainWindowTest, ExportToTalvinNeedsItsSetting)
     EXPECT_EQ(form(QStringLiteral("EXPORTF"))->loads, 1);
 }
 
-// The portal forms are not shown while the portal's connection details are blank. The news form
-// also needs the portal company code; the two approval forms read the rows kept under a blank one.
-TEST_F(MainWindowTest, PortalFormsNeedThePortalSettings)
+// The portal forms open whatever the portal settings hold: their loads judge them. A load that
+// closes its form (the news form's, telling blank settings) ends the handler, and the form is
+// neither titled nor shown.
+TEST_F(MainWindowTest, PortalFormsLeaveThePortalSettingsToTheirLoads)
 {
-    struct Case {
-        const char* item;
-        const char* form;
-        bool needsCompanyCode;
-    };
-    const Case cases[] = {{"mnuNews", "frmNEWS", true}, {"mnuClaimApproval", "CLAIMAPRDF", false},
-                          {"mnuLeaveApproval", "LEAVEAPRDF", false}};
-    for (const Case& c : cases)
-        registerList(QString::fromLatin1(c.form));
+    FormRegistry::addForm(QStringLiteral("frmNEWS"), [] {
+        auto* f = new ListForm(QStringLiteral("frmNEWS"));
+        f->unloadOnLoad = true;
+        return static_cast<MenuForm*>(f);
+    });
+    registerList(QStringLiteral("CLAIMAPRDF"));
+    registerList(QStringLiteral("LEAVEAPRDF"));
     MAINF& w = makeWindow();
-    const QString codeBlank = QStringLiteral("Please fill the company code in controls.");
-    const QString detailsBlank = QStringLiteral("Please fill the company details in controls.");
-    for (const Case& c : cases) {
-        const QString item = QString::fromLatin1(c.item);
-        const QString name = QString::fromLatin1(c.form);
-        SCOPED_TRACE(c.item);
-        for (int n : {Setting::CompanyCodeToPrintWithEmployeeCode, Setting::WebSiteServerName, Setting::WebSiteDatabaseName,
-                      Setting::WebSiteDatabaseUserName, Setting::WebSiteDatabasePassword})
-            ctx().setSetting(n, QString());
-        w.publishSession();
+    for (int n : {Setting::CompanyCodeToPrintWithEmployeeCode, Setting::WebSiteServerName, Setting::WebSiteDatabaseName,
+                  Setting::WebSiteDatabaseUserName, Setting::WebSiteDatabasePassword})
+        ctx().setSetting(n, QString());
+    w.publishSession();
+    for (const char* item : {"mnuClaimApproval", "mnuLeaveApproval"}) {
+        SCOPED_TRACE(item);
         messages.clear();
-        w.dispatch(item);
-        EXPECT_EQ(messages.last(), c.needsCompanyCode ? codeBlank : detailsBlank);
-        EXPECT_EQ(w.loadedForm(name), nullptr);
-
-        // Details filled in, the company code left blank.
-        ctx().setSetting(Setting::WebSiteServerName, QStringLiteral("db.example"));
-        ctx().setSetting(Setting::WebSiteDatabaseName, QStringLiteral("portal"));
-        ctx().setSetting(Setting::WebSiteDatabaseUserName, QStringLiteral("web"));
-        ctx().setSetting(Setting::WebSiteDatabasePassword, QStringLiteral("sealed"));
-        w.publishSession();
-        messages.clear();
-        w.dispatch(item);
-        if (c.needsCompanyCode) {
-            EXPECT_EQ(messages.last(), codeBlank);
-            EXPECT_EQ(w.loadedForm(name), nullptr);
-        } else {
-            EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
-            ASSERT_NE(form(name), nullptr);
-            EXPECT_EQ(form(name)->loads, 1);
-            form(name)->unload();
-            QCoreApplication::processEvents();
-        }
-
-        // The code filled in, one detail blank.
-        ctx().setSetting(Setting::CompanyCodeToPrintWithEmployeeCode, QStringLiteral("PQR"));
-        ctx().setSetting(Setting::WebSiteDatabaseUserName, QString());
-        w.publishSession();
-        messages.clear();
-        w.dispatch(item);
-        EXPECT_EQ(messages.last(), detailsBlank);
-
-        ctx().setSetting(Setting::WebSiteDatabaseUserName, QStringLiteral("web"));
-        w.publishSession();
-        messages.clear();
-        w.dispatch(item);
+        w.dispatch(QLatin1String(item));
         EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
-        ASSERT_NE(form(name), nullptr);
     }
+    for (const char* name : {"CLAIMAPRDF", "LEAVEAPRDF"}) {
+        ASSERT_NE(form(QLatin1String(name)), nullptr) << name;
+        EXPECT_EQ(form(QLatin1String(name))->loads, 1);
+        EXPECT_TRUE(form(QLatin1String(name))->isVisible());
+    }
+
+    messages.clear();
+    w.dispatch(QStringLiteral("mnuNews"));
+    QPointer<ListForm> news = form(QStringLiteral("frmNEWS"));
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->loads, 1);
+    EXPECT_FALSE(news->isVisible());
+    EXPECT_TRUE(news->LTITLE->text().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(news) << "the closed form stays loaded";
 }
 
 TEST_F(MainWindowTest, UpdateDatabaseSaysUpdatedOnlyOnSuccess)

@@ -6,7 +6,6 @@
 #include "ui/uiservices.h"
 #include "foundation/common/messages.h"
 #include "core/settings.h"
-#include "foundation/portaldb/portalconnection.h"
 
 #include <QAbstractButton>
 #include <QLocale>
@@ -71,34 +70,6 @@ FormOpening yearEndImport(const char* item, const char* selector)
     FormOpening o = open(item, "DATATFFRM", "M L S", kFormLoad, false);
     o.mode = {{QStringLiteral("MSRNO"), QString::fromUtf8(selector)}};
     return o;
-}
-
-// The portal's forms open only while the portal settings are filled in.
-bool portalSettingsPresent(MAINF& main)
-{
-    const SessionPtr session = main.services().session();
-    const portal::PortalRefusal refusal = portal::PortalSettings::fromSettings(session->payroll.settings).blankSetting(session->companyCode());
-    if (refusal != portal::PortalRefusal::None) {
-        Messages::info(portal::refusalText(refusal));
-        return false;
-    }
-    return true;
-}
-
-// The approval forms read the rows kept under the portal company code, a blank one included:
-// only the portal's connection details must be filled in.
-bool portalDetailsPresent(MAINF& main)
-{
-    const SessionPtr session = main.services().session();
-    portal::PortalSettings settings = portal::PortalSettings::fromSettings(session->payroll.settings);
-    if (settings.companyCode.isEmpty())
-        settings.companyCode = QStringLiteral(" ");
-    const portal::PortalRefusal refusal = settings.blankSetting(session->companyCode());
-    if (refusal != portal::PortalRefusal::None) {
-        Messages::info(portal::refusalText(refusal));
-        return false;
-    }
-    return true;
 }
 
 bool refuseWhileFormsOpen(MAINF& main)
@@ -340,25 +311,21 @@ std::vector<FormOpening> buildOpenings()
         t.push_back(o);
     }
     {
+        // The claims live in the portal database: a load that cannot open it (its settings blank
+        // or wrong, the server unreachable) ends here, and the form is not shown.
         FormOpening o = open("mnuClaimApproval", "CLAIMAPRDF", "D L H C S", kFormLoad, false);
-        o.precheck = portalDetailsPresent;
         o.errors = HandlerErrors::NumberAndText;
         t.push_back(o);
     }
     {
-        // The leave applications live in the portal database: without its connection details the
-        // form is not shown. The form checks the user's rights on the item for each of its commands.
+        // As the claims. The form checks the user's rights on the item for each of its commands.
         FormOpening o = open("mnuLeaveApproval", "LEAVEAPRDF", "D L H C S", kFormLoad, false);
         o.errors = HandlerErrors::NumberAndText;
-        o.precheck = portalDetailsPresent;
         t.push_back(o);
     }
-    {
-        // The announcements work on the portal database: without its settings the form is not shown.
-        FormOpening o = open("mnuNews", "frmNEWS", "D L H C S", kFormLoad, false);
-        o.precheck = portalSettingsPresent;
-        t.push_back(o);
-    }
+    // The announcements' load tells blank portal settings itself and closes the form, which is
+    // then not shown.
+    t.push_back(open("mnuNews", "frmNEWS", "D L H C S", kFormLoad, false));
     t.push_back(yearEndImport("mnuImport", "1"));
     t.push_back(open("MnuimportData", "IMPORTFRM", "S", {}, false));
     t.push_back(yearEndImport("mnuASSETYEAREND", "2"));

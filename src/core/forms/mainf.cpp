@@ -309,8 +309,12 @@ void MAINF::openForm(const FormOpening& o, const QString& caption)
                 for (const auto& [field, value] : o.mode)
                     setModeField(target(), field, value);
             } else if (step == QLatin1String("L")) {
-                for (const QString& routine : o.load)
+                for (const QString& routine : o.load) {
                     target()->runRoutine(routine);
+                    // A load that closed its form (after telling why) ends the handler.
+                    if (!form || form->unloaded())
+                        return;
+                }
             } else if (step == QLatin1String("H")) {
                 target()->LTITLE->setText(o.title ? o.title(*target(), caption) : caption);
             } else if (step == QLatin1String("C")) {

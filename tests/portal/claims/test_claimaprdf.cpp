@@ -54,12 +54,19 @@ TEST_P(ClaimFormTest, ABlankCompanyCodeListsNothingAndBlankConnectionSettingsRef
         EXPECT_EQ(form.vsfClaim->model()->rowCount(), 0);
         EXPECT_EQ(form.MALL_PERIOD->findText(june), -1);
     }
+    // Blank connection settings fail the load for the menu handler to show; the form says nothing.
     settings.companyCode = code;
     publish(QStringLiteral("ADMIN"), false);
+    messages.clear();
     CLAIMAPRDF form;
-    form.Form_Load_Event();
+    try {
+        form.Form_Load_Event();
+        ADD_FAILURE() << "the load went on without the portal's settings";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Please fill the company details in controls.");
+    }
     EXPECT_FALSE(form.loaded());
-    EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company details in controls."));
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
 }
 
 TEST_P(ClaimFormTest, TheCurrentPeriodReadsWholeAtTheOpeningSize)

@@ -166,6 +166,8 @@ TEST_P(LeaveAprdfTest, ABlankCompanyCodeListsNothing)
     EXPECT_TRUE(form.cmdUPLOAD->isEnabled());
 }
 
+// Blank portal settings fail the load as any failure to open the portal does: the menu handler
+// shows it, the form itself says nothing.
 TEST_P(LeaveAprdfTest, LoadIsRefusedWhileThePortalSettingsAreBlank)
 {
     auto s = std::make_shared<Session>();
@@ -173,9 +175,14 @@ TEST_P(LeaveAprdfTest, LoadIsRefusedWhileThePortalSettingsAreBlank)
     s->payroll.userName = QStringLiteral("ADMIN");
     ui.sessions().publish(s);
     LEAVEAPRDF form;
-    form.Form_Load_Event();
+    try {
+        form.Form_Load_Event();
+        ADD_FAILURE() << "the load went on without the portal's settings";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Please fill the company details in controls.");
+    }
     EXPECT_FALSE(form.loaded());
-    EXPECT_EQ(messages.last(), QStringLiteral("Please fill the company details in controls."));
+    EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
     EXPECT_FALSE(form.vkCommand1->isEnabled());
 }
 

@@ -227,13 +227,8 @@ void CLAIMAPRDF::Form_Load_Event()
     portal::PortalSettings connection = settings;
     if (connection.companyCode.isEmpty())
         connection.companyCode = QStringLiteral(" ");
-    const portal::PortalRefusal refusal = connection.blankSetting(session().companyCode());
-    if (refusal != portal::PortalRefusal::None) {
-        Messages::info(portal::refusalText(refusal));
-        unload();
-        return;
-    }
-    // A failure to reach the portal goes to the menu handler, which shows it and keeps the form hidden.
+    // A failure to open the portal (its connection settings blank or wrong, the server out of
+    // reach) goes to the menu handler, which shows it and keeps the form hidden.
     m_portal = portal::openPortalDatabase(connection, session().companyCode());
     hideBillPanel();
     MCURRENT_PERIOD->setText(portal::claimPeriodOf(QDate::currentDate()));

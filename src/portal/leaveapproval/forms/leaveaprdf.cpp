@@ -154,14 +154,9 @@ void LEAVEAPRDF::Form_Load_Event()
     portal::PortalSettings settings = portal::PortalSettings::fromSettings(session().payroll.settings);
     if (settings.companyCode.isEmpty())
         settings.companyCode = QStringLiteral(" ");
-    const portal::PortalRefusal refusal = settings.blankSetting(session().companyCode());
-    if (refusal != portal::PortalRefusal::None) {
-        Messages::info(portal::refusalText(refusal));
-        unload();
-        return;
-    }
-    // A connection of the form's own, which no other feature closes under it. A failure to reach
-    // or read the portal goes to the menu handler, which shows it and keeps the form hidden.
+    // A connection of the form's own, which no other feature closes under it. A failure to open
+    // or read the portal (its connection settings blank or wrong, the server out of reach) goes
+    // to the menu handler, which shows it and keeps the form hidden.
     m_portal = portal::openPortalDatabase(settings, session().companyCode());
     m_model.load(session().payroll, m_portal);
     MALL_PERIOD->clear();
