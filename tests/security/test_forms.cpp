@@ -18,12 +18,15 @@
 #include "security/forms/securityforms.h"
 #include "security/forms/userform.h"
 #include "security/forms/currentrights.h"
+#include "security/userrights.h"
+#include "ui/lookups.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -34,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include <functional>
@@ -495,6 +499,51 @@ TEST_P(FormsTest, UserManagerWiring)
     EXPECT_TRUE(userRights().has(QStringLiteral("mnuEmployeeMaster"), Right::View));
 }
 
+// The HOD box turns lookups on as it takes the focus; typing into it then opens its lookup,
+// starting from the text typed, and the choice lands in the box. Text the program writes, or a
+// box typed blank, opens nothing.
+TEST_P(FormsTest, TypingIntoTheHodBoxOpensItsLookup)
+{
+    actAs(schema::adminUserName());
+    USER1F f;
+    f.Form_Load_Event();
+    int asks = 0;
+    LookupRequest asked;
+    lookupDialogs().employee = [&](const LookupRequest& r, const LookupAsker&) {
+        ++asks;
+        asked = r;
+        return LookupResult{QStringLiteral("Asha Rao"), QStringLiteral("12")};
+    };
+    setLookupsActive(false);
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(f.MHOD_ID, &focus);
+    EXPECT_TRUE(lookupsActive());
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("A"));
+    QCoreApplication::sendEvent(f.MHOD_ID, &letter);
+    auto* timer = f.MHOD_ID->findChild<QTimer*>(QStringLiteral("autoHelpTimer"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(timer->isActive());
+    {
+        QEventLoop wait;   // until the lookup the typing asked for has run
+        QObject::connect(timer, &QTimer::timeout, &wait, &QEventLoop::quit, Qt::QueuedConnection);
+        wait.exec();
+    }
+    EXPECT_EQ(asks, 1);
+    EXPECT_EQ(asked.search, QStringLiteral("A"));
+    EXPECT_EQ(f.MHOD_ID->text(), QStringLiteral("Asha Rao"));
+
+    f.MHOD_ID->setText(QStringLiteral("Ravi"));
+    EXPECT_FALSE(timer->isActive());
+    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    f.MHOD_ID->setText(QStringLiteral("R"));
+    f.MHOD_ID->end(false);
+    QCoreApplication::sendEvent(f.MHOD_ID, &erase);
+    EXPECT_TRUE(f.MHOD_ID->text().isEmpty());
+    EXPECT_FALSE(timer->isActive());
+    lookupDialogs().employee = nullptr;
+    EXPECT_EQ(asks, 1);
+}
+
 // The visible boxes, labels and buttons of a window that got less room than they need.
 QStringList crushedChildren(QWidget* window)
 {
@@ -650,6 +699,47 @@ TEST_P(FormsTest, RightsWindowRefusesBlankAndAdministrator)
     t.Command2->click();
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM PERMST WHERE USER_TYPE = 'Clerks' AND PER_VIEW = 1")).toInt(),
               t.grid->rowCount());
+}
+
+// Delete on the user's location list removes the allotment the list stands on, after the
+// question; with the list empty there is no row to delete: the standard error box, nothing removed.
+TEST_P(FormsTest, DeletingAnAllotmentTakesTheListsRowAndAnEmptyListFails)
+{
+    actAs(schema::adminUserName());
+    const int clerk = addUser(QStringLiteral("CLERK"), QStringLiteral("Cl#rk123"));
+    const qint64 pune = addLocation(QStringLiteral("Pune"));
+    const qint64 nagpur = addLocation(QStringLiteral("Nagpur"));
+    ASSERT_EQ(addUserLocation(company, clerk, QStringLiteral("Pune")), QString());
+    ASSERT_EQ(addUserLocation(company, clerk, QStringLiteral("Nagpur")), QString());
+    USERPERF f(session());
+    f.MUSER_NAME->setText(QStringLiteral("CLERK"));
+    f.Command4->click();
+    ASSERT_EQ(f.DGLOCATION->rowCount(), 2);
+    const auto left = [&] {
+        QList<qint64> ids;
+        for (const LocationAllotment& a : userLocations(company, clerk))
+            ids << a.locationId;
+        return ids;
+    };
+    messages->clear();
+    messages->answer(true);
+    const QString first = f.DGLOCATION->item(0, 0)->text();
+    f.Command6->click();
+    EXPECT_EQ(messages->last(), QStringLiteral("Are You Sure To Delete ") + first);
+    EXPECT_EQ(left(), (QList<qint64>{first == QLatin1String("Pune") ? nagpur : pune}));
+    messages->answer(true);
+    f.Command6->click();
+    EXPECT_TRUE(left().isEmpty());
+    ASSERT_EQ(f.DGLOCATION->rowCount(), 0);
+
+    ASSERT_EQ(addUserLocation(company, addUser(QStringLiteral("TYPIST"), QStringLiteral("Ty#ist123")), QStringLiteral("Pune")), QString());
+    messages->clear();
+    f.Command6->click();
+    ASSERT_EQ(messages->entries().size(), 1u) << messages->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages->entries()[0].kind, MessageSink::Kind::Error);
+    EXPECT_TRUE(messages->last().contains(QStringLiteral("USERPERF"))) << messages->last().toStdString();
+    EXPECT_TRUE(messages->last().contains(QStringLiteral("Command6_Click"))) << messages->last().toStdString();
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USERLOCATION")).toInt(), 1);
 }
 
 ZORV_INSTANTIATE_BACKENDS(FormsTest);

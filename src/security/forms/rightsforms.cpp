@@ -8,6 +8,8 @@
 #include "foundation/common/messages.h"
 #include "schema/seeds.h"
 
+#include <stdexcept>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -308,6 +310,9 @@ void USERPERF::RefreshLocationGrid()
         item->setData(Qt::UserRole, a.id);
         DGLOCATION->setItem(n++, 0, item);
     }
+    // The list stands on its first allotment, which Delete takes unless another is chosen.
+    if (n > 0)
+        DGLOCATION->setCurrentCell(0, 0);
 }
 
 void USERPERF::Command4_Click()
@@ -354,8 +359,8 @@ void USERPERF::Command6_Click()
             return;
         const int row = DGLOCATION->currentRow();
         const QTableWidgetItem* item = row >= 0 ? DGLOCATION->item(row, 0) : nullptr;
-        if (!item)
-            return;
+        if (!item)   // an empty list: no row to delete, told as any failure of the delete
+            throw std::runtime_error("The location list has no selected row to delete.");
         if (!canManageUsers(session())) {
             Messages::info(rightRefusedText());
             return;

@@ -129,6 +129,8 @@ USER1F::USER1F(QWidget* parent)
     connect(MUSER_NAME, &QLineEdit::editingFinished, this, [this] { MUSER_NAME_Validate(); });
     connect(MPASSWORD, &QLineEdit::editingFinished, this, [this] { MPASSWORD->setText(MPASSWORD->text().trimmed()); });
     connect(MHOD_ID, &QLineEdit::editingFinished, this, [this] { MHOD_ID_Validate(); });
+    // Typing into the HOD box opens its lookup (lookups come on as the box takes the focus).
+    connect(MHOD_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MHOD_ID); });
     // Enter anywhere in the window moves on as Tab does: boxes, list, type, check box and buttons.
     for (QWidget* w : body()->findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus)
@@ -428,6 +430,8 @@ bool USER1F::MHOD_ID_Validate()
 
 bool USER1F::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == MHOD_ID && event->type() == QEvent::FocusIn)
+        setLookupsActive(true);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
