@@ -188,6 +188,9 @@ TEST_P(BankTest, ImportAddsAndUpdatesBanksByName)
                                    });
     messages.answer(true);
     importFile(file);
+    // The file dialog comes as it stands: no title and no filter of the import's own.
+    EXPECT_EQ(services.fileCaptions(), QStringList{QString()});
+    EXPECT_EQ(services.openFilters(), QStringList{QString()});
     EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Are You Sure To Bank..."), QStringLiteral("Successfully Imported...")}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM BANK")), 3);
     // The second row of a name updates the first: all eleven columns, blanks as empty text.

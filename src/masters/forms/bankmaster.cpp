@@ -107,7 +107,8 @@ void BANK1F::cmdImport_Location_Click()
         }
     } pointer;
     try {
-        const QString file = services().chooseOpenFile(this, QString(), QStringLiteral("Workbooks (*.xls *.XLS);;All files (*)"));
+        // The dialog as it stands: no title, filter or folder of the import's own.
+        const QString file = services().chooseOpenFile(this, QString(), QString());
         if (file.isEmpty())
             return;
         if (!isBankWorkbookName(file)) {
