@@ -4,6 +4,7 @@
 #include "platform/workbook/workbookwriter.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
+#include "ui/uiservices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -261,6 +262,40 @@ TEST_P(PtaxFormTest, TheStatesWindowShowsTheStoredTablesAndNothingMore)
     // Showing wrote nothing.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM STATE_PTAX WHERE STATE_ID = ? AND PTAMOUNT = 110"), {wb}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM STATE_LWF WHERE STATE_ID = ? AND WF_EMPL_AMOUNT2 = 15"), {wb}), 1);
+}
+
+// Enter on the list of states edits the state of the row, as Edit and a double click do.
+TEST_P(PtaxFormTest, EnterOnTheListEditsItsState)
+{
+    QStringList opened;
+    const auto watch = [&] { onModal<PTAX2F>([&](PTAX2F& f) { opened << f.MSTATE->text(); }); };
+    list->SSFLEXGRID1->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        watch();
+        QKeyEvent enter(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->SSFLEXGRID1, &enter);
+    }
+    watch();
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(list->SSFLEXGRID1, &other);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("AAA TEST STATE"), QStringLiteral("AAA TEST STATE")}));
+}
+
+// Opening a state blanks the slab boxes and the employee's shares; the employer's shares are left
+// as they stand, so a state without welfare fund settings shows the employer's shares last put in.
+TEST_P(PtaxFormTest, OpeningAStateLeavesTheEmployersShares)
+{
+    PTAX2F f(UiServices::current().session()->payroll);
+    f.Form_Load_Event();
+    for (QLineEdit* box : {f.MFAMOUNT, f.MWF_AMOUNT1, f.MWF_AMOUNT2, f.MWF_EMPL_AMOUNT1, f.MWF_EMPL_AMOUNT2})
+        box->setText(QStringLiteral("12"));
+    f.MLOCATION_ID->setText(QString::number(state));
+    f.Validate_Event();
+    EXPECT_EQ(f.MSTATE->text(), QStringLiteral("AAA TEST STATE"));
+    for (QLineEdit* box : {f.MFAMOUNT, f.MWF_AMOUNT1, f.MWF_AMOUNT2})
+        EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
+    for (QLineEdit* box : {f.MWF_EMPL_AMOUNT1, f.MWF_EMPL_AMOUNT2})
+        EXPECT_EQ(box->text(), QStringLiteral("12")) << box->objectName().toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(PtaxFormTest);

@@ -221,8 +221,10 @@ void PTAX2F::Validate_Event()
 
 void PTAX2F::Clear_Item()
 {
+    // The employer's shares are not blanked: a state without welfare fund settings leaves them as
+    // they stand.
     for (QLineEdit* b : {MFAMOUNT, MTAMOUNT, MPTAMOUNT, MPTAMOUNT2, MFEB_EXTRA, MFEB_EXTRA_ON, MMARCH_EXTRA, MMARCH_EXTRA_ON,
-                         MWF_AMOUNT1, MWF_AMOUNT2, MWF_EMPL_AMOUNT1, MWF_EMPL_AMOUNT2})
+                         MWF_AMOUNT1, MWF_AMOUNT2})
         b->clear();
     CPTAXYN->setChecked(false);
     for (QComboBox* c : {MWF_TYPE, MWF_MONTH1, MWF_MONTH2})
@@ -417,10 +419,23 @@ PTAXF::PTAXF(QWidget* parent)
 
     connect(Command2, &QPushButton::clicked, this, &PTAXF::Edit_State);
     connect(SSFLEXGRID1, &QTableView::doubleClicked, this, &PTAXF::Edit_State);
+    SSFLEXGRID1->installEventFilter(this);   // Enter on the list edits its state too
     connect(Command5, &QPushButton::clicked, this, &PTAXF::Find_State);
     connect(Command3, &QPushButton::clicked, this, &MenuForm::unload);
     connect(cmdUpdateLocation, &QPushButton::clicked, this, &PTAXF::Update_All_Locations);
     connect(cmdImport_PTAX, &QPushButton::clicked, this, &PTAXF::Import_State_PTax);
+}
+
+bool PTAXF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SSFLEXGRID1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Edit_State();
+            return true;
+        }
+    }
+    return MenuForm::eventFilter(watched, event);
 }
 
 void PTAXF::Form_Load_Event()

@@ -79,6 +79,7 @@ public:
 
 protected:
     void sessionChanged() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void locate(int row);
