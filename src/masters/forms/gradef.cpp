@@ -536,7 +536,8 @@ void GRADEF::saveDefault(GradeDefault kind)
         Messages::info(QStringLiteral("Invalid Head..."));
         return;
     }
-    const auto value = readBox(d.value, entry::field(d.valueCaption, entry::Kind::Amount));
+    // The amount (or quantity) is the number its text begins with: 0 for blank or no number.
+    const auto value = readTypedNumber(d.value, d.valueCaption);
     if (!value)
         return;
     const db::Database db = session().companyDb();
@@ -545,7 +546,7 @@ void GRADEF::saveDefault(GradeDefault kind)
     if (!mayWrite(rightsItem(), stored ? security::Right::Edit : security::Right::Add))
         return;
     db::Transaction t(db);
-    saveGradeDefault(db, kind, gradeId(), head, value->number);
+    saveGradeDefault(db, kind, gradeId(), head, *value);
     t.commit();
     d.value->clear();
     d.head->clear();
