@@ -418,26 +418,32 @@ TEST_P(CalendarMastersTest, ShiftHoursFollowTheTimesAndUsedShiftStays)
     EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 1);
 }
 
-TEST_P(CalendarMastersTest, NumbersAreStoredAsTypedAndNonNumbersRefusedNamingTheBox)
+TEST_P(CalendarMastersTest, NumbersAreStoredAsTypedAndShiftNonNumbersRefusedNamingTheBox)
 {
     GRADEF g;
     open(g, "Grade");
     g.Command1->click();
     g.MGRADE->setText("Officer");
-    g.MHRA_PERCENT->setText("4O");
+    // Only a figure past the amount limit is refused, by the box's caption.
+    g.MHRA_PERCENT->setText("99999999999999999999");
     messages.clear();
     g.okButton->click();
-    EXPECT_EQ(messages.texts(), QStringList{"HRA Percent: \"4O\" is not a number..."});
+    EXPECT_EQ(messages.texts(), QStringList{"HRA Percent can't be above 999999999.99..."});
     EXPECT_EQ(count("SELECT COUNT(*) FROM GRADE"), 0);
-    // No range: a percent above 100 and a negative subsidy are stored as typed.
-    g.MHRA_PERCENT->setText("40");
+    // No range: a percent above 100 and a negative subsidy are stored as typed; a text is the
+    // number it begins with.
+    g.MHRA_PERCENT->setText("40%");
+    g.MEX_GRATIA_PERCENT->setText("4O");
+    g.MITAX_BONUS_PERCENT->setText("abc");
     g.MBONUS_PERCENT->setText("120");
     g.MSA_PERCENT->setText("-2.5");
     g.MSUBSIDY->setText("-5");
     messages.clear();
     g.okButton->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
-    const QSqlRecord grade = one("SELECT HRA_PERCENT, BONUS_PERCENT, SA_PERCENT, SUBSIDY FROM GRADE");
+    const QSqlRecord grade = one("SELECT HRA_PERCENT, BONUS_PERCENT, SA_PERCENT, SUBSIDY, EX_GRATIA_PERCENT, ITAX_BONUS_PERCENT FROM GRADE");
+    EXPECT_DOUBLE_EQ(grade.value(4).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(grade.value(5).toDouble(), 0);
     EXPECT_DOUBLE_EQ(grade.value(0).toDouble(), 40);
     EXPECT_DOUBLE_EQ(grade.value(1).toDouble(), 120);
     EXPECT_DOUBLE_EQ(grade.value(2).toDouble(), -2.5);
