@@ -1,6 +1,7 @@
 #include "pftrust/trustloans.h"
 #include "foundation/context/monthguard.h"
 #include "foundation/context/sqllists.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/entry/entryvalues.h"
 
 namespace zorv::pftrust {
@@ -36,10 +37,15 @@ TrustSaveResult saveTrustLoan(const payroll::PayrollContext& ctx, const TrustLoa
     if (!date.ok)
         return refuse(TrustField::DocDate, date.error);
     const QDate docDate = QDate::fromString(date.text, QStringLiteral("dd/MM/yyyy"));
-    const entry::Value employee = entry::read(e.loanAmount, entry::field(QStringLiteral("Employee Loan Amt"), entry::Kind::Amount));
+    // An amount is the number its text begins with: 0 for blank or a text that begins with none,
+    // a grouped figure whole, a negative as typed. Only a figure past the amount limit is refused.
+    const auto amount = [](const QString& text, const QString& caption) {
+        return entry::read(payroll::typedNumber(text), entry::unboundedNumber(caption, entry::Kind::Number));
+    };
+    const entry::Value employee = amount(e.loanAmount, QStringLiteral("Employee Loan Amt"));
     if (!employee.ok)
         return refuse(TrustField::LoanAmount, employee.error);
-    const entry::Value employer = entry::read(e.employerLoanAmount, entry::field(QStringLiteral("Employer Loan Amt"), entry::Kind::Amount));
+    const entry::Value employer = amount(e.employerLoanAmount, QStringLiteral("Employer Loan Amt"));
     if (!employer.ok)
         return refuse(TrustField::EmployerLoanAmount, employer.error);
 

@@ -25,7 +25,7 @@ struct TrustLoanEntry {
     QString docType = kDocLoan;
     QString empName;
     QString docDate;                 // dd/mm/yyyy
-    QString loanAmount;              // "1,500" is 1500
+    QString loanAmount;              // the number it begins with; "1,500" is 1500
     QString employerLoanAmount;
 };
 

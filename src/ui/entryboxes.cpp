@@ -1,5 +1,6 @@
 #include "ui/entryboxes.h"
 #include "foundation/common/messages.h"
+#include "foundation/context/typednumber.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -27,6 +28,16 @@ std::optional<entry::Value> readBox(QLineEdit* box, const entry::Field& field)
     const entry::Value v = entry::read(box->text(), field);
     if (v.ok)
         return v;
+    focusOnPage(box);
+    Messages::info(v.error);
+    return std::nullopt;
+}
+
+std::optional<double> readTypedNumber(QLineEdit* box, const QString& caption)
+{
+    const entry::Value v = entry::read(payroll::typedNumber(box->text()), entry::unboundedNumber(caption, entry::Kind::Number));
+    if (v.ok)
+        return v.number;
     focusOnPage(box);
     Messages::info(v.error);
     return std::nullopt;

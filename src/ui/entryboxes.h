@@ -21,6 +21,12 @@ void focusOnPage(QWidget* widget);
 // The box's value; nothing (after the message, with the focus on the box) when it is refused.
 std::optional<entry::Value> readBox(QLineEdit* box, const entry::Field& field);
 
+// A box whose screen takes the number its text begins with (0 for blank or for a text that begins
+// with none; a figure grouped by commas whole), read through payroll::typedNumber. Only a figure
+// beyond the amount limit is refused: nothing, after the message naming the box by `caption`
+// (the focus on the box, its tab page shown).
+std::optional<double> readTypedNumber(QLineEdit* box, const QString& caption);
+
 // Checks the boxes in order and stops at the first refused one; true when every box is valid.
 bool checkBoxes(const std::vector<std::pair<QLineEdit*, entry::Field>>& boxes);
 

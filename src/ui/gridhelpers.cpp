@@ -123,6 +123,8 @@ void Set_Grid_Widths_Twips(QTableView* grid, const std::vector<int>& twips)
 {
     QHeaderView* header = grid->horizontalHeader();
     header->setStretchLastSection(false);
+    // The screen's own widths: a heading wider than its column is cut as the screen draws it.
+    grid->setProperty(kGivenWidthsProperty, true);
     for (int c = 0; c < int(twips.size()) && c < header->count(); ++c) {
         header->setSectionResizeMode(c, QHeaderView::Interactive);
         grid->setColumnHidden(c, twips[std::size_t(c)] <= 0);

@@ -12,6 +12,7 @@
 #include "ui/formregistry.h"
 #include "ui/menuform.h"
 
+#include "ui/gridhelpers.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -123,7 +124,9 @@ QStringList cutHeadings(const QWidget* form)
 {
     QStringList out;
     for (const QTableView* grid : form->findChildren<QTableView*>()) {
-        if (!grid->isVisibleTo(form) || !grid->model() || grid->horizontalHeader()->isHidden())
+        // A grid whose screen gives its widths keeps them, a heading wider than its column cut.
+        if (!grid->isVisibleTo(form) || !grid->model() || grid->horizontalHeader()->isHidden()
+            || grid->property(kGivenWidthsProperty).toBool())
             continue;
         const QHeaderView* header = grid->horizontalHeader();
         const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);

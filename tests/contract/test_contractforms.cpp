@@ -120,15 +120,13 @@ TEST_P(ContractFormsTest, ContractRatesNewEditDelete)
     onModal<CONTRTF>([](CONTRTF& f) {
         EXPECT_EQ(f.MPROJECT->count(), 1);
         EXPECT_EQ(f.MSITE->count(), 2);
-        fillContract(f, QStringLiteral("North"), QStringLiteral("4O"));
-        EXPECT_FALSE(f.saved());
-        f.MRATE_PER_DAY->setText(QStringLiteral("500"));
+        typeContract(f, QStringLiteral("North"));
         f.MDAYS->setText(QStringLiteral("0"));
         f.cmdSave->click();
         EXPECT_FALSE(f.saved());
     });
     list.Command1->click();
-    EXPECT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messages.last(), QStringLiteral("No. of Days Can't Be Blank..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CONTRATE")), 0);
 
@@ -619,6 +617,96 @@ TEST_P(ContractFormsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
     });
     bills.Command1->click();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CBILL")), 0);
+}
+
+// A figure is the number its box's text begins with: a grouped figure whole, a negative kept,
+// a text that begins with no number 0 (refused as blank); only a figure past the amount limit is
+// refused by the box's name.
+TEST_P(ContractFormsTest, FiguresAreTheNumbersTheirTextsBeginWith)
+{
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* column;
+        double stored;
+        const char* message;   // a refusal: nothing stored
+    } cases[] = {
+        {"MRATE_PER_DAY", "4O", "RATE_PER_DAY", 4, nullptr},
+        {"MRATE_PER_DAY", "1,500", "RATE_PER_DAY", 1500, nullptr},
+        {"MOT_RATE", "62.5 per hour", "OT_RATE", 62.5, nullptr},
+        {"MDAYS", "-3", "DAYS", -3, nullptr},
+        {"MWORKING_HOUR", "8hrs", "WORKING_HOUR", 8, nullptr},
+        {"MNO_EMP", "two", nullptr, 0, "No. Of Emp. Can't Be Blank..."},
+        {"MDAYS", "", nullptr, 0, "No. of Days Can't Be Blank..."},
+        {"MRATE_PER_DAY", "99999999999999999999", nullptr, 0, "Rate Per Day Per Emp. can't be above 999999999.99..."},
+    };
+    CONTRATE1F list;
+    list.Form_Load_Event();
+    list.Resize_Flex_Grid();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        db().execute(QStringLiteral("DELETE FROM CONTRATE"));
+        messages.clear();
+        QString focused;
+        onModal<CONTRTF>([&](CONTRTF& f) {
+            f.show();
+            typeContract(f, QStringLiteral("North"));
+            auto* box = f.findChild<QLineEdit*>(QLatin1String(c.box));
+            box->setText(QString::fromLatin1(c.typed));
+            f.cmdSave->click();
+            focused = f.focusWidget() ? f.focusWidget()->objectName() : QString();
+            if (!f.saved())
+                f.cmdClose->click();
+        });
+        list.Command1->click();
+        if (c.message) {
+            EXPECT_EQ(messages.texts(), QStringList{QString::fromLatin1(c.message)});
+            EXPECT_EQ(focused, QLatin1String(c.box));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CONTRATE")), 0);
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+            EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT %1 FROM CONTRATE").arg(QLatin1String(c.column))).toDouble(), c.stored);
+        }
+    }
+}
+
+// Working Hours, To Date and Contract Close Date stand in a second column on the right, level
+// with the fields before them; Enter still runs through the fields in their order.
+TEST_P(ContractFormsTest, TheEntryWindowHasASecondColumnOnTheRight)
+{
+    CONTRATE1F list;
+    list.Form_Load_Event();
+    list.Resize_Flex_Grid();
+    onModal<CONTRTF>([](CONTRTF& f) {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QCoreApplication::processEvents();
+        const auto at = [&f](QWidget* w) { return w->mapTo(&f, QPoint(0, 0)); };
+        for (auto [left, right] : {std::pair<QWidget*, QWidget*>{f.MFDATE, f.MTDATE}, {f.MNO_EMP, f.MWORKING_HOUR},
+                                   {f.MRATE_PER_DAY, f.MCLOSE_DATE}}) {
+            SCOPED_TRACE(right->objectName().toStdString());
+            EXPECT_EQ(at(right).y(), at(left).y());
+            EXPECT_GT(at(right).x(), at(left).x() + left->width());
+        }
+        for (QWidget* w : std::initializer_list<QWidget*>{f.MPROJECT, f.MSITE, f.MDAYS, f.MNO_EMP, f.MOT_RATE, f.MOT_DATE})
+            EXPECT_EQ(at(w).x(), at(f.MPROJECT).x()) << w->objectName().toStdString();
+        EXPECT_GT(at(f.MOT_DATE).y(), at(f.MCLOSE_DATE).y());
+        EXPECT_LE(f.sizeHint().width(), 1366);
+        EXPECT_LE(f.sizeHint().height(), 768);
+
+        const QList<QWidget*> order{f.MPROJECT, f.MCONTRACTOR, f.MSITE, f.MDESIG, f.MDAYS, f.MFDATE, f.MTDATE,
+                                    f.MNO_EMP, f.MWORKING_HOUR, f.MOT_RATE, f.MRATE_PER_DAY, f.MCLOSE_DATE, f.MOT_DATE};
+        for (int i = 0; i + 1 < order.size(); ++i) {
+            order[i]->setFocus();
+            QCoreApplication::processEvents();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(order[i], &enter);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), order[i + 1]) << "Enter in " << order[i]->objectName().toStdString();
+        }
+        f.cmdClose->click();
+    });
+    list.Command1->click();
 }
 
 // A contract's start or end that holds no date (blank, partly typed, a day no calendar has) is

@@ -3,6 +3,7 @@
 #include "loans/forms/loanmstf.h"
 #include "loans/forms/loantranf.h"
 #include "ui/lookups.h"
+#include "ui/masterhelpers.h"
 #include "loans/loanallocation.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
@@ -78,7 +79,7 @@ TEST_P(LoanFormsTest, LoanHeadsMaster)
     EXPECT_FALSE(f.panelOpen());
     EXPECT_EQ(f.recordCount(), 2);
     EXPECT_EQ(f.currentName(), QStringLiteral("Vehicle"));
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT LOAN_LIMIT FROM LOANMST WHERE LOAN_HEAD = 'Vehicle'")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT LOAN_LIMIT FROM LOANMST WHERE LOAN_HEAD = 'Vehicle'")).toDouble(), 1000);
 
     // A head with loans is kept; a free one goes after the question.
     db().insert(QStringLiteral("INSERT INTO LOAN (EMP_ID, LOAN_HEAD_ID, EDPS_ID, LOAN_AMT) VALUES (?, ?, ?, 1000)"), {emp, housing, advance});
@@ -223,6 +224,104 @@ TEST_P(LoanFormsTest, AllocationSaveGenerateAndDelete)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOAN")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOANDET")), 0);
+}
+
+// A loan of 12000 at 1000 a month from June 2024 with its schedule, open on the entry page.
+static void openLoanWithSchedule(LOANTRANF& f)
+{
+    f.Form_Load_Event();
+    f.Resize_Flex_Grid();
+    f.Command1->click();
+    f.MEMP_NAME->setText(QStringLiteral("Asha Rao"));
+    f.MLOAN_HEAD_ID->setText(QStringLiteral("Housing"));
+    f.MLOAN_TYPE->setCurrentIndex(f.MLOAN_TYPE->findText(QStringLiteral("COMPANY LOAN")));
+    f.MLOAN_DATE->setText(QStringLiteral("01/06/2024"));
+    f.MLOAN_AMT->setText(QStringLiteral("12000"));
+    f.MINSTALLMENT->setText(QStringLiteral("1000"));
+    f.MNO_INSTALLMENT->setText(QStringLiteral("12"));
+    f.MEDPS_ID->setText(QStringLiteral("Advance"));
+    f.okButton->click();
+    f.Command11->click();
+}
+
+// "&Top Up" shows its panel at its own place on the entry page. The amount and the instalment are
+// the numbers their texts begin with: any that is not above 0, a text that begins with no number
+// included, is told in the panel's own words with the focus on its box; only a figure past the
+// amount limit is refused by the box's name. A refusal changes nothing.
+TEST_P(LoanFormsTest, TopUpPanelStandsAtItsPlaceAndReadsTheNumbersItsBoxesBeginWith)
+{
+    LOANTRANF f;
+    openLoanWithSchedule(f);
+    ASSERT_GT(f.loanId(), 0);
+    ASSERT_EQ(f.scheduleModel()->rowCount(), 12);
+    f.show();
+    f.cmdTOPUP->click();
+    EXPECT_TRUE(f.frameTOPUP->isVisible());
+    EXPECT_EQ(f.frameTOPUP->geometry(), QRect(168, 160, 361, 201));   // 2520, 2400, 5415, 3015 twips
+
+    const struct {
+        const char *amount, *instalment, *message;
+        QLineEdit* LOANTRANF::*focus;
+    } refused[] = {
+        {"abc", "1500", "Please enter the Top Up amount.", &LOANTRANF::MTOPUP_AMT},
+        {"-5", "1500", "Please enter the Top Up amount.", &LOANTRANF::MTOPUP_AMT},
+        {"0", "1500", "Please enter the Top Up amount.", &LOANTRANF::MTOPUP_AMT},
+        {"", "1500", "Please enter the Top Up amount.", &LOANTRANF::MTOPUP_AMT},
+        {"3000", "nil", "Please enter the Top Up installment.", &LOANTRANF::MTOPUP_INSTALLMENT},
+        {"3000", "-1500", "Please enter the Top Up installment.", &LOANTRANF::MTOPUP_INSTALLMENT},
+        {"99999999999999999999", "1500", "Top Up Amount can't be above 999999999.99...", &LOANTRANF::MTOPUP_AMT},
+        {"3000", "12345678901234", "Installment Amt can't be above 999999999.99...", &LOANTRANF::MTOPUP_INSTALLMENT},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.amount) + " / " + c.instalment);
+        f.MTOPUP_DATE->setText(QStringLiteral("15/06/2024"));
+        f.MTOPUP_AMT->setText(QString::fromLatin1(c.amount));
+        f.MTOPUP_INSTALLMENT->setText(QString::fromLatin1(c.instalment));
+        messages.clear();
+        f.cmdTOPUP_SAVE->click();
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(f.focusWidget(), f.*c.focus);
+        EXPECT_DOUBLE_EQ(loans::readLoan(db(), f.loanId())->loanAmount, 12000);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOANDET")), 12);
+    }
+    f.MTOPUP_AMT->setText(QStringLiteral("3,000"));
+    f.MTOPUP_INSTALLMENT->setText(QStringLiteral("1500 a month"));
+    messages.clear();
+    f.cmdTOPUP_SAVE->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Data Saved")});
+    EXPECT_DOUBLE_EQ(loans::readLoan(db(), f.loanId())->loanAmount, 15000);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT MAX(TOPUP_AMT) FROM LOANDET")).toDouble(), 3000);
+}
+
+// F2 takes the number the typed instalment begins with, a grouped figure whole; a figure past the
+// amount limit is refused by the input box's title before any question.
+TEST_P(LoanFormsTest, ManualInstalmentIsTheNumberTheAnswerBeginsWith)
+{
+    LOANTRANF f;
+    openLoanWithSchedule(f);
+    ASSERT_EQ(f.scheduleModel()->rowCount(), 12);
+    QString typed;
+    setTextAsker([&typed](const QString&, const QString&, const QString&) { return std::optional<QString>(typed); });
+    const auto amountOfFirstRow = [&] {
+        return db().scalar(QStringLiteral("SELECT AMOUNT FROM LOANDET WHERE SRNO = 1 AND LOAN_ID = ?"), {f.loanId()}).toDouble();
+    };
+    f.LOAN_GRID->setCurrentIndex(f.scheduleModel()->index(0, 0));
+    typed = QStringLiteral("99999999999999999999");
+    messages.clear();
+    f.Manual_Installment();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Installment can't be above 999999999.99...")});
+    EXPECT_TRUE(questions().isEmpty());
+    EXPECT_DOUBLE_EQ(amountOfFirstRow(), 1000);
+    typed = QStringLiteral("1,500");
+    messages.answer(true);
+    f.Manual_Installment();
+    EXPECT_EQ(questions().last(), QStringLiteral("Are You Sure To Update With Installment Amount : 1500"));
+    EXPECT_DOUBLE_EQ(amountOfFirstRow(), 1500);
+    typed = QStringLiteral("1250 this month");
+    f.Manual_Installment();
+    EXPECT_EQ(questions().last(), QStringLiteral("Are You Sure To Update With Installment Amount : 1250"));
+    EXPECT_DOUBLE_EQ(amountOfFirstRow(), 1250);
+    setTextAsker({});
 }
 
 // A loan head or deduction head that no head has is refused by the Part's own words, and nothing

@@ -418,26 +418,32 @@ TEST_P(CalendarMastersTest, ShiftHoursFollowTheTimesAndUsedShiftStays)
     EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 1);
 }
 
-TEST_P(CalendarMastersTest, NumbersAreStoredAsTypedAndNonNumbersRefusedNamingTheBox)
+TEST_P(CalendarMastersTest, NumbersAreStoredAsTypedAndShiftNonNumbersRefusedNamingTheBox)
 {
     GRADEF g;
     open(g, "Grade");
     g.Command1->click();
     g.MGRADE->setText("Officer");
-    g.MHRA_PERCENT->setText("4O");
+    // Only a figure past the amount limit is refused, by the box's caption.
+    g.MHRA_PERCENT->setText("99999999999999999999");
     messages.clear();
     g.okButton->click();
-    EXPECT_EQ(messages.texts(), QStringList{"HRA Percent: \"4O\" is not a number..."});
+    EXPECT_EQ(messages.texts(), QStringList{"HRA Percent can't be above 999999999.99..."});
     EXPECT_EQ(count("SELECT COUNT(*) FROM GRADE"), 0);
-    // No range: a percent above 100 and a negative subsidy are stored as typed.
-    g.MHRA_PERCENT->setText("40");
+    // No range: a percent above 100 and a negative subsidy are stored as typed; a text is the
+    // number it begins with.
+    g.MHRA_PERCENT->setText("40%");
+    g.MEX_GRATIA_PERCENT->setText("4O");
+    g.MITAX_BONUS_PERCENT->setText("abc");
     g.MBONUS_PERCENT->setText("120");
     g.MSA_PERCENT->setText("-2.5");
     g.MSUBSIDY->setText("-5");
     messages.clear();
     g.okButton->click();
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
-    const QSqlRecord grade = one("SELECT HRA_PERCENT, BONUS_PERCENT, SA_PERCENT, SUBSIDY FROM GRADE");
+    const QSqlRecord grade = one("SELECT HRA_PERCENT, BONUS_PERCENT, SA_PERCENT, SUBSIDY, EX_GRATIA_PERCENT, ITAX_BONUS_PERCENT FROM GRADE");
+    EXPECT_DOUBLE_EQ(grade.value(4).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(grade.value(5).toDouble(), 0);
     EXPECT_DOUBLE_EQ(grade.value(0).toDouble(), 40);
     EXPECT_DOUBLE_EQ(grade.value(1).toDouble(), 120);
     EXPECT_DOUBLE_EQ(grade.value(2).toDouble(), -2.5);
@@ -486,6 +492,60 @@ TEST_P(CalendarMastersTest, NumbersAreStoredAsTypedAndNonNumbersRefusedNamingThe
     EXPECT_EQ(count("SELECT COUNT(*) FROM HOLLYDAY"), 0);
 }
 
+// A default amount or number of leaves is the number its text begins with: 0 for blank or a
+// text that begins with none, a grouped figure whole, a negative as typed; only a figure past the
+// amount limit is refused, by the box's name, and keeps the stored row.
+TEST_P(CalendarMastersTest, DefaultAmountsAndLeavesAreTheNumbersTheirTextsBeginWith)
+{
+    db().exec("INSERT INTO EDPS (EDPS, E_D) VALUES ('HRA', 'E')");
+    db().exec("INSERT INTO LEAVEMST (LEAVE_HEAD, NO_LEAVE) VALUES ('PL', 15)");
+    GRADEF f;
+    open(f, "Grade");
+    f.Command1->click();
+    f.MGRADE->setText("Staff");
+    ASSERT_TRUE(f.Save_Record(false, false));
+    const qint64 grade = f.gradeId();
+    const struct {
+        bool leave;
+        const char* typed;
+        double stored;
+        const char* message;   // a refusal: the row keeps `stored`
+    } cases[] = {
+        {false, "1,50,000", 150000, nullptr},
+        {false, "abc", 0, nullptr},
+        {false, "2500 per month", 2500, nullptr},
+        {false, "-250", -250, nullptr},
+        {false, "", 0, nullptr},
+        {false, "99999999999999999999", 0, "Amount can't be above 999999999.99..."},
+        {true, "12.5 days", 12.5, nullptr},
+        {true, "none", 0, nullptr},
+        {true, "-2", -2, nullptr},
+        {true, "1234567890123", -2, "No. of Leaves can't be above 999999999.99..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* head = c.leave ? f.MLEAVE_HEAD : f.MEDPS;
+        QLineEdit* value = c.leave ? f.MQTY : f.MAMOUNT;
+        head->setText(c.leave ? "PL" : "HRA");
+        value->setText(c.typed);
+        messages.clear();
+        if (c.leave)
+            f.Save_Leave();
+        else
+            f.Save_EDPS();
+        const QString sql = c.leave ? "SELECT QTY FROM GRADEL WHERE GRADE_ID = ?" : "SELECT AMOUNT FROM GRADES WHERE GRADE_ID = ?";
+        EXPECT_EQ(count(QString(sql).replace(c.leave ? "QTY" : "AMOUNT", "COUNT(*)"), {grade}), 1);
+        EXPECT_DOUBLE_EQ(one(sql, {grade}).value(0).toDouble(), c.stored);
+        if (c.message) {
+            EXPECT_EQ(messages.texts(), QStringList{c.message});
+            EXPECT_EQ(value->text(), QString::fromLatin1(c.typed));   // the box keeps what was typed
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+            EXPECT_TRUE(value->text().isEmpty());
+        }
+    }
+}
+
 TEST_P(CalendarMastersTest, DefaultRowsOfAGradeNeedTheRightsOfTheGrade)
 {
     db().exec("INSERT INTO EDPS (EDPS) VALUES ('HRA')");
@@ -496,10 +556,6 @@ TEST_P(CalendarMastersTest, DefaultRowsOfAGradeNeedTheRightsOfTheGrade)
     ASSERT_TRUE(f.Save_Record(false, false));
     const qint64 grade = f.gradeId();
     f.MEDPS->setText("HRA");
-    f.MAMOUNT->setText("abc");
-    messages.clear();
-    f.Save_EDPS();
-    EXPECT_EQ(messages.texts(), QStringList{"Amount: \"abc\" is not a number..."});
     f.MAMOUNT->setText("1500");
     f.Save_EDPS();
     EXPECT_EQ(count("SELECT COUNT(*) FROM GRADES WHERE GRADE_ID = ?", {grade}), 1);

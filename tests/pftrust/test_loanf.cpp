@@ -53,13 +53,17 @@ TEST_P(LoanfTest, NewDocumentIsNumberedAndListed)
     f.anotherButton->click();
     EXPECT_EQ(f.MDOC_NO->text(), QStringLiteral("2"));
     f.MEMP_NAME->setText(QStringLiteral("Asha Rao"));
-    f.MLOAN_AMT->setText(QStringLiteral("1,5"));
-    f.okButton->click();
-    EXPECT_TRUE(f.panelOpen());   // refused amount
-    f.MLOAN_AMT->setText(QStringLiteral("700"));
+    f.MLOAN_AMT->setText(QStringLiteral("1,5"));   // the number the text begins with: 1
     f.okButton->click();
     EXPECT_FALSE(f.panelOpen());
     EXPECT_EQ(f.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT LOAN_AMT FROM PFTRUST WHERE DOC_NO = 2")).toDouble(), 1);
+    // The columns keep their widths (500, 1500, 1200, 4200, 2000, 1200, 1200 twips), the id hidden.
+    QList<int> widths;
+    for (int c = 0; c < 7; ++c)
+        widths << f.datagrid1->columnWidth(c);
+    EXPECT_EQ(widths, (QList<int>{33, 100, 80, 280, 133, 80, 80}));
+    EXPECT_TRUE(f.datagrid1->isColumnHidden(7));
     QStringList headings;
     for (int c = 0; c < 7; ++c)
         headings << f.datagrid1->horizontalHeaderItem(c)->text();

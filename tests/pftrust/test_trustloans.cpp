@@ -65,6 +65,27 @@ TEST_P(TrustLoanTest, NumbersAndAmounts)
     EXPECT_EQ(m->docDate, QDate(2024, 7, 1));
 }
 
+// Each amount is the number its text begins with: 0 for blank or a text that begins with none, a
+// grouped figure whole, a negative as typed.
+TEST_P(TrustLoanTest, AmountsAreTheNumbersTheirTextsBeginWith)
+{
+    const struct {
+        const char *typed;
+        double stored;
+    } cases[] = {{"abc", 0}, {"", 0}, {"-100", -100}, {"2500 rupees", 2500}, {"12,34,567.50", 1234567.5}, {"1,5", 1}, {"4O", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        pftrust::TrustLoanEntry e = entry(QString::fromLatin1(c.typed));
+        e.employerLoanAmount = QString::fromLatin1(c.typed);
+        const auto r = pftrust::saveTrustLoan(context(), e);
+        ASSERT_TRUE(r.ok()) << qPrintable(r.message);
+        const auto d = pftrust::readDocument(db(), r.id);
+        ASSERT_TRUE(d);
+        EXPECT_DOUBLE_EQ(d->loanAmt, c.stored);
+        EXPECT_DOUBLE_EQ(d->loanAmtl, c.stored);
+    }
+}
+
 TEST_P(TrustLoanTest, Refusals)
 {
     struct Case {
@@ -78,9 +99,10 @@ TEST_P(TrustLoanTest, Refusals)
         {"unknown employee", [](auto& e) { e.empName = QStringLiteral("Nobody"); }, TrustField::Employee, "Invalid Employee..."},
         {"blank date", [](auto& e) { e.docDate = QStringLiteral("  /  /    "); }, TrustField::DocDate, "Doc Date Can't Be Blank..."},
         {"no such date", [](auto& e) { e.docDate = QStringLiteral("31/02/2024"); }, TrustField::DocDate, ""},
-        {"comma out of place", [](auto& e) { e.loanAmount = QStringLiteral("1,5"); }, TrustField::LoanAmount, ""},
-        {"not a number", [](auto& e) { e.employerLoanAmount = QStringLiteral("abc"); }, TrustField::EmployerLoanAmount, ""},
-        {"negative", [](auto& e) { e.loanAmount = QStringLiteral("-100"); }, TrustField::LoanAmount, ""},
+        {"past the amount limit", [](auto& e) { e.loanAmount = QStringLiteral("99999999999999999999"); }, TrustField::LoanAmount,
+         "Employee Loan Amt can't be above 999999999.99..."},
+        {"employer's past the amount limit", [](auto& e) { e.employerLoanAmount = QStringLiteral("-1234567890123"); },
+         TrustField::EmployerLoanAmount, "Employer Loan Amt can't be below -999999999.99..."},
     };
     for (const Case& c : cases) {
         pftrust::TrustLoanEntry e = entry();

@@ -1,14 +1,14 @@
 #include "contract/forms/contrate1f.h"
 
 #include "foundation/common/messages.h"
-#include "foundation/entry/entryvalues.h"
 #include "ui/entryboxes.h"
 #include "ui/uiservices.h"
 #include "ui/widgethelpers.h"
 #include "masters/forms/masterkeys.h"
 
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,28 +71,47 @@ CONTRTF::CONTRTF(SessionPtr session, QWidget* parent)
     MRATE_PER_DAY = numberBox(this, "MRATE_PER_DAY");
     MCLOSE_DATE = contractui::dateBox(this, "MCLOSE_DATE", QStringLiteral("Contract Close Date"));
     MOT_DATE = contractui::dateBox(this, "MOT_DATE", QStringLiteral("OT Paid Upto"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Proejct Name"), MPROJECT);
-    form->addRow(QStringLiteral("Contractor Name"), MCONTRACTOR);
-    form->addRow(QStringLiteral("Site"), MSITE);
-    form->addRow(QStringLiteral("Designation"), MDESIG);
-    form->addRow(QStringLiteral("No. of Days"), MDAYS);
-    form->addRow(QStringLiteral("From Date"), MFDATE);
-    form->addRow(QStringLiteral("To Date"), MTDATE);
-    form->addRow(QStringLiteral("No. of Employees"), MNO_EMP);
-    form->addRow(QStringLiteral("Working Hours"), MWORKING_HOUR);
-    form->addRow(QStringLiteral("Over Time Rate Per Hour"), MOT_RATE);
-    form->addRow(QStringLiteral("Rate Per Day Per Emp."), MRATE_PER_DAY);
-    form->addRow(QStringLiteral("Contract Close Date"), MCLOSE_DATE);
-    form->addRow(QStringLiteral("OT Paid Upto"), MOT_DATE);
-    layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdSave = namedButton(this, "cmdSave", QStringLiteral("&Save"), false);
-    cmdClose = namedButton(this, "cmdClose", QStringLiteral("&Close"), false);
+    // The fields in one frame, labels on the left of their boxes; Working Hours, To Date and
+    // Contract Close Date in a second column on the right. Enter still runs in the order the
+    // boxes were made above.
+    auto* fields = new QGroupBox(this);
+    fields->setObjectName(QStringLiteral("frameFields"));
+    auto* grid = new QGridLayout(fields);
+    const auto place = [&](int row, int column, const QString& label, QWidget* field) {
+        auto* caption = new QLabel(label, fields);
+        caption->setBuddy(field);
+        grid->addWidget(caption, row, column * 2);
+        grid->addWidget(field, row, column * 2 + 1);
+    };
+    place(0, 0, QStringLiteral("Proejct Name"), MPROJECT);
+    place(1, 0, QStringLiteral("Contractor Name"), MCONTRACTOR);
+    place(2, 0, QStringLiteral("Site"), MSITE);
+    place(3, 0, QStringLiteral("Designation"), MDESIG);
+    place(4, 0, QStringLiteral("No. of Days"), MDAYS);
+    place(5, 0, QStringLiteral("From Date"), MFDATE);
+    place(5, 1, QStringLiteral("To Date"), MTDATE);
+    place(6, 0, QStringLiteral("No. of Employees"), MNO_EMP);
+    place(6, 1, QStringLiteral("Working Hours"), MWORKING_HOUR);
+    place(7, 0, QStringLiteral("Over Time Rate Per Hour"), MOT_RATE);
+    place(8, 0, QStringLiteral("Rate Per Day Per Emp."), MRATE_PER_DAY);
+    place(8, 1, QStringLiteral("Contract Close Date"), MCLOSE_DATE);
+    place(9, 0, QStringLiteral("OT Paid Upto"), MOT_DATE);
+    grid->setColumnMinimumWidth(2, 24);
+    grid->setColumnStretch(4, 1);
+    layout->addWidget(fields);
+    // "&Save" and "&Close" in a small frame below.
+    auto* buttonFrame = new QGroupBox(this);
+    buttonFrame->setObjectName(QStringLiteral("frameButtons"));
+    auto* buttons = new QHBoxLayout(buttonFrame);
+    cmdSave = namedButton(buttonFrame, "cmdSave", QStringLiteral("&Save"), false);
+    cmdClose = namedButton(buttonFrame, "cmdClose", QStringLiteral("&Close"), false);
     buttons->addWidget(cmdSave);
     buttons->addWidget(cmdClose);
-    layout->addLayout(buttons);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(buttonFrame);
+    buttonRow->addStretch(1);
+    layout->addLayout(buttonRow);
     connect(cmdSave, &QPushButton::clicked, this, [this] {
         contractui::handle("CONTRTF", "Save_Record", [this] {
             if (Save_Record())
@@ -130,25 +149,22 @@ bool CONTRTF::Save_Record()
     c.contractorName = MCONTRACTOR->currentText();
     c.siteName = MSITE->currentText();
     c.desigName = MDESIG->currentText();
-    // Figures are read strictly: "4O" is refused, never read as 4.
-    struct Figure {
+    // A figure is the number its box's text begins with ("4O" is 4, "abc" and blank are 0); the
+    // save then refuses 0 as blank.
+    const struct {
         QLineEdit* box;
         double* value;
         const char* caption;
-    };
-    const Figure figures[] = {{MDAYS, &c.days, "No. of Days"},
-                              {MNO_EMP, &c.noEmp, "No. of Employees"},
-                              {MWORKING_HOUR, &c.workingHour, "Working Hours"},
-                              {MOT_RATE, &c.otRate, "Over Time Rate Per Hour"},
-                              {MRATE_PER_DAY, &c.ratePerDay, "Rate Per Day Per Emp."}};
-    for (const Figure& f : figures) {
-        const entry::Value v = entry::read(f.box->text(), entry::field(QString::fromUtf8(f.caption), entry::Kind::Number));
-        if (!v.ok) {
-            Messages::info(v.error);
-            f.box->setFocus();
+    } figures[] = {{MDAYS, &c.days, "No. of Days"},
+                   {MNO_EMP, &c.noEmp, "No. of Employees"},
+                   {MWORKING_HOUR, &c.workingHour, "Working Hours"},
+                   {MOT_RATE, &c.otRate, "Over Time Rate Per Hour"},
+                   {MRATE_PER_DAY, &c.ratePerDay, "Rate Per Day Per Emp."}};
+    for (const auto& f : figures) {
+        const auto n = readTypedNumber(f.box, QString::fromUtf8(f.caption));
+        if (!n)
             return false;
-        }
-        *f.value = v.number;
+        *f.value = *n;
     }
     // Blank boxes are left to the save, which says which dates a contract must have; so is a
     // contract's start or end that holds no date.

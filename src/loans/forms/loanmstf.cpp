@@ -1,4 +1,6 @@
 #include "loans/forms/loanmstf.h"
+#include "foundation/context/typednumber.h"
+#include "ui/entryboxes.h"
 #include "foundation/common/messages.h"
 #include "foundation/context/settingvalues.h"
 #include "loans/loanrecords.h"
@@ -101,7 +103,10 @@ bool LOANMSTF::Validate_Item()
         return false;
     }
     // The name is checked again at the save: the box may never have been left.
-    return Validate_Loan_Head();
+    if (!Validate_Loan_Head())
+        return false;
+    // The limit is the number its text begins with; only a figure past the amount limit is refused.
+    return readTypedNumber(MLOAN_LIMIT, QStringLiteral("Govt. Limit (Min. Int)")).has_value();
 }
 
 PagedRow LOANMSTF::Commit_Record(const db::Database& db)
@@ -109,7 +114,7 @@ PagedRow LOANMSTF::Commit_Record(const db::Database& db)
     loans::LoanHeadRecord h;
     h.id = qint64(payroll::leadingNumber(MFIELD_ID->text()));
     h.name = MLOAN_HEAD->text();
-    h.limit = payroll::leadingNumber(MLOAN_LIMIT->text());
+    h.limit = payroll::typedNumber(MLOAN_LIMIT->text());
     h.id = loans::writeLoanHead(db, h);
     return {h.id, {h.name}};
 }

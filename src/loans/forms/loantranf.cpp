@@ -8,6 +8,8 @@
 #include "foundation/entry/entryvalues.h"
 #include "loans/loanallocation.h"
 #include "loans/loanreport.h"
+#include "loans/forms/loanschedulepane.h"
+#include "loans/forms/loantopuppanel.h"
 #include "masters/forms/leavecheck.h"
 #include "platform/report/reportviewer.h"
 #include "reports/render/reportrender.h"
@@ -22,7 +24,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,68 +148,36 @@ void LOANTRANF::buildPanel()
     f->addRow(columns);
     f->addRow(QString(), CINT_LAST);
 
-    auto* pattern = new QGroupBox(QStringLiteral("Installment Pattern"), page);
-    auto* pl = new QVBoxLayout(pattern);
-    pl->addWidget(new QLabel(QStringLiteral("[F2]-----Manual Installment"), pattern));
-    LOAN_GRID = new QTableView(pattern);
-    LOAN_GRID->setObjectName(QStringLiteral("LOAN_GRID"));
-    m_schedule = new loans::LoanScheduleModel(this);
-    LOAN_GRID->setModel(m_schedule);
-    LOAN_GRID->verticalHeader()->hide();
-    // Each column as wide as its heading and its amounts: no heading is cut.
-    LOAN_GRID->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    LOAN_GRID->setSelectionBehavior(QAbstractItemView::SelectRows);
+    auto* pattern = new LoanSchedulePane(page);
+    LOAN_GRID = pattern->LOAN_GRID;
+    m_schedule = pattern->model();
+    MTAMOUNT = pattern->MTAMOUNT;
+    MTPRINCIPAL = pattern->MTPRINCIPAL;
+    MTINT_AMT = pattern->MTINT_AMT;
+    MTPAID_AMT = pattern->MTPAID_AMT;
+    MPAID_AMT_EXTRA = pattern->MPAID_AMT_EXTRA;
+    Command11 = pattern->Command11;
+    cmdTOPUP = pattern->cmdTOPUP;
+    Command13 = pattern->Command13;
+    m_schedulePane = pattern;
     LOAN_GRID->installEventFilter(this);
-    // The schedule takes the room the window has left: the panel then fits a 768-line screen.
-    LOAN_GRID->setMinimumHeight(110);
-    LOAN_GRID->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    pl->addWidget(LOAN_GRID, 1);
-    auto* totals = new QHBoxLayout;
-    totals->addWidget(new QLabel(QStringLiteral("Total : "), pattern));
-    for (auto [target, name] : {std::pair{&MTAMOUNT, "MTAMOUNT"}, {&MTPRINCIPAL, "MTPRINCIPAL"}, {&MTINT_AMT, "MTINT_AMT"},
-                                {&MTPAID_AMT, "MTPAID_AMT"}, {&MPAID_AMT_EXTRA, "MPAID_AMT_EXTRA"}}) {
-        *target = box(pattern, name);
-        (*target)->setReadOnly(true);
-        totals->addWidget(*target);
-    }
-    pl->addLayout(totals);
-    auto* buttons = new QHBoxLayout;
-    Command11 = makeButton(pattern, "Command11", "&Generate EMI");
-    cmdTOPUP = makeButton(pattern, "cmdTOPUP", "&Top Up");
-    Command13 = makeButton(pattern, "Command13", "&Print");
-    buttons->addStretch(1);
-    buttons->addWidget(Command11);
-    buttons->addWidget(cmdTOPUP);
-    buttons->addWidget(Command13);
-    pl->addLayout(buttons);
     f->addRow(pattern);
 
-    frameTOPUP = new QGroupBox(QStringLiteral("Top Up"), page);
-    frameTOPUP->setObjectName(QStringLiteral("frameTOPUP"));
-    auto* tl = new QFormLayout(frameTOPUP);
-    MTOPUP_DATE = dateBox(frameTOPUP, "MTOPUP_DATE", QStringLiteral("Top Up Date"));
-    MTOPUP_AMT = box(frameTOPUP, "MTOPUP_AMT");
-    MTOPUP_INSTALLMENT = box(frameTOPUP, "MTOPUP_INSTALLMENT");
-    CCURRENT_MONTH_ALSO = new QCheckBox(QStringLiteral("Including Current Month"), frameTOPUP);
-    CCURRENT_MONTH_ALSO->setObjectName(QStringLiteral("CCURRENT_MONTH_ALSO"));
-    cmdTOPUP_SAVE = makeButton(frameTOPUP, "cmdTOPUP_SAVE", "&Generate EMI");
-    cmdTOPUP_CLOSE = makeButton(frameTOPUP, "cmdTOPUP_CLOSE", "&Close");
-    tl->addRow(QStringLiteral("Top Up Date"), MTOPUP_DATE);
-    tl->addRow(QStringLiteral("Top Up Amount"), MTOPUP_AMT);
-    tl->addRow(QStringLiteral("Installment Amt"), MTOPUP_INSTALLMENT);
-    tl->addRow(QString(), CCURRENT_MONTH_ALSO);
-    auto* tb = new QHBoxLayout;
-    tb->addWidget(cmdTOPUP_SAVE);
-    tb->addWidget(cmdTOPUP_CLOSE);
-    tl->addRow(tb);
-    f->addRow(frameTOPUP);
-    frameTOPUP->hide();
+    // The top-up panel stands over the page at its own place, shown by "&Top Up".
+    m_topUp = new LoanTopUpPanel(page);
+    frameTOPUP = m_topUp;
+    MTOPUP_DATE = m_topUp->MTOPUP_DATE;
+    MTOPUP_AMT = m_topUp->MTOPUP_AMT;
+    MTOPUP_INSTALLMENT = m_topUp->MTOPUP_INSTALLMENT;
+    CCURRENT_MONTH_ALSO = m_topUp->CCURRENT_MONTH_ALSO;
+    cmdTOPUP_SAVE = m_topUp->cmdTOPUP_SAVE;
+    cmdTOPUP_CLOSE = m_topUp->cmdTOPUP_CLOSE;
 
     connect(Command11, &QPushButton::clicked, this, [this] { guarded("Command11_Click", [this] { Generate_EMI(); }); });
     connect(cmdTOPUP, &QPushButton::clicked, this, [this] {
         guarded("cmdTOPUP_Click", [this] {
             if (loanId() != 0)
-                frameTOPUP->show();
+                m_topUp->showAtItsPlace();
         });
     });
     connect(Command13, &QPushButton::clicked, this, [this] { guarded("Command13_Click", [this] { Print_Report(loanId()); }); });
@@ -225,7 +194,6 @@ void LOANTRANF::buildPanel()
                 Print_Report(id);
         });
     });
-    connect(cmdTOPUP_CLOSE, &QPushButton::clicked, this, [this] { frameTOPUP->hide(); });
     // The top-up shows a failure in a plain box: the error number, a line break and the description.
     connect(cmdTOPUP_SAVE, &QPushButton::clicked, this, [this] {
         try {
@@ -299,9 +267,9 @@ void LOANTRANF::Clear_Item()
 {
     MEMP_NAME->setEnabled(true);
     MLOAN_HEAD_ID->setEnabled(true);
-    for (QLineEdit* b : {MLOAN_AMT, MINSTALLMENT, MNO_INSTALLMENT, MINT_PERCENT, MEDPS_ID, MTOPUP_AMT, MTOPUP_INSTALLMENT, MLOAN_DATE,
-                         MDISBURSE_DATE, MTOPUP_DATE})
+    for (QLineEdit* b : {MLOAN_AMT, MINSTALLMENT, MNO_INSTALLMENT, MINT_PERCENT, MEDPS_ID, MLOAN_DATE, MDISBURSE_DATE})
         b->clear();
+    m_topUp->clearBoxes();
     CINT_LAST->setChecked(false);
     MLOAN_TYPE->setCurrentIndex(-1);
     frameTOPUP->hide();
@@ -495,21 +463,8 @@ QWidget* LOANTRANF::firstField() const
 
 void LOANTRANF::Refresh_Loan_Grid()
 {
-    m_schedule->load(session().payroll, loanId());
-    for (QLineEdit* b : {MTAMOUNT, MTPRINCIPAL, MTINT_AMT, MTPAID_AMT, MPAID_AMT_EXTRA})
-        b->clear();
-    if (m_schedule->rowCount() == 0) {
-        Enable_Disable_Loan(true);
-        return;
-    }
-    Enable_Disable_Loan(false);
-    const auto t = m_schedule->totals();
-    MTAMOUNT->setText(QString::number(t.amount, 'f', 2));
-    MTPRINCIPAL->setText(QString::number(t.principal, 'f', 2));
-    MTINT_AMT->setText(QString::number(t.interest, 'f', 2));
-    MTPAID_AMT->setText(QString::number(t.paid, 'f', 2));
-    MPAID_AMT_EXTRA->setText(QString::number(t.paidExtra, 'f', 2));
-    LOAN_GRID->setCurrentIndex(m_schedule->index(0, 0));
+    // A loan with a schedule keeps its terms locked.
+    Enable_Disable_Loan(!m_schedulePane->refresh(session().payroll, loanId()));
 }
 
 void LOANTRANF::Enable_Disable_Loan(bool enable)
@@ -542,34 +497,12 @@ void LOANTRANF::Generate_EMI()
 
 void LOANTRANF::Manual_Installment()
 {
-    const int row = LOAN_GRID->currentIndex().row();
-    if (row < 0 || !maySave())
-        return;
-    const std::optional<QString> typed = askText(QStringLiteral("Installment"), QStringLiteral("Enter Manual Installment..."), QString());
-    const double amount = typed ? payroll::leadingNumber(*typed) : 0;
-    if (!Messages::question(QStringLiteral("Are You Sure To Update With Installment Amount : ") + QString::number(amount)))
-        return;
-    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll, {}, payroll::MonthRules::FiledMonths);
-    if (!month.ok()) {
-        Messages::info(month.message());
-        return;
-    }
-    m_schedule->setManualInstalment(row, amount);
+    m_schedulePane->Manual_Installment(session().payroll, [this] { return maySave(); });
 }
 
 void LOANTRANF::Automatic_Installment()
 {
-    const int row = LOAN_GRID->currentIndex().row();
-    if (!m_schedule->isManual(row) || !maySave())
-        return;
-    if (!Messages::question(QStringLiteral("Are You Sure To Calculate Automatic Installment for This Record...")))
-        return;
-    const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll, {}, payroll::MonthRules::FiledMonths);
-    if (!month.ok()) {
-        Messages::info(month.message());
-        return;
-    }
-    m_schedule->setAutomatic(row);
+    m_schedulePane->Automatic_Installment(session().payroll, [this] { return maySave(); });
 }
 
 void LOANTRANF::Top_Up()
@@ -577,38 +510,17 @@ void LOANTRANF::Top_Up()
     const qint64 id = loanId();
     if (id == 0 || !maySave())
         return;
-    loans::TopUpRequest q;
-    const auto topUpDate = readDateBox(MTOPUP_DATE);
-    if (!topUpDate)
+    const auto q = m_topUp->typedRequest(session().payroll.monthStart, session().payroll.monthEnd);
+    if (!q)
         return;
-    q.date = *topUpDate;
-    if (!q.date.isValid()) {
-        MTOPUP_DATE->setFocus();
-        Messages::info(QStringLiteral("Please enter the Top Up date."));
-        return;
-    }
-    const auto amount = boxValue(MTOPUP_AMT, QStringLiteral("Top Up Amount"), entry::Kind::Amount);
-    if (!amount)
-        return;
-    const auto instalment = boxValue(MTOPUP_INSTALLMENT, QStringLiteral("Installment Amt"), entry::Kind::Amount);
-    if (!instalment)
-        return;
-    q.amount = *amount;
-    q.instalment = *instalment;
-    q.includeCurrentMonth = CCURRENT_MONTH_ALSO->isChecked();
-    q.monthStart = session().payroll.monthStart;
-    q.monthEnd = session().payroll.monthEnd;
     const payroll::MonthGuard month = payroll::guardMonthWrite(session().payroll, {}, payroll::MonthRules::FiledMonths);
     if (!month.ok()) {
         Messages::info(month.message());
         return;
     }
-    const loans::TopUpPlan plan = loans::Top_Up_Loan(session().companyDb(), id, q);
+    const loans::TopUpPlan plan = loans::Top_Up_Loan(session().companyDb(), id, *q);
     if (plan.refused != loans::TopUpField::None) {
-        QLineEdit* focus = plan.refused == loans::TopUpField::Date     ? MTOPUP_DATE
-                           : plan.refused == loans::TopUpField::Amount ? MTOPUP_AMT
-                                                                       : MTOPUP_INSTALLMENT;
-        focus->setFocus();
+        m_topUp->focusOn(plan.refused);
         Messages::info(plan.refusal);
         return;
     }

@@ -14,6 +14,9 @@ class LoanScheduleModel;
 struct LoanEntry;
 } // namespace loans
 
+class LoanSchedulePane;
+class LoanTopUpPanel;
+
 // The loan allocation: the loans in pages of 22 (employee, loan head, amount, date) and the
 // entry page of one loan with its instalment schedule, the schedule's generation, hand-set
 // instalments and the top-up. The rules live in loans/loanallocation.h and loans/loanschedule.h;
@@ -103,6 +106,8 @@ private:
     // The amount against the instalment, as the two boxes stand.
     loans::LoanRefusal amountsRefusal() const;
 
+    LoanSchedulePane* m_schedulePane = nullptr;
+    LoanTopUpPanel* m_topUp = nullptr;
     loans::LoanScheduleModel* m_schedule = nullptr;
     QLineEdit* m_findId = nullptr;
     double m_instalmentBefore = 0;

@@ -1,4 +1,5 @@
 #include "masters/forms/gradef.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/context/settingvalues.h"
 #include "foundation/common/commonfunctions.h"
 #include "core/logincontext.h"
@@ -355,21 +356,19 @@ bool GRADEF::Validate_Item()
         MGRADE->setFocus();
         return false;
     }
-    return checkBoxes(numberFields());
+    for (const auto& [box, caption] : numberFields())
+        if (!readTypedNumber(box, caption))
+            return false;
+    return true;
 }
 
-// The six numbers are stored as typed: a text that is not a number is refused, a negative or a
-// percent above 100 is kept.
-std::vector<std::pair<QLineEdit*, entry::Field>> GRADEF::numberFields() const
+// The six numbers are the numbers their texts begin with ("40%" is 40, "abc" 0); a negative or a
+// percent above 100 is kept. Only a figure past the amount limit is refused, by its caption.
+std::vector<std::pair<QLineEdit*, QString>> GRADEF::numberFields() const
 {
-    using entry::Kind;
-    using entry::unboundedNumber;
-    return {{MSUBSIDY, entry::field(QStringLiteral("Maximum Limit For Subsidy"), Kind::SignedAmount)},
-            {MHRA_PERCENT, unboundedNumber(QStringLiteral("HRA Percent"), Kind::Percent)},
-            {MITAX_BONUS_PERCENT, unboundedNumber(QStringLiteral("ITAX Percent For Bonus"), Kind::Percent)},
-            {MBONUS_PERCENT, unboundedNumber(QStringLiteral("Bonus Percent"), Kind::Percent)},
-            {MEX_GRATIA_PERCENT, unboundedNumber(QStringLiteral("Ex-Gratia Percent"), Kind::Percent)},
-            {MSA_PERCENT, unboundedNumber(QStringLiteral("Super Annuation Percent"), Kind::Percent)}};
+    return {{MSUBSIDY, QStringLiteral("Maximum Limit For Subsidy")},   {MHRA_PERCENT, QStringLiteral("HRA Percent")},
+            {MITAX_BONUS_PERCENT, QStringLiteral("ITAX Percent For Bonus")}, {MBONUS_PERCENT, QStringLiteral("Bonus Percent")},
+            {MEX_GRATIA_PERCENT, QStringLiteral("Ex-Gratia Percent")},  {MSA_PERCENT, QStringLiteral("Super Annuation Percent")}};
 }
 
 PagedRow GRADEF::Commit_Record(const db::Database& db)
@@ -380,7 +379,7 @@ PagedRow GRADEF::Commit_Record(const db::Database& db)
     const auto fields = numberFields();
     double* numbers[] = {&g.subsidy, &g.hraPercent, &g.itaxBonusPercent, &g.bonusPercent, &g.exGratiaPercent, &g.saPercent};
     for (size_t i = 0; i < fields.size(); ++i)
-        *numbers[i] = boxNumber(fields[i].first, fields[i].second);
+        *numbers[i] = payroll::typedNumber(fields[i].first->text());
     for (int d = 0; d < 7; ++d)
         g.weeklyOff[size_t(d)] = weekDays[size_t(d)]->isChecked() ? 1 : 0;
     for (int s = 0; s < 5; ++s)
@@ -536,7 +535,8 @@ void GRADEF::saveDefault(GradeDefault kind)
         Messages::info(QStringLiteral("Invalid Head..."));
         return;
     }
-    const auto value = readBox(d.value, entry::field(d.valueCaption, entry::Kind::Amount));
+    // The amount (or quantity) is the number its text begins with: 0 for blank or no number.
+    const auto value = readTypedNumber(d.value, d.valueCaption);
     if (!value)
         return;
     const db::Database db = session().companyDb();
@@ -545,7 +545,7 @@ void GRADEF::saveDefault(GradeDefault kind)
     if (!mayWrite(rightsItem(), stored ? security::Right::Edit : security::Right::Add))
         return;
     db::Transaction t(db);
-    saveGradeDefault(db, kind, gradeId(), head, value->number);
+    saveGradeDefault(db, kind, gradeId(), head, *value);
     t.commit();
     d.value->clear();
     d.head->clear();

@@ -86,7 +86,7 @@ protected:
 
 private:
     void buildPanel();
-    std::vector<std::pair<QLineEdit*, entry::Field>> numberFields() const;
+    std::vector<std::pair<QLineEdit*, QString>> numberFields() const;
     void pageChanged(int index);
     struct DefaultRows;
     DefaultRows defaultRows(GradeDefault kind) const;

@@ -8,6 +8,8 @@
 #include "pftrust/trustloans.h"
 #include "ui/entryboxes.h"
 #include "ui/formregistry.h"
+#include "ui/gridhelpers.h"
+#include "ui/widgethelpers.h"
 #include "ui/lookups.h"
 
 #include <QDate>
@@ -21,13 +23,17 @@ namespace zorv {
 
 namespace {
 
+// The list's columns in twips: serial, number, date, name, code, the two amounts, the hidden id.
+const std::vector<int> kWidths{500, 1500, 1200, 4200, 2000, 1200, 1200, 0};
+
 PagedMasterSpec trustLoanSpec()
 {
     PagedMasterSpec s;
     s.serialHeading = QStringLiteral("SNo.");
-    s.serialWidth = 34;
-    s.columns = {{QStringLiteral("Doc No"), 70},    {QStringLiteral("Doc Date"), 80},           {QStringLiteral("Emp Name"), 260},
-                 {QStringLiteral("Emp. Code"), 90}, {QStringLiteral("Employee Loan Amt"), 120}, {QStringLiteral("Employer Loan Amt"), 120}};
+    s.serialWidth = px(kWidths[0]);
+    s.columns = {{QStringLiteral("Doc No"), px(kWidths[1])},    {QStringLiteral("Doc Date"), px(kWidths[2])},
+                 {QStringLiteral("Emp Name"), px(kWidths[3])},  {QStringLiteral("Emp. Code"), px(kWidths[4])},
+                 {QStringLiteral("Employee Loan Amt"), px(kWidths[5])}, {QStringLiteral("Employer Loan Amt"), px(kWidths[6])}};
     s.nameColumn = 2;
     s.zeroText = QStringLiteral("0 Record");
     s.addText = QStringLiteral("Add New Record");
@@ -83,6 +89,12 @@ LOANF::LOANF(QWidget* parent)
 }
 
 LOANF::~LOANF() = default;
+
+void LOANF::Refresh_Grid()
+{
+    Paged_Master_Form::Refresh_Grid();
+    Set_Grid_Widths_Twips(datagrid1, kWidths);
+}
 
 QString LOANF::docType() const
 {

@@ -13,6 +13,8 @@ public:
 
     void New_Item() override;
     void Edit_Item() override;
+    // Draws the page; the columns keep their own widths, whatever their texts.
+    void Refresh_Grid() override;
     QString docType() const;
 
     QLineEdit* MEMP_NAME = nullptr;
