@@ -924,9 +924,10 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDateThatHoldsNoDateAsksForTheMonth)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
 }
 
-// The number boxes of the overtime and rate windows read the whole text: what is not a number of
-// the box's kind is refused with the box's caption, the focus goes back to it and nothing is saved.
-TEST_P(AttendanceFormsTest, NumberBoxesRefuseWhatIsNotWhollyANumber)
+// The number boxes of the overtime and rate windows read the number their text begins with (0
+// for none); only a figure beyond the amount limit is refused with the box's caption, nothing
+// saved.
+TEST_P(AttendanceFormsTest, NumberBoxesReadTheNumberTheirTextBeginsWith)
 {
     const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
     db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {a, transport});
@@ -938,51 +939,53 @@ TEST_P(AttendanceFormsTest, NumberBoxesRefuseWhatIsNotWhollyANumber)
     rates.Form_Load_Event();
     struct Case {
         const char* text;
-        const char* hours;     // the overtime box's message
-        const char* rate;      // the rate box's
-        const char* arrear;    // the arrear box's
+        double saved;
+        bool refused;          // the boxes' captions followed by " can't be above 999999999.99..."
     };
     const Case cases[] = {
-        {"12abc", "Oth Hours: \"12abc\" is not a number...", "Rate: \"12abc\" is not a number...",
-         "Arear Amount: \"12abc\" is not a number..."},
-        {"nan", "Oth Hours: \"nan\" is not a number...", "Rate: \"nan\" is not a number...", "Arear Amount: \"nan\" is not a number..."},
-        {"inf", "Oth Hours: \"inf\" is not a number...", "Rate: \"inf\" is not a number...", "Arear Amount: \"inf\" is not a number..."},
-        {"1e300", "Oth Hours: \"1e300\" is not a number...", "Rate: \"1e300\" is not a number...",
-         "Arear Amount: \"1e300\" is not a number..."},
-        {"2000000000000", "Oth Hours can't be above 999999999.99...", "Rate can't be above 999999999.99...",
-         "Arear Amount can't be above 999999999.99..."},
+        {"12abc", 12, false},
+        {" 12.5 ", 12.5, false},
+        {"1,250", 1250, false},
+        {"nan", 0, false},
+        {"inf", 0, false},
+        {"--5", 0, false},
+        {"1e300", 1, false},
+        {"2000000000000", 0, true},
+        {"99999999999999999999", 0, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
+        db().execute(QStringLiteral("DELETE FROM TMSOT"));
+        db().execute(QStringLiteral("UPDATE EMPRATE SET RATE = 20"));
+        messages.clear();
         ot.MEMP_ID->setText(QStringLiteral("Asha Rao"));
         ot.MOTH->setText(QString::fromLatin1(k.text));
-        EXPECT_FALSE(ot.Save_Line());
-        EXPECT_EQ(messages.last(), QString::fromLatin1(k.hours));
+        EXPECT_EQ(ot.Save_Line(), !k.refused);
 
         rates.MEMP_ID->setText(QStringLiteral("Asha Rao"));
         rates.MEDPS_ID->setText(QStringLiteral("TRANSPORT"));
         rates.MRATE->setText(QString::fromLatin1(k.text));
-        EXPECT_FALSE(rates.Save_Rate());
-        EXPECT_EQ(messages.last(), QString::fromLatin1(k.rate));
+        EXPECT_EQ(rates.Save_Rate(), !k.refused);
 
         rates.MAREAR_EMP_NAME->setText(QStringLiteral("Asha Rao"));
         rates.MAREAR_EDPS->setText(QStringLiteral("TRANSPORT"));
         rates.MAREAR_AMOUNT->setText(QString::fromLatin1(k.text));
-        EXPECT_FALSE(rates.Save_Arrear());
-        EXPECT_EQ(messages.last(), QString::fromLatin1(k.arrear));
+        EXPECT_EQ(rates.Save_Arrear(), !k.refused);
+        if (k.refused) {
+            EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Oth Hours can't be above 999999999.99..."),
+                                                      QStringLiteral("Rate can't be above 999999999.99..."),
+                                                      QStringLiteral("Arear Amount can't be above 999999999.99...")}));
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT RATE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}).toDouble(), 20);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
+            continue;
+        }
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT OTH_HOUR FROM OTDETMAN WHERE EMP_ID = ?"), {a}).toDouble(), k.saved);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT RATE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}).toDouble(), k.saved);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT AREAR_AMOUNT FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}).toDouble(),
+                  k.saved);
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE WHERE RATE <> 20")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
-
-    // A number with blanks around it or grouped by commas is taken.
-    ot.MEMP_ID->setText(QStringLiteral("Asha Rao"));
-    ot.MOTH->setText(QStringLiteral(" 12.5 "));
-    ASSERT_TRUE(ot.Save_Line());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT OTH_HOUR FROM OTDETMAN WHERE EMP_ID = ?"), {a}).toDouble(), 12.5);
-    rates.MRATE->setText(QStringLiteral("1,250"));
-    ASSERT_TRUE(rates.Save_Rate());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT RATE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}).toDouble(), 1250);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 1);   // one line per employee
 }
 
 // The arrear page names its amount "Arear Amount", on the box's label and on the list's column.

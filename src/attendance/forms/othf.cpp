@@ -1,4 +1,5 @@
 #include "attendance/forms/othf.h"
+#include "foundation/context/typednumber.h"
 #include "attendance/forms/attendanceformsupport.h"
 #include "attendance/manualot.h"
 #include "core/logincontext.h"
@@ -355,14 +356,19 @@ bool OTHF::Save_Line()
     try {
         if (!mayWrite(QString::fromLatin1(kItem), m_documentId > 0 ? security::Right::Edit : security::Right::Add))
             return false;
-        const std::optional<entry::Value> hours = readBox(MOTH, attendance::otHoursField());
-        if (!hours)
+        // The number the box's text begins with (0 for none); only a figure beyond the amount
+        // limit is refused.
+        const payroll::TypedNumber hours = payroll::typedNumber(MOTH->text(), attendance::otHoursField().caption);
+        if (!hours.ok) {
+            Messages::info(hours.error);
+            MOTH->setFocus();
             return false;
+        }
         // A box that holds no date is left to the save, which asks for the month.
         const auto date = readDateBoxOrMissing(MMONTH);
         if (!date)
             return false;
-        const attendance::OtSaveResult r = attendance::saveOtLine(session().payroll, m_documentId, *date, MEMP_ID->text(), hours->number);
+        const attendance::OtSaveResult r = attendance::saveOtLine(session().payroll, m_documentId, *date, MEMP_ID->text(), hours.number);
         if (!r.ok) {
             Messages::info(r.message);
             if (r.focus == QLatin1String("date"))

@@ -1,4 +1,5 @@
 #include "attendance/forms/tmsotf.h"
+#include "foundation/context/typednumber.h"
 #include "attendance/forms/attendanceformsupport.h"
 #include "core/logincontext.h"
 #include "ui/grideditmove.h"
@@ -490,7 +491,7 @@ bool TMSOTF::Import_Quantities()
             Messages::info(r.message);
             return false;
         }
-        // Quantities that are no number are named.
+        // Number cells beyond the amount limit are named.
         if (!r.problems.empty())
             Messages::info(attendance::problemText(r.problems));
         return true;
@@ -519,10 +520,14 @@ bool TMSOTF::saveEntry(const char* procedure, QLineEdit* employee, QLineEdit* he
     try {
         if (!mayWriteNow())
             return false;
-        const std::optional<entry::Value> typed = readBox(value, field);
-        if (!typed)
+        // The number the box's text begins with; only a figure beyond the amount limit is refused.
+        const payroll::TypedNumber typed = payroll::typedNumber(value->text(), field.caption);
+        if (!typed.ok) {
+            Messages::info(typed.error);
+            value->setFocus();
             return false;
-        const attendance::EntryResult r = save(session().payroll, employee->text(), head->text(), typed->number);
+        }
+        const attendance::EntryResult r = save(session().payroll, employee->text(), head->text(), typed.number);
         if (!r.ok && r.focus == QLatin1String("value")) {
             Messages::info(r.message);
             value->setFocus();
@@ -595,7 +600,7 @@ bool TMSOTF::Import_Rates()
             return false;
         }
         Refresh_Grid();
-        // Rates that are no number are named.
+        // Rates beyond the amount limit are named.
         if (!r.problems.empty())
             Messages::info(attendance::problemText(r.problems));
         // Codes of no employee: told, and the workbook shown with column C marking their rows.
