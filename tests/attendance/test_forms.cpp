@@ -715,6 +715,44 @@ TEST_P(AttendanceFormsTest, AutoUpdateRateShowsTheOvertimeColumnOnTheQuantitiesP
     EXPECT_EQ(form.grid().rows.size(), size_t(count(QStringLiteral("SELECT COUNT(*) FROM EMP"))));
 }
 
+// The quantity grid's widths in twips at 15 a pixel: 400, 2800 and 10 for the serial, the name
+// and the spacer; the heads share 7200 (7200 / H each, rounded); the id column hidden.
+TEST_P(AttendanceFormsTest, QuantityGridColumnsTakeTheirTwips)
+{
+    TMSOTF form;
+    const struct {
+        int heads;
+        int headWidth;   // pixels
+    } cases[] = {{0, 480}, {1, 480}, {3, 160}, {7, 68}};   // 7200 / 7 = 1028.57 -> 1029 twips
+    QList<qint64> added;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.heads);
+        while (added.size() < k.heads) {
+            const qint64 head = addSalaryHead(QStringLiteral("HEAD%1").arg(added.size() + 1));
+            db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 5)"), {a, head});
+            added << head;
+        }
+        form.Form_Load_Event();
+        QTableWidget* g = form.ATT_GRID;
+        const int columns = TMSOTF::kFirstHeadColumn + std::max(k.heads, 1) + 1;
+        ASSERT_EQ(g->columnCount(), columns);
+        EXPECT_EQ(g->columnWidth(0), 26);
+        EXPECT_EQ(g->columnWidth(1), 186);
+        EXPECT_FALSE(g->isColumnHidden(2));
+        EXPECT_LE(g->columnWidth(2), 1);
+        for (int c = TMSOTF::kFirstHeadColumn; c < columns - 1; ++c) {
+            EXPECT_FALSE(g->isColumnHidden(c));
+            EXPECT_EQ(g->columnWidth(c), k.headWidth) << c;
+        }
+        EXPECT_TRUE(g->isColumnHidden(columns - 1));
+        EXPECT_FALSE(g->horizontalHeader()->stretchLastSection());
+        EXPECT_EQ(g->horizontalHeader()->height(), 33);   // 500 twips
+        if (k.heads > 0) {
+            EXPECT_EQ(g->horizontalHeaderItem(TMSOTF::kFirstHeadColumn)->font().pointSize(), 7);
+        }
+    }
+}
+
 TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
 {
     OTHF form;
@@ -1108,6 +1146,13 @@ TEST_P(AttendanceFormsTest, ArrearPageCaptionsItsAmount)
     EXPECT_EQ((*label)->text(), QStringLiteral("Arear Amount"));
     ASSERT_EQ(rates.AREAR_GRID->columnCount(), 3);
     EXPECT_EQ(rates.AREAR_GRID->horizontalHeaderItem(2)->text(), QStringLiteral("Arear Amount"));
+    // The page's boxes, its button and its list stand in the frame captioned "Arear".
+    const QGroupBox* frame = rates.findChild<QGroupBox*>(QStringLiteral("arearFrame"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->title(), QStringLiteral("Arear"));
+    for (const QWidget* w : std::initializer_list<const QWidget*>{rates.MAREAR_EMP_NAME, rates.MAREAR_EDPS, rates.MAREAR_AMOUNT,
+                                                                   rates.AREAR_GRID, rates.button(QStringLiteral("Command10"))})
+        EXPECT_TRUE(frame->isAncestorOf(w)) << w->objectName().toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(AttendanceFormsTest);

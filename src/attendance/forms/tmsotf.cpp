@@ -3,6 +3,8 @@
 #include "attendance/forms/attendanceformsupport.h"
 #include "core/logincontext.h"
 #include "ui/grideditmove.h"
+#include "ui/widgethelpers.h"
+#include "ui/gridhelpers.h"
 #include "ui/entryboxes.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,6 +30,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace zorv {
 
@@ -75,7 +79,7 @@ TMSOTF::TMSOTF(QWidget* parent)
     ATT_GRID->setObjectName(QStringLiteral("ATT_GRID"));
     ATT_GRID->verticalHeader()->hide();
     ATT_GRID->verticalHeader()->setDefaultSectionSize(20);
-    ATT_GRID->horizontalHeader()->setMinimumHeight(34);
+    ATT_GRID->horizontalHeader()->setFixedHeight(px(500));
     ATT_GRID->setSelectionMode(QAbstractItemView::SingleSelection);
     ATT_GRID->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     useCommittingEditor(ATT_GRID);
@@ -144,13 +148,17 @@ TMSOTF::TMSOTF(QWidget* parent)
     p2->addWidget(DataGrid1, 1);
     SSTab1->addTab(page2, QStringLiteral("Master Entry"));
 
-    // Arrears of the month.
+    // Arrears of the month, in the frame "Arear".
     auto* page3 = new QWidget(SSTab1);
-    auto* p3 = new QVBoxLayout(page3);
+    auto* outer3 = new QVBoxLayout(page3);
+    arearFrame = new QGroupBox(QStringLiteral("Arear"), page3);
+    arearFrame->setObjectName(QStringLiteral("arearFrame"));
+    outer3->addWidget(arearFrame);
+    auto* p3 = new QVBoxLayout(arearFrame);
     auto* f3 = new QFormLayout;
-    MAREAR_EMP_NAME = makeBox(page3, "MAREAR_EMP_NAME");
-    MAREAR_EDPS = makeBox(page3, "MAREAR_EDPS");
-    MAREAR_AMOUNT = makeBox(page3, "MAREAR_AMOUNT");
+    MAREAR_EMP_NAME = makeBox(arearFrame, "MAREAR_EMP_NAME");
+    MAREAR_EDPS = makeBox(arearFrame, "MAREAR_EDPS");
+    MAREAR_AMOUNT = makeBox(arearFrame, "MAREAR_AMOUNT");
     MAREAR_AMOUNT->setMaximumWidth(120);
     MAREAR_EMP_NAME->setMaximumWidth(360);
     MAREAR_EDPS->setMaximumWidth(360);
@@ -159,11 +167,11 @@ TMSOTF::TMSOTF(QWidget* parent)
     f3->addRow(QStringLiteral("Arear Amount"), MAREAR_AMOUNT);
     p3->addLayout(f3);
     auto* p3b = new QHBoxLayout;
-    Command10 = makeButton(page3, "Command10", QStringLiteral("&Save"));
+    Command10 = makeButton(arearFrame, "Command10", QStringLiteral("&Save"));
     p3b->addWidget(Command10);
     p3b->addStretch(1);
     p3->addLayout(p3b);
-    AREAR_GRID = makeList(page3, "AREAR_GRID", {QStringLiteral("Employee Name"), QStringLiteral("EDPS Name"), QStringLiteral("Arear Amount")});
+    AREAR_GRID = makeList(arearFrame, "AREAR_GRID", {QStringLiteral("Employee Name"), QStringLiteral("EDPS Name"), QStringLiteral("Arear Amount")});
     p3->addWidget(AREAR_GRID, 1);
     SSTab1->addTab(page3, QStringLiteral("Arrear"));
     layout->addWidget(SSTab1, 1);
@@ -276,15 +284,18 @@ void TMSOTF::showQuantities()
     while (headers.size() < kFirstHeadColumn + headColumns + 1)
         headers << QString();
     ATT_GRID->setHorizontalHeaderLabels(headers);
-    ATT_GRID->setColumnWidth(0, 40);
-    ATT_GRID->setColumnWidth(1, 240);
-    ATT_GRID->setColumnWidth(2, 1);
-    for (int c = 0; c < headColumns; ++c)
-        ATT_GRID->setColumnWidth(kFirstHeadColumn + c, std::clamp(520 / headColumns, 70, 130));
-    // Only the last column (the EMP_ID) is hidden: the column a grid without heads hid is a
-    // head's column once a head has rates.
-    for (int c = 0; c < ATT_GRID->columnCount(); ++c)
-        ATT_GRID->setColumnHidden(c, c == kFirstHeadColumn + headColumns);
+    // Widths in twips: the serial 400, the name 2800, the spacer 10, the heads sharing 7200, and
+    // the last column (the EMP_ID) hidden. The head names are headed in a 7-point font.
+    std::vector<int> twips{400, 2800, 10};
+    twips.insert(twips.end(), size_t(headColumns), int(std::lround(7200.0 / headColumns)));
+    twips.push_back(0);
+    Set_Grid_Widths_Twips(ATT_GRID, twips);
+    for (int c = 0; c < heads; ++c) {
+        QTableWidgetItem* heading = ATT_GRID->horizontalHeaderItem(kFirstHeadColumn + c);
+        QFont f = heading->font();
+        f.setPointSize(7);
+        heading->setFont(f);
+    }
     const int n = int(m_grid.rows.size());
     ATT_GRID->setRowCount(std::max(n + 1, kRowsShown));
     for (int r = 0; r < ATT_GRID->rowCount(); ++r)
