@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -751,6 +752,48 @@ TEST_P(AttendanceFormsTest, QuantityGridColumnsTakeTheirTwips)
             EXPECT_EQ(g->horizontalHeaderItem(TMSOTF::kFirstHeadColumn)->font().pointSize(), 7);
         }
     }
+}
+
+// Leaving the employee box with a name of no employee says "Invalid Employee" and keeps the
+// focus there whichever control the operator leaves it for: the panel's Save, Delete and Cancel
+// then do nothing, whether reached by a click, by Tab or by the button's shortcut key.
+TEST_P(AttendanceFormsTest, ManualOvertimeRefusesAnUnknownEmployeeWhicheverControlIsNext)
+{
+    OTHF form;
+    form.Form_Load_Event();
+    form.Resize_Flex_Grid();
+    form.New_Record();
+    ASSERT_TRUE(form.MMNTH_Validate());
+    form.show();
+    form.activateWindow();
+    const struct {
+        const char* button;
+        Qt::FocusReason reason;
+    } cases[] = {{"cmdSave", Qt::MouseFocusReason},        {"cmdDeleteLine", Qt::MouseFocusReason}, {"cmdCancel", Qt::MouseFocusReason},
+                 {"cmdCancel", Qt::TabFocusReason},        {"cmdCancel", Qt::ShortcutFocusReason}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.button) + " " + std::to_string(int(k.reason)));
+        form.MEMP_ID->setText(QStringLiteral("Nobody"));
+        form.MOTH->setText(QStringLiteral("4"));
+        form.MEMP_ID->setFocus();
+        messages.clear();
+        // Pressing the button takes the focus from the box; releasing it clicks.
+        QFocusEvent out(QEvent::FocusOut, k.reason);
+        QApplication::sendEvent(form.MEMP_ID, &out);
+        form.findChild<QPushButton*>(QLatin1String(k.button))->click();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Invalid Employee")});
+        EXPECT_FALSE(form.SSTab1->isHidden());
+        EXPECT_EQ(form.focusWidget(), form.MEMP_ID);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
+    }
+    // A known name leaves the box, and the buttons act again.
+    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    messages.clear();
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(form.MEMP_ID, &out);
+    form.cmdSave->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 1);
 }
 
 TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)

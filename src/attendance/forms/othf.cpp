@@ -119,9 +119,20 @@ OTHF::OTHF(QWidget* parent)
     connect(Command3, &QPushButton::clicked, this, [this] { closeForm(this); });
     connect(cmdNext, &QPushButton::clicked, this, [this] { nextPage(); });
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { previousPage(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { Save_Line(); });
-    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { Delete_Line(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { Cancel(); });
+    // A panel button the operator left a refused employee box for does nothing: the focus is
+    // back in the box.
+    connect(cmdSave, &QPushButton::clicked, this, [this] {
+        if (!m_employeeRefused)
+            Save_Line();
+    });
+    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] {
+        if (!m_employeeRefused)
+            Delete_Line();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        if (!m_employeeRefused)
+            Cancel();
+    });
     connect(MMNTH, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         // A text that names no month leaves the date box empty.
         const QDate d = attendance::otMonthOfName(session().payroll, text);
@@ -132,9 +143,16 @@ OTHF::OTHF(QWidget* parent)
     PURCHDET_GRID->installEventFilter(this);
     // Typing into the employee box opens the lookup once a lookup has been used in it.
     connect(MEMP_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_ID); });
-    // Leaving the employee box with a name no employee has keeps the focus there; the panel's
-    // buttons name the fault themselves.
-    new LeaveCheck(MEMP_ID, [this] { return MEMP_ID_Validate(); }, {cmdSave, cmdDeleteLine, cmdCancel});
+    // Leaving the employee box with a name no employee has keeps the focus there, whichever
+    // control the operator left it for (a click, Tab, Enter or a button's shortcut key).
+    new LeaveCheck(
+        MEMP_ID,
+        [this] {
+            m_employeeRefused = !MEMP_ID_Validate();
+            return !m_employeeRefused;
+        },
+        {}, true);
+    connect(MEMP_ID, &QLineEdit::textChanged, this, [this] { m_employeeRefused = false; });
     // The form's keys: Enter moves on, Page Up and Page Down page the list, an apostrophe
     // becomes a back-quote.
     auto* keys = new MasterKeys(this);
