@@ -796,6 +796,83 @@ TEST_P(AttendanceFormsTest, ManualOvertimeRefusesAnUnknownEmployeeWhicheverContr
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 1);
 }
 
+// Each grid of the attendance screens shows the widths its screen gives in twips, at 15 twips a
+// pixel (-1: hidden), fixed: no column stretches or fits its texts.
+TEST_P(AttendanceFormsTest, AttendanceGridsTakeTheirTwips)
+{
+    IDAS punch;
+    frmAttend reg;
+    OTHF ot;
+    std::vector<int> registerWidths{-1, 33, 73, 160};
+    registerWidths.insert(registerWidths.end(), 31, 33);
+    const struct {
+        const char* grid;
+        QTableWidget* table;
+        std::vector<int> widths;
+    } cases[] = {
+        {"FF", punch.FF, {100, 166, 166}},
+        {"vsAttend", reg.vsAttend, registerWidths},
+        {"VSOVERTIME", reg.VSOVERTIME, registerWidths},
+        {"DataGrid1", ot.DataGrid1, {33, 733, -1, -1}},
+        {"PURCHDET_GRID", ot.PURCHDET_GRID, {248, 88}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.grid);
+        ASSERT_EQ(k.table->columnCount(), int(k.widths.size()));
+        for (int c = 0; c < int(k.widths.size()); ++c) {
+            EXPECT_EQ(k.table->isColumnHidden(c), k.widths[size_t(c)] < 0) << c;
+            if (k.widths[size_t(c)] >= 0) {
+                EXPECT_EQ(k.table->columnWidth(c), k.widths[size_t(c)]) << c;
+            }
+        }
+        EXPECT_FALSE(k.table->horizontalHeader()->stretchLastSection());
+    }
+}
+
+// Enter moves to the next control from every control of the rate-heads form and of the manual
+// overtime documents, their buttons included: it presses none.
+TEST_P(AttendanceFormsTest, EnterOnAButtonMovesOn)
+{
+    TMSOTF rates;
+    rates.Form_Load_Event();
+    rates.show();
+    QApplication::setActiveWindow(&rates);
+    rates.SSTab1->setCurrentIndex(1);
+    OTHF ot;
+    ot.Form_Load_Event();
+    ot.Resize_Flex_Grid();
+    ot.New_Record();
+    const struct {
+        QWidget* form;
+        QWidget* from;
+        QWidget* to;
+    } cases[] = {
+        {&rates, rates.button(QStringLiteral("Command3")), rates.button(QStringLiteral("Command7"))},
+        {&rates, rates.button(QStringLiteral("Command10")), nullptr},
+        {&ot, ot.cmdSave, ot.cmdDeleteLine},
+        {&ot, ot.cmdDeleteLine, ot.cmdCancel},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.from->objectName().toStdString());
+        k.form->show();
+        QApplication::setActiveWindow(k.form);
+        if (k.from == rates.button(QStringLiteral("Command10")))
+            rates.SSTab1->setCurrentIndex(2);
+        k.from->setFocus();
+        ASSERT_EQ(k.form->focusWidget(), k.from);
+        messages.clear();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(k.from, &enter);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();   // nothing pressed
+        EXPECT_NE(k.form->focusWidget(), k.from);
+        if (k.to) {
+            EXPECT_EQ(k.form->focusWidget(), k.to);
+        }
+        k.form->hide();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
+}
+
 TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
 {
     OTHF form;

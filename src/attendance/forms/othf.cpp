@@ -43,11 +43,8 @@ OTHF::OTHF(QWidget* parent)
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setColumnCount(4);
     DataGrid1->setHorizontalHeaderLabels({QStringLiteral("SNo."), QStringLiteral("Month"), QStringLiteral("Doc No"), QStringLiteral("ID")});
-    DataGrid1->setColumnHidden(2, true);
-    DataGrid1->setColumnHidden(3, true);
-    DataGrid1->setColumnWidth(0, 50);
-    DataGrid1->horizontalHeader()->setStretchLastSection(false);
-    DataGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // "SNo." 500 and "Month" 11000 twips; "Doc No" and the id hidden.
+    Set_Grid_Widths_Twips(DataGrid1, {500, 11000, 0, 0});
     DataGrid1->verticalHeader()->hide();
     DataGrid1->verticalHeader()->setDefaultSectionSize(20);
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -94,8 +91,7 @@ OTHF::OTHF(QWidget* parent)
     PURCHDET_GRID->setObjectName(QStringLiteral("PURCHDET_GRID"));
     PURCHDET_GRID->setColumnCount(2);
     PURCHDET_GRID->setHorizontalHeaderLabels({QStringLiteral("EMPLOYEE"), QStringLiteral("Ot Hours")});
-    PURCHDET_GRID->setColumnWidth(0, 250);
-    PURCHDET_GRID->horizontalHeader()->setStretchLastSection(true);
+    Set_Grid_Widths_Twips(PURCHDET_GRID, {3720, 1320});
     PURCHDET_GRID->verticalHeader()->hide();
     PURCHDET_GRID->verticalHeader()->setDefaultSectionSize(20);
     PURCHDET_GRID->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -153,11 +149,11 @@ OTHF::OTHF(QWidget* parent)
         },
         {}, true);
     connect(MEMP_ID, &QLineEdit::textChanged, this, [this] { m_employeeRefused = false; });
-    // The form's keys: Enter moves on, Page Up and Page Down page the list, an apostrophe
+    // The form's keys: Enter moves on (from a button too), Page Up and Page Down page the list, an apostrophe
     // becomes a back-quote.
     auto* keys = new MasterKeys(this);
     keys->preview = [this](QKeyEvent* e) {
-        return pageKey(e, cmdNext, [this] { nextPage(); }, cmdPrevious, [this] { previousPage(); });
+        return pageKey(e, cmdNext, [this] { nextPage(); }, cmdPrevious, [this] { previousPage(); }) || enterOnButtonMovesOn(e);
     };
     keys->backQuote = true;
     resize(900, 560);

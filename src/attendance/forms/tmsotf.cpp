@@ -233,8 +233,10 @@ TMSOTF::TMSOTF(QWidget* parent)
         if (item->row() < int(m_grid.rows.size()) && h >= 0 && h < int(m_grid.heads.size()))
             m_grid.rows[size_t(item->row())].cells[size_t(h)] = item->text().trimmed();
     });
-    // Enter in the form's boxes moves on as Tab does; the quantity grid keeps its own Enter.
-    new MasterKeys(this);
+    // Enter in the form's boxes and on its buttons moves on as Tab does; the quantity grid keeps
+    // its own Enter.
+    auto* keys = new MasterKeys(this);
+    keys->preview = [](QKeyEvent* e) { return enterOnButtonMovesOn(e); };
     resize(900, 620);
 }
 
