@@ -3,6 +3,7 @@
 #include "platform/workbook/workbookwriter.h"
 #include "payroll/leave/leaveledger.h"
 #include "foundation/context/settingnumbers.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/entry/entryvalues.h"
 #include "payroll/heads/formulainputs.h"
 #include "foundation/money/money.h"
@@ -31,12 +32,37 @@ QString allowedEmployees(const PayrollContext& ctx, db::Params& p, const QString
     return QStringLiteral(" AND ") + column + QStringLiteral(" IN (SELECT EMP.EMP_ID FROM EMP WHERE EMP.EMP_ID > 0") + loc + QLatin1Char(')');
 }
 
-// A quantity cell of the grid as a number box of that head reads it (blank is 0), sign included.
-entry::Value quantityOf(const QuantityGrid& grid, size_t row, size_t head)
+// A quantity cell of the grid: the number its text begins with, 0 when it begins with none; a
+// figure beyond the amount limit is refused by its row, code and head.
+payroll::TypedNumber quantityOf(const QuantityGrid& grid, size_t row, size_t head)
 {
     const QuantityRow& r = grid.rows[row];
     const QString caption = QStringLiteral("Row %1 (%2), %3").arg(row + 1).arg(r.code.trimmed(), grid.heads[head].name.trimmed());
-    return entry::read(head < r.cells.size() ? r.cells[head] : QString(), entry::field(caption, entry::Kind::SignedAmount));
+    return payroll::typedNumber(head < r.cells.size() ? r.cells[head] : QString(), caption);
+}
+
+// A number cell's value as plain digits, the text a grid cell holds for it ("12", "0.00001"; no
+// exponent, which the grid would read as its leading digits alone).
+QString plainDigits(double v)
+{
+    QString t = QString::number(v, 'f', 10);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+// A workbook's number cell, checked as a typed figure is: finite and within the amount limit,
+// refused by the cell's caption otherwise.
+payroll::TypedNumber numberCell(double v, const QString& caption)
+{
+    const entry::Value checked = entry::read(v, entry::field(caption, entry::Kind::SignedAmount));
+    payroll::TypedNumber n;
+    n.ok = checked.ok;
+    n.number = checked.ok ? checked.number : 0;
+    n.error = checked.error;
+    return n;
 }
 
 QString clientName(const PayrollContext& ctx)
@@ -284,7 +310,7 @@ QuantitySaveResult saveQuantities(const PayrollContext& ctx, const QuantityGrid&
     std::vector<std::vector<double>> quantities(grid.rows.size(), std::vector<double>(grid.heads.size(), 0.0));
     for (size_t r = 0; r < grid.rows.size(); ++r)
         for (size_t h = 0; h < grid.heads.size(); ++h) {
-            const entry::Value v = quantityOf(grid, r, h);
+            const payroll::TypedNumber v = quantityOf(grid, r, h);
             if (!v.ok) {
                 result.status = QuantitySaveResult::Status::QuantityRefused;
                 result.message = v.error;
@@ -614,13 +640,14 @@ RateImportResult importRates(const PayrollContext& ctx, const workbook::Sheet& s
             continue;
         known.push_back(r);
         for (const auto& [column, head] : heads) {
-            // Read as the rate box reads it: "1,50,000" is 150000; a text that is no number, NaN
-            // and amounts beyond any rate are named and leave that rate as it was. A blank cell is
-            // 0; a rate not above 0 removes the employee's rate for the head.
+            // The number the cell's text begins with ("1,50,000" is 150000, "12abc" 12, a blank
+            // or a text of no number 0); a rate not above 0 removes the employee's rate for the
+            // head. Only a figure beyond the amount limit (or a number cell that is no finite
+            // number) is named, and leaves that rate as it was.
             const workbook::Cell& cell = sheet.cell(r, column);
-            const entry::Field field = entry::field(QStringLiteral("Column ") + workbook::columnLetters(column), entry::Kind::SignedAmount);
-            const entry::Value v = cell.kind == workbook::CellKind::Number ? entry::read(cell.value.toDouble(), field)
-                                                                           : entry::read(cell.isEmpty() ? QString() : cell.toString(), field);
+            const QString caption = QStringLiteral("Column ") + workbook::columnLetters(column);
+            const payroll::TypedNumber v =
+                cell.kind == workbook::CellKind::Number ? numberCell(cell.value.toDouble(), caption) : payroll::typedNumber(cell.isEmpty() ? QString() : cell.toString(), caption);
             if (!v.ok) {
                 result.problems.push_back({r, v.error});
                 continue;
@@ -675,22 +702,22 @@ QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db
         const int row = grid.rowOfEmployee(emp);
         if (row < 0)
             continue;
-        // A quantity is read as the grid's cell reads it ("1,500" is 1500, "-2" is -2; "3 km", NaN
-        // and 10^12 or more are named and leave the cell as it was); a text beginning with Y is 1
-        // and a blank cell clears the cell.
+        // "1" for a text beginning with Y (any case); any other text goes into the cell
+        // unchanged, for the save to read ("no" saves 0); a blank cell clears the cell. A number
+        // cell goes in as its plain digits; one that is no finite number, or beyond the amount
+        // limit, is named and leaves the cell as it was.
         const workbook::Cell& cell = sheet.cell(r, 3);
-        const QString text = cell.isEmpty() ? QString() : cell.toString().trimmed();
-        if (cell.kind != workbook::CellKind::Number && text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive)) {
-            values.emplace_back(row, QStringLiteral("1"));
+        if (cell.kind == workbook::CellKind::Number) {
+            const payroll::TypedNumber v = numberCell(cell.value.toDouble(), QStringLiteral("Column C"));
+            if (!v.ok) {
+                result.problems.push_back({r, v.error});
+                continue;
+            }
+            values.emplace_back(row, plainDigits(v.number));
             continue;
         }
-        const entry::Field field = entry::field(QStringLiteral("Column C"), entry::Kind::SignedAmount);
-        const entry::Value v = cell.kind == workbook::CellKind::Number ? entry::read(cell.value.toDouble(), field) : entry::read(text, field);
-        if (!v.ok) {
-            result.problems.push_back({r, v.error});
-            continue;
-        }
-        values.emplace_back(row, v.text);
+        const QString text = cell.isEmpty() ? QString() : cell.toString();
+        values.emplace_back(row, text.toUpper().startsWith(QLatin1Char('Y')) ? QStringLiteral("1") : text);
     }
     for (const auto& [row, text] : values)
         grid.rows[size_t(row)].cells[size_t(head)] = text;

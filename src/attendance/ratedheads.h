@@ -105,7 +105,7 @@ struct RateImportResult {
     QString message;                 // why nothing was written, when not told by invalidHeads
     QStringList invalidHeads;        // "Invalid Head <name>", one per unknown head
     std::vector<RowProblem> invalidCodes;   // rows left out for their code
-    std::vector<RowProblem> problems;       // cells left out: no number
+    std::vector<RowProblem> problems;       // cells left out: beyond the amount limit
     QString markedFile;   // with invalid codes: a copy of the sheet, "Invalid Code" in C of their rows
 };
 // Rate workbook: head names in row 1 from D to V, employee codes in B from row 2, each head's
@@ -129,11 +129,12 @@ struct QuantityImportResult {
     bool ok = true;
     QString message;
     std::vector<RowProblem> invalidCodes;   // rows whose code is no employee's
-    std::vector<RowProblem> problems;       // rows whose quantity is no number
+    std::vector<RowProblem> problems;       // number cells beyond the amount limit
 };
-// Quantity workbook: employee codes in A from row 2, the quantity in C (a text beginning with Y
-// is 1, a number is read as an amount box reads it), into the head's column of the grid; rows
-// whose code is unknown or whose quantity is no number are named, the others filled in.
+// Quantity workbook: employee codes in A from row 2, the quantity in C into the head's column of
+// the grid: "1" for a text beginning with Y, any other text unchanged (the save reads the number
+// it begins with); rows whose code is unknown, or whose number cell is beyond the amount limit,
+// are named, the others filled in.
 QuantityImportResult importQuantities(QuantityGrid& grid, const db::Database& db, qint64 headId, const workbook::Sheet& sheet);
 
 // A copy of an import's sheet for the operator to correct: "Invalid Code" in red in `column` of

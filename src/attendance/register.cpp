@@ -210,9 +210,12 @@ QString statusOfCode(const QString& code, const QString& weeklyOffCode, const QS
     return daycode::kAbsent;
 }
 
-double absenceOfCode(const QString& code, const QString& weeklyOffCode, const QString& holidayCode)
+double absenceOfCode(const QString& code)
 {
-    return daycode::absentDays(statusOfCode(code, weeklyOffCode, holidayCode));
+    const QString c = code.trimmed().toUpper();
+    if (c == QLatin1String("P"))
+        return 0;
+    return c.contains(QLatin1String("H/")) ? 0.5 : 1;
 }
 
 bool parseHours(const QString& text, double* hours, QString* fault, const QString& caption)
@@ -318,10 +321,6 @@ OvertimeSaveResult saveOvertime(const PayrollContext& ctx, const AttendanceRegis
 
 namespace {
 
-struct LeaveHead {
-    qint64 id = 0;
-    bool offOrHoliday = false;
-};
 
 RegisterSaveResult refuseUnlessWritable(const PayrollContext& ctx, const AttendanceRegister& reg, bool lockOnly = false)
 {
@@ -376,13 +375,11 @@ RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegis
     if (result.status != RegisterSaveResult::Status::Saved)
         return result;
     const db::Database& db = ctx.db;
-    QHash<QString, LeaveHead> heads;   // by LEAVE_CODE in upper case
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, LEAVE_CODE, LEAVE_HEAD, WEEKLY_OFF, HOLIDAY FROM LEAVEMST "
-                                                      "WHERE LEAVE_CODE <> '' ORDER BY ID"))) {
+    QHash<QString, qint64> heads;   // head id by LEAVE_CODE in upper case
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT ID, LEAVE_CODE FROM LEAVEMST WHERE LEAVE_CODE <> '' ORDER BY ID"))) {
         const QString code = r.value(1).toString().trimmed().toUpper();
-        if (heads.contains(code))
-            continue;
-        heads.insert(code, {r.value(0).toLongLong(), r.value(3).toInt() != 0 || r.value(4).toInt() != 0});
+        if (!heads.contains(code))
+            heads.insert(code, r.value(0).toLongLong());
     }
     const QDate first = reg.monthStart();
     const int n = reg.days();
@@ -421,14 +418,13 @@ RegisterSaveResult saveRegister(const PayrollContext& ctx, const AttendanceRegis
             if (x == QLatin1String("A"))
                 x = QStringLiteral("LWP");
             // A code that is no leave head's code is kept in the register and counts for nothing.
+            // Every head's code books its days, the weekly-off and holiday heads' included, and
+            // counts as absence in OT.
             const auto head = heads.constFind(x);
             if (head == heads.constEnd())
                 continue;
-            if (!head->offOrHoliday) {
-                const double q = c.contains(QLatin1String("H/"), Qt::CaseInsensitive) ? 0.5 : 1;
-                taken[head->id] += q;
-            }
-            const double absent = absenceOfCode(c, reg.weeklyOffCode, reg.holidayCode);
+            taken[*head] += c.contains(QLatin1String("H/"), Qt::CaseInsensitive) ? 0.5 : 1;
+            const double absent = absenceOfCode(c);
             if (absent > 0) {
                 db.run(updateAbsence, {absent, row.empId, db::dateParam(d)});
                 if (updateAbsence.numRowsAffected() == 0)

@@ -58,9 +58,9 @@ AttendanceRegister loadRegister(const PayrollContext& ctx, int month);
 
 // The status letter the register stores for a day code.
 QString statusOfCode(const QString& code, const QString& weeklyOffCode, const QString& holidayCode);
-// The days of absence a day code counts: 0 for present, weekly off and holiday, 0.5 for "H/"
-// codes, 1 for the others.
-double absenceOfCode(const QString& code, const QString& weeklyOffCode, const QString& holidayCode);
+// The days of absence a leave head's day code counts in OT: 0 for the code "P", 0.5 for an "H/"
+// code, 1 for any other (the weekly-off and holiday codes included).
+double absenceOfCode(const QString& code);
 
 struct OvertimeSaveResult {
     enum class Status { Saved, NoOvertimeHead, NoDailyHours, NoContributingHeads };

@@ -121,7 +121,15 @@ SaveResult saveOpening(const payroll::PayrollContext& ctx, const QString& docTyp
         if (const auto outside = entry::dateRefusal(date, QStringLiteral("Date")))
             return refuse(*outside, "MDOC_DATE");
     }
-    const double amounts[4] = {openingAmount(in.empPf), openingAmount(in.emplPf), openingAmount(in.intAmt), openingAmount(in.loanAmt)};
+    const QString* texts[4] = {&in.empPf, &in.emplPf, &in.intAmt, &in.loanAmt};
+    const char* boxes[4] = {"MEMP_PF", "MEMPL_PF", "MINT_AMT", "MLOAN_AMT"};
+    double amounts[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const payroll::TypedNumber a = payroll::typedNumber(*texts[i], QLatin1String(amountCaption(i)));
+        if (!a.ok)
+            return refuse(a.error, boxes[i]);
+        amounts[i] = a.number;
+    }
     const bool exists = memberDocument(ctx.db, docType, emp->id).has_value();
     if (!allowed(ctx, menuOf(docType), exists ? security::Right::Edit : security::Right::Add))
         return SaveResult{SaveStatus::NoRight, security::rightRefusedText(), {}, 0};

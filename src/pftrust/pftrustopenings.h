@@ -41,7 +41,8 @@ struct SaveResult {
 
 // Employee + employer + interest - non-repayable loan.
 // An amount box of the panel: a figure grouped by commas in full ("1,500" is 1500), otherwise
-// the number its text begins with, 0 when it begins with none; never refused.
+// the number its text begins with, 0 when it begins with none (the save refuses a figure beyond
+// the amount limit, naming the box).
 double openingAmount(const QString& text);
 double totalOpening(double empPf, double emplPf, double intAmt, double loanAmt);
 

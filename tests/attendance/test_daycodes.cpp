@@ -60,11 +60,13 @@ TEST(AttendanceDayCodes, RegisterCodesAndTheirStatus)
         const char* status;
         double absence;
     };
-    const Case cases[] = {{"P", "P", 0},   {"p2", "P", 0},    {"WO", "P", 0}, {"hd", "P", 0},
+    // The absence is what a day counts in OT when a leave head carries its code: a weekly off or a
+    // holiday is stored present and still counts a day; only a head coded "P" counts none.
+    const Case cases[] = {{"P", "P", 0},   {"p2", "P", 1},    {"WO", "P", 1}, {"hd", "P", 1},
                           {"CL", "A", 1},  {"H/CL", "H", 0.5}, {"A", "A", 1},  {"LWP", "A", 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(statusOfCode(QString::fromLatin1(c.code), wo, hd), QString::fromLatin1(c.status)) << c.code;
-        EXPECT_EQ(absenceOfCode(QString::fromLatin1(c.code), wo, hd), c.absence) << c.code;
+        EXPECT_EQ(absenceOfCode(QString::fromLatin1(c.code)), c.absence) << c.code;
     }
     double h = 0;
     // A time keeps the number it begins with.

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -715,6 +716,163 @@ TEST_P(AttendanceFormsTest, AutoUpdateRateShowsTheOvertimeColumnOnTheQuantitiesP
     EXPECT_EQ(form.grid().rows.size(), size_t(count(QStringLiteral("SELECT COUNT(*) FROM EMP"))));
 }
 
+// The quantity grid's widths in twips at 15 a pixel: 400, 2800 and 10 for the serial, the name
+// and the spacer; the heads share 7200 (7200 / H each, rounded); the id column hidden.
+TEST_P(AttendanceFormsTest, QuantityGridColumnsTakeTheirTwips)
+{
+    TMSOTF form;
+    const struct {
+        int heads;
+        int headWidth;   // pixels
+    } cases[] = {{0, 480}, {1, 480}, {3, 160}, {7, 68}};   // 7200 / 7 = 1028.57 -> 1029 twips
+    QList<qint64> added;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.heads);
+        while (added.size() < k.heads) {
+            const qint64 head = addSalaryHead(QStringLiteral("HEAD%1").arg(added.size() + 1));
+            db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 5)"), {a, head});
+            added << head;
+        }
+        form.Form_Load_Event();
+        QTableWidget* g = form.ATT_GRID;
+        const int columns = TMSOTF::kFirstHeadColumn + std::max(k.heads, 1) + 1;
+        ASSERT_EQ(g->columnCount(), columns);
+        EXPECT_EQ(g->columnWidth(0), 26);
+        EXPECT_EQ(g->columnWidth(1), 186);
+        EXPECT_FALSE(g->isColumnHidden(2));
+        EXPECT_LE(g->columnWidth(2), 1);
+        for (int c = TMSOTF::kFirstHeadColumn; c < columns - 1; ++c) {
+            EXPECT_FALSE(g->isColumnHidden(c));
+            EXPECT_EQ(g->columnWidth(c), k.headWidth) << c;
+        }
+        EXPECT_TRUE(g->isColumnHidden(columns - 1));
+        EXPECT_FALSE(g->horizontalHeader()->stretchLastSection());
+        EXPECT_EQ(g->horizontalHeader()->height(), 33);   // 500 twips
+        if (k.heads > 0) {
+            EXPECT_EQ(g->horizontalHeaderItem(TMSOTF::kFirstHeadColumn)->font().pointSize(), 7);
+        }
+    }
+}
+
+// Leaving the employee box with a name of no employee says "Invalid Employee" and keeps the
+// focus there whichever control the operator leaves it for: the panel's Save, Delete and Cancel
+// then do nothing, whether reached by a click, by Tab or by the button's shortcut key.
+TEST_P(AttendanceFormsTest, ManualOvertimeRefusesAnUnknownEmployeeWhicheverControlIsNext)
+{
+    OTHF form;
+    form.Form_Load_Event();
+    form.Resize_Flex_Grid();
+    form.New_Record();
+    ASSERT_TRUE(form.MMNTH_Validate());
+    form.show();
+    form.activateWindow();
+    const struct {
+        const char* button;
+        Qt::FocusReason reason;
+    } cases[] = {{"cmdSave", Qt::MouseFocusReason},        {"cmdDeleteLine", Qt::MouseFocusReason}, {"cmdCancel", Qt::MouseFocusReason},
+                 {"cmdCancel", Qt::TabFocusReason},        {"cmdCancel", Qt::ShortcutFocusReason}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.button) + " " + std::to_string(int(k.reason)));
+        form.MEMP_ID->setText(QStringLiteral("Nobody"));
+        form.MOTH->setText(QStringLiteral("4"));
+        form.MEMP_ID->setFocus();
+        messages.clear();
+        // Pressing the button takes the focus from the box; releasing it clicks.
+        QFocusEvent out(QEvent::FocusOut, k.reason);
+        QApplication::sendEvent(form.MEMP_ID, &out);
+        form.findChild<QPushButton*>(QLatin1String(k.button))->click();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Invalid Employee")});
+        EXPECT_FALSE(form.SSTab1->isHidden());
+        EXPECT_EQ(form.focusWidget(), form.MEMP_ID);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
+    }
+    // A known name leaves the box, and the buttons act again.
+    form.MEMP_ID->setText(QStringLiteral("Asha Rao"));
+    messages.clear();
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(form.MEMP_ID, &out);
+    form.cmdSave->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 1);
+}
+
+// Each grid of the attendance screens shows the widths its screen gives in twips, at 15 twips a
+// pixel (-1: hidden), fixed: no column stretches or fits its texts.
+TEST_P(AttendanceFormsTest, AttendanceGridsTakeTheirTwips)
+{
+    IDAS punch;
+    frmAttend reg;
+    OTHF ot;
+    std::vector<int> registerWidths{-1, 33, 73, 160};
+    registerWidths.insert(registerWidths.end(), 31, 33);
+    const struct {
+        const char* grid;
+        QTableWidget* table;
+        std::vector<int> widths;
+    } cases[] = {
+        {"FF", punch.FF, {100, 166, 166}},
+        {"vsAttend", reg.vsAttend, registerWidths},
+        {"VSOVERTIME", reg.VSOVERTIME, registerWidths},
+        {"DataGrid1", ot.DataGrid1, {33, 733, -1, -1}},
+        {"PURCHDET_GRID", ot.PURCHDET_GRID, {248, 88}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.grid);
+        ASSERT_EQ(k.table->columnCount(), int(k.widths.size()));
+        for (int c = 0; c < int(k.widths.size()); ++c) {
+            EXPECT_EQ(k.table->isColumnHidden(c), k.widths[size_t(c)] < 0) << c;
+            if (k.widths[size_t(c)] >= 0) {
+                EXPECT_EQ(k.table->columnWidth(c), k.widths[size_t(c)]) << c;
+            }
+        }
+        EXPECT_FALSE(k.table->horizontalHeader()->stretchLastSection());
+    }
+}
+
+// Enter moves to the next control from every control of the rate-heads form and of the manual
+// overtime documents, their buttons included: it presses none.
+TEST_P(AttendanceFormsTest, EnterOnAButtonMovesOn)
+{
+    TMSOTF rates;
+    rates.Form_Load_Event();
+    rates.show();
+    QApplication::setActiveWindow(&rates);
+    rates.SSTab1->setCurrentIndex(1);
+    OTHF ot;
+    ot.Form_Load_Event();
+    ot.Resize_Flex_Grid();
+    ot.New_Record();
+    const struct {
+        QWidget* form;
+        QWidget* from;
+        QWidget* to;
+    } cases[] = {
+        {&rates, rates.button(QStringLiteral("Command3")), rates.button(QStringLiteral("Command7"))},
+        {&rates, rates.button(QStringLiteral("Command10")), nullptr},
+        {&ot, ot.cmdSave, ot.cmdDeleteLine},
+        {&ot, ot.cmdDeleteLine, ot.cmdCancel},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.from->objectName().toStdString());
+        k.form->show();
+        QApplication::setActiveWindow(k.form);
+        if (k.from == rates.button(QStringLiteral("Command10")))
+            rates.SSTab1->setCurrentIndex(2);
+        k.from->setFocus();
+        ASSERT_EQ(k.form->focusWidget(), k.from);
+        messages.clear();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(k.from, &enter);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();   // nothing pressed
+        EXPECT_NE(k.form->focusWidget(), k.from);
+        if (k.to) {
+            EXPECT_EQ(k.form->focusWidget(), k.to);
+        }
+        k.form->hide();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
+}
+
 TEST_P(AttendanceFormsTest, ManualOvertimeDocuments)
 {
     OTHF form;
@@ -924,9 +1082,10 @@ TEST_P(AttendanceFormsTest, ManualOvertimeDateThatHoldsNoDateAsksForTheMonth)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
 }
 
-// The number boxes of the overtime and rate windows read the whole text: what is not a number of
-// the box's kind is refused with the box's caption, the focus goes back to it and nothing is saved.
-TEST_P(AttendanceFormsTest, NumberBoxesRefuseWhatIsNotWhollyANumber)
+// The number boxes of the overtime and rate windows read the number their text begins with (0
+// for none); only a figure beyond the amount limit is refused with the box's caption, nothing
+// saved.
+TEST_P(AttendanceFormsTest, NumberBoxesReadTheNumberTheirTextBeginsWith)
 {
     const qint64 transport = addSalaryHead(QStringLiteral("TRANSPORT"));
     db().insert(QStringLiteral("INSERT INTO EMPRATE (EMP_ID, EDPS_ID, RATE) VALUES (?, ?, 20)"), {a, transport});
@@ -938,51 +1097,53 @@ TEST_P(AttendanceFormsTest, NumberBoxesRefuseWhatIsNotWhollyANumber)
     rates.Form_Load_Event();
     struct Case {
         const char* text;
-        const char* hours;     // the overtime box's message
-        const char* rate;      // the rate box's
-        const char* arrear;    // the arrear box's
+        double saved;
+        bool refused;          // the boxes' captions followed by " can't be above 999999999.99..."
     };
     const Case cases[] = {
-        {"12abc", "Oth Hours: \"12abc\" is not a number...", "Rate: \"12abc\" is not a number...",
-         "Arear Amount: \"12abc\" is not a number..."},
-        {"nan", "Oth Hours: \"nan\" is not a number...", "Rate: \"nan\" is not a number...", "Arear Amount: \"nan\" is not a number..."},
-        {"inf", "Oth Hours: \"inf\" is not a number...", "Rate: \"inf\" is not a number...", "Arear Amount: \"inf\" is not a number..."},
-        {"1e300", "Oth Hours: \"1e300\" is not a number...", "Rate: \"1e300\" is not a number...",
-         "Arear Amount: \"1e300\" is not a number..."},
-        {"2000000000000", "Oth Hours can't be above 999999999.99...", "Rate can't be above 999999999.99...",
-         "Arear Amount can't be above 999999999.99..."},
+        {"12abc", 12, false},
+        {" 12.5 ", 12.5, false},
+        {"1,250", 1250, false},
+        {"nan", 0, false},
+        {"inf", 0, false},
+        {"--5", 0, false},
+        {"1e300", 1, false},
+        {"2000000000000", 0, true},
+        {"99999999999999999999", 0, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
+        db().execute(QStringLiteral("DELETE FROM TMSOT"));
+        db().execute(QStringLiteral("UPDATE EMPRATE SET RATE = 20"));
+        messages.clear();
         ot.MEMP_ID->setText(QStringLiteral("Asha Rao"));
         ot.MOTH->setText(QString::fromLatin1(k.text));
-        EXPECT_FALSE(ot.Save_Line());
-        EXPECT_EQ(messages.last(), QString::fromLatin1(k.hours));
+        EXPECT_EQ(ot.Save_Line(), !k.refused);
 
         rates.MEMP_ID->setText(QStringLiteral("Asha Rao"));
         rates.MEDPS_ID->setText(QStringLiteral("TRANSPORT"));
         rates.MRATE->setText(QString::fromLatin1(k.text));
-        EXPECT_FALSE(rates.Save_Rate());
-        EXPECT_EQ(messages.last(), QString::fromLatin1(k.rate));
+        EXPECT_EQ(rates.Save_Rate(), !k.refused);
 
         rates.MAREAR_EMP_NAME->setText(QStringLiteral("Asha Rao"));
         rates.MAREAR_EDPS->setText(QStringLiteral("TRANSPORT"));
         rates.MAREAR_AMOUNT->setText(QString::fromLatin1(k.text));
-        EXPECT_FALSE(rates.Save_Arrear());
-        EXPECT_EQ(messages.last(), QString::fromLatin1(k.arrear));
+        EXPECT_EQ(rates.Save_Arrear(), !k.refused);
+        if (k.refused) {
+            EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Oth Hours can't be above 999999999.99..."),
+                                                      QStringLiteral("Rate can't be above 999999999.99..."),
+                                                      QStringLiteral("Arear Amount can't be above 999999999.99...")}));
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT RATE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}).toDouble(), 20);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
+            continue;
+        }
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT OTH_HOUR FROM OTDETMAN WHERE EMP_ID = ?"), {a}).toDouble(), k.saved);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT RATE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}).toDouble(), k.saved);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT AREAR_AMOUNT FROM TMSOT WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}).toDouble(),
+                  k.saved);
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPRATE WHERE RATE <> 20")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
-
-    // A number with blanks around it or grouped by commas is taken.
-    ot.MEMP_ID->setText(QStringLiteral("Asha Rao"));
-    ot.MOTH->setText(QStringLiteral(" 12.5 "));
-    ASSERT_TRUE(ot.Save_Line());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT OTH_HOUR FROM OTDETMAN WHERE EMP_ID = ?"), {a}).toDouble(), 12.5);
-    rates.MRATE->setText(QStringLiteral("1,250"));
-    ASSERT_TRUE(rates.Save_Rate());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT RATE FROM EMPRATE WHERE EMP_ID = ? AND EDPS_ID = ?"), {a, transport}).toDouble(), 1250);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OTDETMAN")), 1);   // one line per employee
 }
 
 // The arrear page names its amount "Arear Amount", on the box's label and on the list's column.
@@ -1105,6 +1266,13 @@ TEST_P(AttendanceFormsTest, ArrearPageCaptionsItsAmount)
     EXPECT_EQ((*label)->text(), QStringLiteral("Arear Amount"));
     ASSERT_EQ(rates.AREAR_GRID->columnCount(), 3);
     EXPECT_EQ(rates.AREAR_GRID->horizontalHeaderItem(2)->text(), QStringLiteral("Arear Amount"));
+    // The page's boxes, its button and its list stand in the frame captioned "Arear".
+    const QGroupBox* frame = rates.findChild<QGroupBox*>(QStringLiteral("arearFrame"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->title(), QStringLiteral("Arear"));
+    for (const QWidget* w : std::initializer_list<const QWidget*>{rates.MAREAR_EMP_NAME, rates.MAREAR_EDPS, rates.MAREAR_AMOUNT,
+                                                                   rates.AREAR_GRID, rates.button(QStringLiteral("Command10"))})
+        EXPECT_TRUE(frame->isAncestorOf(w)) << w->objectName().toStdString();
 }
 
 ZORV_INSTANTIATE_BACKENDS(AttendanceFormsTest);

@@ -236,35 +236,49 @@ TEST_P(RatedTest, LaterMonthsProcessedDoNotCloseTheSaves)
     EXPECT_EQ(tmsot("AMOUNT", a, transport), 200);   // 100 arrear + 4 x 25
 }
 
-// The grid's quantities are read whole, as an amount box reads them, before anything is written:
-// one bad cell, named by its row, code and head, refuses the save; blank is no quantity.
-TEST_P(RatedTest, QuantitySaveRefusesACellThatIsNoNumber)
+// A quantity is the number its cell's text begins with, 0 when it begins with none: nothing that
+// is no number refuses the save. Only a figure beyond the amount limit does, named by its row,
+// code and head, before anything is written.
+TEST_P(RatedTest, QuantitySaveReadsTheNumberEachCellBeginsWith)
 {
     auto ctx = june2024();
     ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 25).ok);
     ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E2"), QStringLiteral("MEAL"), 10).ok);
     struct Case {
         const char* cell;
+        double quantity;       // 0: no row is written for the cell
         const char* refusal;   // nullptr: saved
     };
     const Case cases[] = {
-        {"12abc", "Row 2 (E2), MEAL: \"12abc\" is not a number..."},
-        {"two", "Row 2 (E2), MEAL: \"two\" is not a number..."},
-        {"nan", "Row 2 (E2), MEAL: \"nan\" is not a number..."},
-        {"inf", "Row 2 (E2), MEAL: \"inf\" is not a number..."},
-        {"1e300", "Row 2 (E2), MEAL: \"1e300\" is not a number..."},
-        {"2000000000000", "Row 2 (E2), MEAL can't be above 999999999.99..."},
-        {"-3 trips", "Row 2 (E2), MEAL: \"-3 trips\" is not a number..."},
-        {"", nullptr},
+        {"12abc", 12, nullptr},
+        {"12.5 trips", 12.5, nullptr},
+        {"two", 0, nullptr},
+        {"no", 0, nullptr},
+        {"nan", 0, nullptr},
+        {"inf", 0, nullptr},
+        {"--5", 0, nullptr},
+        {"1e300", 1, nullptr},
+        {"1,50,000", 150000, nullptr},
+        {"", 0, nullptr},
+        {"2000000000000", 0, "Row 2 (E2), MEAL can't be above 999999999.99..."},
+        {"99999999999999999999", 0, "Row 2 (E2), MEAL can't be above 999999999.99..."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.cell);
+        db().execute(QStringLiteral("DELETE FROM TMSOT"));
+        db().execute(QStringLiteral("DELETE FROM ATTS WHERE GROUP_NO = 3"));
         QuantityGrid grid = loadQuantityGrid(ctx);
         grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(grid.headIndex(transport))] = QStringLiteral("4");
         grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(grid.headIndex(meal))] = QString::fromLatin1(k.cell);
         const QuantitySaveResult r = saveQuantities(ctx, grid);
         if (!k.refusal) {
-            EXPECT_EQ(r.status, QuantitySaveResult::Status::Saved) << r.message.toStdString();
+            ASSERT_EQ(r.status, QuantitySaveResult::Status::Saved) << r.message.toStdString();
+            EXPECT_EQ(tmsot("QTY", a, transport), 4);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT WHERE EMP_ID = ?"), {b}), k.quantity == 0 ? 0 : 1);
+            if (k.quantity != 0) {
+                EXPECT_EQ(tmsot("QTY", b, meal), k.quantity);
+                EXPECT_EQ(tmsot("AMOUNT", b, meal), k.quantity * 10);
+            }
             continue;
         }
         EXPECT_EQ(r.status, QuantitySaveResult::Status::QuantityRefused);
@@ -272,12 +286,10 @@ TEST_P(RatedTest, QuantitySaveRefusesACellThatIsNoNumber)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATTS WHERE GROUP_NO = 3")), 0);
     }
-    EXPECT_EQ(tmsot("AMOUNT", a, transport), 100);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT WHERE EMP_ID = ?"), {b}), 0);
 
     // A quantity below 0 is taken with its sign: the amount is quantity times rate, below 0 too.
     QuantityGrid grid = loadQuantityGrid(ctx);
-    grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(grid.headIndex(meal))] = QStringLiteral("-3");
+    grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(grid.headIndex(meal))] = QStringLiteral("-3 trips");
     const QuantitySaveResult negative = saveQuantities(ctx, grid);
     ASSERT_EQ(negative.status, QuantitySaveResult::Status::Saved) << negative.message.toStdString();
     EXPECT_EQ(tmsot("QTY", b, meal), -3);
@@ -340,9 +352,8 @@ TEST_P(RatedTest, TheBlankRateTemplateFilledInIsImported)
     EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 40);
 }
 
-// An unknown head imports nothing; a code of no employee (or outside the user's locations) and a
-// cell that is no number are named and left out, the other rows written; a rate not above 0
-// removes the rate.
+// An unknown head imports nothing; a code of no employee (or outside the user's locations) is
+// named and left out, the other rows written; a rate not above 0 removes the rate.
 TEST_P(RatedTest, RateImportWritesTheGoodRowsAndNamesTheOthers)
 {
     auto ctx = june2024();
@@ -389,7 +400,9 @@ TEST_P(RatedTest, RateImportWritesTheGoodRowsAndNamesTheOthers)
     EXPECT_TRUE(r.markedFile.isEmpty());
     EXPECT_FALSE(rateOf(db(), b, meal).has_value());
 
-    // Rates are read as number boxes read them: grouping is a number, text and NaN are named.
+    // A rate is the number its cell's text begins with: one not above 0 (a text of no number
+    // included) removes the rate without a word; only a figure beyond the amount limit is named
+    // and leaves the rate as it was.
     const auto rateBook = [&](const QVariant& cell) {
         return sheet([&](workbook::Worksheet& ws) {
             ws.setText(1, 4, QStringLiteral("TRANSPORT"));
@@ -399,18 +412,37 @@ TEST_P(RatedTest, RateImportWritesTheGoodRowsAndNamesTheOthers)
             ws.setNumber(3, 4, 7);
         });
     };
-    for (const QVariant& bad : {QVariant(QStringLiteral("x")), QVariant(QStringLiteral("nan")), QVariant(QStringLiteral("1,5")), QVariant(1e300)}) {
+    struct RateCase {
+        QVariant cell;
+        double rate;           // -1: the rate is removed
+        const char* named;     // nullptr: nothing named
+    };
+    const RateCase rateCases[] = {
+        {QStringLiteral("x"), -1, nullptr},
+        {QStringLiteral("nan"), -1, nullptr},
+        {QStringLiteral("--5"), -1, nullptr},
+        {QStringLiteral("-5"), -1, nullptr},
+        {QStringLiteral("0"), -1, nullptr},
+        {QStringLiteral("12abc"), 12, nullptr},
+        {QStringLiteral("1,5"), 1, nullptr},
+        {QStringLiteral("1,250"), 1250, nullptr},
+        {QStringLiteral("99999999999999999999"), 12.5, "Column D can't be above 999999999.99..."},
+        {1e300, 12.5, "Column D can't be above 999999999.99..."},
+    };
+    for (const RateCase& k : rateCases) {
+        SCOPED_TRACE(k.cell.toString().left(20).toStdString());
+        ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 12.5).ok);
         db().execute(QStringLiteral("DELETE FROM EMPRATE WHERE EMP_ID = ?"), {b});
-        r = importRates(ctx, rateBook(bad));
-        EXPECT_TRUE(r.ok) << bad.toString().toStdString();
-        ASSERT_EQ(r.problems.size(), 1u) << bad.toString().toStdString();
-        EXPECT_EQ(r.problems[0].row, 2);
-        EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 12.5);
+        r = importRates(ctx, rateBook(k.cell));
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        ASSERT_EQ(r.problems.size(), k.named ? 1u : 0u);
+        if (k.named) {
+            EXPECT_EQ(r.problems[0].row, 2);
+            EXPECT_EQ(r.problems[0].reason, QString::fromLatin1(k.named));
+        }
+        EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), k.rate);
         EXPECT_EQ(rateOf(db(), b, transport).value_or(-1), 7);
     }
-    r = importRates(ctx, rateBook(QStringLiteral("1,250")));
-    ASSERT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_EQ(rateOf(db(), a, transport).value_or(-1), 1250);
 }
 
 TEST_P(RatedTest, QuantityImportFillsTheGridOnly)
@@ -435,7 +467,7 @@ TEST_P(RatedTest, QuantityImportFillsTheGridOnly)
     ASSERT_EQ(r.invalidCodes.size(), 1u);
     EXPECT_EQ(r.invalidCodes[0].row, 4);
     EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(a))].cells[size_t(col)], QStringLiteral("1"));
-    EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(col)], QStringLiteral("2"));
+    EXPECT_EQ(grid.rows[size_t(grid.rowOfEmployee(b))].cells[size_t(col)], QStringLiteral(" 2 "));   // the text as it stands
     // The copy shown for them marks the row in column D.
     {
         const workbook::Sheet read = book(QStringLiteral("E7"));
@@ -454,35 +486,36 @@ TEST_P(RatedTest, QuantityImportFillsTheGridOnly)
     EXPECT_EQ(importQuantities(grid, db(), esic, book(QString())).message, QStringLiteral("Column Index Not Found in Grid..."));
 }
 
-// A quantity is read as an amount box reads a typed one: grouped digits are one number, a text
-// beginning with Y is 1, anything else that is no number (or 10^12 and more) names the row and
-// leaves its cell as it was.
-TEST_P(RatedTest, QuantityImportReadsEachQuantityAsAnAmountBox)
+// A text cell goes into the grid as it stands ("1" for one beginning with Y), for the save to
+// read; a number cell as its plain digits. Only a number cell that is no finite number, or beyond
+// the amount limit, names the row and leaves its grid cell as it was.
+TEST_P(RatedTest, QuantityImportWritesTheCellsTextIntoTheGrid)
 {
     auto ctx = june2024();
     ASSERT_TRUE(saveRate(ctx, QStringLiteral("Name E1"), QStringLiteral("TRANSPORT"), 25).ok);
     struct Case {
         QVariant cell;                 // a QString is a text cell, a double a number cell, null a blank one
         const char* stored;            // the grid's text; nullptr: refused
+        double saved;                  // the quantity the save then stores
         const char* fault;
     };
     const Case cases[] = {
-        {QStringLiteral("Yes"), "1", ""},
-        {12.0, "12", ""},
-        {QStringLiteral("12.5"), "12.5", ""},
-        {QStringLiteral("1,50,000"), "150000", ""},
-        {QStringLiteral("150,000"), "150000", ""},
-        {QVariant(), "", ""},
-        {QStringLiteral("3 km"), nullptr, "\"3 km\" is not a number"},
-        {QStringLiteral("no"), nullptr, "\"no\" is not a number"},
-        {QStringLiteral("1,5"), nullptr, "is not a number"},
-        {QStringLiteral("nan"), nullptr, "is not a number"},
-        {QStringLiteral("1e3"), nullptr, "is not a number"},
-        {std::numeric_limits<double>::quiet_NaN(), nullptr, "is not a number"},
-        {1e13, nullptr, "can't be above"},
-        {QStringLiteral("10,00,00,00,00,001"), nullptr, "can't be above"},
-        {-4.0, "-4", ""},
-        {QStringLiteral("-1,500"), "-1500", ""},
+        {QStringLiteral("Yes"), "1", 1, ""},
+        {QStringLiteral("y"), "1", 1, ""},
+        {QStringLiteral("no"), "no", 0, ""},
+        {QStringLiteral("3 km"), "3 km", 3, ""},
+        {12.0, "12", 12, ""},
+        {0.00001, "0.00001", 0.00001, ""},
+        {QStringLiteral("12.5"), "12.5", 12.5, ""},
+        {QStringLiteral("1,50,000"), "1,50,000", 150000, ""},
+        {QStringLiteral("1,5"), "1,5", 1, ""},
+        {QStringLiteral("nan"), "nan", 0, ""},
+        {QStringLiteral("1e3"), "1e3", 1, ""},
+        {QVariant(), "", 0, ""},
+        {-4.0, "-4", -4, ""},
+        {QStringLiteral("-1,500"), "-1,500", -1500, ""},
+        {std::numeric_limits<double>::quiet_NaN(), nullptr, 0, "is not a number"},
+        {1e13, nullptr, 0, "can't be above"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.cell.toString().toStdString());
@@ -499,11 +532,15 @@ TEST_P(RatedTest, QuantityImportReadsEachQuantityAsAnAmountBox)
         else if (!k.cell.isNull())
             s.setCell(2, 3, workbook::Cell{workbook::CellKind::Number, k.cell, {}});
         const QuantityImportResult r = importQuantities(grid, db(), transport, s);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
         if (k.stored) {
-            EXPECT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_TRUE(r.problems.empty());
             EXPECT_EQ(grid.rows[size_t(row)].cells[size_t(col)], QString::fromLatin1(k.stored));
+            db().execute(QStringLiteral("DELETE FROM TMSOT"));
+            ASSERT_EQ(saveQuantities(ctx, grid).status, QuantitySaveResult::Status::Saved);
+            EXPECT_DOUBLE_EQ(k.saved == 0 ? 0 : tmsot("QTY", a, transport), k.saved);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TMSOT")), k.saved == 0 ? 0 : 1);
         } else {
-            EXPECT_TRUE(r.ok);
             ASSERT_EQ(r.problems.size(), 1u);
             EXPECT_EQ(r.problems[0].row, 2);
             EXPECT_TRUE(r.problems[0].reason.startsWith(QStringLiteral("Column C"))) << r.problems[0].reason.toStdString();

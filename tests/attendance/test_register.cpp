@@ -107,7 +107,7 @@ TEST_P(RegisterTest, WeeklyOffCodeIsThatOfTheFirstFlaggedHead)
     }
 }
 
-TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndTakesOverTheMonth)
+TEST_P(RegisterTest, SaveBooksLeaveAndOffDaysAndTakesOverTheMonth)
 {
     const qint64 cl = headId(QStringLiteral("CL"));
     const qint64 lwp = headId(QStringLiteral("LWP"));
@@ -141,16 +141,36 @@ TEST_P(RegisterTest, SaveBooksLeaveButNotOffDaysAndTakesOverTheMonth)
     EXPECT_EQ(day(3)->value(1).toString(), QStringLiteral("H"));
     EXPECT_EQ(day(17)->value(1).toString(), QStringLiteral("P"));  // holiday
     EXPECT_FALSE(day(5).has_value());
-    // Register bookings: LWP 1, CL 1.5; weekly offs and holidays book nothing.
+    // Register bookings: LWP 1, CL 1.5; the weekly offs (the five Sundays 2, 9, 16, 23 and 30
+    // June) and the holiday (17 June) are leave heads' codes, so they book their heads too, for
+    // both employees, in one row each.
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(QTY) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND ATTENDYN = 1"), {a, lwp}), 1);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(QTY) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND ATTENDYN = 1"), {a, cl}), 1.5);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ? AND ATTENDYN = 0"), {a, cl}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE EMP_ID = ? AND LEAVE_HEAD_ID = ?"), {a, cl}), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID IN (?, ?)"),
-                    {headId(QStringLiteral("WEEKLY OFF")), headId(QStringLiteral("HOLIDAY"))}),
-              0);
-    // Absent: A 1, H/CL 0.5, CL 1; H/LWP/CL names no head and counts nothing.
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(ABSCENT) FROM OT WHERE EMP_ID = ?"), {a}), 2.5);
+    const qint64 weeklyOff = headId(QStringLiteral("WEEKLY OFF")), holiday = headId(QStringLiteral("HOLIDAY"));
+    for (const qint64 emp : {a, b}) {
+        SCOPED_TRACE(emp);
+        const auto booked = [&](qint64 head) {
+            return db().row(QStringLiteral("SELECT COUNT(*), SUM(QTY), SUM(AQTY), MIN(ATTENDYN) FROM LEAVETRAN WHERE EMP_ID = ? AND "
+                                           "LEAVE_HEAD_ID = ? AND DOC_TYPE = 'TAKEN'"),
+                            {emp, head});
+        };
+        const auto wo = booked(weeklyOff), hd = booked(holiday);
+        EXPECT_EQ(wo->value(0).toInt(), 1);
+        EXPECT_DOUBLE_EQ(wo->value(1).toDouble(), 5);
+        EXPECT_DOUBLE_EQ(wo->value(2).toDouble(), -5);
+        EXPECT_EQ(wo->value(3).toInt(), 1);
+        EXPECT_EQ(hd->value(0).toInt(), 1);
+        EXPECT_DOUBLE_EQ(hd->value(1).toDouble(), 1);
+        EXPECT_DOUBLE_EQ(hd->value(2).toDouble(), -1);
+    }
+    // Absent: A 1, H/CL 0.5, CL 1, five weekly offs and the holiday one each: 8.5; H/LWP/CL names
+    // no head and "P" none either, so they count nothing. A Sunday counts a whole day.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(ABSCENT) FROM OT WHERE EMP_ID = ?"), {a}), 8.5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT ABSCENT FROM OT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 2))}), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT ABSCENT FROM OT WHERE EMP_ID = ? AND MONTH = ?"), {a, db::dateParam(QDate(2024, 6, 17))}), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(ABSCENT) FROM OT WHERE EMP_ID = ?"), {b}), 6);
     EXPECT_FALSE(db().scalar(QStringLiteral("SELECT ABSCENT FROM OT WHERE EMP_ID = ? AND MONTH = ? AND ABSCENT > 0"),
                              {a, db::dateParam(QDate(2024, 6, 6))})
                      .isValid());
@@ -210,7 +230,11 @@ TEST_P(RegisterTest, RegisterAndGridSavedInTurnBookEachDayOnce)
                              1)
                 << step.screen;
         }
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'TAKEN' AND ATTENDYN = ?"), {step.mark}), 2) << step.screen;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE DOC_TYPE = 'TAKEN' AND ATTENDYN = ? AND EMP_ID = ? "
+                                       "AND LEAVE_HEAD_ID IN (?, ?)"),
+                        {step.mark, a, cl, lwp}),
+                  2)
+            << step.screen;
         // One day of loss of pay whichever screen saved last; the half day charged from earlier
         // months is withheld through its own lines, not counted again here.
         EXPECT_DOUBLE_EQ(lopOf(a, june), 1) << step.screen;

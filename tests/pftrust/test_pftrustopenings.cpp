@@ -70,6 +70,10 @@ TEST_P(PfTrustOpeningsTest, SavingAMembersOpeningTwiceKeepsOneRowWithTheSecondEn
     pftrust::SaveResult r = pftrust::saveOpening(c, QStringLiteral("OPEN"), {QStringLiteral("Bina"), {}, QStringLiteral("1,500"),
                                                                            QStringLiteral("1,20,000.50"), QStringLiteral("100"), {}});
     ASSERT_EQ(r.status, SaveStatus::Saved) << r.message.toStdString();
+    // Two signs begin no number: the interest box reads 0.
+    r = pftrust::saveOpening(c, QStringLiteral("OPEN"), {QStringLiteral("Bina"), {}, QStringLiteral("1,500"), {}, QStringLiteral("--5"), {}});
+    ASSERT_EQ(r.status, SaveStatus::Saved) << r.message.toStdString();
+    EXPECT_DOUBLE_EQ(opening(bina).total, 1500);
     r = pftrust::saveOpening(c, QStringLiteral("OPEN"),
                              {QStringLiteral("bina"), QStringLiteral("05/05/2024"), QStringLiteral("1,500"), QStringLiteral("2000"),
                               QStringLiteral("100"), QStringLiteral("600")});
@@ -112,6 +116,11 @@ TEST_P(PfTrustOpeningsTest, RefusalsNameTheirBoxAndWriteNothing)
         // Years no payroll holds: refused by the box's name.
         {"TRANSFER", {QStringLiteral("Bina"), QStringLiteral("01/01/0001"), QStringLiteral("1"), {}, {}, {}}, "MDOC_DATE", "Date: \"01/01/0001\""},
         {"TRANSFER", {QStringLiteral("Bina"), QStringLiteral("31/12/9999"), QStringLiteral("1"), {}, {}, {}}, "MDOC_DATE", "Date: \"31/12/9999\""},
+        // A figure beyond the amount limit would make the total infinite.
+        {"OPEN", {QStringLiteral("Bina"), {}, QStringLiteral("1"), QString(308, QLatin1Char('9')), {}, {}}, "MEMPL_PF",
+         "Employer Contrib. Amt can't be above 999999999.99..."},
+        {"OPEN", {QStringLiteral("Bina"), {}, QStringLiteral("1"), {}, {}, QStringLiteral("-99999999999999999999")}, "MLOAN_AMT",
+         "Non Repayable Loan Amt can't be below -999999999.99..."},
     };
     for (const auto& k : cases) {
         const pftrust::SaveResult r = pftrust::saveOpening(c, QLatin1String(k.type), k.input);

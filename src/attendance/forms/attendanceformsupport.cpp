@@ -9,6 +9,8 @@
 #include "foundation/common/messages.h"
 #include "ui/uiservices.h"
 
+#include <QKeyEvent>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -136,6 +138,17 @@ void registerAttendanceForms()
     registerForm<frmAttend>(QStringLiteral("frmAttend"));
     registerForm<TMSOTF>(QStringLiteral("TMSOTF"));
     registerForm<OTHF>(QStringLiteral("OTHF"));
+}
+
+bool enterOnButtonMovesOn(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (!enter || event->modifiers() != Qt::NoModifier || !button)
+        return false;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &tab);
+    return true;
 }
 
 } // namespace zorv

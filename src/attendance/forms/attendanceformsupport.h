@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QModelIndex;
 class QPushButton;
 class QTableWidget;
@@ -34,6 +35,10 @@ void commitOpenEditor(QTableWidget* grid);
 using CellChoices = std::function<QStringList(const QModelIndex&)>;
 // Installs the delegate that commitOpenEditor() relies on; `choices` gives the cells' lists.
 void useCommittingEditor(QTableWidget* grid, CellChoices choices = {});
+
+// For a form whose Enter moves to the next control wherever it is pressed: Enter on a button
+// moves on as Tab does instead of pressing it. True when the key was such an Enter.
+bool enterOnButtonMovesOn(QKeyEvent* event);
 
 // Closes a form: the dialog that holds it when the salary sheet opened it in one, else the form.
 void closeForm(class MenuForm* form);

@@ -1,5 +1,6 @@
 #include "attendance/forms/frmattend.h"
 #include "attendance/forms/attendanceformsupport.h"
+#include "ui/gridhelpers.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
 #include "foundation/common/plainfailure.h"
@@ -138,12 +139,10 @@ void frmAttend::setUpGrid(QTableWidget* grid)
     for (int d = 1; d <= kDayColumns; ++d)
         headers << QString::number(d);
     grid->setHorizontalHeaderLabels(headers);
-    grid->setColumnHidden(0, true);
-    grid->setColumnWidth(1, 40);
-    grid->setColumnWidth(2, 72);
-    grid->setColumnWidth(3, 150);
-    for (int c = kFirstDayColumn; c < kFirstDayColumn + kDayColumns; ++c)
-        grid->setColumnWidth(c, 28);
+    // The id hidden, "S.No" 500, "Emp Code" 1100, "Emp Name" 2400 and each day 500 twips.
+    std::vector<int> twips{0, 500, 1100, 2400};
+    twips.insert(twips.end(), size_t(kDayColumns), 500);
+    Set_Grid_Widths_Twips(grid, twips);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -2,6 +2,7 @@
 #include "attendance/forms/attendanceformsupport.h"
 #include "attendance/punchsheet.h"
 #include "attendance/rollup.h"
+#include "ui/gridhelpers.h"
 #include "foundation/common/messages.h"
 #include "foundation/common/plainfailure.h"
 #include "masters/forms/masterrights.h"
@@ -36,9 +37,7 @@ IDAS::IDAS(QWidget* parent)
     FF->verticalHeader()->hide();
     FF->verticalHeader()->setDefaultSectionSize(20);
     FF->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FF->setColumnWidth(0, 100);
-    FF->setColumnWidth(1, 160);
-    FF->horizontalHeader()->setStretchLastSection(true);
+    Set_Grid_Widths_Twips(FF, {1500, 2500, 2500});
     fl->addWidget(FF);
     layout->addWidget(frame, 1);
     auto* buttons = new QHBoxLayout;
@@ -54,7 +53,7 @@ IDAS::IDAS(QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     // A fixed border: the window is neither resized nor minimised or maximised.
-    setFixedSize(460, 560);
+    setFixedSize(520, 560);   // the status grid's three columns whole
 }
 
 void IDAS::Form_Load_Event()

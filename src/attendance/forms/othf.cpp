@@ -1,4 +1,5 @@
 #include "attendance/forms/othf.h"
+#include "foundation/context/typednumber.h"
 #include "attendance/forms/attendanceformsupport.h"
 #include "attendance/manualot.h"
 #include "core/logincontext.h"
@@ -42,11 +43,8 @@ OTHF::OTHF(QWidget* parent)
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setColumnCount(4);
     DataGrid1->setHorizontalHeaderLabels({QStringLiteral("SNo."), QStringLiteral("Month"), QStringLiteral("Doc No"), QStringLiteral("ID")});
-    DataGrid1->setColumnHidden(2, true);
-    DataGrid1->setColumnHidden(3, true);
-    DataGrid1->setColumnWidth(0, 50);
-    DataGrid1->horizontalHeader()->setStretchLastSection(false);
-    DataGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // "SNo." 500 and "Month" 11000 twips; "Doc No" and the id hidden.
+    Set_Grid_Widths_Twips(DataGrid1, {500, 11000, 0, 0});
     DataGrid1->verticalHeader()->hide();
     DataGrid1->verticalHeader()->setDefaultSectionSize(20);
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -93,8 +91,7 @@ OTHF::OTHF(QWidget* parent)
     PURCHDET_GRID->setObjectName(QStringLiteral("PURCHDET_GRID"));
     PURCHDET_GRID->setColumnCount(2);
     PURCHDET_GRID->setHorizontalHeaderLabels({QStringLiteral("EMPLOYEE"), QStringLiteral("Ot Hours")});
-    PURCHDET_GRID->setColumnWidth(0, 250);
-    PURCHDET_GRID->horizontalHeader()->setStretchLastSection(true);
+    Set_Grid_Widths_Twips(PURCHDET_GRID, {3720, 1320});
     PURCHDET_GRID->verticalHeader()->hide();
     PURCHDET_GRID->verticalHeader()->setDefaultSectionSize(20);
     PURCHDET_GRID->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -118,9 +115,20 @@ OTHF::OTHF(QWidget* parent)
     connect(Command3, &QPushButton::clicked, this, [this] { closeForm(this); });
     connect(cmdNext, &QPushButton::clicked, this, [this] { nextPage(); });
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { previousPage(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { Save_Line(); });
-    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { Delete_Line(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { Cancel(); });
+    // A panel button the operator left a refused employee box for does nothing: the focus is
+    // back in the box.
+    connect(cmdSave, &QPushButton::clicked, this, [this] {
+        if (!m_employeeRefused)
+            Save_Line();
+    });
+    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] {
+        if (!m_employeeRefused)
+            Delete_Line();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        if (!m_employeeRefused)
+            Cancel();
+    });
     connect(MMNTH, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         // A text that names no month leaves the date box empty.
         const QDate d = attendance::otMonthOfName(session().payroll, text);
@@ -131,14 +139,21 @@ OTHF::OTHF(QWidget* parent)
     PURCHDET_GRID->installEventFilter(this);
     // Typing into the employee box opens the lookup once a lookup has been used in it.
     connect(MEMP_ID, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_ID); });
-    // Leaving the employee box with a name no employee has keeps the focus there; the panel's
-    // buttons name the fault themselves.
-    new LeaveCheck(MEMP_ID, [this] { return MEMP_ID_Validate(); }, {cmdSave, cmdDeleteLine, cmdCancel});
-    // The form's keys: Enter moves on, Page Up and Page Down page the list, an apostrophe
+    // Leaving the employee box with a name no employee has keeps the focus there, whichever
+    // control the operator left it for (a click, Tab, Enter or a button's shortcut key).
+    new LeaveCheck(
+        MEMP_ID,
+        [this] {
+            m_employeeRefused = !MEMP_ID_Validate();
+            return !m_employeeRefused;
+        },
+        {}, true);
+    connect(MEMP_ID, &QLineEdit::textChanged, this, [this] { m_employeeRefused = false; });
+    // The form's keys: Enter moves on (from a button too), Page Up and Page Down page the list, an apostrophe
     // becomes a back-quote.
     auto* keys = new MasterKeys(this);
     keys->preview = [this](QKeyEvent* e) {
-        return pageKey(e, cmdNext, [this] { nextPage(); }, cmdPrevious, [this] { previousPage(); });
+        return pageKey(e, cmdNext, [this] { nextPage(); }, cmdPrevious, [this] { previousPage(); }) || enterOnButtonMovesOn(e);
     };
     keys->backQuote = true;
     resize(900, 560);
@@ -355,14 +370,19 @@ bool OTHF::Save_Line()
     try {
         if (!mayWrite(QString::fromLatin1(kItem), m_documentId > 0 ? security::Right::Edit : security::Right::Add))
             return false;
-        const std::optional<entry::Value> hours = readBox(MOTH, attendance::otHoursField());
-        if (!hours)
+        // The number the box's text begins with (0 for none); only a figure beyond the amount
+        // limit is refused.
+        const payroll::TypedNumber hours = payroll::typedNumber(MOTH->text(), attendance::otHoursField().caption);
+        if (!hours.ok) {
+            Messages::info(hours.error);
+            MOTH->setFocus();
             return false;
+        }
         // A box that holds no date is left to the save, which asks for the month.
         const auto date = readDateBoxOrMissing(MMONTH);
         if (!date)
             return false;
-        const attendance::OtSaveResult r = attendance::saveOtLine(session().payroll, m_documentId, *date, MEMP_ID->text(), hours->number);
+        const attendance::OtSaveResult r = attendance::saveOtLine(session().payroll, m_documentId, *date, MEMP_ID->text(), hours.number);
         if (!r.ok) {
             Messages::info(r.message);
             if (r.focus == QLatin1String("date"))

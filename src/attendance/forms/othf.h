@@ -73,6 +73,7 @@ private:
     int m_page = 0;
     qint64 m_documentId = 0;
     bool m_changed = false;
+    bool m_employeeRefused = false;   // the employee box was left with a name of no employee
 };
 
 } // namespace zorv

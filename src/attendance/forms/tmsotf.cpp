@@ -2,12 +2,14 @@
 #include "attendance/forms/attendanceformsupport.h"
 #include "core/logincontext.h"
 #include "ui/grideditmove.h"
+#include "ui/widgethelpers.h"
+#include "ui/gridhelpers.h"
 #include "ui/entryboxes.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
 #include "foundation/common/plainfailure.h"
-#include "payroll/leave/leaveledger.h"
 #include "masters/forms/masterkeys.h"
+#include "payroll/leave/leaveledger.h"
 #include "masters/forms/masterrights.h"
 #include "platform/workbook/showworkbook.h"
 #include "platform/workbook/workbookerror.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace zorv {
 
@@ -74,7 +78,7 @@ TMSOTF::TMSOTF(QWidget* parent)
     ATT_GRID->setObjectName(QStringLiteral("ATT_GRID"));
     ATT_GRID->verticalHeader()->hide();
     ATT_GRID->verticalHeader()->setDefaultSectionSize(20);
-    ATT_GRID->horizontalHeader()->setMinimumHeight(34);
+    ATT_GRID->horizontalHeader()->setFixedHeight(px(500));
     ATT_GRID->setSelectionMode(QAbstractItemView::SingleSelection);
     ATT_GRID->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     useCommittingEditor(ATT_GRID);
@@ -143,13 +147,17 @@ TMSOTF::TMSOTF(QWidget* parent)
     p2->addWidget(DataGrid1, 1);
     SSTab1->addTab(page2, QStringLiteral("Master Entry"));
 
-    // Arrears of the month.
+    // Arrears of the month, in the frame "Arear".
     auto* page3 = new QWidget(SSTab1);
-    auto* p3 = new QVBoxLayout(page3);
+    auto* outer3 = new QVBoxLayout(page3);
+    arearFrame = new QGroupBox(QStringLiteral("Arear"), page3);
+    arearFrame->setObjectName(QStringLiteral("arearFrame"));
+    outer3->addWidget(arearFrame);
+    auto* p3 = new QVBoxLayout(arearFrame);
     auto* f3 = new QFormLayout;
-    MAREAR_EMP_NAME = makeBox(page3, "MAREAR_EMP_NAME");
-    MAREAR_EDPS = makeBox(page3, "MAREAR_EDPS");
-    MAREAR_AMOUNT = makeBox(page3, "MAREAR_AMOUNT");
+    MAREAR_EMP_NAME = makeBox(arearFrame, "MAREAR_EMP_NAME");
+    MAREAR_EDPS = makeBox(arearFrame, "MAREAR_EDPS");
+    MAREAR_AMOUNT = makeBox(arearFrame, "MAREAR_AMOUNT");
     MAREAR_AMOUNT->setMaximumWidth(120);
     MAREAR_EMP_NAME->setMaximumWidth(360);
     MAREAR_EDPS->setMaximumWidth(360);
@@ -158,11 +166,11 @@ TMSOTF::TMSOTF(QWidget* parent)
     f3->addRow(QStringLiteral("Arear Amount"), MAREAR_AMOUNT);
     p3->addLayout(f3);
     auto* p3b = new QHBoxLayout;
-    Command10 = makeButton(page3, "Command10", QStringLiteral("&Save"));
+    Command10 = makeButton(arearFrame, "Command10", QStringLiteral("&Save"));
     p3b->addWidget(Command10);
     p3b->addStretch(1);
     p3->addLayout(p3b);
-    AREAR_GRID = makeList(page3, "AREAR_GRID", {QStringLiteral("Employee Name"), QStringLiteral("EDPS Name"), QStringLiteral("Arear Amount")});
+    AREAR_GRID = makeList(arearFrame, "AREAR_GRID", {QStringLiteral("Employee Name"), QStringLiteral("EDPS Name"), QStringLiteral("Arear Amount")});
     p3->addWidget(AREAR_GRID, 1);
     SSTab1->addTab(page3, QStringLiteral("Arrear"));
     layout->addWidget(SSTab1, 1);
@@ -225,8 +233,10 @@ TMSOTF::TMSOTF(QWidget* parent)
         if (item->row() < int(m_grid.rows.size()) && h >= 0 && h < int(m_grid.heads.size()))
             m_grid.rows[size_t(item->row())].cells[size_t(h)] = item->text().trimmed();
     });
-    // Enter in the form's boxes moves on as Tab does; the quantity grid keeps its own Enter.
-    new MasterKeys(this);
+    // Enter in the form's boxes and on its buttons moves on as Tab does; the quantity grid keeps
+    // its own Enter.
+    auto* keys = new MasterKeys(this);
+    keys->preview = [](QKeyEvent* e) { return enterOnButtonMovesOn(e); };
     resize(900, 620);
 }
 
@@ -275,15 +285,18 @@ void TMSOTF::showQuantities()
     while (headers.size() < kFirstHeadColumn + headColumns + 1)
         headers << QString();
     ATT_GRID->setHorizontalHeaderLabels(headers);
-    ATT_GRID->setColumnWidth(0, 40);
-    ATT_GRID->setColumnWidth(1, 240);
-    ATT_GRID->setColumnWidth(2, 1);
-    for (int c = 0; c < headColumns; ++c)
-        ATT_GRID->setColumnWidth(kFirstHeadColumn + c, std::clamp(520 / headColumns, 70, 130));
-    // Only the last column (the EMP_ID) is hidden: the column a grid without heads hid is a
-    // head's column once a head has rates.
-    for (int c = 0; c < ATT_GRID->columnCount(); ++c)
-        ATT_GRID->setColumnHidden(c, c == kFirstHeadColumn + headColumns);
+    // Widths in twips: the serial 400, the name 2800, the spacer 10, the heads sharing 7200, and
+    // the last column (the EMP_ID) hidden. The head names are headed in a 7-point font.
+    std::vector<int> twips{400, 2800, 10};
+    twips.insert(twips.end(), size_t(headColumns), int(std::lround(7200.0 / headColumns)));
+    twips.push_back(0);
+    Set_Grid_Widths_Twips(ATT_GRID, twips);
+    for (int c = 0; c < heads; ++c) {
+        QTableWidgetItem* heading = ATT_GRID->horizontalHeaderItem(kFirstHeadColumn + c);
+        QFont f = heading->font();
+        f.setPointSize(7);
+        heading->setFont(f);
+    }
     const int n = int(m_grid.rows.size());
     ATT_GRID->setRowCount(std::max(n + 1, kRowsShown));
     for (int r = 0; r < ATT_GRID->rowCount(); ++r)
@@ -307,38 +320,6 @@ void TMSOTF::showQuantities()
     if (n > 0 && heads > 0)
         ATT_GRID->setCurrentCell(0, kFirstHeadColumn);
     m_building = false;
-}
-
-void TMSOTF::fillList(QTableWidget* list, const std::vector<attendance::ListRow>& rows)
-{
-    QSignalBlocker block(list);
-    list->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        list->setItem(r, 0, new QTableWidgetItem(rows[size_t(r)].employee));
-        list->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].head));
-        // The rate or arrear as stored.
-        auto* v = new QTableWidgetItem(leave::numberText(rows[size_t(r)].value));
-        v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        list->setItem(r, 2, v);
-    }
-}
-
-void TMSOTF::Refresh_Grid()
-{
-    try {
-        fillList(DataGrid1, attendance::rateList(session().payroll, MEMP_ID->text()));
-    } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Refresh_Grid"));
-    }
-}
-
-void TMSOTF::refreshAREAR_grid()
-{
-    try {
-        fillList(AREAR_GRID, attendance::arrearList(session().payroll, MAREAR_EMP_NAME->text()));
-    } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("refreshAREAR_grid"));
-    }
 }
 
 void TMSOTF::tabChanged(int index)
@@ -490,7 +471,7 @@ bool TMSOTF::Import_Quantities()
             Messages::info(r.message);
             return false;
         }
-        // Quantities that are no number are named.
+        // Number cells beyond the amount limit are named.
         if (!r.problems.empty())
             Messages::info(attendance::problemText(r.problems));
         return true;
@@ -499,201 +480,6 @@ bool TMSOTF::Import_Quantities()
         showPlainFailure(e);
     }
     return false;
-}
-
-bool TMSOTF::refuse(const attendance::EntryResult& r, QLineEdit* employee, QLineEdit* head)
-{
-    if (r.ok)
-        return false;
-    Messages::info(r.message);
-    if (r.focus == QLatin1String("employee"))
-        employee->setFocus();
-    else if (r.focus == QLatin1String("head"))
-        head->setFocus();
-    return true;
-}
-
-bool TMSOTF::saveEntry(const char* procedure, QLineEdit* employee, QLineEdit* head, QLineEdit* value, const entry::Field& field,
-                       const EntrySaver& save, const std::function<void()>& refresh)
-{
-    try {
-        if (!mayWriteNow())
-            return false;
-        const std::optional<entry::Value> typed = readBox(value, field);
-        if (!typed)
-            return false;
-        const attendance::EntryResult r = save(session().payroll, employee->text(), head->text(), typed->number);
-        if (!r.ok && r.focus == QLatin1String("value")) {
-            Messages::info(r.message);
-            value->setFocus();
-            return false;
-        }
-        if (refuse(r, employee, head))
-            return false;
-        value->clear();
-        head->clear();
-        refresh();
-        head->setFocus();
-        return true;
-    } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QString::fromLatin1(procedure));
-        return false;
-    }
-}
-
-bool TMSOTF::Save_Rate()
-{
-    return saveEntry("Command3_Click", MEMP_ID, MEDPS_ID, MRATE, attendance::rateField(), attendance::saveRate, [this] { Refresh_Grid(); });
-}
-
-bool TMSOTF::DeleteRecords(bool tellMissing)
-{
-    try {
-        if (!mayWrite(attendanceRightsItem(), security::Right::Delete))
-            return false;
-        qint64 emp = 0, head = 0;
-        const payroll::PayrollContext ctx = session().payroll;
-        const attendance::EntryResult names = attendance::resolveNames(ctx.db, MEMP_ID->text(), MEDPS_ID->text(), &emp, &head);
-        bool deleted = false;
-        if (!names.ok || !attendance::rateOf(ctx.db, emp, head)) {
-            if (tellMissing)
-                Messages::info(QStringLiteral("Data Not Found"));
-        } else {
-            const attendance::EntryResult r = attendance::deleteRate(ctx, MEMP_ID->text(), MEDPS_ID->text());
-            if (refuse(r, MEMP_ID, MEDPS_ID))
-                return false;
-            deleted = true;
-        }
-        MRATE->clear();
-        Refresh_Grid();
-        MEMP_ID->setFocus();
-        return deleted;
-    } catch (const std::exception& e) {
-        Messages::error(e, objectName(), QStringLiteral("Command7_Click"));
-        return false;
-    }
-}
-
-bool TMSOTF::Import_Rates()
-{
-    try {
-        if (!mayWriteNow())
-            return false;
-        const QString file = pickWorkbook(QStringLiteral("Import From Excel"), true);
-        if (file.isEmpty())
-            return false;
-        attendance::RateImportResult r;
-        {
-            BusyPointer busy;
-            r = attendance::importRates(session().payroll, attendance::firstSheet(file));
-        }
-        for (const QString& head : r.invalidHeads)
-            Messages::critical(head);
-        if (!r.ok) {
-            if (!r.message.isEmpty())
-                Messages::info(r.message);
-            return false;
-        }
-        Refresh_Grid();
-        // Rates that are no number are named.
-        if (!r.problems.empty())
-            Messages::info(attendance::problemText(r.problems));
-        // Codes of no employee: told, and the workbook shown with column C marking their rows.
-        if (!r.invalidCodes.empty()) {
-            Messages::critical(QStringLiteral("Somme Invalid Employee Code Found....See In Column C"));
-            workbook::showWorkbook(r.markedFile);
-        }
-        return true;
-    } catch (const std::exception& e) {
-        // A workbook that cannot be read included.
-        showPlainFailure(e);
-    }
-    return false;
-}
-
-bool TMSOTF::Auto_Update_Rate()
-{
-    try {
-        if (!mayWriteNow())
-            return false;
-        const payroll::PayrollContext ctx = session().payroll;
-        attendance::AutoRateResult r;
-        {
-            BusyPointer busy;
-            db::Transaction tx(ctx.db);
-            r = attendance::Auto_Update_OT_Rate(ctx);
-            tx.commit();
-        }
-        if (!r.done)
-            Messages::info(r.message);
-        Refresh_Grid();
-        Messages::info(QStringLiteral("Rate updated."));
-        return r.done;
-    } catch (const std::exception& e) {
-        showPlainFailure(e, FailureLayout::NumberThenDescription);
-        return false;
-    }
-}
-
-bool TMSOTF::Save_Arrear()
-{
-    return saveEntry("Command10_Click", MAREAR_EMP_NAME, MAREAR_EDPS, MAREAR_AMOUNT, attendance::arrearField(), attendance::saveArrear,
-                     [this] { refreshAREAR_grid(); });
-}
-
-void TMSOTF::MEDPS_ID_Validate()
-{
-    MRATE->clear();
-    const db::Database db = session().payroll.db;
-    const qint64 emp = attendance::employeeIdByName(db, MEMP_ID->text());
-    const qint64 head = attendance::headIdByName(db, MEDPS_ID->text());
-    if (emp > 0 && head > 0)
-        if (const auto rate = attendance::rateOf(db, emp, head))
-            MRATE->setText(leave::numberText(*rate));
-}
-
-void TMSOTF::MAREAR_EDPS_Validate()
-{
-    MAREAR_AMOUNT->clear();
-    const payroll::PayrollContext ctx = session().payroll;
-    const qint64 emp = attendance::employeeIdByName(ctx.db, MAREAR_EMP_NAME->text());
-    const qint64 head = attendance::headIdByName(ctx.db, MAREAR_EDPS->text());
-    if (emp > 0 && head > 0)
-        if (const auto arrear = attendance::arrearOf(ctx, emp, head))
-            MAREAR_AMOUNT->setText(leave::numberText(*arrear));
-}
-
-void TMSOTF::lookUp(QLineEdit* box)
-{
-    const db::Database db = session().payroll.db;
-    if (box == MEMP_ID || box == MAREAR_EMP_NAME) {
-        Show_Employee_Help(box, box, box->text(), {});
-        // The next box's typing opens its lookup at once.
-        setLookupsActive(true);
-    } else if (box == MEDPS_ID) {
-        Func_Help(QStringLiteral("EDPS"), QStringLiteral("EDPS"), box->text(),
-                  {QStringLiteral(" AND ATT_COL_NO = 0 AND ID NOT IN (SELECT EDPS_ID FROM EMPS WHERE EMP_ID = ?)"),
-                   {attendance::employeeIdByName(db, MEMP_ID->text())}},
-                  box, QStringLiteral("EDPS"));
-    } else if (box == MAREAR_EDPS) {
-        Func_Help(QStringLiteral("EDPS"), QStringLiteral("EDPS"), box->text(),
-                  {QStringLiteral(" AND EDPS.ID IN (SELECT EDPS_ID FROM EMPRATE WHERE EMP_ID = ?)"),
-                   {attendance::employeeIdByName(db, MAREAR_EMP_NAME->text())}},
-                  box, QStringLiteral("EDPS"));
-    }
-}
-
-bool TMSOTF::eventFilter(QObject* watched, QEvent* event)
-{
-    // Entering a box of the arrear page turns lookups on.
-    if (event->type() == QEvent::FocusIn && (watched == MAREAR_EMP_NAME || watched == MAREAR_EDPS))
-        setLookupsActive(true);
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2)
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-            lookUp(box);
-            return true;
-        }
-    return MenuForm::eventFilter(watched, event);
 }
 
 } // namespace zorv

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -67,6 +68,7 @@ public:
     QLineEdit* MAREAR_AMOUNT = nullptr;
     QPushButton* Command10 = nullptr;
     QTableWidget* AREAR_GRID = nullptr;
+    QGroupBox* arearFrame = nullptr;      // the arrear page's frame "Arear"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -13,13 +13,15 @@ namespace zorv {
 // The check a field runs when the operator leaves it (Tab, Enter, a click elsewhere): a refusal
 // puts the focus back into the field with its text selected, so that what is typed next replaces
 // it (a full date box would otherwise take no key at all). Focus moving to one of the `skip`
-// widgets (Cancel, Close) does not run it.
+// widgets (Cancel, Close) does not run it; with `onShortcut`, a button's shortcut key (Alt and
+// its letter) that takes the focus runs it too.
 class LeaveCheck : public QObject {
 public:
-    LeaveCheck(QWidget* field, std::function<bool()> check, QList<QWidget*> skip = {})
+    LeaveCheck(QWidget* field, std::function<bool()> check, QList<QWidget*> skip = {}, bool onShortcut = false)
         : QObject(field)
         , m_field(field)
         , m_check(std::move(check))
+        , m_onShortcut(onShortcut)
     {
         for (QWidget* w : skip)
             m_skip << QPointer<QWidget>(w);
@@ -31,7 +33,8 @@ protected:
     {
         if (watched == m_field && event->type() == QEvent::FocusOut && !m_running) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason)
+            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason
+                && !(m_onShortcut && reason == Qt::ShortcutFocusReason))
                 return false;
             QWidget* next = QApplication::focusWidget();
             for (const QPointer<QWidget>& s : m_skip)
@@ -67,6 +70,7 @@ private:
     QPointer<QWidget> m_field;
     std::function<bool()> m_check;
     QList<QPointer<QWidget>> m_skip;
+    bool m_onShortcut = false;
     bool m_running = false;
 };
 

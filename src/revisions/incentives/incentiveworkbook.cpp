@@ -99,7 +99,10 @@ CellAmount cellAmount(const workbook::Sheet& s, int row, int column, const QStri
     if (negativeAllowed) {
         // Text is read as the panel reads a typed figure: a grouped figure in full, otherwise the
         // number it begins with ("12abc" is 12), none as 0.
-        out.value = payroll::typedNumber(text);
+        const payroll::TypedNumber n = payroll::typedNumber(text, caption);
+        out.ok = n.ok;
+        out.value = n.number;
+        out.error = n.error;
         return out;
     }
     const entry::Value v = entry::read(text, field);

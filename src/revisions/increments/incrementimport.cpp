@@ -114,8 +114,14 @@ bool readHeadCell(const workbook::Cell& c, const HeadColumn& col, HeadCell& out,
         return true;
     }
     // Any other text is read as typed: a grouped figure in full, otherwise the number it begins
-    // with; one that holds none, or a number of 0 or below, asks nothing of the head.
-    const double amount = payroll::typedNumber(c.toString());
+    // with; one that holds none, or a number of 0 or below, asks nothing of the head. A figure
+    // beyond the amount limit is refused as a number cell's is.
+    const payroll::TypedNumber typed = payroll::typedNumber(c.toString(), caption);
+    if (!typed.ok) {
+        reason = typed.error;
+        return false;
+    }
+    const double amount = typed.number;
     if (amount > 0) {
         out.action = CellAction::Set;
         out.amount = amount;

@@ -138,7 +138,11 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
         bool invalidCode;
         bool named;
         bool lossOfPay = false;   // R1 has earlier months' loss of pay posted in June
+        const char* refusal = nullptr;   // the words the named row's line ends with
     } cases[] = {
+        // A text cell beyond the amount limit is refused as a number cell is: no salary of 1e+20.
+        {"a text cell of 1e+20", {QStringLiteral("R1"), QDate(2024, 6, 1), QDate(2024, 6, 1), QStringLiteral("99999999999999999999")}, false, true,
+         false, "Basic can't be above 999999999.99..."},
         {"unknown code", {QStringLiteral("Z9"), QDate(2024, 6, 1), QDate(2024, 6, 1), 30000}, true, false},
         {"effective date not a date", {QStringLiteral("R1"), QDate(2024, 6, 1), QStringLiteral("soon"), 30000}, false, false},
         // Without the operator's yes the repeated row is passed over in silence.
@@ -180,6 +184,9 @@ TEST_P(IncrementImportTest, ABadRowIsNamedAndTheGoodRowWritten)
         ASSERT_EQ(r.lines.size(), c.named ? 1 : 0);
         if (c.named) {
             EXPECT_TRUE(r.lines[0].startsWith(QStringLiteral("Row 3"))) << r.lines[0].toStdString();
+            if (c.refusal) {
+                EXPECT_TRUE(r.lines[0].endsWith(QLatin1String(c.refusal))) << r.lines[0].toStdString();
+            }
         }
         if (c.lossOfPay) {
             EXPECT_EQ(r.lines, QStringList{QStringLiteral("Row 3 (R1): Previous LWP has been assigned for this employee for this month.Can't proceed.")});

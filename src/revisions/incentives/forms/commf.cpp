@@ -233,7 +233,7 @@ int COMMF::panelEmployee() const
 }
 
 // An amount box's number: a grouped figure in full, otherwise its leading number; a box that
-// holds none counts as 0 and is never refused.
+// holds none counts as 0 (the save refuses a figure beyond the amount limit).
 double COMMF::amountOf(const QLineEdit* box)
 {
     return payroll::typedNumber(box->text());
@@ -313,6 +313,17 @@ bool COMMF::Validate_Item()
         Messages::info(QStringLiteral("Invalid Name..."));
         MEDPS_ID->setFocus();
         return false;
+    }
+    // A figure beyond the amount limit is refused by its box's caption.
+    const std::pair<QLineEdit*, const char*> amounts[] = {{MCOMMISSION, "Amount"}, {MTDS, "TDS"}, {MLESS_ADVANCE, "Less Imprest"},
+                                                          {MESI_AMT, "ESI Amt"}, {MESI_AMTR, "ESI Emplr Amt"}};
+    for (const auto& [box, caption] : amounts) {
+        const payroll::TypedNumber n = payroll::typedNumber(box->text(), QLatin1String(caption));
+        if (!n.ok) {
+            Messages::info(n.error);
+            box->setFocus();
+            return false;
+        }
     }
     IncentiveEntry e;
     if (!panelEntry(e))

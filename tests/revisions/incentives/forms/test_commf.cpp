@@ -133,6 +133,17 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     EXPECT_DOUBLE_EQ(typed->value(4).toDouble(), 0.5);   // 1 - (0.5 + 0) - 0
     db().execute(QStringLiteral("DELETE FROM COMM WHERE COMMISSION < 2"));
     form.Refresh_All_Grid();
+    // A figure beyond the amount limit would make the net payable infinite: refused by the box's
+    // name, the focus on it, nothing saved.
+    form.New_Item();
+    form.MEMP_NAME->setText(QStringLiteral("Name E1"));
+    form.MCOMMISSION->setText(QStringLiteral("100"));
+    form.MLESS_ADVANCE->setText(QString(308, QLatin1Char('9')));
+    messages.clear();
+    EXPECT_FALSE(form.Save_Record(false));
+    EXPECT_EQ(messages.texts().join(u'|'), QStringLiteral("Less Imprest can't be above 999999999.99..."));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 1);
+    form.Cancel_Item();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMM")), 1);
 
     // The register: with no head picked, the entries saved without one (none here).
