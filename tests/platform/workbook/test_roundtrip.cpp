@@ -368,6 +368,44 @@ TEST(WorkbookWriter, SaveReplacesTheFileWholeAndNamesItOnFailure)
     EXPECT_EQ(Workbook::open(empty).sheetNames(), QStringList{QStringLiteral("Sheet1")});
 }
 
+// A name the file system cannot hold is refused in those words, in either format, and nothing is
+// left behind; a name just within the limit is written although its temporary name would not fit.
+TEST(WorkbookWriter, ANameTooLongForTheFileSystemIsToldSo)
+{
+    QTemporaryDir dir;
+    WorkbookWriter w;
+    w.addSheet(QStringLiteral("Return")).setText(1, 1, QStringLiteral("ITR"));
+    const QString devanagari(90, QChar(0x0915));   // 270 bytes in UTF-8
+    const struct {
+        QString name;
+        bool written;
+    } cases[] = {
+        {QString(300, u'E') + QStringLiteral("_ITR1.XLS"), false},
+        {devanagari + QStringLiteral("_ITR1.XLS"), false},
+        {QString(246, u'E') + QStringLiteral("_ITR1.XLS"), true},   // 255 bytes
+        {QString(80, QChar(0x0915)) + QStringLiteral(".xls"), true},   // 244 bytes
+    };
+    for (const auto& c : cases) {
+        for (const bool xls : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.name.size()) + (xls ? " xls" : " xlsx"));
+            const QString file = dir.filePath(c.name);
+            try {
+                if (xls)
+                    w.saveXls(file);
+                else
+                    w.save(file);
+                EXPECT_TRUE(c.written) << "written";
+                EXPECT_EQ(Workbook::open(file).sheets()[0].text(1, 1), QStringLiteral("ITR"));
+                QFile::remove(file);
+            } catch (const WorkbookError& e) {
+                EXPECT_FALSE(c.written) << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains(QLatin1String("the name is too long for the file system"))) << e.text().toStdString();
+            }
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+    }
+}
+
 TEST(WorkbookWriter, TemplatesAreLayoutsTheCallerFills)
 {
     registerTemplate(QStringLiteral("WKTEST.XLS"), [](WorkbookWriter& w) {
