@@ -188,6 +188,7 @@ TEST(XlsWriter, WhatAnXlsFileCannotHoldIsRefusedAndNoFileIsLeft)
         } catch (const WorkbookError& e) {
             EXPECT_TRUE(e.text().contains(QLatin1String("refused.xls"))) << e.text().toStdString();
             EXPECT_TRUE(e.text().contains(QLatin1String("A65537"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QLatin1String("65,536 rows and 256 columns"))) << e.text().toStdString();
         }
     }
     {
