@@ -122,10 +122,9 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
         salary.setText(row, 7, dateText(sd.value(QStringLiteral("TDATE"))));
         const double h = num(f, "GAMOUNT"), i = num(f, "GAMOUNT_12BA");
         const double previous = withPreviousEmployer ? num(f, "EX_TAXABLE") : 0.0;
-        // Income chargeable as the salary detail and the return file carry it: a gross and an
-        // exempt salary that do not add up to the taxable salary would otherwise give the workbook
-        // a figure the statement does not hold.
-        const double x = incomeChargeable(num(f, "TGROSS_SALARY"), num(f, "STANDARD_DEDUCTION"), num(f, "PTAX"));
+        // Income chargeable: the record's gross salary less the salary detail's exempt salary, tax
+        // on employment and standard deduction, as they stand (the sheet rounds nothing).
+        const double x = num(f, "GGROSS_SALARY") - num(sd, "EGROSS_SALARY") - num(sd, "PTAX") - num(sd, "STANDARD_DEDUCTION");
         const double aa = x + num(f, "HOUSE_INCOME") + num(f, "OTHER_INCOME");
         const double ab = num(f, "QFL_80C") + num(f, "QFL_80D");
         const double exTax = withPreviousEmployer ? num(f, "EX_TAX_PAID") : 0.0;

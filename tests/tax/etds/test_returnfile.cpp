@@ -1006,14 +1006,15 @@ TEST_P(ReturnFileTest, EveryRecordHasTheFieldsOfThePublishedFormat)
             << p.form << " Q" << p.quarter << " " << p.record;
 }
 
-// Income chargeable under the head salaries is one figure: the salary detail row, its record in
-// the return file and the annexure workbook all carry the salary from the current employer plus
-// the other employers' salary less the section 16 deductions.
+// Income chargeable under the head salaries is one figure in the salary detail row and its record
+// in the return file: the salary from the current employer plus the other employers' salary less
+// the section 16 deductions. The annexure workbook works its own from the record's gross salary
+// and rounds nothing.
 TEST_P(ReturnFileTest, IncomeChargeableIsTheSameInTheSalaryDetailTheFileAndTheWorkbook)
 {
     fourthQuarter();
     // Gross and exempt salary that do not add up to the taxable salary, and half a rupee.
-    db().exec(QStringLiteral("UPDATE FORM16 SET GGROSS_SALARY = 1250000, TGROSS_SALARY = 1080000.5, EX_TAXABLE = 200000, "
+    db().exec(QStringLiteral("UPDATE FORM16 SET GGROSS_SALARY = 1250000.5, TGROSS_SALARY = 1080000.5, EX_TAXABLE = 200000, "
                              "EX_TAX_PAID = 6000 WHERE EMP_ID = ?"),
               {asha});
     ASSERT_TRUE(prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20)).ok());
@@ -1048,10 +1049,17 @@ TEST_P(ReturnFileTest, IncomeChargeableIsTheSameInTheSalaryDetailTheFileAndTheWo
     const workbook::Workbook book = workbook::Workbook::open(file);
     const workbook::Sheet* salary = book.sheet(QStringLiteral("Salary Details"));
     ASSERT_TRUE(salary);
-    for (int row = 3; row <= 4; ++row) {
-        const int emp = salary->text(QStringLiteral("B%1").arg(row)) == QLatin1String("ABCPR1234K") ? asha : vikram;
-        EXPECT_DOUBLE_EQ(salary->value(QStringLiteral("X%1").arg(row)).toDouble(), stored.value(emp)) << row;
-    }
+    const int row = salary->text(QStringLiteral("B3")) == QLatin1String("ABCPR1234K") ? 3 : 4;
+    ASSERT_EQ(salary->text(QStringLiteral("B%1").arg(row)), QStringLiteral("ABCPR1234K"));
+    // X: 1,250,000.50 less the exempt 120,000, tax on employment 2,500 and the standard deduction
+    // 75,000, the half rupee kept; AA adds house property -150,000 and other sources 20,000; AC
+    // takes off Chapter VI-A's 150,000 + 25,000.
+    const struct {
+        const char* column;
+        double value;
+    } worked[] = {{"X", 1052500.5}, {"AA", 922500.5}, {"AB", 175000}, {"AC", 747500.5}};
+    for (const auto& w : worked)
+        EXPECT_DOUBLE_EQ(salary->value(QStringLiteral("%1%2").arg(QLatin1String(w.column)).arg(row)).toDouble(), w.value) << w.column;
 }
 
 // An employee without a PAN: the statement is written with the marker of the law and says so.
