@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlRecord>
+#include <algorithm>
+#include <array>
 
 namespace zorv::tax::etds {
 
@@ -44,6 +46,21 @@ bool saveBook(workbook::WorkbookWriter& book, const QString& file, AnnexureResul
     }
     paths::restrictToOwner(file);
     return true;
+}
+
+// A value of the rent rows into the first of four slots that holds it exactly or is empty: up to
+// four different values in order of first appearance, letter case and blanks counting; a fifth is
+// left out and an empty value, meeting an empty slot as its equal, is never kept.
+void takeSlot(std::array<QString, 4>& slots, const QString& value)
+{
+    for (QString& slot : slots) {
+        if (slot == value)
+            return;
+        if (slot.isEmpty()) {
+            slot = value;
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -138,15 +155,16 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
         for (const auto& [column, value] : amounts)
             salary.setNumber(row, column, value);
         salary.setText(row, 18, rentCallsForLandlordPans(num(f, "RENT_TOTAL_PAID"), panRent) ? QStringLiteral("Y") : QStringLiteral("N"));
-        const QList<NamePan> landlords = collectLandlords(rent.value(emp));
-        int withPan = 0;
-        for (const NamePan& l : landlords)
-            withPan += l.pan.isEmpty() ? 0 : 1;
-        salary.setNumber(row, 40, withPan);
+        // The landlords' names and PANs, each in four slots of their own in month order.
+        std::array<QString, 4> names, pans;
+        for (const NamePan& l : rent.value(emp)) {
+            takeSlot(names, l.name);
+            takeSlot(pans, l.pan);
+        }
+        salary.setNumber(row, 40, double(std::count_if(pans.begin(), pans.end(), [](const QString& p) { return !p.isEmpty(); })));
         for (int k = 0; k < 4; ++k) {
-            const NamePan l = k < landlords.size() ? landlords[k] : NamePan{};
-            salary.setText(row, 41 + 2 * k, l.pan);
-            salary.setText(row, 42 + 2 * k, l.name);
+            salary.setText(row, 41 + 2 * k, pans[size_t(k)]);
+            salary.setText(row, 42 + 2 * k, names[size_t(k)]);
         }
         // The lenders slot for slot as the record holds them, counted by their PANs.
         int lenderPans = 0;
