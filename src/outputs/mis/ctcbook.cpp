@@ -154,8 +154,11 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
         for (int i = 0; i < 2; ++i)
             if (!texts[i].isEmpty())
                 sheet.setText(row, 4 + i, texts[i]);
-        sheet.setDate(row, 6, e.dob);
-        sheet.setDate(row, 7, e.doj);
+        // The dates as texts such as "17/May/1990"; a missing date leaves its cell empty.
+        const QDate dates[] = {e.dob, e.doj};
+        for (int i = 0; i < 2; ++i)
+            if (dates[i].isValid())
+                sheet.setText(row, 6 + i, QLocale(QLocale::English).toString(dates[i], QStringLiteral("dd/MMM/yyyy")));
         if (!e.location.isEmpty())
             sheet.setText(row, 8, e.location);
         double earnings = 0, deductions = 0;
@@ -191,7 +194,6 @@ std::optional<workbook::WorkbookWriter> currentCtcBook(const payroll::PayrollCon
         ++row;
     }
     const int lastRow = row - 1;
-    sheet.setNumberFormat(workbook::CellRange{6, 6, lastRow, 7}, QStringLiteral("dd/mmm/yyyy"));
     sheet.setNumberFormat(workbook::CellRange{6, firstAmount, lastRow, cTotal}, QStringLiteral("#,##0.00"));
     for (const int c : std::as_const(headCol))
         sheet.setNumberFormat(workbook::CellRange{6, c, lastRow, c}, QStringLiteral("#,##0"));

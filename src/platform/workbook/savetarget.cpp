@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace zorv::workbook {
 
@@ -17,7 +18,18 @@ SaveTarget::SaveTarget(const QString& file)
         throw WorkbookError(QStringLiteral("Cannot write the workbook \"%1\": it is not a file name.").arg(m_shown));
     if (!m_info.absoluteDir().exists())
         throw WorkbookError(QStringLiteral("Cannot write the workbook \"%1\": the folder does not exist.").arg(m_shown));
-    m_temp.setFileTemplate(m_info.absolutePath() + QStringLiteral("/.") + m_info.fileName() + QStringLiteral(".XXXXXX"));
+    // A name the file system cannot hold is told as such: the temporary file would otherwise be
+    // made without a name and fail later for another reason.
+    const QByteArray folder = QFile::encodeName(m_info.absolutePath());
+    const long pathMax = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    const qsizetype nameMax = pathMax > 0 ? qsizetype(pathMax) : 255;
+    const qsizetype nameBytes = QFile::encodeName(m_info.fileName()).size();
+    if (nameBytes > nameMax)
+        fail(QStringLiteral("the name is too long for the file system (%1 bytes, at most %2)").arg(nameBytes).arg(nameMax));
+    // The temporary file is "." + the name + ".XXXXXX" beside it; a name near the limit gets a
+    // short one of its own.
+    const QString tempBase = nameBytes + 8 <= nameMax ? m_info.fileName() : QStringLiteral("workbook");
+    m_temp.setFileTemplate(m_info.absolutePath() + QStringLiteral("/.") + tempBase + QStringLiteral(".XXXXXX"));
     if (!m_temp.open())
         fail(m_temp.errorString());
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMutex>
 #include <QTemporaryFile>
 
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kMaxTextLength = 32767;    // characters in one cell
 constexpr int kMaxFormulaLength = 8192;
-constexpr qint64 kMaxRangeCells = 1000000; // cells one formatRange call may touch
 
 } // namespace
 
@@ -37,14 +37,16 @@ Worksheet::Worksheet(const QString& name) : m_name(name) {}
 void Worksheet::checkCell(int row, int column)
 {
     if (!CellAddress{row, column}.isValid())
-        throw WorkbookError(QStringLiteral("Cell (row %1, column %2) is outside the worksheet.").arg(row).arg(column));
+        throw WorkbookError(QStringLiteral("Cell (row %1, column %2) is outside the worksheet, which has %3 rows and %4 columns.")
+                                .arg(row).arg(column).arg(QLocale(QLocale::English).toString(kMaxRows), QLocale(QLocale::English).toString(kMaxColumns)));
 }
 
 void Worksheet::checkRange(const CellRange& range)
 {
     if (!range.isValid())
-        throw WorkbookError(QStringLiteral("Range (%1, %2)-(%3, %4) is outside the worksheet.")
-                                .arg(range.firstRow).arg(range.firstColumn).arg(range.lastRow).arg(range.lastColumn));
+        throw WorkbookError(QStringLiteral("Range (%1, %2)-(%3, %4) is outside the worksheet, which has %5 rows and %6 columns.")
+                                .arg(range.firstRow).arg(range.firstColumn).arg(range.lastRow).arg(range.lastColumn)
+                                .arg(QLocale(QLocale::English).toString(kMaxRows), QLocale(QLocale::English).toString(kMaxColumns)));
 }
 
 CellAddress Worksheet::address(const QString& text)
@@ -281,13 +283,29 @@ void Worksheet::setStyle(int row, int column, const CellStyle& style)
 void Worksheet::formatRange(const CellRange& r, const std::function<void(CellStyle&)>& change)
 {
     checkRange(r);
-    if (qint64(r.rowCount()) * r.columnCount() > kMaxRangeCells)
-        throw WorkbookError(QStringLiteral("Range %1 is too large to format cell by cell.").arg(r.toString()));
-    for (int row = r.firstRow; row <= r.lastRow; ++row) {
-        for (int column = r.firstColumn; column <= r.lastColumn; ++column) {
-            CellStyle s = style(row, column);
+    // The change is worked once for each style the range holds, not once for each cell, and each
+    // row's cells are walked in order, so a range costs its cells and nothing more.
+    std::vector<int> changed;   // style index -> its changed index, -1 not yet worked
+    const auto changedStyle = [&](int from) {
+        if (size_t(from) >= changed.size())
+            changed.resize(size_t(from) + 1, -1);
+        if (changed[size_t(from)] < 0) {
+            CellStyle s = m_styles[size_t(from)];
             change(s);
-            setStyle(row, column, s);
+            const int to = internStyle(s);
+            changed[size_t(from)] = to;
+        }
+        return changed[size_t(from)];
+    };
+    for (int row = r.firstRow; row <= r.lastRow; ++row) {
+        auto it = m_cells.lower_bound({row, r.firstColumn});
+        for (int column = r.firstColumn; column <= r.lastColumn; ++column) {
+            if (it != m_cells.end() && it->first == std::pair{row, column}) {
+                it->second.style = changedStyle(it->second.style);
+                ++it;
+            } else if (const int to = changedStyle(0); to != 0) {
+                m_cells.emplace_hint(it, std::pair{row, column}, Cell{})->second.style = to;
+            }
         }
     }
 }

@@ -123,16 +123,17 @@ public:
 
 private:
     friend class WorkbookWriter;
-    enum class Kind { Blank, Text, Number, Date, Bool, Formula };
+    enum class Kind : quint8 { Blank, Text, Number, Date, Bool, Formula };
+    // Laid out small: a register holds one for every written or formatted cell.
     struct Cell {
-        Kind kind = Kind::Blank;
         QString text;     // text, or the formula
         double number = 0;
         QDate date;
-        bool boolean = false;
         QVariant cached;  // a formula's result
-        int style = 0;    // index into m_styles
         std::vector<TextRun> runs; // of a text, in the order set
+        int style = 0;    // index into m_styles
+        Kind kind = Kind::Blank;
+        bool boolean = false;
     };
 
     explicit Worksheet(const QString& name);

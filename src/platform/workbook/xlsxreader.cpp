@@ -158,66 +158,19 @@ struct Relationship {
     bool external = false;
 };
 
-enum class DateKind { None, Date, Time, DateTime };
-
-DateKind builtInDateKind(int id)
+void setDateValue(Cell& cell, const QDateTime& dt, DateKind kind)
 {
-    if (id >= 14 && id <= 17)
-        return DateKind::Date;
-    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
-        return DateKind::Time;
-    if (id == 22)
-        return DateKind::DateTime;
-    return DateKind::None;
-}
-
-// A custom number format shows a date when, outside quoted text, escapes and [..] sections, it
-// has a day, month or year code; a time when it has only hours, minutes or seconds.
-DateKind customDateKind(const QString& code)
-{
-    bool date = false, time = false, month = false, elapsed = false;
-    // Only the first section (positive numbers) decides.
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (c == u';')
-            break;
-        if (c == u'"') {
-            const qsizetype end = code.indexOf(u'"', i + 1);
-            if (end < 0)
-                break;
-            i = end;
-            continue;
-        }
-        if (c == u'\\' || c == u'_' || c == u'*') {
-            ++i;
-            continue;
-        }
-        if (c == u'[') {
-            const qsizetype end = code.indexOf(u']', i + 1);
-            if (end < 0)
-                break;
-            const QString inner = code.mid(i + 1, end - i - 1).toLower();
-            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's')
-                && inner.count(inner[0]) == inner.size())
-                elapsed = true;
-            i = end;
-            continue;
-        }
-        const QChar l = c.toLower();
-        if (l == u'd' || l == u'y')
-            date = true;
-        else if (l == u'm')
-            month = true;
-        else if (l == u'h' || l == u's')
-            time = true;
+    const bool hasTime = dt.time().msecsSinceStartOfDay() != 0;
+    if (kind == DateKind::Time) {
+        cell.kind = CellKind::Time;
+        cell.value = dt.time();
+    } else if (hasTime) {
+        cell.kind = CellKind::Date;
+        cell.value = dt;
+    } else {
+        cell.kind = CellKind::Date;
+        cell.value = dt.date();
     }
-    if (date)
-        return time ? DateKind::DateTime : DateKind::Date;
-    if (time || elapsed)
-        return DateKind::Time; // "m" next to hours or seconds is minutes
-    if (month)
-        return DateKind::Date;
-    return DateKind::None;
 }
 
 class Reader {
@@ -590,16 +543,10 @@ private:
                 const double number = v.trimmed().toDouble(&ok);
                 if (!ok || !std::isfinite(number))
                     malformed(part, x, where + QStringLiteral(" holds an unreadable number"));
-                DateKind kind = styleIndex < int(m_xfDates.size()) ? m_xfDates[size_t(styleIndex)] : DateKind::None;
-                if (kind == DateKind::Time && (number < 0 || number >= 1))
-                    kind = DateKind::None; // elapsed time beyond a day stays a number
-                const auto dt = kind == DateKind::None ? std::nullopt : fromSerial(number, m_date1904);
-                if (dt) {
-                    setDateValue(cell, *dt, kind);
-                } else {
-                    cell.kind = CellKind::Number;
-                    cell.value = number;
-                }
+                const DateKind kind = styleIndex < int(m_xfDates.size()) ? m_xfDates[size_t(styleIndex)] : DateKind::None;
+                Cell read = numberCell(number, kind, m_date1904);
+                cell.kind = read.kind;
+                cell.value = std::move(read.value);
             }
         } else {
             malformed(part, x, where + QStringLiteral(" has the unknown type \"%1\"").arg(type));
@@ -612,21 +559,6 @@ private:
         sheet.setCell(row, column, std::move(cell));
     }
 
-    static void setDateValue(Cell& cell, const QDateTime& dt, DateKind kind)
-    {
-        const bool hasTime = dt.time().msecsSinceStartOfDay() != 0;
-        if (kind == DateKind::Time) {
-            cell.kind = CellKind::Time;
-            cell.value = dt.time();
-        } else if (hasTime) {
-            cell.kind = CellKind::Date;
-            cell.value = dt;
-        } else {
-            cell.kind = CellKind::Date;
-            cell.value = dt.date();
-        }
-    }
-
     QString m_file;
     Package m_package;
     QStringList m_strings;
@@ -636,6 +568,81 @@ private:
 };
 
 } // namespace
+
+DateKind builtInDateKind(int id)
+{
+    if (id >= 14 && id <= 17)
+        return DateKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+        return DateKind::Time;
+    if (id == 22)
+        return DateKind::DateTime;
+    return DateKind::None;
+}
+
+// A custom number format shows a date when, outside quoted text, escapes and [..] sections, it
+// has a day, month or year code; a time when it has only hours, minutes or seconds.
+DateKind customDateKind(const QString& code)
+{
+    bool date = false, time = false, month = false, elapsed = false;
+    // Only the first section (positive numbers) decides.
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u';')
+            break;
+        if (c == u'"') {
+            const qsizetype end = code.indexOf(u'"', i + 1);
+            if (end < 0)
+                break;
+            i = end;
+            continue;
+        }
+        if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+            continue;
+        }
+        if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i + 1);
+            if (end < 0)
+                break;
+            const QString inner = code.mid(i + 1, end - i - 1).toLower();
+            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's')
+                && inner.count(inner[0]) == inner.size())
+                elapsed = true;
+            i = end;
+            continue;
+        }
+        const QChar l = c.toLower();
+        if (l == u'd' || l == u'y')
+            date = true;
+        else if (l == u'm')
+            month = true;
+        else if (l == u'h' || l == u's')
+            time = true;
+    }
+    if (date)
+        return time ? DateKind::DateTime : DateKind::Date;
+    if (time || elapsed)
+        return DateKind::Time; // "m" next to hours or seconds is minutes
+    if (month)
+        return DateKind::Date;
+    return DateKind::None;
+}
+
+Cell numberCell(double number, DateKind kind, bool date1904)
+{
+    Cell cell;
+    if (kind == DateKind::Time && (number < 0 || number >= 1))
+        kind = DateKind::None; // elapsed time beyond a day stays a number
+    const auto dt = kind == DateKind::None ? std::nullopt : fromSerial(number, date1904);
+    if (dt) {
+        setDateValue(cell, *dt, kind);
+    } else {
+        cell.kind = CellKind::Number;
+        cell.value = number;
+    }
+    return cell;
+}
 
 void XlsxReader::read(const QString& file, Workbook& book)
 {

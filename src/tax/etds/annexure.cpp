@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlRecord>
+#include <algorithm>
+#include <array>
 
 namespace zorv::tax::etds {
 
@@ -44,6 +46,21 @@ bool saveBook(workbook::WorkbookWriter& book, const QString& file, AnnexureResul
     }
     paths::restrictToOwner(file);
     return true;
+}
+
+// A value of the rent rows into the first of four slots that holds it exactly or is empty: up to
+// four different values in order of first appearance, letter case and blanks counting; a fifth is
+// left out and an empty value, meeting an empty slot as its equal, is never kept.
+void takeSlot(std::array<QString, 4>& slots, const QString& value)
+{
+    for (QString& slot : slots) {
+        if (slot == value)
+            return;
+        if (slot.isEmpty()) {
+            slot = value;
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -122,10 +139,9 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
         salary.setText(row, 7, dateText(sd.value(QStringLiteral("TDATE"))));
         const double h = num(f, "GAMOUNT"), i = num(f, "GAMOUNT_12BA");
         const double previous = withPreviousEmployer ? num(f, "EX_TAXABLE") : 0.0;
-        // Income chargeable as the salary detail and the return file carry it: a gross and an
-        // exempt salary that do not add up to the taxable salary would otherwise give the workbook
-        // a figure the statement does not hold.
-        const double x = incomeChargeable(num(f, "TGROSS_SALARY"), num(f, "STANDARD_DEDUCTION"), num(f, "PTAX"));
+        // Income chargeable: the record's gross salary less the salary detail's exempt salary, tax
+        // on employment and standard deduction, as they stand (the sheet rounds nothing).
+        const double x = num(f, "GGROSS_SALARY") - num(sd, "EGROSS_SALARY") - num(sd, "PTAX") - num(sd, "STANDARD_DEDUCTION");
         const double aa = x + num(f, "HOUSE_INCOME") + num(f, "OTHER_INCOME");
         const double ab = num(f, "QFL_80C") + num(f, "QFL_80D");
         const double exTax = withPreviousEmployer ? num(f, "EX_TAX_PAID") : 0.0;
@@ -139,15 +155,16 @@ AnnexureResult writeAnnexureWorkbook(const payroll::PayrollContext& ctx, const Q
         for (const auto& [column, value] : amounts)
             salary.setNumber(row, column, value);
         salary.setText(row, 18, rentCallsForLandlordPans(num(f, "RENT_TOTAL_PAID"), panRent) ? QStringLiteral("Y") : QStringLiteral("N"));
-        const QList<NamePan> landlords = collectLandlords(rent.value(emp));
-        int withPan = 0;
-        for (const NamePan& l : landlords)
-            withPan += l.pan.isEmpty() ? 0 : 1;
-        salary.setNumber(row, 40, withPan);
+        // The landlords' names and PANs, each in four slots of their own in month order.
+        std::array<QString, 4> names, pans;
+        for (const NamePan& l : rent.value(emp)) {
+            takeSlot(names, l.name);
+            takeSlot(pans, l.pan);
+        }
+        salary.setNumber(row, 40, double(std::count_if(pans.begin(), pans.end(), [](const QString& p) { return !p.isEmpty(); })));
         for (int k = 0; k < 4; ++k) {
-            const NamePan l = k < landlords.size() ? landlords[k] : NamePan{};
-            salary.setText(row, 41 + 2 * k, l.pan);
-            salary.setText(row, 42 + 2 * k, l.name);
+            salary.setText(row, 41 + 2 * k, pans[size_t(k)]);
+            salary.setText(row, 42 + 2 * k, names[size_t(k)]);
         }
         // The lenders slot for slot as the record holds them, counted by their PANs.
         int lenderPans = 0;

@@ -58,10 +58,10 @@ TEST_P(CtcBookTest, CostToCompanyOfTheReportMonthWorkedByHand)
     // Rows in the order of the employees' ids; the head "ESIC" is not marked, so no one has a line
     // of it: Employer ESIC stays empty and out of the total, Meena's 390 too.
     EXPECT_EQ(rowsOf(s, 6, 9, 18),
-              "1|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|15000|6000|21000|1800|1800|19200|1800||36|22836\n"
-              "2|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|1800||0|29800\n"
-              "3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|10000|2000|12000|1200|1200|10800|1200||0|13200\n"
-              "4|E9|John Dias|Accounts||17/05/1990|01/07/2019|Pune|5000||5000|600|600|4400|600||0|5600");
+              "1|10|Ravi Kumar|Accounts||17/May/1990|01/Jul/2019|Pune|15000|6000|21000|1800|1800|19200|1800||36|22836\n"
+              "2|2|Asha Rao|Sales||17/May/1990|01/Jul/2019|Mumbai|20000|8000|28000|1800|1800|26200|1800||0|29800\n"
+              "3|A7|Meena Shah|Accounts||17/May/1990|01/Jul/2019|Pune|10000|2000|12000|1200|1200|10800|1200||0|13200\n"
+              "4|E9|John Dias|Accounts||17/May/1990|01/Jul/2019|Pune|5000||5000|600|600|4400|600||0|5600");
     EXPECT_EQ(s.lastRow(), 9);   // no total row
 
     // With the tick the EDLI contribution and the administration charges are added, as the salary
@@ -71,10 +71,10 @@ TEST_P(CtcBookTest, CostToCompanyOfTheReportMonthWorkedByHand)
     db().execute(QStringLiteral("UPDATE EDPS SET EMPLR_CONTR = 1 WHERE ID = ?"), {pf});
     const workbook::Sheet withCharges = firstSheet(CTC_Report_Excel(juneLogOn(), request(july)));
     EXPECT_EQ(rowsOf(withCharges, 6, 9, 18),
-              "1|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|15000|6000|21000|1800|1800|19200|2041.67||36|23077.67\n"
-              "2|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|2041.67||0|30041.67\n"
-              "3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|10000|2000|12000|1200|1200|10800|1361.11||0|13361.11\n"
-              "4|E9|John Dias|Accounts||17/05/1990|01/07/2019|Pune|5000||5000|600|600|4400|680.55||0|5680.55");
+              "1|10|Ravi Kumar|Accounts||17/May/1990|01/Jul/2019|Pune|15000|6000|21000|1800|1800|19200|2041.67||36|23077.67\n"
+              "2|2|Asha Rao|Sales||17/May/1990|01/Jul/2019|Mumbai|20000|8000|28000|1800|1800|26200|2041.67||0|30041.67\n"
+              "3|A7|Meena Shah|Accounts||17/May/1990|01/Jul/2019|Pune|10000|2000|12000|1200|1200|10800|1361.11||0|13361.11\n"
+              "4|E9|John Dias|Accounts||17/May/1990|01/Jul/2019|Pune|5000||5000|600|600|4400|680.55||0|5680.55");
 
     payroll::PayrollContext clerk = juneLogOn();
     clerk.userName = QStringLiteral("CLERK");
@@ -96,11 +96,11 @@ TEST_P(CtcBookTest, HeadCellsShowWholeRupeesWhileTheTotalsKeepThePaise)
     const workbook::Sheet s = firstSheet(CTC_Report_Excel(juneLogOn(), request(july)));
     ASSERT_EQ(s.text(7, 3), QStringLiteral("Asha Rao"));
     // Halves go to the even rupee; Total Earning, Net Payable and Total carry the paise.
-    EXPECT_EQ(rowsOf(s, 7, 7, 18).substr(std::string("2|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|").size()),
+    EXPECT_EQ(rowsOf(s, 7, 7, 18).substr(std::string("2|2|Asha Rao|Sales||17/May/1990|01/Jul/2019|Mumbai|").size()),
               "20000|8000|28000.75|1800|1800|26200.75|1800||0|29800.75");
-    EXPECT_EQ(rowsOf(s, 6, 6, 18).substr(std::string("1|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|").size()),
+    EXPECT_EQ(rowsOf(s, 6, 6, 18).substr(std::string("1|10|Ravi Kumar|Accounts||17/May/1990|01/Jul/2019|Pune|").size()),
               "1234|1236|2470|1800|1800|670|1800||36|4306");
-    EXPECT_EQ(rowsOf(s, 8, 8, 18).substr(std::string("3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|").size()),
+    EXPECT_EQ(rowsOf(s, 8, 8, 18).substr(std::string("3|A7|Meena Shah|Accounts||17/May/1990|01/Jul/2019|Pune|").size()),
               "1000|500|1500.01|1200|1200|300.01|1200||0|2700.01");
 }
 
@@ -113,8 +113,8 @@ TEST_P(CtcBookTest, OfTwoLinesOfAHeadTheFirstThatIsNotZeroStands)
     const workbook::Sheet s = firstSheet(CTC_Report_Excel(juneLogOn(), request(july)));
     // Ravi: 15000 + 700 = 15700 earned, 15700 - 1800 = 13900 net, 15700 + 1800 + 36 = 17536 in all.
     EXPECT_EQ(rowsOf(s, 6, 7, 18),
-              "1|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|15000|700|15700|1800|1800|13900|1800||36|17536\n"
-              "2|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800|1800|26200|1800||0|29800");
+              "1|10|Ravi Kumar|Accounts||17/May/1990|01/Jul/2019|Pune|15000|700|15700|1800|1800|13900|1800||36|17536\n"
+              "2|2|Asha Rao|Sales||17/May/1990|01/Jul/2019|Mumbai|20000|8000|28000|1800|1800|26200|1800||0|29800");
 }
 
 TEST_P(CtcBookTest, DeductionHeadsAloneHaveNoTotalEarningColumn)
@@ -124,7 +124,7 @@ TEST_P(CtcBookTest, DeductionHeadsAloneHaveNoTotalEarningColumn)
     EXPECT_EQ(rowsOf(s, 4, 4, 16), "S.No|Emp Code|Emp Name|Department|Designation|DOB|DOJ|Location|PF|Total Deduction|Net Payable|"
                                    "Employer PF|Employer ESIC|Employer Welfare Fund|Total|");
     ASSERT_EQ(s.text(7, 3), QStringLiteral("Asha Rao"));
-    EXPECT_EQ(rowsOf(s, 7, 7, 15).substr(std::string("2|2|Asha Rao|Sales||17/05/1990|01/07/2019|Mumbai|").size()),
+    EXPECT_EQ(rowsOf(s, 7, 7, 15).substr(std::string("2|2|Asha Rao|Sales||17/May/1990|01/Jul/2019|Mumbai|").size()),
               "1800|1800|-1800|1800||0|1800");
 }
 
@@ -136,7 +136,7 @@ TEST_P(CtcBookTest, TheLogOnMonthStandsWhateverMonthIsPicked)
     const workbook::Sheet s = firstSheet(CTC_Report_Excel(context(), request(june)));
     EXPECT_EQ(s.text(3, 1), QStringLiteral("CTC Report (For the month of: July-2024)"));
     // No line of "PF" in July: the employer's PF stays empty and out of the total.
-    EXPECT_EQ(rowsOf(s, 6, 6, 18), "1|10|Ravi Kumar|Accounts||17/05/1990|01/07/2019|Pune|99999||99999||0|99999|||0|99999");
+    EXPECT_EQ(rowsOf(s, 6, 6, 18), "1|10|Ravi Kumar|Accounts||17/May/1990|01/Jul/2019|Pune|99999||99999||0|99999|||0|99999");
     EXPECT_EQ(s.lastRow(), 6);
 }
 
@@ -151,9 +151,9 @@ TEST_P(CtcBookTest, EmployerEsiNeedsALineOfEsicAndThePrintNameIsAsStored)
     EXPECT_EQ(rowsOf(s, 4, 4, 19), "S.No|Emp Code|Emp Name|Department|Designation|DOB|DOJ|Location|Basic|HRA|Total Earning|PF|ESIC|"
                                    "Total Deduction|Net Payable|Employer PF|Employer ESIC|Employer Welfare Fund|Total");
     EXPECT_EQ(rowsOf(s, 6, 8, 19),
-              "1|10|R. Kumar |Accounts||17/05/1990|01/07/2019|Pune|15000|6000|21000|1800||1800|19200|1800||36|22836\n"
-              "2|2||Sales||17/05/1990|01/07/2019|Mumbai|20000|8000|28000|1800||1800|26200|1800||0|29800\n"
-              "3|A7|Meena Shah|Accounts||17/05/1990|01/07/2019|Pune|10000|2000|12000|1200|90|1290|10710|1200|390|0|13590");
+              "1|10|R. Kumar |Accounts||17/May/1990|01/Jul/2019|Pune|15000|6000|21000|1800||1800|19200|1800||36|22836\n"
+              "2|2||Sales||17/May/1990|01/Jul/2019|Mumbai|20000|8000|28000|1800||1800|26200|1800||0|29800\n"
+              "3|A7|Meena Shah|Accounts||17/May/1990|01/Jul/2019|Pune|10000|2000|12000|1200|90|1290|10710|1200|390|0|13590");
 }
 
 // Codes, names of masters and head names are written as stored, blanks around them included.

@@ -1,3 +1,4 @@
+#include "platform/workbook/readers_p.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookreader.h"
 #include "platform/workbook/workbookwriter.h"
@@ -250,6 +251,58 @@ TEST(WorkbookReader, PasswordProtectedWorkbookIsNamedAsSuch)
     const QString other = openError(file);
     EXPECT_FALSE(other.isEmpty());
     EXPECT_FALSE(other.contains(QStringLiteral("password")));
+}
+
+// The string table's texts across its records: where characters go on in the next record, that
+// record's first byte says whether they are one byte or two each; formatting runs and phonetic
+// blocks run on without such a byte, and a text that begins a record has none either.
+TEST(XlsReader, StringTableTextsRunOnOverContinuationRecords)
+{
+    const auto bytes = [](std::initializer_list<int> values) {
+        QByteArray b;
+        for (const int v : values)
+            b.append(char(v));
+        return b;
+    };
+    const auto wide = [](const char* latin) {
+        QByteArray b;
+        for (const char* p = latin; *p; ++p)
+            b.append(*p).append('\0');
+        return b;
+    };
+    const auto table = [&](int count) { return bytes({0, 0, 0, 0, count, 0, 0, 0}); };
+    const struct {
+        const char* what;
+        std::vector<QByteArray> records;
+        QStringList texts;   // empty: refused as damaged
+    } cases[] = {
+        {"one byte, then two", {table(2) + bytes({6, 0, 0}) + "abc", bytes({1}) + wide("def") + bytes({2, 0, 0}) + "xy"},
+         {QStringLiteral("abcdef"), QStringLiteral("xy")}},
+        {"two bytes, then one", {table(1) + bytes({4, 0, 1}) + wide("gh"), bytes({0}) + "ij"}, {QStringLiteral("ghij")}},
+        {"a character of two bytes after the split",
+         {table(1) + bytes({2, 0, 0}) + "a", bytes({1, 0x15, 0x09})}, {QStringLiteral("a") + QChar(0x0915)}},
+        {"runs spilling over",
+         {table(2) + bytes({3, 0, 8, 2, 0}) + "abc" + bytes({0, 0, 1, 0, 1}), bytes({0, 2, 0, 2, 0, 0}) + "ok"},
+         {QStringLiteral("abc"), QStringLiteral("ok")}},
+        {"a phonetic block spilling over",
+         {table(2) + bytes({2, 0, 4, 6, 0, 0, 0}) + "pq" + bytes({1, 2}), bytes({3, 4, 5, 6, 1, 0, 0}) + "z"},
+         {QStringLiteral("pq"), QStringLiteral("z")}},
+        {"a text beginning a record", {table(2) + bytes({1, 0, 0}) + "m", bytes({2, 0, 0}) + "no"},
+         {QStringLiteral("m"), QStringLiteral("no")}},
+        {"more characters than the records hold", {table(1) + bytes({9, 0, 0}) + "abc", bytes({0}) + "de"}, {}},
+        {"half a character at a record's end", {table(1) + bytes({2, 0, 1, 'a'})}, {}},
+        {"fewer texts than counted", {table(3) + bytes({1, 0, 0}) + "a"}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<QByteArrayView> segments(c.records.begin(), c.records.end());
+        const std::optional<QStringList> texts = readStringTable(segments);
+        if (c.texts.isEmpty()) {
+            EXPECT_FALSE(texts.has_value()) << c.what;
+        } else {
+            ASSERT_TRUE(texts.has_value()) << c.what;
+            EXPECT_EQ(*texts, c.texts) << c.what;
+        }
+    }
 }
 
 TEST(XlsReader, PasswordProtectedWorkbookIsNamedAsSuch)

@@ -201,6 +201,64 @@ TEST(WorkbookRoundTrip, LayoutReachesTheFile)
     EXPECT_EQ(book.sheets()[0].value(4, 1), QVariant(1.0));
 }
 
+// A range format changes each cell of the range, written or not, and keeps what the cell had; a
+// range of any size within the sheet is taken, and one past it is refused naming the sheet's size.
+TEST(WorkbookWriter, RangeFormatsReachEveryCellUpToTheSheetsOwnLimit)
+{
+    QTemporaryDir dir;
+    WorkbookWriter w;
+    Worksheet& s = w.addSheet(QStringLiteral("Register"));
+    s.setNumber(1, 1, 1500.5);
+    s.setText(2, 3, QStringLiteral("Basic"));
+    s.setBold(CellRange(2, 3, 2, 3));
+    s.setNumber(4, 4, 7);   // outside the range
+    s.setNumberFormat(CellRange(1, 1, 3, 4), QStringLiteral("#,##0.00"));
+    s.setBorders(CellRange(2, 2, 2, 3));
+    const struct {
+        int row, column;
+        bool bold, border;
+        const char* format;
+    } cells[] = {
+        {1, 1, false, false, "#,##0.00"}, {3, 4, false, false, "#,##0.00"}, {2, 3, true, true, "#,##0.00"},
+        {2, 2, false, true, "#,##0.00"},  {4, 4, false, false, ""},         {2, 5, false, false, ""},
+    };
+    for (const auto& c : cells) {
+        const CellStyle st = s.style(c.row, c.column);
+        EXPECT_EQ(st.bold, c.bold) << c.row << "," << c.column;
+        EXPECT_EQ(st.border, c.border) << c.row << "," << c.column;
+        EXPECT_EQ(st.numberFormat, QLatin1String(c.format)) << c.row << "," << c.column;
+    }
+    const QString file = dir.filePath(QStringLiteral("register.xlsx"));
+    w.save(file);
+    const Sheet read = Workbook::open(file).sheets()[0];
+    EXPECT_EQ(read.value(1, 1), QVariant(1500.5));
+    EXPECT_EQ(read.text(2, 3), QStringLiteral("Basic"));
+    EXPECT_EQ(read.cellCount(), 3);
+
+    // A whole column of the sheet, more cells than a register of some 35,000 employees has in
+    // its amount columns, in one call.
+    Worksheet& column = w.addSheet(QStringLiteral("Column"));
+    column.setNumber(kMaxRows, 1, 9);
+    column.setNumberFormat(CellRange(1, 1, kMaxRows, 1), QStringLiteral("0.00"));
+    EXPECT_EQ(column.style(1, 1).numberFormat, QStringLiteral("0.00"));
+    EXPECT_EQ(column.style(kMaxRows, 1).numberFormat, QStringLiteral("0.00"));
+    EXPECT_EQ(column.style(kMaxRows, 2).numberFormat, QString());
+
+    const std::function<void()> past[] = {
+        [&] { s.setBold(CellRange(1, 1, kMaxRows + 1, 2)); },
+        [&] { s.setNumber(kMaxRows + 1, 1, 1); },
+        [&] { s.setText(1, kMaxColumns + 1, QStringLiteral("x")); },
+    };
+    for (const auto& f : past) {
+        try {
+            f();
+            ADD_FAILURE() << "written past the sheet";
+        } catch (const WorkbookError& e) {
+            EXPECT_TRUE(e.text().contains(QLatin1String("1,048,576 rows and 16,384 columns"))) << e.text().toStdString();
+        }
+    }
+}
+
 TEST(WorkbookRoundTrip, DatesUseDayMonthYearUnlessStyledOtherwise)
 {
     QTemporaryDir dir;
@@ -292,7 +350,6 @@ TEST(WorkbookWriter, RefusesBadArguments)
     EXPECT_THROW(s.setColumnWidth(1, 256), WorkbookError);
     EXPECT_THROW(s.setRowHeight(1, -1), WorkbookError);
     EXPECT_THROW(s.freezePanes(-1), WorkbookError);
-    EXPECT_THROW(s.setBold(CellRange(1, 1, 1048576, 2)), WorkbookError);
     s.merge(QStringLiteral("A1:C2"));
     EXPECT_THROW(s.merge(QStringLiteral("C2:D3")), WorkbookError);
     EXPECT_THROW(s.merge(QStringLiteral("E5")), WorkbookError);
@@ -366,6 +423,44 @@ TEST(WorkbookWriter, SaveReplacesTheFileWholeAndNamesItOnFailure)
     const QString empty = dir.filePath(QStringLiteral("empty.xlsx"));
     WorkbookWriter().save(empty);
     EXPECT_EQ(Workbook::open(empty).sheetNames(), QStringList{QStringLiteral("Sheet1")});
+}
+
+// A name the file system cannot hold is refused in those words, in either format, and nothing is
+// left behind; a name just within the limit is written although its temporary name would not fit.
+TEST(WorkbookWriter, ANameTooLongForTheFileSystemIsToldSo)
+{
+    QTemporaryDir dir;
+    WorkbookWriter w;
+    w.addSheet(QStringLiteral("Return")).setText(1, 1, QStringLiteral("ITR"));
+    const QString devanagari(90, QChar(0x0915));   // 270 bytes in UTF-8
+    const struct {
+        QString name;
+        bool written;
+    } cases[] = {
+        {QString(300, u'E') + QStringLiteral("_ITR1.XLS"), false},
+        {devanagari + QStringLiteral("_ITR1.XLS"), false},
+        {QString(246, u'E') + QStringLiteral("_ITR1.XLS"), true},   // 255 bytes
+        {QString(80, QChar(0x0915)) + QStringLiteral(".xls"), true},   // 244 bytes
+    };
+    for (const auto& c : cases) {
+        for (const bool xls : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.name.size()) + (xls ? " xls" : " xlsx"));
+            const QString file = dir.filePath(c.name);
+            try {
+                if (xls)
+                    w.saveXls(file);
+                else
+                    w.save(file);
+                EXPECT_TRUE(c.written) << "written";
+                EXPECT_EQ(Workbook::open(file).sheets()[0].text(1, 1), QStringLiteral("ITR"));
+                QFile::remove(file);
+            } catch (const WorkbookError& e) {
+                EXPECT_FALSE(c.written) << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains(QLatin1String("the name is too long for the file system"))) << e.text().toStdString();
+            }
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+    }
 }
 
 TEST(WorkbookWriter, TemplatesAreLayoutsTheCallerFills)

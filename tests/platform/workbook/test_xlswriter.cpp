@@ -108,6 +108,52 @@ TEST(XlsWriter, EveryKindOfValueReadsBackThroughTheReader)
     EXPECT_EQ(book.sheets()[1].value(1, 1), QVariant(-12.25));
 }
 
+// Texts longer than one record of the string table run on over its continuation records: each is
+// read back whole, and so is every cell after them.
+TEST(XlsWriter, LongTextsReadBackWholeAndSoDoTheCellsAfterThem)
+{
+    const auto pattern = [](int length, char16_t base) {
+        QString s;
+        s.reserve(length);
+        for (int i = 0; i < length; ++i)
+            s += QChar(char16_t(base + i % 23));
+        return s;
+    };
+    const QString devanagari = pattern(10000, 0x0915);
+    const struct {
+        const char* address;
+        QString text;
+    } cells[] = {
+        {"A1", pattern(8300, u'a')},
+        {"A2", QStringLiteral("next")},
+        {"A3", pattern(32767, u'A')},
+        {"A4", QStringLiteral("after the longest")},
+        {"B1", devanagari},
+        {"B2", QStringLiteral("Asha Rao")},
+        {"C1", pattern(10000, u'0')},
+        {"C2", QStringLiteral("last")},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.xls"));
+    WorkbookWriter w;
+    Worksheet& s = w.addSheet(QStringLiteral("Texts"));
+    for (const auto& c : cells)
+        s.setText(QLatin1String(c.address), c.text);
+    s.formatCharacters(QStringLiteral("B2"), 1, 4, true, false);   // a text with a run of its own
+    s.setNumber(5, 1, 1500.5);
+    w.saveXls(file);
+
+    const Workbook book = Workbook::open(file);
+    const Sheet& read = book.sheets()[0];
+    for (const auto& c : cells) {
+        const QString got = read.text(QLatin1String(c.address));
+        EXPECT_EQ(got.size(), c.text.size()) << c.address;
+        EXPECT_TRUE(got == c.text) << c.address;
+    }
+    EXPECT_EQ(read.value(5, 1), QVariant(1500.5));
+    EXPECT_EQ(read.usedRange(), CellRange(1, 1, 5, 3));
+}
+
 TEST(XlsWriter, ALargeSheetNeedsTheExtendedAllocationTableAndStillReads)
 {
     // More than 109 allocation sectors (about 7 MB): the header's table is not enough.
@@ -188,6 +234,7 @@ TEST(XlsWriter, WhatAnXlsFileCannotHoldIsRefusedAndNoFileIsLeft)
         } catch (const WorkbookError& e) {
             EXPECT_TRUE(e.text().contains(QLatin1String("refused.xls"))) << e.text().toStdString();
             EXPECT_TRUE(e.text().contains(QLatin1String("A65537"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QLatin1String("65,536 rows and 256 columns"))) << e.text().toStdString();
         }
     }
     {

@@ -746,6 +746,51 @@ TEST_P(ReturnFileTest, TheAnnexureWorkbookCarriesTheQuartersRows)
 
 }
 
+// The salary sheet's landlords: names and PANs each take the first of four slots that holds them
+// exactly or is empty, in month order, so a landlord without a PAN leaves the next one's PAN
+// beside his name; the count is of the PANs.
+TEST_P(ReturnFileTest, TheAnnexureSlotsLandlordNamesAndPansEachOnTheirOwn)
+{
+    fourthQuarter();
+    const PrepareResult p = prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20));
+    ASSERT_TRUE(p.ok());
+    using Rows = std::vector<std::pair<const char*, const char*>>;   // name, PAN by month
+    const struct {
+        const char* what;
+        Rows rent;
+        const char* count;
+        const char* slots;   // AO to AV: PAN 1, name 1, ... PAN 4, name 4
+    } cases[] = {
+        {"one landlord all year", Rows(12, {"R. Kumar", "AJKPK1111A"}), "1", "AJKPK1111A|R. Kumar||||||"},
+        {"no PAN, then a landlord with one", {{"S. Nair", ""}, {"R. Kumar", "AJKPK1111A"}}, "1", "AJKPK1111A|S. Nair||R. Kumar||||"},
+        {"letter case and a trailing blank", {{"R. Kumar", "AJKPK1111A"}, {"r. kumar", "AJKPK1111A "}}, "2",
+         "AJKPK1111A|R. Kumar|AJKPK1111A |r. kumar||||"},
+        {"a fifth landlord left out",
+         {{"A", "AAAPA1111A"}, {"B", "BBBPB2222B"}, {"C", "CCCPC3333C"}, {"D", "DDDPD4444D"}, {"E", "EEEPE5555E"}}, "4",
+         "AAAPA1111A|A|BBBPB2222B|B|CCCPC3333C|C|DDDPD4444D|D"},
+        {"no rent", {}, "0", "|||||||"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM RENT WHERE EMP_ID = ?"), {asha});
+        for (size_t m = 0; m < c.rent.size(); ++m)
+            db().exec(QStringLiteral("INSERT INTO RENT (FY_ID, EMP_ID, MONTH, AMOUNT, LANDLORD_NAME, LANDLORD_PAN) VALUES (20252026, ?, ?, 9000, ?, ?)"),
+                      {asha, QDate(2025, 4, 1).addMonths(int(m)), QString::fromLatin1(c.rent[m].first), QString::fromLatin1(c.rent[m].second)});
+        const QString file = annexureFileName(QStringLiteral("ADMIN"), context().fyStart);
+        ASSERT_TRUE(writeAnnexureWorkbook(context(), p.quarter, false, file).ok);
+        const workbook::Workbook book = workbook::Workbook::open(file);
+        const workbook::Sheet* salary = book.sheet(QStringLiteral("Salary Details"));
+        ASSERT_TRUE(salary);
+        const int row = salary->text(QStringLiteral("B3")) == QLatin1String("ABCPR1234K") ? 3 : 4;
+        EXPECT_EQ(salary->text(QStringLiteral("AN%1").arg(row)), QLatin1String(c.count));
+        QStringList slots;
+        for (const char* column : {"AO", "AP", "AQ", "AR", "AS", "AT", "AU", "AV"})
+            slots << salary->text(QStringLiteral("%1%2").arg(QLatin1String(column)).arg(row));
+        EXPECT_EQ(slots.join(QLatin1Char('|')), QLatin1String(c.slots));
+        QFile::remove(file);
+    }
+}
+
 // The landlord's PAN is called for where the rent of the year exceeds one lakh (2013-14 on):
 // the annexure workbook and the return file answer alike, at the limit and on either side of it.
 TEST_P(ReturnFileTest, RentAboveOneLakhIsTheSameRuleInTheAnnexureAndTheReturnFile)
@@ -1006,14 +1051,15 @@ TEST_P(ReturnFileTest, EveryRecordHasTheFieldsOfThePublishedFormat)
             << p.form << " Q" << p.quarter << " " << p.record;
 }
 
-// Income chargeable under the head salaries is one figure: the salary detail row, its record in
-// the return file and the annexure workbook all carry the salary from the current employer plus
-// the other employers' salary less the section 16 deductions.
-TEST_P(ReturnFileTest, IncomeChargeableIsTheSameInTheSalaryDetailTheFileAndTheWorkbook)
+// Income chargeable under the head salaries is one figure in the salary detail row and its record
+// in the return file: the salary from the current employer plus the other employers' salary less
+// the section 16 deductions. The annexure workbook works its own from the record's gross salary
+// and rounds nothing.
+TEST_P(ReturnFileTest, IncomeChargeableIsOneFigureInTheSalaryDetailAndTheFileWhileTheWorkbookWorksItsOwn)
 {
     fourthQuarter();
     // Gross and exempt salary that do not add up to the taxable salary, and half a rupee.
-    db().exec(QStringLiteral("UPDATE FORM16 SET GGROSS_SALARY = 1250000, TGROSS_SALARY = 1080000.5, EX_TAXABLE = 200000, "
+    db().exec(QStringLiteral("UPDATE FORM16 SET GGROSS_SALARY = 1250000.5, TGROSS_SALARY = 1080000.5, EX_TAXABLE = 200000, "
                              "EX_TAX_PAID = 6000 WHERE EMP_ID = ?"),
               {asha});
     ASSERT_TRUE(prepare(QStringLiteral("4th Quarter"), QDate(2026, 4, 20)).ok());
@@ -1048,10 +1094,17 @@ TEST_P(ReturnFileTest, IncomeChargeableIsTheSameInTheSalaryDetailTheFileAndTheWo
     const workbook::Workbook book = workbook::Workbook::open(file);
     const workbook::Sheet* salary = book.sheet(QStringLiteral("Salary Details"));
     ASSERT_TRUE(salary);
-    for (int row = 3; row <= 4; ++row) {
-        const int emp = salary->text(QStringLiteral("B%1").arg(row)) == QLatin1String("ABCPR1234K") ? asha : vikram;
-        EXPECT_DOUBLE_EQ(salary->value(QStringLiteral("X%1").arg(row)).toDouble(), stored.value(emp)) << row;
-    }
+    const int row = salary->text(QStringLiteral("B3")) == QLatin1String("ABCPR1234K") ? 3 : 4;
+    ASSERT_EQ(salary->text(QStringLiteral("B%1").arg(row)), QStringLiteral("ABCPR1234K"));
+    // X: 1,250,000.50 less the exempt 120,000, tax on employment 2,500 and the standard deduction
+    // 75,000, the half rupee kept; AA adds house property -150,000 and other sources 20,000; AC
+    // takes off Chapter VI-A's 150,000 + 25,000.
+    const struct {
+        const char* column;
+        double value;
+    } worked[] = {{"X", 1052500.5}, {"AA", 922500.5}, {"AB", 175000}, {"AC", 747500.5}};
+    for (const auto& w : worked)
+        EXPECT_DOUBLE_EQ(salary->value(QStringLiteral("%1%2").arg(QLatin1String(w.column)).arg(row)).toDouble(), w.value) << w.column;
 }
 
 // An employee without a PAN: the statement is written with the marker of the law and says so.

@@ -1,4 +1,5 @@
 #include "form16fixture.h"
+#include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookreader.h"
 #include "tax/form16/form12b.h"
 #include "tax/form16/itr1.h"
@@ -320,6 +321,20 @@ TEST_P(Form12BItr1Test, Itr1FromTheRecordOfTheYearWithTheNamesOfTheYear)
     EXPECT_EQ(xlsTextRuns(bala.files.value(0), 2, 108, 2),
               (std::vector<R>{{QStringLiteral("I,   "), false, false}, {QStringLiteral("Bala Iyer"), true, false},
                               {QStringLiteral("  son of       Sh. ") + declared, false, false}}));
+
+    // A code whose workbook name the file system cannot hold: the run tells that cause and names the file.
+    for (const QString& code : {QString(300, u'E'), QString(90, QChar(0x0915))}) {
+        db().exec(QStringLiteral("UPDATE EMP SET EMP_CODE = ? WHERE EMP_ID = ?"), {code, b});
+        ff::Itr1Request own = req;
+        own.employeeIds = {b};
+        try {
+            (void)ff::writeItr1Workbooks(context(2026), own);
+            ADD_FAILURE() << "a workbook of a " << code.size() << "-character code was written";
+        } catch (const workbook::WorkbookError& e) {
+            EXPECT_TRUE(e.text().contains(QLatin1String("the name is too long for the file system"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(code + QStringLiteral("_ITR1.XLS"))) << e.text().toStdString();
+        }
+    }
 }
 
 ZORV_INSTANTIATE_BACKENDS(Form12BItr1Test);
