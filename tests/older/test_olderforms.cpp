@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "foundation/context/salarycalendar.h"
@@ -315,7 +316,7 @@ TEST_P(OlderFormsTest, TheSheetsColumnsKeepTheirGivenWidths)
     QCoreApplication::processEvents();
     const int twips[] = {450, 4180, 1500, 2000, 1500, 500, 1500};
     for (int c = 0; c < 7; ++c)
-        EXPECT_EQ(f->grid()->columnWidth(c), twips[c] / 15) << c;
+        EXPECT_EQ(f->grid()->columnWidth(c), std::max(twips[c] / 15, test::headingWord(f->grid(), c))) << c;
 }
 
 // The sheet opens as a maximised child window of the main window.

@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "foundation/common/messages.h"
 #include "depositfixture.h"
 #include "schema/seeds.h"
@@ -390,7 +391,7 @@ TEST_P(DepositFormsTest, TheGridsKeepTheirGivenWidths)
     entry.show();
     const int twips[] = {500, 2000, 1000, 1500, 1500, 1500, 1450};
     for (int c = 0; c < 7; ++c)
-        EXPECT_EQ(entry.DEP_GRID->columnWidth(c), twips[c] / 15) << c;
+        EXPECT_EQ(entry.DEP_GRID->columnWidth(c), std::max(twips[c] / 15, test::headingWord(entry.DEP_GRID, c))) << c;
     EXPECT_TRUE(entry.DEP_GRID->isColumnHidden(tax::deposits::ChallanEntryModel::Id));
     entry.hide();
 }

@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "tests/support/entermoves.h"
 #include "foundation/common/messages.h"
 #include "savingsfixture.h"
@@ -518,7 +519,7 @@ TEST_P(Saving1FTest, ListsShowTheirGivenColumnWidths)
     const int twips[] = {500, 5250, 1500, 1500, 1600, 1500};
     for (int c = 0; c < 6; ++c) {
         EXPECT_FALSE(heads.grid()->isColumnHidden(c)) << c;
-        EXPECT_EQ(heads.grid()->columnWidth(c), twips[c] / 15) << c;
+        EXPECT_EQ(heads.grid()->columnWidth(c), std::max(twips[c] / 15, headingWord(heads.grid(), c))) << c;
     }
     EXPECT_TRUE(heads.grid()->isColumnHidden(tax::savings::InvestHeadListModel::Id));
 

@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "savingsfixture.h"
@@ -146,7 +147,7 @@ TEST_P(SavingsFormTest, EachPageShowsItsColumnsAtTheirGivenWidths)
         ASSERT_TRUE(grid);
         ASSERT_EQ(grid->model()->columnCount(), int(c.twips.size())) << grid->objectName().toStdString();
         for (int k = 0; k < int(c.twips.size()); ++k)
-            EXPECT_EQ(grid->columnWidth(k), c.twips[std::size_t(k)] / 15) << grid->objectName().toStdString() << " column " << k;
+            EXPECT_EQ(grid->columnWidth(k), std::max(c.twips[std::size_t(k)] / 15, headingWord(grid, k))) << grid->objectName().toStdString() << " column " << k;
     }
 }
 
