@@ -56,6 +56,8 @@ void EarlierSheetModel::refresh()
             m_rows.push_back(row);
         }
     }
+    if (!m_rows.empty())
+        m_shownRows = std::max(int(m_rows.size()), kMinimumRows);
     endResetModel();
 }
 
@@ -389,7 +391,7 @@ int EarlierSheetModel::rowNamed(const QString& name) const
 
 int EarlierSheetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : std::max(int(m_rows.size()), kMinimumRows);
+    return parent.isValid() ? 0 : m_shownRows;
 }
 
 int EarlierSheetModel::columnCount(const QModelIndex& parent) const

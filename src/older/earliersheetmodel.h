@@ -100,6 +100,9 @@ public:
 private:
     payroll::processing::SalarySheetModel m_sheet;
     std::vector<EarlierSheetRow> m_rows;
+    // Data rows shown: the rows read, never fewer than kMinimumRows; a month without rows keeps
+    // the count the list had.
+    int m_shownRows = kMinimumRows;
     bool m_processAllowed = false;
 };
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QTreeView>
@@ -123,14 +124,28 @@ void Set_Grid_Widths_Twips(QTableView* grid, const std::vector<int>& twips)
 {
     QHeaderView* header = grid->horizontalHeader();
     header->setStretchLastSection(false);
-    // The screen's own widths: a heading wider than its column is cut as the screen draws it.
-    grid->setProperty(kGivenWidthsProperty, true);
+    // A heading wider than its column wraps at its blanks, the heading row growing to hold it; a
+    // column is widened only where one word of its heading would not fit.
+    header->setDefaultAlignment(header->defaultAlignment() | Qt::Alignment(Qt::TextWordWrap));
+    const QFontMetrics metrics = header->fontMetrics();
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int headingHeight = 0;
     for (int c = 0; c < int(twips.size()) && c < header->count(); ++c) {
         header->setSectionResizeMode(c, QHeaderView::Interactive);
         grid->setColumnHidden(c, twips[std::size_t(c)] <= 0);
-        if (twips[std::size_t(c)] > 0)
-            grid->setColumnWidth(c, px(twips[std::size_t(c)]));
+        if (twips[std::size_t(c)] <= 0)
+            continue;
+        const QString heading = grid->model() ? grid->model()->headerData(c, Qt::Horizontal).toString() : QString();
+        int word = 0;
+        for (const QString& w : heading.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            word = std::max(word, metrics.horizontalAdvance(w) + margin);
+        const int width = std::max(px(twips[std::size_t(c)]), std::min(word, header->sectionSizeHint(c)));
+        grid->setColumnWidth(c, width);
+        if (!heading.isEmpty())
+            headingHeight = std::max(headingHeight, metrics.boundingRect(QRect(0, 0, width - margin, 10000), Qt::TextWordWrap, heading).height());
     }
+    if (headingHeight > 0)
+        header->setMinimumHeight(std::max(header->minimumHeight(), headingHeight + margin));
 }
 
 namespace {

@@ -36,10 +36,10 @@ void Keep_Grid_Columns_In_Sight(QTableView* grid);
 // again each time its model is refilled.
 void Fit_Grid_Columns_Whole(QTableView* grid);
 // Column widths given in twips (15 to a pixel), from column 0 on: a 0 hides the column, a column
-// past the list keeps its width, and no column stretches or fits its texts.
+// past the list keeps its width, and no column stretches or fits its texts. A heading wider than
+// its column wraps at its blanks in a heading row grown to hold it; a column narrower than one
+// word of its heading is widened to that word.
 void Set_Grid_Widths_Twips(QTableView* grid, const std::vector<int>& twips);
-// The property, true on a grid whose widths Set_Grid_Widths_Twips gave.
-inline constexpr char kGivenWidthsProperty[] = "zorvGivenWidths";
 // Columns that share the grid's visible width in percents, from column 0 on, applied now and again
 // whenever the grid is resized: a 0 hides the column, and a column is never narrower than its
 // heading (a narrow window scrolls sideways rather than cut a caption).

@@ -3,6 +3,8 @@
 // screen, for a form shown as a window of its own); a window that has room shows no scroll bar,
 // no column heading of a grid is cut and every list shows more than two rows.
 #include "app/programforms.h"
+#include "masters/forms/pagedmasterform.h"
+#include "tests/support/gridheadings.h"
 #include "core/forms/formopenings.h"
 #include "core/forms/mainf.h"
 #include "masters/forms/listeditformpair.h"
@@ -12,7 +14,6 @@
 #include "ui/formregistry.h"
 #include "ui/menuform.h"
 
-#include "ui/gridhelpers.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -124,9 +125,7 @@ QStringList cutHeadings(const QWidget* form)
 {
     QStringList out;
     for (const QTableView* grid : form->findChildren<QTableView*>()) {
-        // A grid whose screen gives its widths keeps them, a heading wider than its column cut.
-        if (!grid->isVisibleTo(form) || !grid->model() || grid->horizontalHeader()->isHidden()
-            || grid->property(kGivenWidthsProperty).toBool())
+        if (!grid->isVisibleTo(form) || !grid->model() || grid->horizontalHeader()->isHidden())
             continue;
         const QHeaderView* header = grid->horizontalHeader();
         const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
@@ -134,6 +133,20 @@ QStringList cutHeadings(const QWidget* form)
             if (header->isSectionHidden(c))
                 continue;
             const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+            if (header->defaultAlignment() & Qt::TextWordWrap) {
+                // A wrapping heading is whole when each of its words fits the column and its lines
+                // fit the heading row.
+                const QFontMetrics fm = header->fontMetrics();
+                int word = 0;
+                for (const QString& w : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    word = std::max(word, fm.horizontalAdvance(w) + margin);
+                word = std::min(word, header->sectionSizeHint(c));
+                const int lines = fm.boundingRect(QRect(0, 0, std::max(1, header->sectionSize(c) - margin), 10000), Qt::TextWordWrap, caption).height();
+                if (header->sectionSize(c) < word || header->height() < lines + margin)
+                    out << QStringLiteral("heading \"%1\" of %2 cut (%3x%4 of %5x%6 px)").arg(caption, grid->objectName())
+                               .arg(header->sectionSize(c)).arg(header->height()).arg(word).arg(lines + margin);
+                continue;
+            }
             const int need = std::min(header->fontMetrics().horizontalAdvance(caption) + margin, header->sectionSizeHint(c));
             if (!caption.isEmpty() && header->sectionSize(c) < need)
                 out << QStringLiteral("heading \"%1\" of %2 cut (%3 of %4 px)").arg(caption, grid->objectName()).arg(header->sectionSize(c)).arg(need);
@@ -414,6 +427,66 @@ TEST_P(FormsFit, EveryFormOpenedFromItsMenuOpensWholeWithItsListsFilled)
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, FormsFit, ::testing::Values(db::Backend::SQLite),
+                         [](const auto& info) { return std::string(test::backendName(info.param)); });
+
+} // namespace
+
+namespace {
+
+// The paged lists whose screens give their widths keep them, however long a text, the id column
+// hidden: twips at 15 a pixel (a column widened only for a word of its heading), or percents of
+// the grid's width.
+class PagedListWidths : public test::MastersTest {};
+
+TEST_P(PagedListWidths, EachListKeepsItsGivenWidths)
+{
+    FormRegistry::clear();
+    registerProgramForms();
+    const struct {
+        const char* form;
+        std::vector<int> twips, shares;
+    } lists[] = {{"LEAVEMSTF", {500, 3000, 2400, 2000, 1600, 800, 1600, 0}, {}},
+                 {"ESIDF", {500, 1000, 2000, 2400, 6000, 0}, {}},
+                 {"COMMF", {500, 3000, 1500, 2000, 1650, 1750, 1500, 0}, {}},
+                 {"LOANMSTF", {}, {4, 96, 0}},
+                 {"LOANTRANF", {}, {4, 40, 30, 16, 10, 0}}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.form);
+        QStringList faults;
+        QPointer<MenuForm> form = makeForm(QLatin1String(l.form), faults);
+        ASSERT_TRUE(form) << faults.join(u'|').toStdString();
+        auto* paged = dynamic_cast<Paged_Master_Form*>(form.data());
+        ASSERT_TRUE(paged);
+        form->resize(1300, 700);
+        form->show();
+        paged->Form_Load_Event();
+        paged->Resize_Flex_Grid();
+        settle();
+        QTableWidget* grid = paged->datagrid1;
+        const std::vector<int>& given = l.twips.empty() ? l.shares : l.twips;
+        ASSERT_EQ(grid->columnCount(), int(given.size()));
+        // A text far longer than any column, in every column of the first row.
+        for (int c = 0; c < grid->columnCount() - 1; ++c)
+            grid->setItem(0, c, new QTableWidgetItem(QStringLiteral("a text that runs far beyond the width of any column of the list")));
+        paged->Fill_Grid(2);
+        settle();
+        const int width = grid->viewport()->width();
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const int g = given[std::size_t(c)];
+            EXPECT_EQ(grid->isColumnHidden(c), g == 0) << c;
+            if (g == 0)
+                continue;
+            if (!l.twips.empty())
+                EXPECT_EQ(grid->columnWidth(c), std::max(g / 15, test::headingWord(grid, c))) << c;
+            else
+                EXPECT_EQ(grid->columnWidth(c), std::max(width * g / 100, grid->horizontalHeader()->sectionSizeHint(c))) << c;
+        }
+        delete form.data();
+    }
+    FormRegistry::clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PagedListWidths, ::testing::Values(db::Backend::SQLite, db::Backend::PostgreSQL),
                          [](const auto& info) { return std::string(test::backendName(info.param)); });
 
 } // namespace

@@ -129,6 +129,30 @@ TEST_P(EarlierSheetTest, TheRunWritesTheMonthsWithTheirMarksAndComputesThem)
     EXPECT_EQ(sheet.rowNamed(QStringLiteral("R1")), -1);
 }
 
+// The list shows the month's rows and never fewer than 23 below the headings; a month without
+// employee-months keeps as many blank rows as the list had, and a month with rows shows as many as
+// it has again.
+TEST_P(EarlierSheetTest, AMonthWithoutRowsKeepsTheRowsTheListHad)
+{
+    for (int i = 0; i < 29; ++i)
+        addMonthRow(addEmployee(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0'))), june);
+    const QDate july(2024, 7, 1);
+    const QDate august(2024, 8, 1);
+    for (int i = 0; i < 9; ++i)
+        addMonthRow(addEmployee(QStringLiteral("N%1").arg(i)), august);
+    EarlierSheetModel sheet;
+    const struct {
+        QDate month;
+        int employees, rows;
+    } steps[] = {{july, 0, EarlierSheetModel::kMinimumRows}, {june, 30, 30}, {july, 0, 30}, {august, 9, 23}, {july, 0, 23}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.month.toString(Qt::ISODate).toStdString());
+        sheet.load(context(step.month));
+        EXPECT_EQ(sheet.employeeCount(), step.employees);
+        EXPECT_EQ(sheet.rowCount(), step.rows);
+    }
+}
+
 // An empty structure table leaves every line alone; otherwise an employee without structure loses
 // his structure lines of the month, and is computed all the same.
 TEST_P(EarlierSheetTest, TheStructureTableDecidesWhichLinesGo)

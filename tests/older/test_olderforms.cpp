@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "foundation/context/salarycalendar.h"
@@ -297,6 +298,25 @@ TEST_P(OlderFormsTest, TheSheetsListTakesTheFocusAndShowsEvenRowsOnTheTooltipCol
     EXPECT_EQ(p.color(QPalette::Base), QColor(Qt::white));
     EXPECT_TRUE(f.grid()->alternatingRowColors());
     f.hide();
+}
+
+// The sheet's columns keep their widths in twips, maximised and after its rows are read.
+TEST_P(OlderFormsTest, TheSheetsColumnsKeepTheirGivenWidths)
+{
+    QMdiArea area;
+    auto* f = new ATT1FOLD;
+    f->Form_Load_Event();
+    QMdiSubWindow* sub = area.addSubWindow(f);
+    area.resize(1300, 700);
+    area.show();
+    sub->show();
+    messages.answer(true);
+    f->processSalary();
+    ASSERT_EQ(f->model().employeeCount(), 2);
+    QCoreApplication::processEvents();
+    const int twips[] = {450, 4180, 1500, 2000, 1500, 500, 1500};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(f->grid()->columnWidth(c), std::max(twips[c] / 15, test::headingWord(f->grid(), c))) << c;
 }
 
 // The sheet opens as a maximised child window of the main window.

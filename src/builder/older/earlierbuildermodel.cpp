@@ -20,6 +20,20 @@ namespace {
 
 const QString kEmpty = QStringLiteral("Empty");
 
+// A cell of the list: a date as the short date dd/mm/yyyy, a number as its plain value, anything
+// else as its text; a null is blank.
+QString listText(const QVariant& value, ValueKind kind)
+{
+    if (value.isNull())
+        return {};
+    switch (kind) {
+    case ValueKind::Date: return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case ValueKind::Money:
+    case ValueKind::Number: return QString::number(value.toDouble(), 'g', 15);
+    default: return value.toString();
+    }
+}
+
 size_t at(Box b)
 {
     return size_t(b);
@@ -169,7 +183,7 @@ QVariant EarlierResultModel::data(const QModelIndex& index, int role) const
     if (index.column() == 0)
         return QString::number(index.row() + 1);
     const ResultColumn& c = m_result.columns.at(index.column() - 1);
-    return displayText(m_result.rows.at(size_t(index.row())).at(index.column() - 1), c.value);
+    return listText(m_result.rows.at(size_t(index.row())).at(index.column() - 1), c.value);
 }
 
 QVariant EarlierResultModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -195,7 +209,7 @@ QStringList EarlierResultModel::rowTexts(int row) const
     QStringList out{QString::number(row + 1)};
     const QVariantList& r = m_result.rows.at(size_t(row));
     for (int c = 0; c < m_result.columns.size(); ++c)
-        out << displayText(r.at(c), m_result.columns.at(c).value);
+        out << listText(r.at(c), m_result.columns.at(c).value);
     return out;
 }
 

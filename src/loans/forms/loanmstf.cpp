@@ -21,6 +21,7 @@ PagedMasterSpec loanHeadSpec()
     s.serialHeading = QStringLiteral(" Sno.");
     s.serialWidth = 34;
     s.columns = {{QStringLiteral("Loan Head"), 620}};
+    s.widthShares = {4, 96, 0};
     s.zeroText = QStringLiteral("0 Records");
     s.addText = QStringLiteral("Add New Loan Heads");
     s.modifyText = QStringLiteral("Modify Loan Heads");

@@ -278,6 +278,10 @@ void Paged_Master_Form::Resize_Flex_Grid()
     headings << QString();
     datagrid1->setHorizontalHeaderLabels(headings);
     datagrid1->setColumnHidden(idCol, true);
+    if (!m_spec.widthsTwips.empty())
+        Set_Grid_Widths_Twips(datagrid1, m_spec.widthsTwips);
+    else if (!m_spec.widthShares.empty())
+        Share_Grid_Width(datagrid1, m_spec.widthShares);
     Refresh_Grid();
 }
 
@@ -326,7 +330,8 @@ void Paged_Master_Form::Fill_Grid(int firstRow)
         datagrid1->item(r - 1, 0)->setBackground(palette().button());
         Format_Flex_Grid(r, Return_ID_Col() - 1);
     }
-    Fit_Grid_Columns(datagrid1);
+    if (m_spec.widthsTwips.empty() && m_spec.widthShares.empty())
+        Fit_Grid_Columns(datagrid1);
     Find_Text_For_Name();
 }
 

@@ -50,6 +50,10 @@ struct PagedMasterSpec {
     QString serialHeading = QStringLiteral("SNo.");
     int serialWidth = 40;
     std::vector<Column> columns;              // grid columns 1 onwards; the id column follows
+    // Widths the screen gives, from column 0 on (the id column 0): twips, or else percents of the
+    // grid's width. With either, the columns keep them instead of fitting their texts.
+    std::vector<int> widthsTwips;
+    std::vector<int> widthShares;
     int nameColumn = 0;                       // the row cell (0: grid column 1) naming the record
     bool findById = false;                    // the text to find is a record's id, not its name
     bool serialByPage = false;                // "01".."22" on every page instead of the position

@@ -130,7 +130,8 @@ ATT1FOLD::ATT1FOLD()
         p.setColor(QPalette::AlternateBase, p.color(QPalette::ToolTipBase));
         m_grid->setPalette(p);
     }
-    Fit_Grid_Columns_Whole(m_grid);
+    // SNo., Employee Name, Emp. Code, Father Name, DOJ, LOP, Payable Amount.
+    Set_Grid_Widths_Twips(m_grid, {450, 4180, 1500, 2000, 1500, 500, 1500});
     MFIND_TEXT = new QLineEdit(body());
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
     MFIND_TEXT->setVisible(false);

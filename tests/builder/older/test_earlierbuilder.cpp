@@ -153,10 +153,10 @@ TEST_P(EarlierBuilderTest, DefinitionsToRows)
         {"a user-defined field's value", {{"EMP MASTER", "EMP_CODE"}, {"UDF", "Zone"}}, none, {"2|North", "7|North", "10|South", "A1|"}, {},
          {"EMP_CODE", "Zone"}},
         {"leave postings with their balance", {{"EMP MASTER", "EMP_CODE"}, {"LEAVE MASTER", "LEAVE_MONTH"}, {"LEAVE MASTER", "LEAVE_TYPE"}},
-         none, {"2|20-Mar-23|TAKEN|-2", "2|12-Mar-24|TAKEN|-3", "2|01-Apr-24|ALLOTTED|5"}, {},
+         none, {"2|20/03/2023|TAKEN|-2", "2|12/03/2024|TAKEN|-3", "2|01/04/2024|ALLOTTED|5"}, {},
          {"EMP_CODE", "LEAVE_MONTH", "LEAVE_TYPE", "LEAVE_BAL"}},
         {"leave month of any year", {{"EMP MASTER", "EMP_CODE"}, {"LEAVE MASTER", "LEAVE_MONTH"}},
-         [](EarlierBuilderModel& m) { m.setText(Box::LeaveMonth, QStringLiteral("Mar")); }, {"2|20-Mar-23|-2", "2|12-Mar-24|-3"}, {}, {}},
+         [](EarlierBuilderModel& m) { m.setText(Box::LeaveMonth, QStringLiteral("Mar")); }, {"2|20/03/2023|-2", "2|12/03/2024|-3"}, {}, {}},
         {"numeric code range", {{"EMP MASTER", "EMP_CODE"}},
          [](EarlierBuilderModel& m) { m.pickRangeEntry(Box::EmpCode1, QStringLiteral("2")); m.setText(Box::EmpCode2, QStringLiteral("9")); },
          {"2", "7"}, {}, {}},
@@ -173,12 +173,12 @@ TEST_P(EarlierBuilderTest, DefinitionsToRows)
          {"2|", "7|", "10|"}, {}, {}},
         {"leaving dates between", {{"EMP MASTER", "EMP_CODE"}, {"EMP MASTER", "DOR"}},
          [](EarlierBuilderModel& m) { m.setText(Box::Dor1, QStringLiteral("01/05/2024")); m.setText(Box::Dor2, QStringLiteral("31/05/2024")); },
-         {"A1|31-May-24"}, {}, {}},
+         {"A1|31/05/2024"}, {}, {}},
         {"a date that is none", {{"EMP MASTER", "EMP_CODE"}, {"EMP MASTER", "DOR"}},
          [](EarlierBuilderModel& m) { m.setText(Box::Dor1, QStringLiteral("31/02/2024")); m.setText(Box::Dor2, QStringLiteral("31/05/2024")); },
          {}, "Please select a valid date.", {}},
         {"location chosen, slabs of it", {{"LOCATION MASTER", "LOCATION"}, {"PROFESSIONAL TAX", "PTAX_AMT"}},
-         [](EarlierBuilderModel& m) { m.setSelected(ListBox::Location, {QStringLiteral("Pune")}); }, {"Pune|0.00", "Pune|175.00", "Pune|200.00"}, {}, {}},
+         [](EarlierBuilderModel& m) { m.setSelected(ListBox::Location, {QStringLiteral("Pune")}); }, {"Pune|0", "Pune|175", "Pune|200"}, {}, {}},
         // A picked code puts the numeric codes first by value ahead of the sort fields.
         {"first field only, after the numeric codes", {{"EMP MASTER", "EMP_NAME"}, {"EMP MASTER", "EMP_CODE"}},
          [](EarlierBuilderModel& m) { m.setExtent(SortExtent::FirstField); }, {"Name 2|2", "Name 7|7", "Name 10|10", "Name A1|A1"}, {}, {}},
@@ -187,7 +187,7 @@ TEST_P(EarlierBuilderTest, DefinitionsToRows)
          [](EarlierBuilderModel& m) { m.setText(Box::EmpCode1, QStringLiteral("1")); m.setText(Box::EmpCode2, QStringLiteral("9")); },
          {"Name 2", "Name 7", "Name 10"}, {}, {"EMP_NAME"}},
         {"first field only", {{"EMP MASTER", "EMP_NAME"}, {"EMP MASTER", "DOR"}},
-         [](EarlierBuilderModel& m) { m.setExtent(SortExtent::FirstField); }, {"Name 10|", "Name 2|", "Name 7|", "Name A1|31-May-24"}, {}, {}},
+         [](EarlierBuilderModel& m) { m.setExtent(SortExtent::FirstField); }, {"Name 10|", "Name 2|", "Name 7|", "Name A1|31/05/2024"}, {}, {}},
         {"first two of one field refused", {{"EMP MASTER", "EMP_CODE"}},
          [](EarlierBuilderModel& m) { m.setExtent(SortExtent::FirstTwoFields); }, {},
          "Record not found.\nPlease check the selection.\nThe sort asks for the first 2 fields, but only one is picked.", {}},
@@ -408,7 +408,7 @@ TEST_P(EarlierBuilderTest, StructureAmountsOfFormulaHeadsAreStoredBeforeTheView)
     EXPECT_TRUE(r.formulaFailures.isEmpty());
     EXPECT_EQ(model->result().headings(),
               (QStringList{QStringLiteral("S.No"), QStringLiteral("EMP_CODE"), QStringLiteral("EDPS_HEAD"), QStringLiteral("EDPS_AMT")}));
-    EXPECT_EQ(rows(), (QStringList{"2|Basic|20000.00", "2|HRA|10000.00", "7|Basic|15000.00", "7|HRA|7500.00"}));
+    EXPECT_EQ(rows(), (QStringList{"2|Basic|20000", "2|HRA|10000", "7|Basic|15000", "7|HRA|7500"}));
     EXPECT_EQ(updatesCounted(), 2);
     struct Stored {
         int emp;
@@ -423,8 +423,8 @@ TEST_P(EarlierBuilderTest, StructureAmountsOfFormulaHeadsAreStoredBeforeTheView)
     // No employee condition: every structure; the two already up to date are not written again.
     r = view([](EarlierBuilderModel&) {});
     ASSERT_EQ(r.outcome, ViewOutcome::Shown) << r.message.toStdString();
-    EXPECT_EQ(rows(), (QStringList{"2|Basic|20000.00", "2|HRA|10000.00", "7|Basic|15000.00", "7|HRA|7500.00", "10|Basic|30000.00",
-                                    "10|HRA|15000.00", "A1|Basic|10000.00", "A1|HRA|5000.00"}));
+    EXPECT_EQ(rows(), (QStringList{"2|Basic|20000", "2|HRA|10000", "7|Basic|15000", "7|HRA|7500", "10|Basic|30000",
+                                    "10|HRA|15000", "A1|Basic|10000", "A1|HRA|5000"}));
     EXPECT_EQ(updatesCounted(), 4);
     EXPECT_DOUBLE_EQ(hraOf(e2, "OLD_AMOUNT"), 5000);
     EXPECT_DOUBLE_EQ(hraOf(e10, "OLD_AMOUNT"), 6000);

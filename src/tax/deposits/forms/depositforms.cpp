@@ -167,8 +167,8 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     DEP_GRID = new QTableView(this);
     DEP_GRID->setObjectName(QStringLiteral("DEP_GRID"));
     DEP_GRID->setModel(&m_model);
-    DEP_GRID->setColumnHidden(ChallanEntryModel::Id, true);
-    DEP_GRID->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // SNo., Employee Name, Salary, TDS, Surcharge, Cess, Deposited [Y/N]; the ID hidden.
+    Set_Grid_Widths_Twips(DEP_GRID, {500, 2000, 1000, 1500, 1500, 1500, 1450, 0});
     DEP_GRID->setEditTriggers(QAbstractItemView::AllEditTriggers);
     Color_List_Rows(DEP_GRID);
     // A row's mark is written by Enter, Down or Up and only when it reads Y or N; the cursor
@@ -571,9 +571,8 @@ TDSDEP1F::TDSDEP1F()
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setColumnHidden(DepositListModel::Id, true);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The ID hidden; the month 16 parts of the width, each other column 10.
+    Share_Grid_Width(m_grid, {0, 16, 10, 10, 10, 10, 10, 10, 10, 10});
     auto* add = newButton(body(), "Command1", QStringLiteral("&New"));
     auto* edit = newButton(body(), "Command2", QStringLiteral("&Edit"));
     auto* del = newButton(body(), "Command4", QStringLiteral("&Delete"));

@@ -1,6 +1,7 @@
 #include "tax/savings/forms/savingsforms.h"
 #include "tax/savings/forms/savingslistview.h"
 #include "ui/grideditmove.h"
+#include "ui/gridhelpers.h"
 #include "ui/widgethelpers.h"
 
 #include "foundation/common/messages.h"
@@ -118,6 +119,20 @@ GridEditLimits editLimitsOf(DeclarationPage page)
     return {};
 }
 
+// The columns' widths of each page in twips. The section column of the 80C and Section-10 pages
+// names the section as the year's act numbers it.
+std::vector<int> pageWidthsTwips(DeclarationPage page)
+{
+    switch (page) {
+    case DeclarationPage::Group80C:
+    case DeclarationPage::Section10: return {400, 3230, 1200, 2000};
+    case DeclarationPage::Chapter80D: return {400, 2200, 1000, 1000, 1000};
+    case DeclarationPage::Rent: return {400, 1800, 1200, 1200, 1800, 1200};
+    case DeclarationPage::Form12BA: return {400, 4100, 1350, 1350, 1350};
+    }
+    return {};
+}
+
 } // namespace
 
 SAVINGF::SAVINGF(QWidget* parent)
@@ -216,9 +231,7 @@ SAVINGF::SAVINGF(QWidget* parent)
         view->setObjectName(QLatin1String(gridNames[g++]));
         view->setModel(m_model.page(page));
         view->verticalHeader()->hide();
-        // Heads and sections are read whole; the amount takes the room left.
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        view->horizontalHeader()->setStretchLastSection(true);
+        Set_Grid_Widths_Twips(view, pageWidthsTwips(page));
         view->setEditTriggers(QAbstractItemView::AllEditTriggers);
         connect(m_model.page(page), &DeclarationPageModel::refused, this, [](const QString& text) { Messages::info(text); });
         GridEditHooks keys;
@@ -440,6 +453,8 @@ SAVING1F::SAVING1F()
     : MenuForm(QStringLiteral("SAVING1F"))
 {
     m_grid = listView(body(), &m_model);
+    // Name, code, father and designation share the width 36 : 20 : 20 : 20.
+    Share_Grid_Width(m_grid, {36, 20, 20, 20});
     // The lookup writes the chosen name and EMP_ID here; the boxes only carry them.
     MFIND_TEXT = new QLineEdit(body());
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
@@ -468,19 +483,17 @@ SAVING1F::SAVING1F()
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
     // A double click on a row opens it, as "&Edit" does.
     connect(m_grid, &QTableView::doubleClicked, this, &SAVING1F::editEmployee);
-    // Enter moves on to the next control, in the grid too.
-    m_grid->installEventFilter(this);
-    MFIND_TEXT->installEventFilter(this);
+    // Enter in any control moves on to the next one, as Tab does: the grid, the boxes and the
+    // buttons alike (a button is not pressed by it).
+    for (QWidget* control : findChildren<QWidget*>())
+        control->installEventFilter(this);
 }
 
 bool SAVING1F::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_grid || watched == MFIND_TEXT) && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-            focusNextChild();
-            return true;
-        }
+    if (watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched)) && isEnterPress(event)) {
+        focusNextChild();
+        return true;
     }
     return MenuForm::eventFilter(watched, event);
 }

@@ -263,7 +263,8 @@ INVESTH1F::INVESTH1F()
 {
     setWindowTitle(QStringLiteral("Investment Heads"));
     m_grid = listView(body(), &m_model);
-    m_grid->setColumnHidden(tax::savings::InvestHeadListModel::Id, true);
+    // SNo., Head, Section, Maximum Limit, Deduction Head Contribution, Print Sequence; the ID hidden.
+    Set_Grid_Widths_Twips(m_grid, {500, 5250, 1500, 1500, 1600, 1500, 0});
     Color_List_Rows(m_grid);
     m_count = new QLabel(body());
     m_count->setObjectName(QStringLiteral("LTOTAL_RECORDS"));

@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "core/forms/mainf.h"
 #include "foundation/context/menurights.h"
 #include "foundation/common/messages.h"
@@ -83,8 +84,8 @@ TEST_P(CommfTest, AnEntryIsTypedSavedListedPrintedAndImported)
     form.Form_Load_Event();
     form.Resize_Flex_Grid();
     EXPECT_EQ(form.LTOTAL_RECORDS->text(), QStringLiteral("0 Record"));
-    // The serial column is 500 twips (33 pixels), wider only where its heading needs it.
-    EXPECT_EQ(form.datagrid1->columnWidth(0), std::max(33, form.datagrid1->horizontalHeader()->sectionSizeHint(0)));
+    // The serial column is 500 twips (33 pixels), wider only where a word of its heading needs it.
+    EXPECT_EQ(form.datagrid1->columnWidth(0), std::max(33, test::headingWord(form.datagrid1, 0)));
 
     form.button(QStringLiteral("Command1"))->click();
     ASSERT_TRUE(form.panelOpen());

@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "foundation/common/messages.h"
 #include "depositfixture.h"
 #include "schema/seeds.h"
@@ -362,6 +363,37 @@ TEST_P(DepositFormsTest, TheListOpensWideEnoughToReadEveryColumn)
     EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "the columns need " << grid->horizontalHeader()->length()
                                                          << " of " << grid->viewport()->width();
     list.hide();
+}
+
+// The list shares its width: the month 16 parts, every other shown column 10, the ID hidden,
+// however long the texts; the entry form's employee grid keeps its widths in twips.
+TEST_P(DepositFormsTest, TheGridsKeepTheirGivenWidths)
+{
+    const tax::deposits::SaveResult saved = tax::deposits::saveChallan(ctx, juneChallan());
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    db().exec(QStringLiteral("UPDATE BANK SET BANK_NAME = 'A bank whose name runs far beyond the width of its column'"));
+    TDSDEP1F list;
+    list.Form_Load_Event();
+    ASSERT_EQ(list.model().rowCount(), 1);
+    list.resize(1300, 600);
+    list.show();
+    QCoreApplication::processEvents();
+    QTableView* grid = list.grid();
+    const int width = grid->viewport()->width();
+    ASSERT_GT(width, 1000);
+    EXPECT_TRUE(grid->isColumnHidden(tax::deposits::DepositListModel::Id));
+    for (int c = tax::deposits::DepositListModel::Month; c < tax::deposits::DepositListModel::ColumnCount; ++c)
+        EXPECT_EQ(grid->columnWidth(c), width * (c == tax::deposits::DepositListModel::Month ? 16 : 10) / 100) << c;
+    list.hide();
+
+    TDSDEPF entry(ctx, ui);
+    entry.Form_Load_Event();
+    entry.show();
+    const int twips[] = {500, 2000, 1000, 1500, 1500, 1500, 1450};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(entry.DEP_GRID->columnWidth(c), std::max(twips[c] / 15, test::headingWord(entry.DEP_GRID, c))) << c;
+    EXPECT_TRUE(entry.DEP_GRID->isColumnHidden(tax::deposits::ChallanEntryModel::Id));
+    entry.hide();
 }
 
 // A double click on a challan of the list opens it once; so does Enter.

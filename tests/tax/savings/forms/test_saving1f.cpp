@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "tests/support/entermoves.h"
 #include "foundation/common/messages.h"
 #include "savingsfixture.h"
@@ -484,6 +485,54 @@ TEST_P(Saving1FTest, EnterInTheListMovesOnToTheNextControl)
         EXPECT_NE(form.focusWidget(), control);
         EXPECT_TRUE(ui.modalsRun().isEmpty()) << ui.modalsRun().join(u'|').toStdString();
     }
+}
+
+// On every button too Enter goes where Tab goes and presses nothing: "&Edit" opens no entry and
+// "&Close" leaves the list open.
+TEST_P(Saving1FTest, EnterOnAButtonMovesOnAndPressesNothing)
+{
+    publishUser(schema::adminUserName(), 1);
+    SAVING1F form;
+    form.Form_Load_Event();
+    ASSERT_EQ(form.model().rowCount(), 1);
+    for (const char* name : {"Command2", "Command5", "Command1", "Command4", "Command3"}) {
+        SCOPED_TRACE(name);
+        auto* button = form.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_TRUE(button);
+        expectEnterMovesOnAsTab(&form, button);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(ui.modalsRun().isEmpty()) << ui.modalsRun().join(u'|').toStdString();
+    }
+}
+
+// The heads list gives its columns their widths in twips, the ID column hidden; the employee
+// list shares its width 36 : 20 : 20 : 20 whatever its contents.
+TEST_P(Saving1FTest, ListsShowTheirGivenColumnWidths)
+{
+    investHead(kFy26, QStringLiteral("A head whose name runs far beyond the width of its column"), QStringLiteral("80C"));
+    employee(QStringLiteral("An employee whose name runs far beyond the width of its column"), QDate(1985, 1, 1));
+    publishUser(schema::adminUserName(), 1);
+    INVESTH1F heads;
+    heads.Form_Load_Event();
+    heads.resize(1200, 600);
+    heads.show();
+    const int twips[] = {500, 5250, 1500, 1500, 1600, 1500};
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_FALSE(heads.grid()->isColumnHidden(c)) << c;
+        EXPECT_EQ(heads.grid()->columnWidth(c), std::max(twips[c] / 15, headingWord(heads.grid(), c))) << c;
+    }
+    EXPECT_TRUE(heads.grid()->isColumnHidden(tax::savings::InvestHeadListModel::Id));
+
+    SAVING1F list;
+    list.Form_Load_Event();
+    list.resize(1200, 600);
+    list.show();
+    QCoreApplication::processEvents();
+    const int width = list.grid()->viewport()->width();
+    ASSERT_GT(width, 800);
+    const int shares[] = {36, 20, 20, 20};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(list.grid()->columnWidth(c), width * shares[c] / 100) << c;
 }
 
 // The previous year's declarations: asked for by the short name typed into the input box; a blank

@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "savingsfixture.h"
@@ -126,6 +127,30 @@ TEST_P(SavingsFormTest, EnterInABoxSavesNothingAndATabOpensItsGridsCell)
 
 // The 80C page shows the total stored when the declarations were opened, beside its note on the
 // limit; typing into the page leaves that total as it was. The 80D page carries its own note.
+// Each page's columns keep the widths given in twips, however long the texts they show.
+TEST_P(SavingsFormTest, EachPageShowsItsColumnsAtTheirGivenWidths)
+{
+    investHead(kFy26, QStringLiteral("A head whose name runs far beyond the width of its column"), QStringLiteral("80C"));
+    SAVINGF form;
+    ASSERT_TRUE(form.load(context(2026), emp, QStringLiteral("Savings / Exemption /  Other Income")));
+    form.show();
+    const struct {
+        DeclarationPage page;
+        std::vector<int> twips;
+    } cases[] = {{DeclarationPage::Group80C, {400, 3230, 1200, 2000}},
+                 {DeclarationPage::Section10, {400, 3230, 1200, 2000}},
+                 {DeclarationPage::Chapter80D, {400, 2200, 1000, 1000, 1000}},
+                 {DeclarationPage::Rent, {400, 1800, 1200, 1200, 1800, 1200}},
+                 {DeclarationPage::Form12BA, {400, 4100, 1350, 1350, 1350}}};
+    for (const auto& c : cases) {
+        const CommittingTableView* grid = form.grid(c.page);
+        ASSERT_TRUE(grid);
+        ASSERT_EQ(grid->model()->columnCount(), int(c.twips.size())) << grid->objectName().toStdString();
+        for (int k = 0; k < int(c.twips.size()); ++k)
+            EXPECT_EQ(grid->columnWidth(k), std::max(c.twips[std::size_t(k)] / 15, headingWord(grid, k))) << grid->objectName().toStdString() << " column " << k;
+    }
+}
+
 TEST_P(SavingsFormTest, SectionPagesShowTheStoredTotalAndTheirNotes)
 {
     MessageRecorder messages;
