@@ -8,7 +8,8 @@
 #include "masters/forms/masterkeys.h"
 
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,28 +72,39 @@ CONTRTF::CONTRTF(SessionPtr session, QWidget* parent)
     MRATE_PER_DAY = numberBox(this, "MRATE_PER_DAY");
     MCLOSE_DATE = contractui::dateBox(this, "MCLOSE_DATE", QStringLiteral("Contract Close Date"));
     MOT_DATE = contractui::dateBox(this, "MOT_DATE", QStringLiteral("OT Paid Upto"));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Proejct Name"), MPROJECT);
-    form->addRow(QStringLiteral("Contractor Name"), MCONTRACTOR);
-    form->addRow(QStringLiteral("Site"), MSITE);
-    form->addRow(QStringLiteral("Designation"), MDESIG);
-    form->addRow(QStringLiteral("No. of Days"), MDAYS);
-    form->addRow(QStringLiteral("From Date"), MFDATE);
-    form->addRow(QStringLiteral("To Date"), MTDATE);
-    form->addRow(QStringLiteral("No. of Employees"), MNO_EMP);
-    form->addRow(QStringLiteral("Working Hours"), MWORKING_HOUR);
-    form->addRow(QStringLiteral("Over Time Rate Per Hour"), MOT_RATE);
-    form->addRow(QStringLiteral("Rate Per Day Per Emp."), MRATE_PER_DAY);
-    form->addRow(QStringLiteral("Contract Close Date"), MCLOSE_DATE);
-    form->addRow(QStringLiteral("OT Paid Upto"), MOT_DATE);
-    layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
+    // The fields in one frame, labels on the left of their boxes; Working Hours, To Date and
+    // Contract Close Date in a second column on the right. Save and Close in a small frame below.
+    auto* fields = new QGroupBox(this);
+    fields->setObjectName(QStringLiteral("Frame1"));
+    auto* grid = new QGridLayout(fields);
+    const auto place = [&](int row, int column, const QString& label, QWidget* box) {
+        grid->addWidget(new QLabel(label, fields), row, column * 2);
+        grid->addWidget(box, row, column * 2 + 1);
+    };
+    place(0, 0, QStringLiteral("Proejct Name"), MPROJECT);
+    place(1, 0, QStringLiteral("Contractor Name"), MCONTRACTOR);
+    place(2, 0, QStringLiteral("Site"), MSITE);
+    place(3, 0, QStringLiteral("Designation"), MDESIG);
+    place(4, 0, QStringLiteral("No. of Days"), MDAYS);
+    place(5, 0, QStringLiteral("From Date"), MFDATE);
+    place(5, 1, QStringLiteral("To Date"), MTDATE);
+    place(6, 0, QStringLiteral("No. of Employees"), MNO_EMP);
+    place(6, 1, QStringLiteral("Working Hours"), MWORKING_HOUR);
+    place(7, 0, QStringLiteral("Over Time Rate Per Hour"), MOT_RATE);
+    place(8, 0, QStringLiteral("Rate Per Day Per Emp."), MRATE_PER_DAY);
+    place(8, 1, QStringLiteral("Contract Close Date"), MCLOSE_DATE);
+    place(9, 0, QStringLiteral("OT Paid Upto"), MOT_DATE);
+    grid->setColumnStretch(1, 1);
+    layout->addWidget(fields);
+    auto* commands = new QGroupBox(this);
+    commands->setObjectName(QStringLiteral("Frame2"));
+    auto* buttons = new QHBoxLayout(commands);
     buttons->addStretch(1);
-    cmdSave = namedButton(this, "cmdSave", QStringLiteral("&Save"), false);
-    cmdClose = namedButton(this, "cmdClose", QStringLiteral("&Close"), false);
+    cmdSave = namedButton(commands, "cmdSave", QStringLiteral("&Save"), false);
+    cmdClose = namedButton(commands, "cmdClose", QStringLiteral("&Close"), false);
     buttons->addWidget(cmdSave);
     buttons->addWidget(cmdClose);
-    layout->addLayout(buttons);
+    layout->addWidget(commands);
     connect(cmdSave, &QPushButton::clicked, this, [this] {
         contractui::handle("CONTRTF", "Save_Record", [this] {
             if (Save_Record())
