@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -760,6 +762,86 @@ TEST_P(ContractFormsTest, EnterMovesToTheNextBox)
     bills.Resize_Flex_Grid();
     onModal<CBILLF>([](CBILLF& f) {
         expectEnterMovesOnAsTab(&f, f.MINV_DATE);
+        f.Command2->click();
+    });
+    bills.Command1->click();
+}
+
+// The grids of the contract windows take their widths in twips (15 to a pixel), a column only as
+// much wider as its heading needs, no column stretched; the contract window sets Working Hours, To Date and Contract Close Date in a second
+// column on the right; the bill window holds its lines and total in the frame "Contract Details".
+TEST_P(ContractFormsTest, GridWidthsColumnsAndFramesOfTheContractWindows)
+{
+    const auto expectWidths = [](const QTableView* grid, const std::vector<int>& twips) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_EQ(grid->model()->columnCount(), int(twips.size()));
+        EXPECT_FALSE(grid->horizontalHeader()->stretchLastSection());
+        for (int c = 0; c < int(twips.size()); ++c)
+            EXPECT_EQ(grid->columnWidth(c), std::max(twips[size_t(c)] / 15, grid->horizontalHeader()->sectionSizeHint(c))) << "column " << c;
+    };
+    addContract(QStringLiteral("North"));
+    CONTRATE1F rates;
+    rates.Form_Load_Event();
+    rates.Resize_Flex_Grid();
+    expectWidths(rates.datagrid1, {450, 2000, 1000, 1150, 1000, 1000, 1000, 1000, 1000, 1000, 1000});
+    onModal<CONTRTF>([](CONTRTF& f) {
+        f.show();
+        QCoreApplication::processEvents();
+        const auto at = [&f](QWidget* w) { return w->mapTo(&f, QPoint(0, 0)); };
+        const struct {
+            QWidget* left;
+            QWidget* right;
+        } pairs[] = {{f.MFDATE, f.MTDATE}, {f.MNO_EMP, f.MWORKING_HOUR}, {f.MRATE_PER_DAY, f.MCLOSE_DATE}};
+        for (const auto& p : pairs) {
+            SCOPED_TRACE(p.right->objectName().toStdString());
+            EXPECT_EQ(at(p.right).y(), at(p.left).y());
+            EXPECT_GT(at(p.right).x(), at(p.left).x() + p.left->width());
+        }
+        // The left column runs down in the order Enter takes.
+        EXPECT_LT(at(f.MDAYS).y(), at(f.MFDATE).y());
+        EXPECT_LT(at(f.MOT_RATE).y(), at(f.MRATE_PER_DAY).y());
+        EXPECT_LT(at(f.MRATE_PER_DAY).y(), at(f.MOT_DATE).y());
+        EXPECT_EQ(at(f.MOT_DATE).x(), at(f.MFDATE).x());
+        EXPECT_LE(f.width(), 1366);
+        EXPECT_LE(f.height(), 768);
+        f.cmdClose->click();
+    });
+    rates.Command1->click();
+
+    CEMP1F picker;
+    picker.Form_Load_Event();
+    picker.Resize_Flex_Grid();
+    onModal<CEMPF>([&](CEMPF& f) {
+        expectWidths(f.DataGrid1, {450, 2100, 1500, 2850, 1400});
+        f.cmdClose->click();
+    });
+    picker.Command2->click();
+
+    CATT1F attendance;
+    attendance.Form_Load_Event();
+    attendance.Resize_Flex_Grid();
+    onModal<CATTF>([&](CATTF& f) {
+        expectWidths(f.DataGrid1, {450, 2200, 2100, 500, 1000, 1000, 1000});
+        // A dialog of one fixed size, 9795 by 8625 twips.
+        EXPECT_EQ(f.minimumSize(), QSize(653, 575));
+        EXPECT_EQ(f.maximumSize(), QSize(653, 575));
+        f.Command1->click();
+    });
+    attendance.Command2->click();
+
+    CBILL1F bills;
+    bills.Form_Load_Event();
+    bills.Resize_Flex_Grid();
+    expectWidths(bills.datagrid1, {450, 2000, 2500, 4500, 2150});
+    onModal<CBILLF>([&](CBILLF& f) {
+        expectWidths(f.DataGrid1, {450, 1500, 1500, 1400, 500, 500, 800});
+        EXPECT_EQ(f.size(), QSize(539, 376));   // 8085 by 5640 twips
+        auto* details = qobject_cast<QGroupBox*>(f.DataGrid1->parentWidget());
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->title(), QStringLiteral("Contract Details"));
+        EXPECT_TRUE(details->isAncestorOf(f.Command3));
+        EXPECT_TRUE(details->isAncestorOf(f.MNET_AMT));
+        EXPECT_FALSE(details->isAncestorOf(f.MCONTRACTOR));
         f.Command2->click();
     });
     bills.Command1->click();

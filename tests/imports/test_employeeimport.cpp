@@ -587,7 +587,8 @@ TEST_P(EmployeeImportTest, OverwriteKeepsWhatTheWorkbookLeavesBlank)
 
 // A row whose master data is refused still writes its salary heads, reimbursements and
 // user-defined values to the stored employee it overwrites (in row order with the other rows of
-// his code); a new employee refused gets nothing.
+// his code: a later saved row's structure and reimbursement amounts stand); a new employee refused
+// gets nothing.
 TEST_P(EmployeeImportTest, ARefusedRowStillWritesTheHeadsOfTheEmployeeItOverwrites)
 {
     employee::EmployeeEntry stored = validEntry(QStringLiteral("1"));
@@ -599,13 +600,14 @@ TEST_P(EmployeeImportTest, ARefusedRowStillWritesTheHeadsOfTheEmployeeItOverwrit
     struct Case {
         const char* what;
         bool refusedFirst;    // the refused row of C1 comes before a saved one
-        bool savedRow;        // a second row of C1 that is saved, with Basic Pay 25000
+        bool savedRow;        // a second row of C1 that is saved, with Basic Pay 25000 and Leave Travel 1800
         double basic;
+        double leaveTravel;
     };
     const Case cases[] = {
-        {"refused alone", true, false, 20000},
-        {"refused, then saved", true, true, 25000},
-        {"saved, then refused", false, true, 20000},
+        {"refused alone", true, false, 20000, 1200},
+        {"refused, then saved", true, true, 25000, 1800},
+        {"saved, then refused", false, true, 20000, 1200},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -628,6 +630,7 @@ TEST_P(EmployeeImportTest, ARefusedRowStillWritesTheHeadsOfTheEmployeeItOverwrit
             const QString s = QString::number(savedRow);
             employeeRow(c, savedRow, QStringLiteral("1"));
             c[QStringLiteral("BA") + s] = 25000;
+            c[QStringLiteral("DA") + s] = 1800;
         }
         // A new employee refused the same way.
         employeeRow(c, 2, QStringLiteral("4"));
@@ -641,7 +644,7 @@ TEST_P(EmployeeImportTest, ARefusedRowStillWritesTheHeadsOfTheEmployeeItOverwrit
         EXPECT_EQ(res.refused.back().row, refusedRow);
         EXPECT_EQ(column(QStringLiteral("C1"), QStringLiteral("ADDRESS")).toString(), QStringLiteral("Old Address"));
         EXPECT_EQ(amounts(QStringLiteral("EMPS"), id, basic), QList<double>{k.basic});
-        EXPECT_EQ(amounts(QStringLiteral("EMPREMB"), id, lta), QList<double>{1200.0});
+        EXPECT_EQ(amounts(QStringLiteral("EMPREMB"), id, lta), QList<double>{k.leaveTravel});
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT UDF_VALUE FROM EMP_UDF WHERE EMP_ID = ? AND UDF_ID = ?"), {id, shoe}).toString(),
                   QStringLiteral("9"));
         EXPECT_EQ(idOf(QStringLiteral("C4")), 0);

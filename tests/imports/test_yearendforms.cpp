@@ -4,6 +4,7 @@
 #include "ui/uiservices.h"
 #include "foundation/context/settingnumbers.h"
 #include "imports/forms/yearendforms.h"
+#include "imports/pfmarch.h"
 #include "ui/masterhelpers.h"
 #include "platform/paths/paths.h"
 #include "platform/workbook/workbookreader.h"
@@ -425,6 +426,15 @@ TEST_P(YearEndFormsTest, PfOfMarchRefusalsAreInformationFailuresArePlain)
     lastIs(MessageSink::Kind::Plain, {});
     EXPECT_TRUE(messages.last().contains(QStringLiteral("ATT"), Qt::CaseInsensitive)) << messages.last().toStdString();
     EXPECT_FALSE(messages.last().startsWith(QStringLiteral("0\n"))) << messages.last().toStdString();
+    // The box holds the failure's description and nothing beside it.
+    QString description;
+    try {
+        imports::copyPfOfMarch(services.session()->payroll, db(), true);
+        ADD_FAILURE() << "the previous year's tables were read";
+    } catch (const db::DbError& e) {
+        description = e.dbText();
+    }
+    EXPECT_EQ(messages.last(), description);
     setTextAsker({});
 }
 

@@ -112,6 +112,23 @@ TEST_P(PfTrustInterestTest, AQuarterWorkedByHandWithAWithdrawalAndAVoluntaryMemb
     EXPECT_DOUBLE_EQ(doc(dev, april).interest, 57);
 }
 
+// In 2011-12 a member whose settlement date is set earns 9.5% and the others 8.25%: April 2011 on
+// openings of 12,000 credits Chetan (settled in 2024) 95.00 and Asha 82.50.
+TEST_P(PfTrustInterestTest, ASettledMemberEarnsTheSettledRateOfTheYear)
+{
+    const QDate april(2011, 4, 1);
+    document(QStringLiteral("OPEN"), asha, april, 12000, 0, 0, 0, 12000);
+    document(QStringLiteral("OPEN"), chetan, april, 12000, 0, 0, 0, 12000);
+    payroll::PayrollContext ctx = context(april);
+    ctx.fyStart = april;
+    ctx.fyEnd = QDate(2012, 3, 31);
+    ctx.fyId = 20112012;
+    const pftrust::InterestResult r = pftrust::runInterest(ctx, {april, {}});
+    ASSERT_EQ(r.status, InterestStatus::Done) << r.message.toStdString();
+    EXPECT_DOUBLE_EQ(doc(asha, april).interest, 82.5);
+    EXPECT_DOUBLE_EQ(doc(chetan, april).interest, 95);
+}
+
 TEST_P(PfTrustInterestTest, ARepeatOverwritesAndOffersToRemoveDocumentsOfMembersSettledSince)
 {
     const QDate april(2024, 4, 1);

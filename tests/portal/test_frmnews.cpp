@@ -174,7 +174,8 @@ TEST_F(FrmNewsTest, DatesOfYearsNoPayrollHoldsAreRefusedByTheBoxsName)
     EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ANNOUNCEMENT")).toInt(), 0);
 }
 
-// Enter in any field of the entry moves on as Tab does, the description and the list included.
+// Enter in any field of the entry moves on as Tab does, the description, the list and the buttons
+// included.
 TEST_F(FrmNewsTest, EnterInEveryFieldMovesOnAsTab)
 {
     publishPortalSettings();
@@ -182,7 +183,7 @@ TEST_F(FrmNewsTest, EnterInEveryFieldMovesOnAsTab)
     form.Form_Load_Event();
     ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
     for (QWidget* box : std::initializer_list<QWidget*>{form.MHEADING_NAME, form.MDESCRIPTION, form.MSTART_DATE, form.MEXPIRY_DATE,
-                                                        form.chkEMP, form.lstLocation})
+                                                        form.chkEMP, form.lstLocation, form.cmdSave, form.cmdSubmit, form.cmdClose})
         expectEnterMovesOnAsTab(&form, box);
     EXPECT_TRUE(form.MDESCRIPTION->toPlainText().isEmpty());
 }

@@ -467,6 +467,9 @@ void frmRep_Build2::cmdView_Click()
         break;
     }
     cmdClose->hide();
+    // The result takes the place and size of the builder's outer frame.
+    frameReport->setGeometry(body()->rect());
+    frameReport->raise();
     frameReport->show();
 }
 

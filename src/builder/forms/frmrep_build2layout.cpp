@@ -162,6 +162,8 @@ frmRep_Build2::frmRep_Build2()
     lvUDF->setColumnCount(2);
     lvUDF->setHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name")});
     lvUDF->setRootIsDecorated(false);
+    // "Code" 1000 and "Name" 2300 twips, neither stretched.
+    lvUDF->header()->setStretchLastSection(false);
     lvUDF->setColumnWidth(0, px(1000));
     lvUDF->setColumnWidth(1, px(2300));
     savedLayout->addWidget(lvUDF);
@@ -195,8 +197,10 @@ frmRep_Build2::frmRep_Build2()
     reportButtons->addWidget(cmdExportExcel);
     reportButtons->addWidget(cmdClose2);
     reportLayout->addLayout(reportButtons);
+    // It stands over the builder at the place and size of its outer frame (cmdView_Click), in no
+    // layout.
+    frameReport->setAutoFillBackground(true);
     frameReport->hide();
-    right->addWidget(frameReport);
     outer->addLayout(right, 2);
 
     // A click lists the area's fields, the chosen area's again too (after "Refresh All" emptied

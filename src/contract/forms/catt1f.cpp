@@ -29,6 +29,7 @@ CATTF::CATTF(SessionPtr session, const Contract& contract, const QDate& day, QWi
     new MasterKeys(this);
     setObjectName(QStringLiteral("CATTF"));
     setWindowTitle(QStringLiteral("Contract Attendance"));
+    setFixedSize(px(9795), px(8625));
     auto* layout = new QVBoxLayout(this);
     LTITLE = new QLabel(QStringLiteral("Contract Attendance As on : ") + day.toString(QStringLiteral("dd/MM/yyyy")), this);
     LTITLE->setObjectName(QStringLiteral("LTITLE"));
@@ -41,9 +42,7 @@ CATTF::CATTF(SessionPtr session, const Contract& contract, const QDate& day, QWi
     DataGrid1 = contractui::gridView(this, "DataGrid1", &m_model);
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DataGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    const int widths[] = {450, 2200, 2100, 500, 1000, 1000, 1000};
-    for (int c = 0; c < AttendanceModel::ColumnCount; ++c)
-        DataGrid1->setColumnWidth(c, px(widths[c]) + 20);
+    contractui::setGridWidths(DataGrid1, {450, 2200, 2100, 500, 1000, 1000, 1000});
     if (m_model.recordCount() > 0)
         DataGrid1->setCurrentIndex(m_model.index(0, AttendanceModel::Mark));
     layout->addWidget(DataGrid1, 1);

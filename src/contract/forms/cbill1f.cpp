@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,38 +39,46 @@ CBILLF::CBILLF(SessionPtr session, int number, const QDate& day, QWidget* parent
     const std::optional<Bill> bill = number > 0 ? readBill(db, number) : std::nullopt;
     const QString title = bill ? QStringLiteral("View Bill") : QStringLiteral("Add New Bill");
     setWindowTitle(title);
+    resize(px(8085), px(5640));
     auto* layout = new QVBoxLayout(this);
     LTITLE = new QLabel(title, this);
     LTITLE->setObjectName(QStringLiteral("LTITLE"));
     layout->addWidget(LTITLE);
-    auto* form = new QFormLayout;
-    MINV_NO = new QLineEdit(this);
+    // The bill's head in one frame; its contracts, lines and total in the frame "Contract Details".
+    auto* head = new QGroupBox(this);
+    head->setObjectName(QStringLiteral("Frame1"));
+    auto* form = new QFormLayout(head);
+    MINV_NO = new QLineEdit(head);
     MINV_NO->setObjectName(QStringLiteral("MINV_NO"));
     MINV_NO->setEnabled(false);
-    MINV_DATE = contractui::dateBox(this, "MINV_DATE", QStringLiteral("Bill Date"));
-    MCONTRACTOR = new QComboBox(this);
+    MINV_DATE = contractui::dateBox(head, "MINV_DATE", QStringLiteral("Bill Date"));
+    MCONTRACTOR = new QComboBox(head);
     MCONTRACTOR->setObjectName(QStringLiteral("MCONTRACTOR"));
     MCONTRACTOR->addItems(contractorNames(db));
     MCONTRACTOR->setCurrentIndex(-1);
     form->addRow(QStringLiteral("Bill No."), MINV_NO);
     form->addRow(QStringLiteral("Bill Date"), MINV_DATE);
     form->addRow(QStringLiteral("Contractor Name"), MCONTRACTOR);
-    layout->addLayout(form);
+    layout->addWidget(head);
 
-    layout->addWidget(new QLabel(QStringLiteral("Contract Details"), this));
-    Command3 = namedButton(this, "Command3", QStringLiteral("&Add"), false);
+    auto* details = new QGroupBox(QStringLiteral("Contract Details"), this);
+    details->setObjectName(QStringLiteral("Frame2"));
+    auto* lines = new QVBoxLayout(details);
+    Command3 = namedButton(details, "Command3", QStringLiteral("&Add"), false);
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(Command3);
     addRow->addStretch(1);
-    layout->addLayout(addRow);
-    DataGrid1 = contractui::gridView(this, "DataGrid1", &m_lines);
-    layout->addWidget(DataGrid1, 1);
-    MNET_AMT = new QLineEdit(this);
+    lines->addLayout(addRow);
+    DataGrid1 = contractui::gridView(details, "DataGrid1", &m_lines);
+    contractui::setGridWidths(DataGrid1, {450, 1500, 1500, 1400, 500, 500, 800});
+    lines->addWidget(DataGrid1, 1);
+    MNET_AMT = new QLineEdit(details);
     MNET_AMT->setObjectName(QStringLiteral("MNET_AMT"));
     MNET_AMT->setAlignment(Qt::AlignRight);
     auto* total = new QFormLayout;
     total->addRow(QStringLiteral("Total Amount"), MNET_AMT);
-    layout->addLayout(total);
+    lines->addLayout(total);
+    layout->addWidget(details, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     Command1 = namedButton(this, "Command1", QStringLiteral("&Save"), false);
@@ -189,9 +198,7 @@ CBILL1F::CBILL1F(QWidget* parent)
     auto* layout = new QVBoxLayout(body());
     datagrid1 = contractui::gridView(body(), "datagrid1", &m_model);
     datagrid1->installEventFilter(this);
-    const int widths[] = {450, 2000, 2500, 4500, 2150};
-    for (int c = 0; c < BillListModel::ColumnCount; ++c)
-        datagrid1->setColumnWidth(c, px(widths[c]) + 20);
+    contractui::setGridWidths(datagrid1, {450, 2000, 2500, 4500, 2150});
     connect(datagrid1, &QTableView::doubleClicked, this, &CBILL1F::View_Bill);
     layout->addWidget(datagrid1, 1);
     auto* buttons = new QHBoxLayout;

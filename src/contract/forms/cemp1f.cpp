@@ -50,9 +50,7 @@ CEMPF::CEMPF(SessionPtr session, const Contract& contract, QWidget* parent)
     layout->addWidget(LTITLE);
     layout->addWidget(LCONTRACT_NAME);
     DataGrid1 = contractui::gridView(this, "DataGrid1", &m_model);
-    const int widths[] = {450, 2100, 1500, 2850, 1400};
-    for (int c = 0; c < WorkerListModel::ColumnCount; ++c)
-        DataGrid1->setColumnWidth(c, px(widths[c]) + 20);
+    contractui::setGridWidths(DataGrid1, {450, 2100, 1500, 2850, 1400});
     connect(DataGrid1, &QTableView::doubleClicked, this, &CEMPF::Edit_Record);
     DataGrid1->installEventFilter(this);
     layout->addWidget(DataGrid1, 1);

@@ -7,6 +7,7 @@
 #include "foundation/common/messages.h"
 #include "ui/entryboxes.h"
 #include "ui/formregistry.h"
+#include "ui/gridhelpers.h"
 #include "ui/widgethelpers.h"
 
 #include <QEvent>
@@ -56,6 +57,15 @@ QTableView* gridView(QWidget* parent, const char* name, QAbstractItemModel* mode
     return grid;
 }
 
+void setGridWidths(QTableView* grid, const std::vector<int>& twips)
+{
+    Set_Grid_Widths_Twips(grid, twips);
+    QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < int(twips.size()) && c < header->count(); ++c)
+        if (twips[size_t(c)] > 0 && grid->columnWidth(c) < header->sectionSizeHint(c))
+            grid->setColumnWidth(c, header->sectionSizeHint(c));
+}
+
 bool reportOutcome(const contract::Outcome& outcome)
 {
     if (!outcome.ok && !outcome.message.isEmpty())
@@ -81,9 +91,7 @@ ContractListForm::ContractListForm(const QString& formName, bool runningOnly, QW
     auto* layout = new QVBoxLayout(body());
     datagrid1 = contractui::gridView(body(), "datagrid1", &m_model);
     datagrid1->installEventFilter(this);
-    const int widths[] = {450, 2000, 1000, 1150, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
-    for (int c = 0; c < contract::ContractListModel::ColumnCount; ++c)
-        datagrid1->setColumnWidth(c, px(widths[c]) + 20);
+    contractui::setGridWidths(datagrid1, {450, 2000, 1000, 1150, 1000, 1000, 1000, 1000, 1000, 1000, 1000});
     connect(datagrid1, &QTableView::doubleClicked, this, [this] {
         const QByteArray module = this->formName().toUtf8();
         contractui::handle(module.constData(), "datagrid1_DblClick", [this] { mainAction(); });

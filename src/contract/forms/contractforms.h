@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -23,6 +24,9 @@ QLineEdit* dateBox(QWidget* parent, const char* name, const QString& caption);
 QDate loginDay(const Session& session);
 // A read-only grid over a model, rows selected whole.
 QTableView* gridView(QWidget* parent, const char* name, QAbstractItemModel* model);
+// Gives the grid's columns their widths in twips (Set_Grid_Widths_Twips); a column whose heading
+// this screen's font draws wider than that is widened to its heading, so no heading is cut.
+void setGridWidths(QTableView* grid, const std::vector<int>& twips);
 // Shows what a command refused (an information box); true when it was done.
 bool reportOutcome(const contract::Outcome& outcome);
 // Runs an event handler; a failure shows the standard error box naming the form and procedure.

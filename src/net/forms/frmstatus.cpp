@@ -2,12 +2,12 @@
 
 #include "foundation/common/messages.h"
 #include "net/sendstatus.h"
+#include "ui/widgethelpers.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace zorv {
 
@@ -25,10 +25,11 @@ frmStatus::frmStatus(net::SendStatusModel& model, QWidget* parent)
     m_list->setModel(&m_model);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setBackgroundRole(QPalette::Button);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_status);
-    layout->addWidget(m_list);
-    setFixedSize(320, 160);
+    // 4680 by 1035 twips; the label at 120, 120 (4455 by 735) and the list at 120, 720 (10560 by
+    // 255), over the label's foot and wider than the window.
+    setFixedSize(px(4680), px(1035));
+    m_status->setGeometry(px(120), px(120), px(4455), px(735));
+    m_list->setGeometry(px(120), px(720), px(10560), px(255));
 
     connect(&m_model, &net::SendStatusModel::statusChanged, this, [this](const QString& text) {
         m_status->setText(text);

@@ -95,9 +95,10 @@ frmNEWS::frmNEWS(QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, [this] { Save_Record(); });
     connect(cmdSubmit, &QPushButton::clicked, this, [this] { Submit_Record(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { unload(); });
-    // Enter in any field moves to the next field, in the description and the list too.
-    // A date box still empty or half typed moves on as well.
-    for (QWidget* w : std::initializer_list<QWidget*>{MHEADING_NAME, MDESCRIPTION, MSTART_DATE, MEXPIRY_DATE, lstLocation, chkEMP})
+    // Enter in any field moves to the next field, in the description, the list and on the
+    // buttons too. A date box still empty or half typed moves on as well.
+    for (QWidget* w : std::initializer_list<QWidget*>{MHEADING_NAME, MDESCRIPTION, MSTART_DATE, MEXPIRY_DATE, lstLocation, chkEMP,
+                                                      cmdSave, cmdSubmit, cmdClose})
         w->installEventFilter(this);
 }
 

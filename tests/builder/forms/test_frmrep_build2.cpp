@@ -636,6 +636,32 @@ TEST_P(ReportBuilderForm, F2ChoosesUserFieldValues)
 // The value frame stands over the form at its own place and size, 4200 and 4560 twips from the
 // left and top, 7815 by 3495 twips, when the box is ticked and when "View" shows it again; the
 // picker's choice passes through the hidden box MUDF_VALUE, which keeps the last one.
+// The rows found take the place and size of the whole builder, over its lists and conditions;
+// the saved-report list keeps its two widths on screen, its last column not stretched.
+TEST_P(ReportBuilderForm, TheResultTakesThePlaceOfTheBuilder)
+{
+    frmRep_Build2 f;
+    f.Form_Load_Event();
+    f.resize(1300, 700);
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.lvUDF->columnWidth(0), 1000 / 15);
+    EXPECT_EQ(f.lvUDF->columnWidth(1), 2300 / 15);
+    pickField(f, "EMP MASTER", "EMP_CODE");
+    f.cmdView->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.frameReport->isVisible()) << messages.last().toStdString();
+    const QWidget* builder = f.frameReport->parentWidget();
+    EXPECT_EQ(f.frameReport->geometry(), builder->rect());
+    EXPECT_TRUE(f.frameReport->autoFillBackground());
+    for (const QWidget* beneath : {static_cast<const QWidget*>(f.lvTable), static_cast<const QWidget*>(f.lvUDF),
+                                   static_cast<const QWidget*>(f.cmdView)})
+        EXPECT_TRUE(f.frameReport->geometry().contains(beneath->mapTo(builder, QPoint(0, 0)))) << beneath->objectName().toStdString();
+    f.findChild<QPushButton*>(QStringLiteral("cmdClose2"))->click();
+    EXPECT_FALSE(f.frameReport->isVisible());
+    f.hide();
+}
+
 TEST_P(ReportBuilderForm, TheValueFrameStandsAtItsOwnPlaceAndSize)
 {
     frmRep_Build2 f;

@@ -44,3 +44,15 @@ TEST(FrmStatus, ShowsTheStepsExplainsAFailureAndHides)
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(boxes.entries().size(), 1u); // success shows no box
 }
+
+// The window and its two controls stand where their twips put them (15 to a pixel): 4680 by 1035,
+// the label at 120, 120, 4455 by 735, the list at 120, 720, 10560 by 255.
+TEST(FrmStatus, TheWindowAndItsControlsTakeTheirPlacesAndSizes)
+{
+    net::SendStatusModel model;
+    frmStatus window(model);
+    EXPECT_EQ(window.minimumSize(), QSize(312, 69));
+    EXPECT_EQ(window.maximumSize(), QSize(312, 69));
+    EXPECT_EQ(window.statusLabel()->geometry(), QRect(8, 8, 297, 49));
+    EXPECT_EQ(window.statusList()->geometry(), QRect(8, 48, 704, 17));
+}

@@ -119,6 +119,7 @@ TEST_P(LeaveImportTest, MonthlyWorkbookFillsTheGrid)
         EXPECT_EQ(whole.rows[size_t(whole.rowOf(z))].values[size_t(lwp)].value_or(-1), 0);
         ASSERT_FALSE(m.markedFile.isEmpty());
         EXPECT_EQ(QFileInfo(m.markedFile).absolutePath() + QLatin1Char('/'), QFileInfo(paths::userOutputFolder(c.userName)).absoluteFilePath());
+        EXPECT_TRUE(QFileInfo(m.markedFile).fileName().startsWith(QStringLiteral("LEAVE-"))) << m.markedFile.toStdString();
         const workbook::Sheet marked = workbook::Workbook::open(m.markedFile).sheets().front();
         const char* columnC[] = {"kept", "Invalid Code", "", "Invalid Code"};
         for (int row = 2; row <= 5; ++row)

@@ -579,6 +579,43 @@ TEST_P(SalarySheetTest, AButtonsFailureNamesItsClickInTheErrorBox)
     EXPECT_TRUE(messages.last().endsWith(QStringLiteral("\nModule : ATT1F \nProcedure : cmdSheet_Click "))) << messages.last().toStdString();
 }
 
+// A failure while a box of the processing panel marks the picked employees shows the error box
+// naming the box's click; the hold remark's box names the stop remark's.
+TEST_P(SalarySheetTest, APanelBoxsFailureNamesItsClickInTheErrorBox)
+{
+    const QString first = db().scalar(QStringLiteral("SELECT EMP_NAME FROM EMP WHERE EMP_ID = ?"), {employees[0]}).toString();
+    lookupDialogs().selectItems = [&](const LookupRequest&, const LookupAsker&) { return LookupResult{QStringLiteral("'%1'").arg(first), {}}; };
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(false);
+    f->CALL_EMP_NAME->setChecked(true);
+    f->CALL_EMP_NAME_Click();
+    ASSERT_EQ(rows(f->vsLocation), 1);
+    // The marks cannot be shown.
+    const QMetaObject::Connection failing =
+        QObject::connect(&f->panel(), &QAbstractItemModel::dataChanged, [] { throw std::runtime_error("marks not shown"); });
+    const struct {
+        QAbstractButton* box;
+        const char* procedure;
+    } cases[] = {
+        {f->CHOLD, "CHOLD_Click"},
+        {f->CSTOP, "CSTOP_Click"},
+        {f->CSHEET, "CSHEET_Click"},
+        {f->CHOLDREMARK, "CSTOPREMARK_Click"},
+        {f->CSTOPREMARK, "CSTOPREMARK_Click"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        messages.clear();
+        c.box->click();
+        ASSERT_EQ(messages.entries().size(), 1u) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(messages.entries().back().kind, MessageSink::Kind::Error);
+        EXPECT_TRUE(messages.last().endsWith(QStringLiteral("\nModule : ATT1F \nProcedure : %1 ").arg(QLatin1String(c.procedure))))
+            << messages.last().toStdString();
+    }
+    QObject::disconnect(failing);
+}
+
 TEST_P(SalarySheetTest, AMonthThatMayNotBeWrittenDisablesProcessingAndRefusesIt)
 {
     db().exec(QStringLiteral("INSERT INTO ATT (EMP_ID, MONTH) VALUES (?, ?)"), {employees[0], QDate(2024, 7, 1)});

@@ -104,6 +104,32 @@ TEST_P(ClaimsTest, ListFollowsFiltersAndAllottedLocations)
     }
 }
 
+// A user allotted Mumbai decides the claims of Mumbai's employees; a claim whose employee the
+// portal has moved to Pune meanwhile is refused and nothing of it is written.
+TEST_P(ClaimsTest, AUserDecidesOnlyTheClaimsOfHisAllottedLocations)
+{
+    claim(QStringLiteral("PQR"), june, ravi, 5000, {700});
+    ClaimsModel mumbai;
+    mumbai.load(portalDb, db(), QStringLiteral("PQR"), {2});
+    ASSERT_EQ(mumbai.rowCount(), 1);
+    BillsModel bills;
+    bills.open(mumbai, mumbai.claims()[0]);
+    bills.decideAll(true);
+    const portal::DecisionSave own = bills.save(all);
+    ASSERT_TRUE(own.ok()) << own.message.toStdString();
+    EXPECT_TRUE(own.decided);
+    EXPECT_EQ(portalInt(QStringLiteral("SELECT APPROVED FROM CLAIM WHERE COMPANY_CODE = 'PQR' AND EMP_ID = ?"), {ravi}), 1);
+
+    portalDb.exec(QStringLiteral("UPDATE EMP SET LOCATION_ID = 1, LOCATION = 'Pune' WHERE COMPANY_CODE = 'PQR' AND EMP_ID = ?"), {ravi});
+    BillsModel moved;
+    moved.open(mumbai, mumbai.claims()[0]);
+    moved.decideAll(false);
+    const portal::DecisionSave other = moved.save(all);
+    EXPECT_EQ(other.refusal, portal::DecisionRefusal::Location);
+    EXPECT_EQ(portalInt(QStringLiteral("SELECT COUNT(*) FROM CLAIMDET WHERE COMPANY_CODE = 'PQR' AND REJECT = 1")), 0);
+    EXPECT_EQ(portalInt(QStringLiteral("SELECT APPROVED FROM CLAIM WHERE COMPANY_CODE = 'PQR' AND EMP_ID = ?"), {ravi}), 1);
+}
+
 TEST_P(ClaimsTest, DecisionsSaveAndADecidedClaimIsSavedAgain)
 {
     claim(QStringLiteral("PQR"), june, asha, 5000, {400, 600, 250});

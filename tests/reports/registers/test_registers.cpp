@@ -494,7 +494,7 @@ TEST_P(SalaryRegisterTest, ColumnFormatTemplateBySettings)
 TEST_P(SalaryRegisterTest, AnnualSheets)
 {
     db().execute(QStringLiteral("UPDATE EMP SET DEPT = ? WHERE EMP_ID = ?"), {sales, meena});
-    addLines(asha, QDate(2024, 4, 1), {{basic, 45000}, {pf, 1800}});
+    addLines(asha, QDate(2024, 4, 1), {{basic, 45000}, {pf, 1800}}, 25);
     const QString emp = render(buildAnnualEmployeeWise(context(), request(QStringLiteral("OSALARY_REGISTER1"))),
                                QStringLiteral("annual-employee-wise"));
     EXPECT_TRUE(emp.contains(QStringLiteral("Annual Salary Register For The Period From Apr-2024 To Jun-2024")));
@@ -548,6 +548,15 @@ TEST_P(SalaryRegisterTest, AnnualSheets)
     EXPECT_TRUE(a.contains(QStringLiteral("Ex-gratia"))); // every head
     EXPECT_FALSE(a.contains(QStringLiteral("Meena Iyer")));   // no salary lines
     EXPECT_TRUE(a.contains(QStringLiteral("1,43,000.00")));
+    // Her pay days of the year: 25 in April, 30 in May and June.
+    int ashasRows = 0;
+    for (const QSqlRecord& r : db().rows(sheet.sql, sheet.params))
+        if (r.value(QStringLiteral("EMP_ID")).toLongLong() == asha) {
+            ++ashasRows;
+            EXPECT_DOUBLE_EQ(r.value(QStringLiteral("PRINT_DAYS")).toDouble(), 85);
+            EXPECT_EQ(r.value(QStringLiteral("MONTHS")).toInt(), 3);
+        }
+    EXPECT_GT(ashasRows, 0);
 }
 
 TEST_P(SalaryRegisterTest, PersonnelLists)

@@ -233,6 +233,37 @@ TEST_P(IncrementImportTest, ARowStartsFromTheEarningsTheFormShows)
     EXPECT_DOUBLE_EQ(amount(ravi, variable), 1500);
 }
 
+// The same workbook imported twice, its increment back-dated to April in a document of 10 June:
+// the second import asks about the document of that effective date and replaces it, starting
+// again from the earnings the form shows, so the structure's "OA" head still leaves it.
+TEST_P(IncrementImportTest, TheSameWorkbookImportedAgainReplacesItsDocuments)
+{
+    const int variable = addHead(QStringLiteral("Variable Pay"), QStringLiteral("E"), false);
+    db().exec(QStringLiteral("UPDATE EDPS SET SALARY_TYPE = 'OA' WHERE ID = ?"), {variable});
+    structure(asha, variable, 1000);
+    const QString file = book({QStringLiteral("Basic")}, {{QStringLiteral("A1"), QDate(2024, 6, 10), QDate(2024, 4, 1), 25000}});
+    ImportRequest again = request(file);
+    QStringList asked;
+    again.replaceExisting = [&](const QString& name, const QDate& effect) {
+        asked << name + effect.toString(QStringLiteral(" dd/MM/yyyy"));
+        return true;
+    };
+    for (int import = 1; import <= 2; ++import) {
+        SCOPED_TRACE(import);
+        const ImportResult r = importIncrements(context(june), again);
+        ASSERT_EQ(r.status, ImportStatus::Done) << r.message.toStdString();
+        EXPECT_EQ(r.saved, 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR WHERE EMP_ID = ? AND DOC_NO > 0"), {asha}), 1);
+        EXPECT_DOUBLE_EQ(amount(asha, basic), 25000);
+        EXPECT_EQ(has(asha, variable), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCRDET INNER JOIN INCR ON INCRDET.INCR_ID = INCR.INCR_ID "
+                                       "WHERE INCR.DOC_NO > 0 AND INCRDET.EDPS_ID = ?"),
+                        {variable}),
+                  0);
+    }
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Name A1 01/04/2024")});
+}
+
 // A negative amount asks nothing of its head, and a document date that is not a date is the
 // log-on date: the row is saved. The row is the whole new structure, so the head whose cell holds
 // nothing stays at nothing and a reimbursement it leaves empty goes.

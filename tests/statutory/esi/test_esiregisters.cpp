@@ -168,6 +168,27 @@ TEST_P(EsiRegisters, DepositListListsEveryDepositWhateverThePeriod)
     EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4, 5}));
 }
 
+// The list runs in the register's order, by challan date and then document number, whatever
+// order the deposits were entered in.
+TEST_P(EsiRegisters, DepositListRunsByDateThenNumber)
+{
+    const struct {
+        int no;
+        QDate date;
+    } entered[] = {{3, QDate(2024, 4, 10)}, {1, QDate(2024, 5, 2)}, {2, QDate(2024, 4, 10)}, {4, QDate(2024, 3, 1)}};
+    for (const auto& d : entered) {
+        EsiDeposit e;
+        e.docNo = d.no;
+        e.docDate = d.date;
+        e.challanNo = QStringLiteral("C%1").arg(d.no);
+        writeEsiDeposit(db(), e);
+    }
+    QList<int> numbers;
+    for (const QSqlRecord& r : rows(ESIC_DEPOSIT(context(), period(april, QDate(2024, 4, 30)))))
+        numbers << r.value(QStringLiteral("DOC_NO")).toInt();
+    EXPECT_EQ(numbers, (QList<int>{4, 2, 3, 1}));
+}
+
 // An incentive of 2,000 paid in August that bore ESI (15 of the employee's, 65 of the employer's)
 // counts in the month's ESI figures alike: the statement, the challan and the upload. The salary
 // register shows the month's salary lines, whose ESI is 113; the incentive's is on its own slip.
