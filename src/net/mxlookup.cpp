@@ -48,6 +48,9 @@ MxAnswer queryMailExchangers(const QString& domain, int timeoutMs, const QHostAd
         break;
     case QDnsLookup::NotFoundError:
     case QDnsLookup::InvalidReplyError:
+    case QDnsLookup::InvalidRequestError:
+        // A name the resolver will not put into a query ("exa mple.com", "-x.in") is no domain
+        // any name server holds: it has no exchanger, as a name that does not exist.
         // No such domain, or a reply without an exchanger that can be read. The system's
         // resolver reports a reply without answers the same way as one it could not read (a
         // name whose pointers lead in a circle, records cut short); either way the domain
@@ -85,8 +88,11 @@ MxLookupResult lookupMailExchanger(const QString& domainIn, const MxLookupOption
         domain.chop(1);
     if (domain.isEmpty())
         domain = local;
-    // The same rule as a mail address's domain: a host name of at least two labels.
-    if (!mail::isValidAddress(QStringLiteral("x@") + domain) || domain.startsWith(QLatin1Char('['))) {
+    // A domain under five characters is refused, unless it is a host name of two labels as a mail
+    // address's domain may be ("a.in"): such domains are registered and do receive mail. Every
+    // other text is asked for.
+    const bool shortDomain = domain.size() < 5;
+    if (shortDomain && (!mail::isValidAddress(QStringLiteral("x@") + domain) || domain.startsWith(QLatin1Char('[')))) {
         result.error = QStringLiteral("No Valid Domain Specified");
         return result;
     }

@@ -43,8 +43,10 @@ struct MxLookupResult {
     QString error; // blank unless the lookup could not be made
 };
 
-// `MXQuery`: the exchanger of `domain` (blank: of the local domain). A domain that is no host
-// name of at least two labels is refused with "No Valid Domain Specified" before any query.
+// `MXQuery`: the exchanger of `domain` (blank: of the local domain). A domain under five
+// characters that is no host name of two labels ("abc", "a.b") is refused with "No Valid Domain
+// Specified" before any query; every other text is asked for, and a name the resolver cannot ask
+// for has no exchanger.
 MxLookupResult lookupMailExchanger(const QString& domain, const MxLookupOptions& options = {});
 inline MxLookupResult MXQuery(const QString& domain) { return lookupMailExchanger(domain); }
 

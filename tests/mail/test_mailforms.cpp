@@ -722,6 +722,19 @@ TEST_P(MailFormsTest, ThePickerOffersTheMonthsEmployeesForSlipsAndThoseOfAnyMont
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(f.MEMP_ID->text(), QStringLiteral("'Asha Rao'"));
     }
+
+    // The location picker offers each location of an employee once; picked locations narrow the
+    // employees offered.
+    f.CLOCATION->setChecked(true);
+    f.pickLocations();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Mumbai"), QStringLiteral("Pune")}));
+    f.MALL_LOCATION->setText(QStringLiteral("'Mumbai'"));
+    f.OSALARY_SLIP->setChecked(true);
+    f.pickEmployees();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("John D'Souza"), QStringLiteral("Meena Shah")}));
+    f.OFORM16->setChecked(true);
+    f.pickEmployees();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("John D'Souza"), QStringLiteral("Meena Shah")}));
     lookupDialogs().selectItems = previous;
 }
 

@@ -357,6 +357,57 @@ TEST_P(LocationFormsTest, SlabsNeedTheRightsAndFiniteAmounts)
     setLocationRightsSource(nullptr);
 }
 
+// Each slab the page saves is found again by its From and To as typed and is deleted, whatever
+// its sign or grouping; the other slabs of the location stay.
+TEST_P(LocationFormsTest, EverySavedSlabIsDeletedByItsFromAndTo)
+{
+    const qint64 id = addLocation(QStringLiteral("Ponda"));
+    LOCF form;
+    form.Form_Load_Event();
+    form.keyBox()->setText(QString::number(id));
+    form.Validate_Event();
+    form.setMode(QStringLiteral("M"));
+    const auto type = [&](const char* from, const char* to) {
+        form.MFAMOUNT->setText(QLatin1String(from));
+        form.MTAMOUNT->setText(QLatin1String(to));
+    };
+    const auto slabs = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ?"), {id}); };
+    type("20001", "99999");
+    form.MPTAMOUNT->setText(QStringLiteral("200"));
+    form.Command4->click();
+    ASSERT_EQ(slabs(), 1);
+    const struct {
+        const char* from;
+        const char* to;
+        double storedFrom;
+        double storedTo;
+    } cases[] = {
+        {"-5", "7500", -5, 7500},
+        {"-1000", "-1", -1000, -1},
+        {"7501", "10,000", 7501, 10000},
+        {"1,00,001", "1,50,000", 100001, 150000},
+    };
+    for (const auto& c : cases) {
+        type(c.from, c.to);
+        form.MPTAMOUNT->setText(QStringLiteral("175"));
+        messages.clear();
+        form.Command4->click();
+        ASSERT_TRUE(messages.texts().isEmpty()) << c.from << " " << messages.texts().join(u'|').toStdString();
+        ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ? AND FAMOUNT = ? AND TAMOUNT = ?"),
+                        {id, c.storedFrom, c.storedTo}),
+                  1)
+            << c.from;
+        type(c.from, c.to);
+        messages.clear();
+        messages.answer(true);
+        form.Command5->click();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Are You Sure to Delete...")}) << c.from;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ? AND FAMOUNT = ?"), {id, c.storedFrom}), 0)
+            << c.from;
+        EXPECT_EQ(slabs(), 1) << c.from;
+    }
+}
+
 TEST_P(LocationFormsTest, NewPutsTheCursorInTheFirstBox)
 {
     addLocation(QStringLiteral("Ponda"));

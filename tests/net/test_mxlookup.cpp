@@ -119,14 +119,44 @@ TEST(MxLookup, ParentDomainsAreAskedOnlyInsideTheLocalOne)
     lookupMailExchanger(QString(), o);
     EXPECT_EQ(asked.value(0), QStringLiteral("corp.example.com"));
 
-    // Not a domain: refused before any query.
-    asked.clear();
-    for (const char* bad : {"a.b", "localhost", "exa mple.com", "-x.in", "[192.0.2.1]"}) {
-        EXPECT_EQ(lookupMailExchanger(QString::fromLatin1(bad), o).error, QStringLiteral("No Valid Domain Specified")) << bad;
+    // Only a domain under five characters is refused before any query, and not one that is a
+    // host name of two labels; every other text is asked for and, without answers, gives nothing.
+    struct Short {
+        const char* domain;
+        bool refused;
+    } const texts[] = {
+        {"abc", true}, {"a.b", true}, {"x.y.", true}, {"a b", true}, {"[1]", true},
+        {"a.in", false}, {"mx.io", false}, {"localhost", false}, {"exa mple.com", false}, {"-x.in", false}, {"[192.0.2.1]", false},
+    };
+    for (const Short& t : texts) {
+        asked.clear();
+        const MxLookupResult r = lookupMailExchanger(QString::fromLatin1(t.domain), o);
+        EXPECT_TRUE(r.host.isEmpty()) << t.domain;
+        if (t.refused) {
+            EXPECT_EQ(r.error, QStringLiteral("No Valid Domain Specified")) << t.domain;
+            EXPECT_TRUE(asked.isEmpty()) << t.domain;
+        } else {
+            EXPECT_TRUE(r.error.isEmpty()) << t.domain << " " << r.error.toStdString();
+            EXPECT_EQ(asked, QStringList{QString::fromLatin1(t.domain)}) << t.domain;
+        }
     }
+    // A blank domain and a short local one: refused as well.
+    MxLookupOptions shortLocal = o;
+    shortLocal.localDomain = QStringLiteral("lan");
+    asked.clear();
+    EXPECT_EQ(lookupMailExchanger(QString(), shortLocal).error, QStringLiteral("No Valid Domain Specified"));
     EXPECT_TRUE(asked.isEmpty());
-    // A short domain of today is a domain all the same.
-    EXPECT_TRUE(lookupMailExchanger(QStringLiteral("a.in"), o).error.isEmpty());
+}
+
+// A name the system's resolver will not put into a query has no exchanger, and no error: the
+// resolver refuses it before anything is sent, so the loopback address given is never reached.
+TEST(MxLookup, ANameTheResolverCannotAskForHasNoExchanger)
+{
+    for (const char* name : {"exa mple.com", "-x.in", "a..b.in"}) {
+        const MxAnswer a = queryMailExchangers(QString::fromLatin1(name), 3000, QHostAddress(QStringLiteral("127.0.0.1")));
+        EXPECT_TRUE(a.records.isEmpty()) << name;
+        EXPECT_TRUE(a.error.isEmpty()) << name << " " << a.error.toStdString();
+    }
 }
 
 TEST(MxLookup, AnswersOfARealNameServer)

@@ -96,6 +96,20 @@ TEST_P(PortalDbTest, CompanyRowIsAddedRenamedAndKeptApartFromOtherCompanies)
     EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY WHERE COMPANY_CODE = ?"), {QStringLiteral("XYZ")}).toString(),
               QStringLiteral("Xyz Mills"));
 
+    // The printed name goes in as the setting holds it; only an empty setting gives the company's name.
+    const struct {
+        const char* setting;
+        const char* stored;
+    } names[] = {{"  Pqr & Co  ", "  Pqr & Co  "}, {" ", " "}, {"", "Pqr Traders"}};
+    for (const auto& n : names) {
+        payroll::PayrollContext c = companyContext(QStringLiteral("PQR"), QStringLiteral("Pqr Traders"));
+        c.settings.setText(Setting::PrintCompanyName, QLatin1String(n.setting));
+        EXPECT_TRUE(portal::UploadCompanyName(portalDb, c).failures.isEmpty()) << '"' << n.setting << '"';
+        EXPECT_EQ(portalDb.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY WHERE COMPANY_CODE = 'PQR'")).toString(),
+                  QLatin1String(n.stored))
+            << '"' << n.setting << '"';
+    }
+
     // A new portal company code makes a second row; the old one stays.
     portal::UploadCompanyName(portalDb, companyContext(QStringLiteral("PQ2"), QStringLiteral("Pqr Traders")));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM COMPANY WHERE COMPANY_CODE IN ('PQR', 'PQ2')")), 2);

@@ -392,18 +392,20 @@ void MAILF::pickEmployees()
 {
     SqlFragment q;
     const std::optional<mailing::Document> document = chosenDocument();
-    if (!document || mailing::isSalaryMonthDocument(*document)) {
-        q.sql = QStringLiteral("SELECT EMP.EMP_NAME FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE ATT.MONTH >= ? AND ATT.MONTH <= ?");
-        q.params = {session().monthStart(), session().monthEnd()};
-    } else {
-        // The computation sheet and Form 16: each employee with a salary month of any month, once.
-        q.sql = QStringLiteral("SELECT DISTINCT EMP.EMP_NAME FROM EMP INNER JOIN ATT ON EMP.EMP_ID = ATT.EMP_ID WHERE EMP.EMP_ID > 0");
-    }
-    const QList<int> locations = mailing::locationsOfNames(session().payroll, mailing::quotedItems(MALL_LOCATION->text()));
+    const bool anyMonth = document && !mailing::isSalaryMonthDocument(*document);
+    // The computation sheet and Form 16: each employee with a salary month of any month, once;
+    // the slips: the salary month's employees.
+    q.sql = QStringLiteral("SELECT %1EMP.EMP_NAME FROM EMP, ATT, LOCATION WHERE EMP.EMP_ID = ATT.EMP_ID AND EMP.LOCATION = LOCATION.ID")
+                .arg(anyMonth ? QStringLiteral("DISTINCT ") : QString());
+    const QStringList locations = mailing::quotedItems(MALL_LOCATION->text());
     if (!locations.isEmpty()) {
-        q.sql += QStringLiteral(" AND EMP.LOCATION IN (") + payroll::placeholders(locations.size()) + QLatin1Char(')');
-        for (int id : locations)
-            q.params << id;
+        q.sql += QStringLiteral(" AND LOCATION.LOCATION IN (") + payroll::placeholders(locations.size()) + QLatin1Char(')');
+        for (const QString& name : locations)
+            q.params << name;
+    }
+    if (!anyMonth) {
+        q.sql += QStringLiteral(" AND ATT.MONTH >= ? AND ATT.MONTH <= ?");
+        q.params << session().monthStart() << session().monthEnd();
     }
     q.sql += payroll::userLocationFilter(session().payroll, q.params);
     q.sql += QStringLiteral(" ORDER BY EMP.EMP_NAME");
@@ -416,9 +418,9 @@ void MAILF::pickLocations()
     if (!CLOCATION->isChecked())
         return;
     SqlFragment q;
-    q.sql = QStringLiteral("SELECT DISTINCT LOCATION.LOCATION FROM LOCATION INNER JOIN EMP ON EMP.LOCATION = LOCATION.ID WHERE LOCATION.LOCATION <> ''");
+    q.sql = QStringLiteral("SELECT DISTINCT VEMP.LOCATION_NAME FROM VEMP INNER JOIN EMP ON VEMP.EMP_ID = EMP.EMP_ID WHERE VEMP.LOCATION_NAME IS NOT NULL");
     q.sql += payroll::userLocationFilter(session().payroll, q.params);
-    q.sql += QStringLiteral(" ORDER BY LOCATION.LOCATION");
+    q.sql += QStringLiteral(" ORDER BY VEMP.LOCATION_NAME");
     Show_Select_Items(MALL_LOCATION, CLOCATION, q);
 }
 

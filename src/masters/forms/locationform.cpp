@@ -361,8 +361,9 @@ void LOCF::Delete_Slab_Click()
     // Removing a slab is a delete: the delete right on the location item.
     if (!checkLocationRight(LocationRight::Delete, session().userName()))
         return;
-    const auto slab = Find_Slab(session().companyDb(), keyValue(), boxNumber(MFAMOUNT, entry::Kind::Amount),
-                                boxNumber(MTAMOUNT, entry::Kind::Amount));
+    // From and To are read as the save reads them, so every slab the save stores can be found.
+    const auto slab = Find_Slab(session().companyDb(), keyValue(), boxNumber(MFAMOUNT, entry::Kind::SignedAmount),
+                                boxNumber(MTAMOUNT, entry::Kind::SignedAmount));
     if (!slab) {
         Messages::info(QStringLiteral("Record Not Found..."));
         return;

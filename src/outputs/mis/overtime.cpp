@@ -115,8 +115,7 @@ ReportJob OVER_TIME(const Ctx& ctx, const Req& req)
         + QStringLiteral(", ATTOT.MONTH AS OT_DATE, ATTOT.OT_HOUR, ATTOT.OT_AMT, PAY.PAID ") + kEmployeeJoins
         + QStringLiteral("INNER JOIN ATTOT ATTOT ON ATTOT.EMP_ID = EMP.EMP_ID LEFT JOIN ");
     sql += overtimeLines(ctx, month, job.params);
-    sql += QStringLiteral(" ON PAY.EMP_ID = EMP.EMP_ID WHERE ATTOT.MONTH >= ? AND ATTOT.MONTH <= ? "
-                          "AND (COALESCE(ATTOT.OT_HOUR, 0) <> 0 OR COALESCE(ATTOT.OT_AMT, 0) <> 0)");
+    sql += QStringLiteral(" ON PAY.EMP_ID = EMP.EMP_ID WHERE ATTOT.MONTH >= ? AND ATTOT.MONTH <= ?");
     job.params << month << lastDay(month);
     selection(ctx, req).appendTo(sql, job.params);
     sql += QStringLiteral(" ORDER BY VEMP.LOCATION_NAME, EMP.EMP_CODE, EMP.EMP_ID, ATTOT.MONTH");

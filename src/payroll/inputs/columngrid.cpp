@@ -216,7 +216,10 @@ GridSaveResult Save_Records(const PayrollContext& ctx, InputGrid& grid, const Gr
                 return result;
             }
     }
-    const qint64 lwp = leave::LWP_Leave_Head_Id(ctx);
+    // The loss-of-pay head is looked up when loss of pay was typed.
+    const bool lopTyped = std::any_of(grid.rows.begin(), grid.rows.end(), [](const GridRow& r) { return r.dirty && r.lopChanged; });
+    const qint64 lwp = lopTyped ? leave::LWP_Leave_Head_Id(ctx) : 0;
+    result.lwpHeadMissing = lopTyped && lwp == 0;
     db::Transaction tx(db);
     // Employees whose month is not processed yet get the employee-month and structure lines that
     // processing makes, computed, before their inputs are written: only an employee due for the

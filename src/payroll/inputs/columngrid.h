@@ -63,6 +63,9 @@ struct GridSaveResult {
     std::vector<qint64> employees; // saved and recomputed
     QList<qint64> monthsMade;      // of those, the employees whose employee-month the save made
     QStringList notes;             // to tell: employees the recompute refused, PF/ESI, loan and TDS notes
+    // Loss of pay was typed and the leave master has no loss-of-pay head: the days are written
+    // without their leave row, and the user is to be told to create the head.
+    bool lwpHeadMissing = false;
 };
 struct GridSaveOptions {
     // The month's TDS taken in afresh after the save when setting 13 "Update TDS Automatically

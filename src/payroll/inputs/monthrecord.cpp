@@ -180,13 +180,19 @@ EditorResult saveMonthRecord(const PayrollContext& ctx, const MonthRecord& m, bo
         return result;
     }
     db::Transaction tx(db);
-    if (current->value(0).toDouble() != m.lop)
-        setLossOfPay(ctx, leave::LWP_Leave_Head_Id(ctx), m.empId, m.lop);
+    if (current->value(0).toDouble() != m.lop) {
+        const qint64 lwp = leave::LWP_Leave_Head_Id(ctx);
+        result.lwpHeadMissing = lwp == 0;
+        setLossOfPay(ctx, lwp, m.empId, m.lop);
+    }
     db.execute(QStringLiteral("UPDATE ATT SET AREAR = ?, REMARK = ?, LOCK_TDS = ?, UPDATEYN = 1 WHERE ID = ?"),
                {m.arrear, m.remark.left(200), m.lockTds ? 1 : 0, m.id});
     if (settlement) {
-        if (const QString refusal = debitEncashedDays(ctx, m.empId, m.encashDays); !refusal.isEmpty())
-            return invalid(refusal);
+        if (const QString refusal = debitEncashedDays(ctx, m.empId, m.encashDays); !refusal.isEmpty()) {
+            EditorResult refused = invalid(refusal);
+            refused.lwpHeadMissing = result.lwpHeadMissing;
+            return refused;
+        }
         db.execute(QStringLiteral("UPDATE ATT SET START_DATE = ?, ENCASH_DAYS = ? WHERE ID = ?"), {m.startDate, m.encashDays, m.id});
         db.execute(QStringLiteral("UPDATE EMP SET DOR = ?, ACSET_DATE = ?, REASON_FOR_LEAVING = ? WHERE EMP_ID = ?"),
                    {m.dor, m.settlementDate, m.reasonForLeaving.trimmed(), m.empId});

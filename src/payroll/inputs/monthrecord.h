@@ -50,6 +50,9 @@ struct EditorResult {
     QString message;             // Refused: the month rule; Invalid: the first fault
     QString field;               // Invalid: the box of the fault (its object name), when one
     QStringList notes;             // to tell: employees the recompute refused, PF/ESI and loan notes
+    // The loss-of-pay head was asked for and the leave master has none: the days were written
+    // without their leave row, and the user is to be told to create the head.
+    bool lwpHeadMissing = false;
     bool ok() const { return status == Status::Saved; }
 };
 

@@ -30,16 +30,12 @@ CreditResult Calculate_Monthly_Leaves(const payroll::PayrollContext& ctx)
             taken[q.value(0).toLongLong()] = q.value(1).toDouble();
     }
 
-    // The employees who may earn: in the user's locations, with an employee-month this month, and
-    // not gone before the cycle began.
-    db::Params ep{db::dateParam(first), db::dateParam(last), db::dateParam(cycle.start)};
+    // The employees who may earn: in the user's locations and not gone before the cycle began,
+    // whether or not the month has a salary row of theirs.
+    db::Params ep{db::dateParam(cycle.start)};
     const QString loc = locationClause(ctx, ep);
     std::set<qint64> eligible;
-    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT DISTINCT EMP.EMP_ID FROM EMP, ATT WHERE ATT.EMP_ID = EMP.EMP_ID "
-                                                      "AND ATT.MONTH >= ? AND ATT.MONTH <= ? "
-                                                      "AND (EMP.DOR IS NULL OR EMP.DOR >= ?)")
-                                           + loc,
-                                       ep))
+    for (const QSqlRecord& r : db.rows(QStringLiteral("SELECT EMP.EMP_ID FROM EMP WHERE (EMP.DOR IS NULL OR EMP.DOR >= ?)") + loc, ep))
         eligible.insert(r.value(0).toLongLong());
     // Every employee of the user's locations: whose stale credits this run may remove.
     db::Params ap;

@@ -11,8 +11,8 @@ struct CreditResult {
 };
 
 // Credits the salary month in the caller's transaction. Every employee of the user's locations
-// who has the head in EMPLEAVE from a start date on or before the month's end, has an
-// employee-month (ATT) in the salary month and had not left before the month's cycle began earns
+// who has the head in EMPLEAVE from a start date on or before the month's end and had not left
+// before the month's cycle began (with or without an employee-month in the salary month) earns
 // the head's NO_LEAVE as one EARN row dated the month's first day, unless the head asks for days
 // worked (WORK_DAY above 0) and the days of the period less his leave taken in the month (heads
 // "S" and "F" left out) are not above it. The month's other EARN rows of monthly and quarterly

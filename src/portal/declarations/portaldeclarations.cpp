@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <array>
 #include <map>
+#include <optional>
 
 namespace zorv::tax::savings {
 
@@ -333,11 +334,19 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
     }
     const QString code = portalCompanyCode(ctx);
 
-    // The open company's employees in service in the year; those of the user's locations are exported.
+    // The open company's employees: the code of those in service in the year goes into column A;
+    // an employee of a location the user is not allotted is not exported.
     QHash<int, QString> codes;
-    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, LOCATION FROM EMP WHERE DOR IS NULL OR DOR >= ?"), {ctx.fyStart})) {
-        if (ctx.locationAllowed(r.value(2).toInt()))
-            codes.insert(r.value(0).toInt(), r.value(1).toString());
+    QSet<int> held, heldElsewhere;
+    for (const QSqlRecord& r : ctx.db.rows(QStringLiteral("SELECT EMP_ID, EMP_CODE, LOCATION, CASE WHEN DOR IS NULL OR DOR >= ? THEN 1 ELSE 0 END "
+                                                          "FROM EMP"),
+                                           {ctx.fyStart})) {
+        const int id = r.value(0).toInt();
+        held.insert(id);
+        if (!ctx.locationAllowed(r.value(2).toInt()))
+            heldElsewhere.insert(id);
+        else if (r.value(3).toInt() == 1)
+            codes.insert(id, r.value(1).toString());
     }
 
     // The first list is the open year's heads; worksheet 2 takes every 80D to 80U head of the
@@ -378,7 +387,8 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
 
     struct Employee {
         int id = 0;
-        QString code, name;
+        std::optional<QString> code;   // none: the company holds no such employee in service
+        QString name;
     };
     std::vector<Employee> emps;
     QSet<int> seen;
@@ -390,8 +400,15 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
         if (seen.contains(id))
             continue;
         seen.insert(id);
+        // A portal employee the company does not hold in service keeps his row, his code cell
+        // empty; one the company does not hold at all has no location, so only a user allotted
+        // every location sees him.
+        if (heldElsewhere.contains(id))
+            continue;
         if (codes.contains(id))
             emps.push_back({id, codes.value(id), r.value(1).toString()});
+        else if (held.contains(id) || ctx.userLocations.isEmpty())
+            emps.push_back({id, std::nullopt, r.value(1).toString()});
     }
     workbook::WorkbookWriter book;
     const std::array<workbook::Worksheet*, 5> sheets = startSavingsLayout(book, single, chapter80D, perquisiteList(ctx.db), yearMonths(ctx.fyStart), false);
@@ -414,7 +431,8 @@ PortalExportResult exportPortalDeclarations(const payroll::PayrollContext& ctx, 
         const Employee& e = emps[n];
         for (int s : {0, 1, 2, 4}) {
             const int row = firstDataRow(s + 1) + int(n);
-            sheets[size_t(s)]->setText(row, 1, e.code);
+            if (e.code)
+                sheets[size_t(s)]->setText(row, 1, *e.code);
             sheets[size_t(s)]->setText(row, 2, e.name);
         }
         const int r1 = firstDataRow(1) + int(n), r = firstDataRow(2) + int(n);

@@ -2,6 +2,7 @@
 
 #include "foundation/context/settingnumbers.h"
 #include "foundation/context/sqllists.h"
+#include "portal/portaldb/portaltables.h"
 #include "foundation/money/moneytext.h"
 #include "platform/paths/paths.h"
 #include "outputs/html/htmlslip.h"
@@ -386,8 +387,7 @@ UploadOutcome uploadPages(UploadContext& ctx, const QString& table, const std::v
 DocumentIdentity documentIdentity(const payroll::PayrollContext& ctx)
 {
     DocumentIdentity id;
-    const QString printed = ctx.settings.text(Setting::PrintCompanyName).trimmed();
-    id.companyName = printed.isEmpty() ? ctx.companyName : printed;
+    id.companyName = printedCompanyName(ctx);
     const auto company = ctx.db.row(QStringLiteral("SELECT ADD1, ADD2, ADD3, PIN_NO FROM COMPANY ORDER BY ID"));
     if (company) {
         QStringList lines;

@@ -58,7 +58,8 @@ PortalUpgradeResult upgradePortalDatabase(const db::Database& portal)
 
 QString printedCompanyName(const payroll::PayrollContext& ctx)
 {
-    const QString printed = ctx.settings.text(Setting::PrintCompanyName).trimmed();
+    // The setting as stored, blanks included, unless it is the empty text.
+    const QString printed = ctx.settings.text(Setting::PrintCompanyName);
     return printed.isEmpty() ? ctx.companyName : printed;
 }
 

@@ -115,9 +115,28 @@ SqlFragment uploadPickerQuery(const payroll::PayrollContext& ctx, UploadPicker p
         for (const QString& n : names)
             q.params << n;
     };
+    // The employee picker lists every employee's name, namesakes each in his own line, narrowed by
+    // the locations and departments chosen; the other pickers list the distinct values of their
+    // view column. Every picker keeps to the user's allotted locations.
+    if (picker == UploadPicker::Employees) {
+        q.sql = QStringLiteral("SELECT EMP.EMP_NAME FROM EMP WHERE EMP.EMP_ID > 0");
+        if (!chosen.locations.isEmpty()) {
+            q.sql += QStringLiteral(" AND EMP.LOCATION IN (SELECT ID FROM LOCATION WHERE ID > 0");
+            namesIn(QStringLiteral("LOCATION"), chosen.locations);
+            q.sql += QLatin1Char(')');
+        }
+        if (!chosen.departments.isEmpty()) {
+            q.sql += QStringLiteral(" AND EMP.DEPT IN (SELECT ID FROM ALLMST WHERE TABLE_NAME = 'DEPT'");
+            namesIn(QStringLiteral("FIELD_NAME"), chosen.departments);
+            q.sql += QLatin1Char(')');
+        }
+        q.sql += payroll::userLocationFilter(ctx, q.params);
+        q.sql += QStringLiteral(" ORDER BY EMP.EMP_NAME");
+        return q;
+    }
     QString column;
     switch (picker) {
-    case UploadPicker::Employees: column = QStringLiteral("EMP.EMP_NAME"); break;
+    case UploadPicker::Employees: break;
     case UploadPicker::Departments: column = QStringLiteral("VEMP.DEPT_NAME"); break;
     case UploadPicker::Locations: column = QStringLiteral("VEMP.LOCATION_NAME"); break;
     case UploadPicker::CostCentres: column = QStringLiteral("VEMP.COST_CENTER"); break;
@@ -125,10 +144,6 @@ SqlFragment uploadPickerQuery(const payroll::PayrollContext& ctx, UploadPicker p
     q.sql = QStringLiteral("SELECT DISTINCT %1 FROM EMP INNER JOIN VEMP ON EMP.EMP_ID = VEMP.EMP_ID WHERE EMP.EMP_ID > 0 "
                            "AND %1 IS NOT NULL")
                 .arg(column);
-    if (picker == UploadPicker::Employees) {
-        namesIn(QStringLiteral("VEMP.LOCATION_NAME"), chosen.locations);
-        namesIn(QStringLiteral("VEMP.DEPT_NAME"), chosen.departments);
-    }
     q.sql += payroll::userLocationFilter(ctx, q.params);
     q.sql += QStringLiteral(" ORDER BY %1").arg(column);
     return q;

@@ -28,7 +28,8 @@ std::vector<UploadOption> uploadOptions(const payroll::SettingValues& settings);
 QStringList pickedNames(const QString& quotedList);
 
 // The four filter boxes' pickers. Each lists only employees of the user's allotted locations; the
-// employee list follows the locations and departments already chosen.
+// employee list (every employee's name, namesakes included) follows the locations and departments
+// already chosen; the others list the distinct names of their column.
 enum class UploadPicker { Employees, Departments, Locations, CostCentres };
 SqlFragment uploadPickerQuery(const payroll::PayrollContext& ctx, UploadPicker picker, const UploadFilter& chosen);
 

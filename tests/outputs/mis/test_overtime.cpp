@@ -132,16 +132,17 @@ protected:
 const QStringList kDayColumns{QStringLiteral("GRP"), QStringLiteral("EMP_CODE"), QStringLiteral("OT_DATE"), QStringLiteral("OT_HOUR"),
                               QStringLiteral("OT_AMT"), QStringLiteral("PAID")};
 
-TEST_P(OvertimeTest, DailyOvertimeListsTheReportMonthsDaysWithOvertime)
+TEST_P(OvertimeTest, DailyOvertimeListsEveryRegisterDayOfTheReportMonth)
 {
     payroll::PayrollContext ctx = context();
     const ReportJob job = OVER_TIME(ctx, requestFor("OOVER_TIME"));
     EXPECT_TRUE(job.unloadsCriteria);   // the reports form is unloaded once it is shown
     EXPECT_EQ(job.templateName, QStringLiteral("OTH"));
-    // June's days, not July's (the log-on month); the day without overtime is left out; the
-    // leaver's June overtime is his; Meena, without overtime, is not listed.
+    // June's days, not July's (the log-on month); the register's day without overtime is listed
+    // with its zeros; the leaver's June overtime is his; Meena, with no register day, is not listed.
     EXPECT_EQ(rows(job, kDayColumns).toStdString(),
-              "Mumbai|2|05/06|1|133.33|450 Pune|10|03/06|2|233.33|782.6 Pune|10|10/06|4|437.5|782.6 Pune|E9|12/06|1|55.56|100");
+              "Mumbai|2|05/06|1|133.33|450 Pune|10|03/06|2|233.33|782.6 Pune|10|04/06|0|0|782.6 Pune|10|10/06|4|437.5|782.6 "
+              "Pune|E9|12/06|1|55.56|100");
     EXPECT_EQ(job.formulas.value(QStringLiteral("MTITLE")).toString(), QStringLiteral("Over Time For The Month of June-24"));
     const QString text = rendered(ctx, job);
     EXPECT_TRUE(text.contains(QStringLiteral("Over Time For The Month of June-24"))) << text.toStdString();

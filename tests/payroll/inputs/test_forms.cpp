@@ -293,6 +293,73 @@ TEST_P(InputFormsTest, GridSaveRebuildsForm12BAWhenAsked)
     EXPECT_DOUBLE_EQ(perk(), 900);
 }
 
+// Loss of pay saved while the leave master has no head "LWP": the editor and the column-wise
+// grid each say so at every save that writes the days, which are written without a leave row;
+// a save that writes no loss of pay says nothing, and with the head the days get their row.
+TEST_P(InputFormsTest, LossOfPayWithoutTheLwpHeadIsToldAtEachSave)
+{
+    const QString told = QStringLiteral("Please Go in Leave Master Create New Leave with Name LWP");
+    const auto taken = [&] {
+        return value(QStringLiteral("SELECT COALESCE(SUM(LEAVETRAN.QTY), 0) FROM LEAVETRAN, LEAVEMST WHERE LEAVETRAN.LEAVE_HEAD_ID = LEAVEMST.ID "
+                                    "AND LEAVEMST.LEAVE_HEAD = 'LWP' AND LEAVETRAN.DOC_TYPE = 'TAKEN' AND LEAVETRAN.EMP_ID = ?"),
+                     {emp});
+    };
+    db().execute(QStringLiteral("DELETE FROM LEAVEMST WHERE LEAVE_HEAD = 'LWP'"));
+
+    ATTF editor;
+    editor.MEMP_ID->setText(QString::number(emp));
+    editor.Validate_Event_of_Emp_name();
+    editor.Form_Load_Event();
+    ATTCF grid;
+    grid.Add_Filter_Combo();
+    grid.Refresh_ATT_grid(QString());
+    ASSERT_EQ(grid.ATT_GRID->rowCount(), 1);
+    const struct {
+        const char* form;
+        const char* lop;      // blank: the days are not touched
+        const char* bonus;
+        bool toldOnce;
+        double lopStored;
+    } saves[] = {
+        {"editor", "2", nullptr, true, 2},
+        {"editor", "2", nullptr, false, 2},   // the days as they were: not written, not told
+        {"grid", "4", nullptr, true, 4},
+        {"grid", "5", nullptr, true, 5},      // changed again: written and told again
+        {"grid", nullptr, "500", false, 5},   // only a head's amount
+    };
+    for (const auto& c : saves) {
+        messages.clear();
+        if (QLatin1String(c.form) == QLatin1String("editor")) {
+            editor.MLOP->setText(QLatin1String(c.lop));
+            ASSERT_TRUE(editor.Save_Record()) << c.form << " " << messages.texts().join(u'|').toStdString();
+        } else {
+            if (c.lop)
+                grid.ATT_GRID->item(0, ATTCF::kLopColumn)->setText(QLatin1String(c.lop));
+            if (c.bonus)
+                grid.ATT_GRID->item(0, ATTCF::kFirstHeadColumn)->setText(QLatin1String(c.bonus));
+            ASSERT_TRUE(grid.Save_Records()) << c.form << " " << messages.texts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(messages.texts().count(told), c.toldOnce ? 1 : 0) << c.form << " " << messages.texts().join(u'|').toStdString();
+        if (c.toldOnce) {
+            EXPECT_EQ(messages.texts().value(0), told) << c.form;   // told first, as the days are written
+        }
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT LOP FROM ATT")), c.lopStored) << c.form;
+    }
+
+    // With the head, the days are booked on it and nothing is told.
+    db().insert(QStringLiteral("INSERT INTO LEAVEMST (LEAVE_HEAD, LEAVE_TYPE) VALUES ('LWP', 'Not Paid')"), {});
+    messages.clear();
+    grid.ATT_GRID->item(0, ATTCF::kLopColumn)->setText(QStringLiteral("3"));
+    ASSERT_TRUE(grid.Save_Records());
+    EXPECT_FALSE(messages.texts().contains(told));
+    EXPECT_DOUBLE_EQ(taken(), 3);
+    editor.Form_Load_Event();
+    editor.MLOP->setText(QStringLiteral("1"));
+    ASSERT_TRUE(editor.Save_Record());
+    EXPECT_FALSE(messages.texts().contains(told));
+    EXPECT_DOUBLE_EQ(taken(), 1);
+}
+
 TEST_P(InputFormsTest, WorkbookImportButtons)
 {
     const QString txt = home().path() + QStringLiteral("days.txt");

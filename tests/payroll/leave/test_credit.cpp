@@ -40,10 +40,11 @@ TEST_P(LeaveCreditTest, MonthlyCreditAndDaysWorked)
         if (c.sTaken > 0)
             addLedger(e, kTaken, s, june, c.sTaken, -c.sTaken);
     }
-    // Employees who earn nothing: gone before the month, no employee-month, entitled later, no start date.
+    // Employees who earn nothing: gone before the month, entitled later, no start date.
     const qint64 left = addEmployee(QStringLiteral("LEFT"), QDate(2020, 1, 1), QDate(2024, 5, 31));
     addMonth(left, june);
     entitle(left, free, QDate(2024, 4, 1));
+    // An employee with no salary row this month earns like any other.
     const qint64 noMonth = addEmployee(QStringLiteral("NOMONTH"));
     entitle(noMonth, free, QDate(2024, 4, 1));
     const qint64 later = addEmployee(QStringLiteral("LATER"));
@@ -63,8 +64,9 @@ TEST_P(LeaveCreditTest, MonthlyCreditAndDaysWorked)
         EXPECT_EQ(sumAqty(emps[i], el, kEarn), cases[i].expected) << cases[i].code;
         EXPECT_EQ(sumAqty(emps[i], free, kEarn), 1) << cases[i].code;
     }
-    for (qint64 e : {left, noMonth, later, undated})
+    for (qint64 e : {left, later, undated})
         EXPECT_EQ(sumAqty(e, free, kEarn), 0) << e;
+    EXPECT_EQ(sumAqty(noMonth, free, kEarn), 1);
     EXPECT_EQ(sumAqty(leaving, free, kEarn), 1);
 
     // A second run gives the same rows and ids.

@@ -251,6 +251,33 @@ TEST_P(SalarySheetTest, DeletingSeveralTellsARefusalWhenItsEmployeesTurnComes)
     EXPECT_EQ(rows(f->SSFLEXGRID1), 1);
 }
 
+// Employee-wise, a picked name stands for one employee: the first of that name. Of two namesakes
+// the earlier one's month goes and the later one's stays; a picked name nobody bears deletes
+// nothing and says nothing.
+TEST_P(SalarySheetTest, DeletingByNameTakesTheFirstEmployeeOfThatName)
+{
+    auto f = open();
+    f->Command1_Click();
+    messages.answer(true);
+    f->Command10_Click();
+    ASSERT_EQ(f->lastRun().processed.size(), 3);
+    db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = 'Asha Rao' WHERE EMP_ID IN (?, ?)"), {employees[0], employees[1]});
+    lookupDialogs().selectItems = [](const LookupRequest&, const LookupAsker&) {
+        return LookupResult{QStringLiteral("'Asha Rao','Nobody Here'"), {}};
+    };
+    setTextAsker([](const QString&, const QString&, const QString&) { return std::optional<QString>(QStringLiteral("E")); });
+    messages.clear();
+    messages.answer(true); // "Are You Sure To Delete..."
+    f->Command4_Click();
+    setTextAsker({});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Are You Sure To Delete...")});
+    const auto months = [&](qint64 e) { return count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE EMP_ID = ?"), {e}); };
+    EXPECT_EQ(months(employees[0]), 0);
+    EXPECT_EQ(months(employees[1]), 1);
+    EXPECT_EQ(months(employees[2]), 1);
+    EXPECT_EQ(rows(f->SSFLEXGRID1), 2);
+}
+
 // Beside another user's save the sheet says in its progress label that the run waits; a run once
 // confirmed has no Cancel and goes on when the save ends. The panel has no progress bar.
 TEST_P(SalarySheetTest, ARunBesideAnotherUsersSaveWaitsForItAndGoesOn)

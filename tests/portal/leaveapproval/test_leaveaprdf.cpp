@@ -18,10 +18,12 @@
 class LeaveAprdfTest : public LeaveApprovalTest {
 protected:
     // Publishes a session of the salary month June 2024 for the user, with the portal settings.
-    void logOn(int userId, const QString& userName)
+    void logOn(int userId, const QString& userName, const QString& welfareHead = {})
     {
         auto s = std::make_shared<Session>();
         s->payroll = ctx();
+        if (!welfareHead.isEmpty())
+            s->payroll.settings.setText(Setting::WelFareFundEDPSName, welfareHead);
         s->payroll.userId = userId;
         s->payroll.userName = userName;
         s->payroll.settings.setText(Setting::WebSiteServerName, settings.server);
@@ -130,6 +132,37 @@ TEST_P(LeaveAprdfTest, DecideThenPostThenResetAndExportThroughTheButtons)
     EXPECT_EQ(form.vsfClaim->model()->rowCount(), 0);   // the list is not read again
     form.vkCommand2->click();
     EXPECT_EQ(form.vsfClaim->model()->rowCount(), 1);
+}
+
+// Download tells each employee left out in a box of his own, then each problem of the recompute,
+// and closes with its own text alone.
+TEST_P(LeaveAprdfTest, DownloadTellsEachRefusalAndProblemInItsOwnBox)
+{
+    const qint64 a = employee(QStringLiteral("A1"));
+    const qint64 b = employee(QStringLiteral("B1"));
+    applied(a, lwp, {QDate(2024, 6, 3)}, 1);
+    applied(b, lwp, {QDate(2024, 6, 4)}, 1);
+    db().execute(QStringLiteral("UPDATE ATT SET CHEQUE_NO1 = '000123' WHERE EMP_ID = ?"), {b});
+    portalEmployee(kCode, 9999, QStringLiteral("Z9"));   // on the portal only
+    applied(9999, lwp, {QDate(2024, 6, 5)}, 1);
+    logOn(1, QStringLiteral("ADMIN"), QStringLiteral("No Such Head"));
+    LEAVEAPRDF form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    form.MALL_PERIOD->setCurrentIndex(form.MALL_PERIOD->findText(QStringLiteral("June")));
+    form.OAPPROVED->click();
+    ASSERT_EQ(form.vsfClaim->model()->rowCount(), 3);
+    ASSERT_TRUE(form.Command5->isEnabled());
+    messages.clear();
+    form.Command5->click();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("B1: The salary of the month is paid."),
+                                             QStringLiteral("Z9: Not an employee of this company."),
+                                             QStringLiteral("Invalid Welfare EDPS In Control..."),
+                                             QStringLiteral("Leaves Updated Suceessfully ...")}));
+    for (const auto& shown : messages.entries())
+        EXPECT_EQ(shown.kind, MessageSink::Kind::Information) << shown.text.toStdString();
+    EXPECT_EQ(lopOf(a, june), 1);
+    EXPECT_EQ(lopOf(b, june), 0);
 }
 
 TEST_P(LeaveAprdfTest, OpensWideEnoughForTheLeadingColumns)

@@ -818,6 +818,41 @@ TEST_P(UploadRunTest, PickersListOnlyTheUsersLocationsAndFollowTheChosenOnes)
     EXPECT_TRUE(listed(c, portal::UploadPicker::Employees, mumbaiChosen).isEmpty());
 }
 
+// The employee picker lists each employee's name, a namesake in a line of his own, narrowed by
+// the locations and departments chosen and the user's locations.
+TEST_P(UploadRunTest, TheEmployeePickerListsEachNamesakeOnALineOfHisOwn)
+{
+    const int accounts = master(QStringLiteral("DEPT"), QStringLiteral("Accounts"));
+    const int twin = employee({QStringLiteral("E099"), QStringLiteral("Asha Rao"), mumbai, gradeA});
+    db().execute(QStringLiteral("UPDATE EMP SET DEPT = ? WHERE EMP_ID IN (?, ?, ?)"), {accounts, asha, twin, john});
+    const auto listed = [this](const payroll::PayrollContext& c, const portal::UploadFilter& chosen) {
+        const SqlFragment q = portal::uploadPickerQuery(c, portal::UploadPicker::Employees, chosen);
+        QStringList out;
+        for (const QSqlRecord& r : db().rows(q.sql, q.params))
+            out << r.value(0).toString();
+        return out;
+    };
+    portal::UploadFilter accountsChosen;
+    accountsChosen.departments = {QStringLiteral("Accounts")};
+    portal::UploadFilter accountsInMumbai = accountsChosen;
+    accountsInMumbai.locations = {QStringLiteral("Mumbai")};
+    payroll::PayrollContext puneOnly = context();
+    puneOnly.userLocations = {pune};
+    const struct {
+        const char* what;
+        payroll::PayrollContext ctx;
+        portal::UploadFilter chosen;
+        QStringList names;
+    } cases[] = {
+        {"everyone", context(), {}, {"Asha Rao", "Asha Rao", "John D'Souza", "Meena Shah", "Ravi Kumar"}},
+        {"the department", context(), accountsChosen, {"Asha Rao", "Asha Rao", "John D'Souza"}},
+        {"the department in Mumbai", context(), accountsInMumbai, {"Asha Rao", "John D'Souza"}},
+        {"a user of Pune", puneOnly, accountsChosen, {"Asha Rao"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(listed(c.ctx, c.chosen), c.names) << c.what;
+}
+
 TEST(UploadOptions, CaptionsFollowTheSettings)
 {
     payroll::SettingValues s;

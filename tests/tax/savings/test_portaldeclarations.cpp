@@ -295,6 +295,13 @@ TEST_P(PortalExportTest, WritesTheSavingsLayoutCellByCell)
     // Era is on the portal but declared nothing: she is not listed.
     const int era = employee(QStringLiteral("ERA00005"), QDate(1992, 2, 2));
     portalEmp(QStringLiteral("PQR"), era, QStringLiteral("Portal Era"));
+    // Fay left the company before the year, while the portal has her in service: she is listed
+    // with her code cell empty, as is 9999, whom the company does not hold.
+    const int fay = employee(QStringLiteral("FAY00006"), QDate(1991, 1, 1), QDate(2015, 1, 1), QDate(2026, 3, 31));
+    portalEmp(QStringLiteral("PQR"), fay, QStringLiteral("Portal Fay"));
+    decl(QStringLiteral("PQR"), fay, QStringLiteral("LTC_AMT"), {4000});
+    invest(QStringLiteral("PQR"), fay, ppf, 7000);
+    ASSERT_LT(fay, 9999);
     // The portal's texts travel as held, blanks and letter case included.
     portalDb.exec(QStringLiteral("INSERT INTO DECLRENT (COMPANY_CODE, EMP_ID, MONTH, AMOUNT, CITY_TYPE, LANDLORD_NAME, LANDLORD_PAN) "
                                  "VALUES ('PQR', ?, ?, 9000, ' n ', ' Sita Devi ', 'bcdpf2345g ')"),
@@ -302,8 +309,8 @@ TEST_P(PortalExportTest, WritesTheSavingsLayoutCellByCell)
     const QString out = file("portal.xlsx");
     const PortalExportResult r = exportPortalDeclarations(ctxFor(2026), portalDb, {out, true});
     ASSERT_EQ(r.status, PortalDeclStatus::Done) << r.message.toStdString() << "";
-    EXPECT_EQ(r.employees, 3);   // Asha, Bina, Chet
-    // 9999 is not the company's; Dev had left before the year in the portal too: neither is listed.
+    EXPECT_EQ(r.employees, 5);   // Asha, Bina, Chet, Fay, 9999
+    // Dev had left before the year in the portal too: he is not listed.
     EXPECT_EQ(QFile::permissions(out) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
     const workbook::Workbook book = workbook::Workbook::open(out);
@@ -323,7 +330,13 @@ TEST_P(PortalExportTest, WritesTheSavingsLayoutCellByCell)
         {&s1, "I1", QStringLiteral("LEAVE TRAVEL")}, {&s1, "J1", QStringLiteral("PPF")}, {&s1, "K1", {}},
         {&s1, "A2", QStringLiteral("ASHA0001")}, {&s1, "B2", QStringLiteral("Portal %1").arg(asha)}, {&s1, "I2", {}}, {&s1, "J2", 150000.0},
         {&s1, "A3", QStringLiteral("BINA0002")}, {&s1, "I3", 20000.0}, {&s1, "J3", {}},
-        {&s1, "A4", QStringLiteral("CHET0003")}, {&s1, "J4", 9000.0}, {&s1, "A5", {}},
+        {&s1, "A4", QStringLiteral("CHET0003")}, {&s1, "J4", 9000.0},
+        {&s1, "A5", {}}, {&s1, "B5", QStringLiteral("Portal Fay")}, {&s1, "J5", 7000.0},
+        {&s1, "A6", {}}, {&s1, "B6", QStringLiteral("Portal 9999")}, {&s1, "A7", {}}, {&s1, "B7", {}},
+        {&s2, "A6", {}}, {&s2, "B6", QStringLiteral("Portal Fay")}, {&s2, "A7", {}}, {&s2, "B7", QStringLiteral("Portal 9999")},
+        {&s3, "A6", {}}, {&s3, "B6", QStringLiteral("Portal Fay")}, {&s3, "A7", {}}, {&s3, "B7", QStringLiteral("Portal 9999")},
+        {&s5, "A6", {}}, {&s5, "B6", QStringLiteral("Portal Fay")}, {&s5, "AD6", 4000.0},
+        {&s5, "A7", {}}, {&s5, "B7", QStringLiteral("Portal 9999")}, {&s5, "B8", {}},
         // Worksheet 2: 80D to 80U by name, each amount in its head's first column.
         // Every 80D to 80U head of the company database, of whichever year: 2025-26's Mediclaim
         // (made first) before 2026-27's.
@@ -364,7 +377,7 @@ TEST_P(PortalExportTest, AnotherYearsDatabaseExportsTheSameDeclarations)
     const QString out = file("portal-2025.xlsx");
     const PortalExportResult r = exportPortalDeclarations(ctxFor(2025), portalDb, {out, true});
     ASSERT_EQ(r.status, PortalDeclStatus::Done) << r.message.toStdString();
-    EXPECT_EQ(r.employees, 3);   // Asha, Bina, Chet; Dev had left before this year too
+    EXPECT_EQ(r.employees, 4);   // Asha, Bina, Chet and 9999; Dev had left before this year too
     const workbook::Workbook book = workbook::Workbook::open(out);
     const auto& s1 = book.sheets()[0];
     const auto& s3 = book.sheets()[2];

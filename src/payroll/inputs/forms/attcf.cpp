@@ -347,6 +347,8 @@ bool ATTCF::Save_Records()
             BusyPointer busy;
             r = payroll::inputs::Save_Records(session().payroll, m_grid);
         }
+        if (r.lwpHeadMissing)
+            Messages::info(QStringLiteral("Please Go in Leave Master Create New Leave with Name ") + session().payroll.headLWP);
         if (!r.saved) {
             Messages::info(r.refusal);
             return;

@@ -370,6 +370,8 @@ void ATTF::pickLine(QTableWidget* grid, int row)
 
 bool ATTF::refuseWhenUnsaved(const payroll::inputs::EditorResult& r)
 {
+    if (r.lwpHeadMissing)
+        Messages::info(QStringLiteral("Please Go in Leave Master Create New Leave with Name ") + session().payroll.headLWP);
     if (r.ok()) {
         if (!r.notes.isEmpty())
             Messages::info(QStringLiteral("Saved. Please note:\n") + r.notes.join(QLatin1Char('\n')));

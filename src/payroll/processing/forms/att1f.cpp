@@ -519,11 +519,16 @@ void ATT1F::Command4_Click()
         ids = m_sheet.employeesOfCostCentres(picked);
         if (ids.isEmpty())
             return;
+        if (!Messages::question(QStringLiteral("Are You Sure To Delete...")))
+            return;
     } else {
-        ids = m_sheet.employeesNamed(picked);
+        if (!Messages::question(QStringLiteral("Are You Sure To Delete...")))
+            return;
+        // One employee for each name picked: the first of that name, as a look-up by name finds
+        // him (a name not found gives 0, which the delete passes over).
+        for (const QString& name : picked)
+            ids << int(Employee_Id_From_Name(m_sheet.context().db, name));
     }
-    if (!Messages::question(QStringLiteral("Are You Sure To Delete...")))
-        return;
     // Each employee in turn: a refusal or failure is told when his turn comes, and each month
     // deleted shows in the grid and the status line before the next one goes.
     for (int id : ids) {

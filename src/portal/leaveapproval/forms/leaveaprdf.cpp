@@ -205,16 +205,14 @@ void LEAVEAPRDF::Command5_Click()
         const portal::LeavePostingResult r = m_model.postApproved(rights());
         if (refused(r))
             return;
-        QStringList lines{QStringLiteral("Leaves Updated Suceessfully ...")};
-        // Employees whose month may not take the leave (a salary paid or on hold, a location not
-        // allotted) are named with the reason.
-        if (!r.refused.empty()) {
-            lines << QStringLiteral("Not posted:");
-            for (const portal::LeaveRefusal& f : r.refused)
-                lines << f.empCode + QStringLiteral(": ") + f.reason;
-        }
-        lines << r.problems;
-        Messages::info(lines.join(QLatin1Char('\n')));
+        // Each employee whose month may not take the leave (a salary paid, a location not
+        // allotted) is told in a box of his own, in list order; then each problem the recompute
+        // met, as the recompute tells its own; the closing box says only its text.
+        for (const portal::LeaveRefusal& f : r.refused)
+            Messages::info(f.empCode + QStringLiteral(": ") + f.reason);
+        for (const QString& problem : r.problems)
+            Messages::info(problem);
+        Messages::info(QStringLiteral("Leaves Updated Suceessfully ..."));
     } catch (const std::exception& e) {
         Messages::error(e, QString::fromLatin1(kModule), QStringLiteral("Command5_Click "));
     }
