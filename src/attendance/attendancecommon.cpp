@@ -2,6 +2,7 @@
 #include "payroll/processing/monthrules.h"
 #include "payroll/processing/recompute.h"
 #include "foundation/context/settingnumbers.h"
+#include "foundation/context/typednumber.h"
 #include "platform/workbook/workbookerror.h"
 
 #include <QTime>
@@ -98,8 +99,16 @@ entry::Value cellNumber(const workbook::Cell& cell, const entry::Field& field)
         if (cell.value.typeId() == QMetaType::QDateTime)
             return entry::read(cell.value.toDateTime().time().msecsSinceStartOfDay() / 86400000.0, field);
         return entry::read(0.0, field);
-    default:
-        return entry::read(cell.isEmpty() ? QString() : cell.toString(), field);
+    default: {
+        // A text is the number it begins with ("8.5 hrs" is 8.5, "abc" and a blank 0).
+        const payroll::TypedNumber typed = payroll::typedNumber(cell.isEmpty() ? QString() : cell.toString(), field.caption);
+        if (!typed.ok) {
+            entry::Value v;
+            v.error = typed.error;
+            return v;
+        }
+        return entry::read(typed.number, field);
+    }
     }
 }
 

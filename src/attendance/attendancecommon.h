@@ -50,9 +50,9 @@ qint64 employeeIdByCode(const db::Database& db, const QString& code);
 qint64 employeeLocation(const db::Database& db, qint64 empId);
 
 // The cell's value as a number, checked as an entry box of `field` checks it: numbers as they
-// are, times of day as a fraction of a day, a text only when the whole of it is a number of the
-// field's kind ("12abc", "nan", "inf" and "1e300" are refused, never read as their leading
-// digits); a blank cell is 0. When refused, the message names the field.
+// are, times of day as a fraction of a day, a text as the number it begins with
+// (payroll::typedNumber: "12abc" is 12, "nan" and a blank cell 0, a figure beyond the amount
+// limit refused). When refused, the message names the field.
 entry::Value cellNumber(const workbook::Cell& cell, const entry::Field& field);
 // The first sheet of a workbook file. Throws WorkbookError when it cannot be read or has none.
 workbook::Sheet firstSheet(const QString& file);

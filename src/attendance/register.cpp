@@ -2,6 +2,7 @@
 #include "attendance/daycodes.h"
 #include "payroll/leave/leaveledger.h"
 #include "foundation/context/monthlock.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/context/settingnumbers.h"
 #include "foundation/entry/entryvalues.h"
 #include "foundation/money/money.h"
@@ -50,7 +51,7 @@ bool codeBefore(const RegisterRow& a, const RegisterRow& b)
 }
 
 // Hours of a grid cell that has passed parseHours(); a cell that does not stops the write (and
-// with it the transaction) rather than being read by its leading digits.
+// with it the transaction) rather than being stored.
 double hoursOf(const QString& text)
 {
     double h = 0;
@@ -60,8 +61,8 @@ double hoursOf(const QString& text)
     return h;
 }
 
-// The first overtime cell of the grid that is no number of hours, named by its row, employee and
-// day; blank when every cell reads.
+// The first overtime cell of the grid whose figure is beyond the amount limit, named by its row,
+// employee and day; blank when every cell reads.
 QString badHoursCell(const AttendanceRegister& reg)
 {
     const int n = reg.days();
@@ -220,17 +221,10 @@ double absenceOfCode(const QString& code)
 
 bool parseHours(const QString& text, double* hours, QString* fault, const QString& caption)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        *hours = 0;
-        return true;
-    }
-    // Hours are taken with their sign: a day shorter than the shift is overtime below 0.
-    const entry::Field field = entry::field(caption, entry::Kind::SignedAmount);
-    // A time written as h:mm keeps the number it begins with: 2:30 is 2 hours.
-    static const QRegularExpression clock(QStringLiteral("^([+-]?\\d+):[0-5]\\d$"));
-    const QRegularExpressionMatch m = clock.match(t);
-    const entry::Value v = m.hasMatch() ? entry::read(m.captured(1).toDouble(), field) : entry::read(t, field);
+    // The number the text begins with, with its sign (a day shorter than the shift is overtime
+    // below 0): "2:30" is 2 hours, "two" and a blank 0. Only a figure beyond the amount limit is
+    // refused.
+    const payroll::TypedNumber v = payroll::typedNumber(text, caption);
     if (!v.ok) {
         if (fault)
             *fault = v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error;
@@ -544,8 +538,8 @@ RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind,
             if (kind == RegisterSheet::DayCodes) {
                 values[size_t(k)] = cell.toString().trimmed().toUpper();
             } else {
-                // Hours are read as a number box reads them: "1,5", "1e3" and "nan" are faults
-                // that name the day; a time keeps its whole hours.
+                // Hours are the number the cell begins with ("2:30" is 2, "two" 0); only a figure
+                // beyond the amount limit names the day. A time keeps its whole hours.
                 double h = 0;
                 QString fault;
                 bool ok = true;

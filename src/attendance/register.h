@@ -85,7 +85,7 @@ struct RegisterSaveResult {
 };
 // Saves the register and then the overtime grid in one transaction, and recomputes the
 // employees with an employee-month in the chosen month. Nothing is written when an overtime cell
-// is no number of hours (parseHours): the refusal names its row, employee and day. A day's code
+// is refused (parseHours): the refusal names its row, employee and day. A day's code
 // books leave and absence only when it is a leave head's code. `progress` is told of each
 // employee, with the row number from 1, before the employee's days are written.
 using RegisterProgress = std::function<void(int row, const RegisterRow& employee)>;
@@ -113,9 +113,9 @@ struct RegisterImportResult {
 // out, the other rows read.
 RegisterImportResult importRegister(AttendanceRegister& reg, RegisterSheet kind, const workbook::Sheet& sheet);
 
-// Overtime hours of a day from a cell text: decimal hours read as a number box reads them (a time
-// written h:mm keeps its whole hours); blank is 0. False for anything else ("two", "1e3", "nan",
-// "-1"), with the reason, naming `caption`, in `fault`.
+// Overtime hours of a day from a cell text: the number the text begins with, with its sign (a time
+// written h:mm keeps its whole hours; blank or a text of no number is 0). False only for a figure
+// beyond the amount limit, with the reason, naming `caption`, in `fault`.
 bool parseHours(const QString& text, double* hours, QString* fault = nullptr, const QString& caption = QStringLiteral("Hours"));
 
 } // namespace zorv::attendance

@@ -35,7 +35,7 @@ std::optional<entry::Value> readBox(QLineEdit* box, const entry::Field& field)
 
 std::optional<double> readTypedNumber(QLineEdit* box, const QString& caption)
 {
-    const entry::Value v = entry::read(payroll::typedNumber(box->text()), entry::unboundedNumber(caption, entry::Kind::Number));
+    const payroll::TypedNumber v = payroll::typedNumber(box->text(), caption);
     if (v.ok)
         return v.number;
     focusOnPage(box);

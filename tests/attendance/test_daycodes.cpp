@@ -74,10 +74,16 @@ TEST(AttendanceDayCodes, RegisterCodesAndTheirStatus)
     EXPECT_DOUBLE_EQ(h, 2);
     EXPECT_TRUE(parseHours(QStringLiteral("1.5"), &h));
     EXPECT_DOUBLE_EQ(h, 1.5);
-    EXPECT_FALSE(parseHours(QStringLiteral("two"), &h));
-    EXPECT_FALSE(parseHours(QStringLiteral("2:75"), &h));
+    // A text of no number is 0; only a figure beyond the amount limit is refused, named.
+    EXPECT_TRUE(parseHours(QStringLiteral("two"), &h));
+    EXPECT_DOUBLE_EQ(h, 0);
+    EXPECT_TRUE(parseHours(QStringLiteral("2:75"), &h));
+    EXPECT_DOUBLE_EQ(h, 2);
     EXPECT_TRUE(parseHours(QStringLiteral("25"), &h));
     EXPECT_DOUBLE_EQ(h, 25);
+    QString fault;
+    EXPECT_FALSE(parseHours(QStringLiteral("1,000,000,000"), &h, &fault, QStringLiteral("Overtime hours of 01/06")));
+    EXPECT_EQ(fault, QStringLiteral("Overtime hours of 01/06 can't be above 999999999.99"));
 }
 
 } // namespace

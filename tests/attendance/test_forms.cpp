@@ -332,7 +332,7 @@ TEST_P(AttendanceFormsTest, RegisterKeepsTypedCodesAndRoundTripsItsWorkbook)
 
     form.showOvertime(true);
     snapshot(form, "frmattend_overtime");
-    // Hours are kept as typed, without a word; the save names a cell that is no number.
+    // Hours are kept as typed, without a word; the save reads the number each begins with.
     const auto told = messages.texts().size();
     typeIntoCell(form.VSOVERTIME, row, frmAttend::kFirstDayColumn, QStringLiteral("two"));
     form.VSOVERTIME->setCurrentCell(row, frmAttend::kFirstDayColumn + 1);   // leaving the cell writes it

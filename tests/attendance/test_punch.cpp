@@ -5,6 +5,8 @@
 #include "platform/workbook/workbookwriter.h"
 #include "tests/attendance/attendancefixture.h"
 
+#include <QHash>
+
 namespace zorv::test {
 namespace {
 
@@ -121,39 +123,46 @@ TEST_P(PunchTest, BadRowsAreNamedAndTheGoodOnesWritten)
     EXPECT_EQ(registerRow(employeeIdByCode(db(), QStringLiteral("E6")), day).value(5).toString(), QStringLiteral("q"));
 }
 
-// Every time and hours cell is read whole, as a number box reads it: a text that is only led by
-// digits, nan, inf or 1e300 leaves its row out, named with the cell; a blank cell is 0; any
-// number, negative or beyond a day, is taken.
-TEST_P(PunchTest, TimeAndHoursCellsAreReadWhole)
+// Every time and hours cell is the number its text begins with ("12abc" is 12, "nan" and a blank
+// 0, "1,50,000" whole); only a figure beyond the amount limit leaves its row out, named with the
+// cell. Any number, negative or beyond a day, is taken.
+TEST_P(PunchTest, TimeAndHoursCellsAreReadByTheirLeadingNumber)
 {
     const qint64 a = addEmployee(QStringLiteral("E1"));
     const auto ctx = june2024();
     struct Case {
         int column;
         QVariant cell;          // a QString is a text cell, a double a number cell, invalid a blank cell
+        double stored;          // the register's figure when imported
         const char* fault;      // nullptr: imported
     };
     const Case cases[] = {
-        {8, QStringLiteral("12abc"), "E1: In time (H8): \"12abc\" is not a number"},
-        {8, QStringLiteral("nan"), "E1: In time (H8): \"nan\" is not a number"},
-        {8, QStringLiteral("inf"), "E1: In time (H8): \"inf\" is not a number"},
-        {8, QStringLiteral("1e300"), "E1: In time (H8): \"1e300\" is not a number"},
-        {8, 1e300, "E1: In time (H8) can't be above 999999999.99"},
-        {9, QStringLiteral("0.75x"), "E1: Out time (I8): \"0.75x\" is not a number"},
-        {10, QStringLiteral("8.30 hrs"), "E1: Total hours (J8): \"8.30 hrs\" is not a number"},
-        {13, QStringLiteral("inf"), "E1: Late hours (M8): \"inf\" is not a number"},
-        {14, QStringLiteral("nan"), "E1: Overtime hours (N8): \"nan\" is not a number"},
-        {14, 1.75, nullptr},
-        {10, 30.0, nullptr},   // hours are taken as read, whatever a day holds
-        {14, -25.0, nullptr},
-        {8, QStringLiteral(" 0.375 "), nullptr},
-        {14, QStringLiteral("-1.30"), nullptr},
-        {9, 9.0, nullptr},      // times and hours are taken as read, whatever a day holds
-        {8, -0.5, nullptr},
-        {10, -2.0, nullptr},
-        {13, QStringLiteral("-0.30"), nullptr},
-        {8, QVariant(), nullptr},
+        {8, QStringLiteral("12abc"), 288, nullptr},   // in and out times are fractions of a day
+        {8, QStringLiteral("nan"), 0, nullptr},
+        {8, QStringLiteral("inf"), 0, nullptr},
+        {8, QStringLiteral("abc"), 0, nullptr},
+        {8, QStringLiteral("1e300"), 24, nullptr},
+        {9, QStringLiteral("0.75x"), 18, nullptr},
+        {10, QStringLiteral("8.30 hrs"), 8.3, nullptr},
+        {10, QStringLiteral("1,50,000"), 150000, nullptr},
+        {13, QStringLiteral("two"), 0, nullptr},
+        {14, QStringLiteral("1.30 ot"), 1.3, nullptr},
+        {8, QStringLiteral("99999999999999999999"), 0, "E1: In time (H8) can't be above 999999999.99"},
+        {10, QStringLiteral("-99999999999x"), 0, "E1: Total hours (J8) can't be below -999999999.99"},
+        {14, QStringLiteral("1,000,000,000"), 0, "E1: Overtime hours (N8) can't be above 999999999.99"},
+        {8, 1e300, 0, "E1: In time (H8) can't be above 999999999.99"},
+        {14, 1.75, 1.75, nullptr},
+        {10, 30.0, 30, nullptr},   // hours are taken as read, whatever a day holds
+        {14, -25.0, -25, nullptr},
+        {8, QStringLiteral(" 0.375 "), 9, nullptr},
+        {14, QStringLiteral("-1.30"), -1.3, nullptr},
+        {9, 9.0, 216, nullptr},      // times and hours are taken as read, whatever a day holds
+        {8, -0.5, -12, nullptr},
+        {10, -2.0, -2, nullptr},
+        {13, QStringLiteral("-0.30"), -0.3, nullptr},
+        {8, QVariant(), 0, nullptr},
     };
+    const QHash<int, int> registerColumn{{8, 0}, {9, 1}, {10, 2}, {13, 3}, {14, 4}};
     for (const Case& k : cases) {
         SCOPED_TRACE(QStringLiteral("column %1, %2").arg(k.column).arg(k.cell.toString()).toStdString());
         const workbook::Sheet punches = sheet([&](workbook::Worksheet& ws) {
@@ -170,9 +179,12 @@ TEST_P(PunchTest, TimeAndHoursCellsAreReadWhole)
             }
             ws.setText(8, 11, QStringLiteral("P"));
         });
+        db().execute(QStringLiteral("DELETE FROM ATTOT"));
         const PunchImportResult r = importPunchSheet(ctx, punches);
         if (!k.fault) {
             EXPECT_EQ(r.status, PunchImportResult::Status::Imported) << r.message.toStdString();
+            EXPECT_TRUE(r.problems.empty());
+            EXPECT_DOUBLE_EQ(registerRow(a, QDate(2024, 6, 5)).value(registerColumn.value(k.column)).toDouble(), k.stored);
             continue;
         }
         EXPECT_EQ(r.status, PunchImportResult::Status::Imported);

@@ -314,9 +314,10 @@ TEST_P(RegisterTest, OvertimeLineFromTheMonthsHours)
     EXPECT_EQ(loadRegister(c, 6).rows[0].hours[3], QString());
 }
 
-// The grid's overtime cells are read whole before anything is saved: a cell that is no number of
-// hours refuses the save, names its row, employee and day, and writes nothing; blank is no hours.
-TEST_P(RegisterTest, SavesRefuseAnOvertimeCellThatIsNoNumberOfHours)
+// The grid's overtime cells are the numbers their texts begin with ("12abc" is 12, "two" and a blank
+// no hours); a figure beyond the amount limit refuses the save before anything is written, naming
+// its row, employee and day.
+TEST_P(RegisterTest, SavesReadOvertimeCellsByTheirLeadingNumber)
 {
     const qint64 otHead = addSalaryHead(QStringLiteral("OVERTIME"));
     structure(a, addSalaryHead(QStringLiteral("BASIC"), QStringLiteral("E"), true), 26000);
@@ -326,17 +327,22 @@ TEST_P(RegisterTest, SavesRefuseAnOvertimeCellThatIsNoNumberOfHours)
     struct Case {
         const char* cell;
         const char* refusal;   // nullptr: saved
+        double hours = 0;      // the day's stored hours when saved
     };
     const Case cases[] = {
-        {"12abc", "Row 1 (2): Overtime hours of 03/06: \"12abc\" is not a number..."},
-        {"two", "Row 1 (2): Overtime hours of 03/06: \"two\" is not a number..."},
-        {"nan", "Row 1 (2): Overtime hours of 03/06: \"nan\" is not a number..."},
-        {"inf", "Row 1 (2): Overtime hours of 03/06: \"inf\" is not a number..."},
-        {"1e300", "Row 1 (2): Overtime hours of 03/06: \"1e300\" is not a number..."},
-        {"-1 hrs", "Row 1 (2): Overtime hours of 03/06: \"-1 hrs\" is not a number..."},
-        {"-1", nullptr},
-        {"-1:30", nullptr},
-        {"25", nullptr},
+        {"99999999999999999999", "Row 1 (2): Overtime hours of 03/06 can't be above 999999999.99..."},
+        {"1,000,000,000", "Row 1 (2): Overtime hours of 03/06 can't be above 999999999.99..."},
+        {"-1000000000 hrs", "Row 1 (2): Overtime hours of 03/06 can't be below -999999999.99..."},
+        {"12abc", nullptr, 12},
+        {"two", nullptr},
+        {"nan", nullptr},
+        {"inf", nullptr},
+        {"1e300", nullptr, 1},
+        {"-1 hrs", nullptr, -1},
+        {"-1", nullptr, -1},
+        {"1,50,000", nullptr, 150000},
+        {"-1:30", nullptr, -1},
+        {"25", nullptr, 25},
         {"", nullptr},
     };
     const int ledger = count(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN"));
@@ -351,6 +357,7 @@ TEST_P(RegisterTest, SavesRefuseAnOvertimeCellThatIsNoNumberOfHours)
             const RegisterSaveResult r = save();
             if (!k.refusal) {
                 EXPECT_EQ(r.status, RegisterSaveResult::Status::Saved) << r.message.toStdString();
+                EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT SUM(OT_QTY) FROM ATTOT WHERE EMP_ID = ?"), {a}), 2 + k.hours);
                 continue;
             }
             EXPECT_EQ(r.status, RegisterSaveResult::Status::HoursRefused);
@@ -469,14 +476,15 @@ TEST_P(RegisterTest, ImportFillsTheKnownRowsAndNamesBadHours)
     EXPECT_EQ(reg.rows[size_t(ten)].codes[1], QStringLiteral("XX"));
     EXPECT_EQ(reg.rows[size_t(ten)].codes[0], QString());
 
-    // Overtime hours: numbers are hours (h:mm its whole hours), a word names its row.
+    // Overtime hours: numbers are hours (h:mm its whole hours), a figure beyond the amount limit
+    // names its row.
     const workbook::Sheet hours = sheet([&](workbook::Worksheet& ws) {
         ws.setDate(3, 1, june);
         ws.setText(5, 2, QStringLiteral("2"));
         ws.setText(5, 4, QStringLiteral("1:30"));
         ws.setNumber(5, 5, 2.25);
         ws.setText(6, 2, QStringLiteral("10"));
-        ws.setText(6, 6, QStringLiteral("two"));
+        ws.setText(6, 6, QStringLiteral("1,000,000,000"));
     });
     r = importRegister(reg, RegisterSheet::OvertimeHours, hours);
     ASSERT_EQ(r.problems.size(), 1u);
@@ -501,10 +509,10 @@ TEST_P(RegisterTest, HoursImportTakesClockTimes)
     EXPECT_EQ(reg.rows[0].hours[2], QStringLiteral("0"));
 }
 
-// Overtime hours are read as a number box reads a typed number (a time h:mm keeps its hours),
-// with their sign and no bound of a day: anything else names the day and leaves the grid as it
-// was.
-TEST_P(RegisterTest, HoursImportReadsEachCellAsANumberBox)
+// Overtime hours are the number each cell's text begins with (a time h:mm keeps its hours, a word
+// is 0), with their sign and no bound of a day; only a figure beyond the amount limit names the
+// day and leaves the grid as it was.
+TEST_P(RegisterTest, HoursImportReadsEachCellByItsLeadingNumber)
 {
     struct Case {
         QVariant cell;                 // a QString is a text cell, a double a number cell
@@ -518,19 +526,23 @@ TEST_P(RegisterTest, HoursImportReadsEachCellAsANumberBox)
         {QStringLiteral("24"), "24", ""},
         {0.0, "0", ""},
         {QString(), "0", ""},   // a blank cell overwrites the hours the grid held
-        {QStringLiteral("two"), nullptr, "01/06: \"two\" is not a number"},
-        {QStringLiteral("1,5"), nullptr, "01/06: \"1,5\" is not a number"},
-        {QStringLiteral("1e3"), nullptr, "is not a number"},
-        {QStringLiteral("nan"), nullptr, "is not a number"},
-        {QStringLiteral("inf"), nullptr, "is not a number"},
+        {QStringLiteral("two"), "0", ""},
+        {QStringLiteral("12abc"), "12", ""},
+        {QStringLiteral("1,5"), "1", ""},
+        {QStringLiteral("1,50,000"), "150000", ""},
+        {QStringLiteral("1e3"), "1", ""},
+        {QStringLiteral("nan"), "0", ""},
+        {QStringLiteral("inf"), "0", ""},
         {25.0, "25", ""},
         {QStringLiteral("25:00"), "25", ""},
         {1e300, nullptr, "01/06"},
         {1e12, nullptr, "01/06"},
+        {QStringLiteral("1,000,000,000"), nullptr, "01/06 can't be above 999999999.99"},
+        {QStringLiteral("-99999999999 h"), nullptr, "01/06 can't be below -999999999.99"},
         {-1.0, "-1", ""},                      // hours are taken with their sign
         {QStringLiteral("-2:30"), "-2", ""},
         {QStringLiteral("-1.5"), "-1.5", ""},
-        {QStringLiteral("-1.5 h"), nullptr, "01/06: \"-1.5 h\" is not a number"},
+        {QStringLiteral("-1.5 h"), "-1.5", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.cell.toString().toStdString());

@@ -92,8 +92,7 @@ void LoanSchedulePane::Manual_Installment(const payroll::PayrollContext& ctx, co
         return;
     const std::optional<QString> typed = askText(QStringLiteral("Installment"), QStringLiteral("Enter Manual Installment..."), QString());
     // Only an amount past the amount limit is refused, by the input box's title.
-    const entry::Value amount =
-        entry::read(typed ? payroll::typedNumber(*typed) : 0.0, entry::unboundedNumber(QStringLiteral("Installment"), entry::Kind::Number));
+    const payroll::TypedNumber amount = payroll::typedNumber(typed ? *typed : QString(), QStringLiteral("Installment"));
     if (!amount.ok) {
         Messages::info(amount.error);
         return;

@@ -67,6 +67,9 @@ std::optional<loans::TopUpRequest> LoanTopUpPanel::typedRequest(const QDate& mon
     const auto date = readDateBox(MTOPUP_DATE);
     if (!date)
         return std::nullopt;
+    // A figure past the amount limit is refused by the box's name (it would otherwise read 0).
+    if (!readTypedNumber(MTOPUP_AMT, QStringLiteral("Top Up Amount")) || !readTypedNumber(MTOPUP_INSTALLMENT, QStringLiteral("Installment Amt")))
+        return std::nullopt;
     loans::TopUpRequest q;
     q.date = *date;
     q.amount = payroll::typedNumber(MTOPUP_AMT->text());
@@ -82,9 +85,6 @@ std::optional<loans::TopUpRequest> LoanTopUpPanel::typedRequest(const QDate& mon
         Messages::info(checked.refusal);
         return std::nullopt;
     }
-    // Only a figure past the amount limit is refused beside them, by the box's name.
-    if (!readTypedNumber(MTOPUP_AMT, QStringLiteral("Top Up Amount")) || !readTypedNumber(MTOPUP_INSTALLMENT, QStringLiteral("Installment Amt")))
-        return std::nullopt;
     return q;
 }
 

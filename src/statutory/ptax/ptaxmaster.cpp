@@ -1,10 +1,12 @@
 #include "statutory/ptax/ptaxmaster.h"
 #include "masters/locationlogic.h"
 #include "platform/db/database.h"
+#include "platform/workbook/cellref.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/workbookreader.h"
 #include "security/userrights.h"
 #include "foundation/entry/entryvalues.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/context/settingvalues.h"
 #include "statutory/ptax/ptaxmodels.h"
 
@@ -102,7 +104,7 @@ void writeWelfare(const db::Database& db, qint64 stateId, const statutory::Welfa
 
 std::optional<double> boxAmount(const QString& text, const QString& caption, QString* refusal)
 {
-    const entry::Value v = entry::read(text, entry::field(caption, entry::Kind::SignedAmount));
+    const payroll::TypedNumber v = payroll::typedNumber(text, caption);
     if (!v.ok) {
         if (refusal)
             *refusal = v.error;
@@ -181,15 +183,15 @@ Outcome saveStateSlab(const PayrollContext& ctx, qint64 stateId, const SlabEntry
                  {e.marchExtra, "Extra Professional Tax in March", &s.marchExtra},
                  {e.marchExtraOn, "On Slab Amount (March)", &s.marchExtraOn}};
     for (const auto& box : boxes) {
-        // A From or To that is 0, blank or no number has the slab's own refusal; any other box
-        // names itself.
+        // A From or To that reads 0 (blank or no number included) has the slab's own refusal; a
+        // figure beyond the amount limit names its box.
         const auto v = boxAmount(box.text, QLatin1String(box.caption), refusal);
-        if (box.value == &s.from && (!v || *v == 0))
-            return Outcome::FromBlank;
-        if (box.value == &s.to && (!v || *v == 0))
-            return Outcome::ToBlank;
         if (!v)
             return Outcome::NotNumber;
+        if (box.value == &s.from && *v == 0)
+            return Outcome::FromBlank;
+        if (box.value == &s.to && *v == 0)
+            return Outcome::ToBlank;
         *box.value = *v;
     }
     s.byGender = e.byGender;
@@ -291,10 +293,21 @@ ImportResult importStatePtax(const PayrollContext& ctx, const workbook::Sheet& s
             continue;
         Row row;
         row.stateId = it.value();
-        // A number cell as it stands; a text by the number it starts with, 0 when none.
+        // A number cell as it stands; a text by the number it starts with, 0 when none. A figure
+        // beyond the amount limit is refused, naming its cell.
         const auto num = [&](int column) {
             const workbook::Cell& c = sheet.cell(r, column);
-            return c.kind == workbook::CellKind::Number ? c.value.toDouble() : payroll::leadingNumber(c.toString());
+            const QString caption = QStringLiteral("Cell %1%2").arg(workbook::columnLetters(column)).arg(r);
+            if (c.kind == workbook::CellKind::Number) {
+                const entry::Value v = entry::read(c.value.toDouble(), entry::unboundedNumber(caption, entry::Kind::Number));
+                if (!v.ok && result.refusal.isEmpty())
+                    result.refusal = v.error;
+                return v.ok ? v.number : 0.0;
+            }
+            const payroll::TypedNumber v = payroll::typedNumber(c.toString(), caption);
+            if (!v.ok && result.refusal.isEmpty())
+                result.refusal = v.error;
+            return v.number;
         };
         statutory::PtaxSlab& s = row.slab;
         s.from = num(2);
@@ -316,6 +329,10 @@ ImportResult importStatePtax(const PayrollContext& ctx, const workbook::Sheet& s
             f.amount2 = num(16);
             f.emplAmount2 = num(17);
             row.fund = f;
+        }
+        if (!result.refusal.isEmpty()) {
+            result.status = ImportResult::Status::CellRefused;
+            return result;
         }
         rows.push_back(row);
     }
@@ -353,6 +370,8 @@ QString importText(const ImportResult& result)
         return QStringLiteral("File Should Contains .XLS Extension....");
     case ImportResult::Status::NoRight:
         return outcomeText(Outcome::NoRight);
+    case ImportResult::Status::CellRefused:
+        return result.refusal;
     }
     return {};
 }

@@ -48,16 +48,16 @@ enum class Outcome { Done, NoState, NoRight, FromBlank, ToBlank, NotNumber, NotF
 // The message of an outcome other than Done and NoState (NotNumber's own refusal names the box).
 QString outcomeText(Outcome outcome);
 
-// An amount box of the slab and welfare-fund pages: blank is 0; a negative amount is taken as
-// typed; a text that is not a finite number within the amount limit either way ("nan", "inf",
-// "1e308", "abc") is none, and `refusal` (when given) takes the words that refuse it, naming the
-// box by `caption`.
+// An amount box of the slab and welfare-fund pages: the number its text begins with
+// (payroll::typedNumber: blank and "abc" are 0, "12abc" 12, a negative amount as typed); a figure
+// beyond the amount limit either way is none, and `refusal` (when given) takes the words that
+// refuse it, naming the box by `caption`.
 std::optional<double> boxAmount(const QString& text, const QString& caption, QString* refusal = nullptr);
 
 // Stores a slab identified by the state, From and To: rewrites that slab or adds one, and no other.
-// Every box is read by boxAmount, in the form's order; a From that is 0, blank or no number is
-// refused (FromBlank), then such a To (ToBlank); another box that is no number is NotNumber, its
-// refusal in `refusal`. Nothing is written on a refusal.
+// Every box is read by boxAmount, in the form's order; a box beyond the amount limit is NotNumber,
+// its refusal in `refusal`; a From that reads 0 (blank or no number) is refused (FromBlank), then
+// such a To (ToBlank). Nothing is written on a refusal.
 Outcome saveStateSlab(const payroll::PayrollContext& ctx, qint64 stateId, const SlabEntry& entry, QString* refusal = nullptr);
 // Deletes the slab of that From and To, and no other.
 Outcome deleteStateSlab(const payroll::PayrollContext& ctx, qint64 stateId, double from, double to);
@@ -80,12 +80,15 @@ std::optional<int> updateAllLocations(const payroll::PayrollContext& ctx);
 // welfare fund (type, month, employee and employer share, second month and shares), read only
 // when K is not blank. A row whose state is not in the list of states is skipped.
 struct ImportResult {
-    enum class Status { Imported, NotXls, NoRight } status = Status::Imported;
+    enum class Status { Imported, NotXls, NoRight, CellRefused } status = Status::Imported;
     int slabs = 0;           // slab rows written
     int funds = 0;           // welfare-fund rows written
+    QString refusal;         // CellRefused: the words naming the cell
 };
-// A number cell is read as it stands, any other cell as the number its text starts with (0 when
-// it starts with none: "1,500" is 1, "x" 0); the rows are written in one transaction.
+// A number cell is read as it stands, any other cell as the number its text starts with
+// (payroll::typedNumber: "x" is 0, "12abc" 12, "1,500" 1500); a figure beyond the amount limit
+// refuses the import, naming its cell, with nothing written. The rows are written in one
+// transaction.
 ImportResult importStatePtax(const payroll::PayrollContext& ctx, const workbook::Sheet& sheet);
 // The file must be a ".xls" workbook; its first sheet is imported.
 ImportResult Import_State_PTax(const payroll::PayrollContext& ctx, const QString& fileName);

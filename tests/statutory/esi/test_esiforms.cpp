@@ -132,22 +132,41 @@ TEST_P(EsiForms, DepositScreenProposesNumbersAndStoresGroupedAmounts)
     EXPECT_EQ(form.focusWidget(), form.MDOC_NO);
     form.Cancel_Item();
 
-    // A negative amount (a refund set against the month) is stored as typed, not rounded; a text
-    // that is no amount is refused by name.
-    form.New_Item();
-    form.MCHALLAN_NO->setText(QStringLiteral("ESI-REFUND"));
-    form.MDOC_DATE->setText(QStringLiteral("20/05/2024"));
-    form.MNET_AMT->setText(QStringLiteral("-1,250.555"));
-    EXPECT_TRUE(form.Save_Record(false));
-    form.New_Item();
-    form.MCHALLAN_NO->setText(QStringLiteral("ESI-BAD"));
-    form.MDOC_DATE->setText(QStringLiteral("21/05/2024"));
-    form.MNET_AMT->setText(QStringLiteral("-12 refund"));
-    EXPECT_FALSE(form.Save_Record(false));
-    EXPECT_EQ(messages.texts().last(), QStringLiteral("Amount: \"-12 refund\" is not a number..."));
-    const auto both = esiDeposits(db());
-    ASSERT_EQ(both.size(), 2u);
-    EXPECT_DOUBLE_EQ(both[1].netAmount, -1250.555);
+    // A negative amount (a refund set against the month) is stored as typed, not rounded; an
+    // amount is the number its text begins with; only a figure beyond the amount limit is refused
+    // by name.
+    struct Case {
+        const char* text;
+        double stored;
+        const char* refusal;   // nullptr: saved
+    };
+    const Case cases[] = {
+        {"-1,250.555", -1250.555, nullptr},
+        {"-12 refund", -12, nullptr},
+        {"12abc", 12, nullptr},
+        {"abc", 0, nullptr},
+        {"1,50,000", 150000, nullptr},
+        {"99999999999999999999", 0, "Amount can't be above 999999999.99..."},
+        {"-1000000000", 0, "Amount can't be below -999999999.99..."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        const size_t before = esiDeposits(db()).size();
+        form.New_Item();
+        form.MCHALLAN_NO->setText(QStringLiteral("ESI-2"));
+        form.MDOC_DATE->setText(QStringLiteral("20/05/2024"));
+        form.MNET_AMT->setText(QString::fromLatin1(k.text));
+        EXPECT_EQ(form.Save_Record(false), k.refusal == nullptr);
+        const auto now = esiDeposits(db());
+        if (k.refusal) {
+            EXPECT_EQ(messages.texts().last(), QString::fromLatin1(k.refusal));
+            EXPECT_EQ(now.size(), before);
+            form.Cancel_Item();
+            continue;
+        }
+        ASSERT_EQ(now.size(), before + 1);
+        EXPECT_DOUBLE_EQ(now.back().netAmount, k.stored);
+    }
 }
 
 TEST_P(EsiForms, RegistersRenderTheirFigures)

@@ -150,10 +150,11 @@ TEST_P(PtaxFormTest, ImportAndUpdateRunUnderTheHourglassAndEndWithoutIt)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ? AND PTAMOUNT = 175"), {location}), 1);
 }
 
-// A box of either page that does not hold a finite amount ("nan", "inf", "1e308", a word) is
-// refused in words naming the box, through the button, and nothing is written; a From or To that
-// is no number has the slab's own refusal; a negative amount is saved.
-TEST_P(PtaxFormTest, SlabAndWelfareBoxesRefuseWhatIsNotAnAmount)
+// A box of either page is the number its text begins with ("nan", "inf" and a word are 0, "1e308"
+// is 1); a figure beyond the amount limit is refused in words naming the box, through the button,
+// and nothing is written; a From or To that reads 0 has the slab's own refusal; a negative amount
+// is saved.
+TEST_P(PtaxFormTest, SlabAndWelfareBoxesReadTheirLeadingNumbers)
 {
     const struct {
         const char* box;
@@ -162,13 +163,18 @@ TEST_P(PtaxFormTest, SlabAndWelfareBoxesRefuseWhatIsNotAnAmount)
     } cases[] = {
         {"MFAMOUNT", "nan", "From Amount Can't Be Blank.."},
         {"MTAMOUNT", "inf", "To Amount  Can't Be blank..."},
-        {"MPTAMOUNT", "-inf", "P. Tax Amount: \"-inf\" is not a number..."},
-        {"MTAMOUNT", "1e308", "To Amount  Can't Be blank..."},
-        {"MPTAMOUNT2", "abc", "P. Tax Amount2: \"abc\" is not a number..."},
-        {"MFEB_EXTRA_ON", "nan", "On Slab Amount (Feb): \"nan\" is not a number..."},
-        {"MWF_AMOUNT1", "nan", "Employee Share: \"nan\" is not a number..."},
-        {"MWF_EMPL_AMOUNT1", "inf", "Employer Share: \"inf\" is not a number..."},
-        {"MWF_EMPL_AMOUNT2", "1e308", "Employer Share (second month): \"1e308\" is not a number..."},
+        {"MTAMOUNT", "abc", "To Amount  Can't Be blank..."},
+        {"MPTAMOUNT", "99999999999999999999", "P. Tax Amount can't be above 999999999.99..."},
+        {"MTAMOUNT", "1,000,000,000", "Total Salary To can't be above 999999999.99..."},
+        {"MFEB_EXTRA_ON", "-1000000000", "On Slab Amount (Feb) can't be below -999999999.99..."},
+        {"MWF_AMOUNT1", "99999999999999999999", "Employee Share can't be above 999999999.99..."},
+        {"MWF_EMPL_AMOUNT2", "1,000,000,000", "Employer Share (second month) can't be above 999999999.99..."},
+        {"MPTAMOUNT", "-inf", ""},
+        {"MTAMOUNT", "1e308", ""},
+        {"MPTAMOUNT2", "abc", ""},
+        {"MFEB_EXTRA_ON", "12abc", ""},
+        {"MWF_AMOUNT1", "nan", ""},
+        {"MWF_EMPL_AMOUNT1", "1,50,000", ""},
         {"MPTAMOUNT", "-5", ""},
         {"MWF_AMOUNT2", "-5", ""},
         {"MPTAMOUNT", "1,250", ""},

@@ -71,7 +71,7 @@ TEST_P(PtaxMasterTest, SlabsStartAtOneAndAreRewrittenByTheirRange)
         Outcome outcome;
     } refusals[] = {{"", "100", Outcome::FromBlank}, {"0", "100", Outcome::FromBlank}, {"5", "", Outcome::ToBlank},
                     {"5", "0", Outcome::ToBlank},    {"0", "0", Outcome::FromBlank},   {"abc", "100", Outcome::FromBlank},
-                    {"1", "1,00", Outcome::ToBlank}};
+                    {"1", "x", Outcome::ToBlank}};
     for (const auto& r : refusals)
         EXPECT_EQ(ptax::saveStateSlab(ctx, mh, {QLatin1String(r.from), QLatin1String(r.to), QStringLiteral("1")}), r.outcome) << r.from;
     EXPECT_EQ(ptax::outcomeText(Outcome::FromBlank), QStringLiteral("From Amount Can't Be Blank.."));
@@ -88,10 +88,11 @@ TEST_P(PtaxMasterTest, SlabsStartAtOneAndAreRewrittenByTheirRange)
     EXPECT_EQ(left[1].amount, 180);
 }
 
-// Every amount box of the slab and welfare-fund pages takes the number typed, negative ones too;
-// a From or To that is 0, blank or no number has the slab's own refusal; any other box that holds
-// no finite amount within the limit is refused in words naming it. Nothing is written on a refusal.
-TEST_P(PtaxMasterTest, AmountBoxesTakeNumbersAndRefuseWhatIsNotAFiniteAmount)
+// Every amount box of the slab and welfare-fund pages takes the number its text begins with,
+// negative ones too; a From or To that reads 0 (blank or no number) has the slab's own refusal; a
+// figure beyond the amount limit is refused in words naming its box. Nothing is written on a
+// refusal.
+TEST_P(PtaxMasterTest, AmountBoxesTakeTheirLeadingNumbersAndRefuseFiguresBeyondTheLimit)
 {
     addSlab(mh, 1, 7500, 0);
     const struct {
@@ -104,12 +105,17 @@ TEST_P(PtaxMasterTest, AmountBoxesTakeNumbersAndRefuseWhatIsNotAFiniteAmount)
         {0, "0", Outcome::FromBlank, ""},
         {0, "", Outcome::FromBlank, ""},
         {1, "inf", Outcome::ToBlank, ""},
-        {1, "1e308", Outcome::ToBlank, ""},
+        {1, "1e308", Outcome::Done, ""},          // To 1
         {1, " ", Outcome::ToBlank, ""},
-        {2, "-inf", Outcome::NotNumber, "P. Tax Amount: \"-inf\" is not a number..."},
-        {3, "abc", Outcome::NotNumber, "P. Tax Amount2: \"abc\" is not a number..."},
-        {4, "NaN", Outcome::NotNumber, "Extra Professional Tax in Feb: \"NaN\" is not a number..."},
+        {2, "-inf", Outcome::Done, ""},
+        {3, "abc", Outcome::Done, ""},
+        {4, "NaN", Outcome::Done, ""},
+        {2, "12abc", Outcome::Done, ""},
+        {4, "-7.5 Rs", Outcome::Done, ""},
         {7, "1000000000", Outcome::NotNumber, "On Slab Amount (March) can't be above 999999999.99..."},
+        {0, "99999999999999999999", Outcome::NotNumber, "Total Salary From can't be above 999999999.99..."},
+        {1, "1,000,000,000", Outcome::NotNumber, "Total Salary To can't be above 999999999.99..."},
+        {3, "-1000000000 Rs", Outcome::NotNumber, "P. Tax Amount2 can't be below -999999999.99..."},
         {2, "-5", Outcome::Done, ""},
         {4, "-1,000", Outcome::Done, ""},
         {1, "1,50,000", Outcome::Done, ""},
@@ -230,7 +236,8 @@ TEST_P(PtaxMasterTest, UpdateAllLocationsWritesTheSlabsAmountsAlone)
 }
 
 // A row of a state that is not in the list is skipped; a number cell is read as it stands and a
-// text cell by the number it starts with (0 when none, "1,500" as 1): no cell refuses the row.
+// text cell by the number it starts with (0 when none, "1,500" whole); only a figure beyond the
+// amount limit refuses the import, naming its cell, with nothing written.
 TEST_P(PtaxMasterTest, ImportSkipsUnknownStatesAndReadsEachCellByItsLeadingNumber)
 {
     addSlab(mh, 1, 7500, 5);
@@ -259,14 +266,30 @@ TEST_P(PtaxMasterTest, ImportSkipsUnknownStatesAndReadsEachCellByItsLeadingNumbe
     EXPECT_EQ(ptax::stateWelfare(ctx, mh)->emplAmount2, 36);
     const auto kaSlabs = ptax::stateSlabs(ctx, ka);
     ASSERT_EQ(kaSlabs.size(), 2u);
-    // Row 7: "24,999" is 24, "-10 Rs" -10, "x" 0.
-    EXPECT_EQ(kaSlabs[0].to, 24);
+    // Row 7: "24,999" is 24999, "-10 Rs" -10, "x" 0.
+    EXPECT_EQ(kaSlabs[0].to, 24999);
     EXPECT_EQ(kaSlabs[0].amount, -10);
     EXPECT_EQ(kaSlabs[0].amount2, 0);
     EXPECT_EQ(kaSlabs[1].to, 99999999);
     EXPECT_EQ(kaSlabs[1].febExtra, 100);
     EXPECT_EQ(ptax::stateWelfare(ctx, ka)->amount1, 20);   // the last row of the state wins
     EXPECT_EQ(ptax::stateWelfare(ctx, ka)->emplAmount1, -40);
+    // A figure beyond the amount limit, in a text or a number cell: the import names it and
+    // writes nothing.
+    for (const bool numberCell : {false, true}) {
+        workbook::Sheet bad;
+        bad.setCell(3, 1, {workbook::CellKind::Text, QStringLiteral("KARNATAKA")});
+        bad.setCell(3, 2, {workbook::CellKind::Text, QStringLiteral("30000")});
+        bad.setCell(3, 3, {workbook::CellKind::Text, QStringLiteral("40000")});
+        bad.setCell(4, 1, {workbook::CellKind::Text, QStringLiteral("KARNATAKA")});
+        bad.setCell(4, 2, {workbook::CellKind::Text, QStringLiteral("1")});
+        bad.setCell(4, 4, numberCell ? workbook::Cell{workbook::CellKind::Number, 1e12}
+                                     : workbook::Cell{workbook::CellKind::Text, QStringLiteral("1,000,000,000")});
+        const ptax::ImportResult refused = ptax::importStatePtax(ctx, bad);
+        EXPECT_EQ(refused.status, ptax::ImportResult::Status::CellRefused);
+        EXPECT_EQ(ptax::importText(refused), QStringLiteral("Cell D4 can't be above 999999999.99..."));
+        EXPECT_EQ(ptax::stateSlabs(ctx, ka).size(), 2u);
+    }
     // An empty workbook imports nothing and says so as any other.
     EXPECT_EQ(ptax::importText(ptax::importStatePtax(ctx, workbook::Sheet())), QStringLiteral("Successfully Imported..."));
 

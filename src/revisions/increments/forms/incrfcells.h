@@ -30,12 +30,19 @@ inline QString fullNumberText(double v)
 }
 
 // A number typed into a grid cell or box: a grouped figure in full, otherwise the number the
-// text begins with (0 when it begins with none); nothing for blank.
+// text begins with (0 when it begins with none); a figure beyond the amount limit refused in words
+// naming the cell or box by `caption`.
+inline payroll::TypedNumber typedAmountOf(const QString& text, const QString& caption)
+{
+    return payroll::typedNumber(text, caption);
+}
+
+// The same figure, nothing for blank (and 0 for a figure the save refuses).
 inline std::optional<double> typedAmount(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    return payroll::typedNumber(text);
+    return typedAmountOf(text, QString()).number;
 }
 
 } // namespace zorv::incrforms

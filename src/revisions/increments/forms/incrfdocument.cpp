@@ -342,6 +342,24 @@ void INCRF::Save_Record()
     // date is left to the save's own checks.
     if (!readDateBoxOrMissing(MDOC_DATE) || !readDateBoxOrMissing(MEFFECT_DATE))
         return;
+    // A figure beyond the amount limit is refused by its box or cell (a New Amount by its head),
+    // nothing saved.
+    if (!readTypedNumber(MDOC_NO, QStringLiteral("Doc No.")) || !readTypedNumber(MAREAR_DAYS, QStringLiteral("No. of Arrear Days")))
+        return;
+    for (Side side : {Side::Earnings, Side::Deductions, Side::Reimbursements}) {
+        QTableWidget* g = grid(side);
+        for (int row = 0; row < g->rowCount(); ++row) {
+            if (!g->item(row, ColNew) || !g->item(row, ColHead))
+                continue;
+            const payroll::TypedNumber amount = typedAmountOf(g->item(row, ColNew)->text(), g->item(row, ColHead)->text());
+            if (!amount.ok) {
+                focusOnPage(g);
+                g->setCurrentCell(row, ColNew);
+                Messages::info(amount.error);
+                return;
+            }
+        }
+    }
     const SaveResult r = saveDocument(session().payroll, pageDocument(), rights());
     if (!r.ok()) {
         if (r.status == SaveStatus::NoArrearMonth || r.status == SaveStatus::TooManyArrearDays) {

@@ -1,6 +1,7 @@
 #include "statutory/esi/forms/esidf.h"
 #include "foundation/common/commonfunctions.h"
 #include "foundation/common/messages.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/entry/entryvalues.h"
 #include "masters/forms/leavecheck.h"
 #include "statutory/esi/esideposit.h"
@@ -17,11 +18,9 @@ namespace zorv {
 
 namespace {
 
-// The deposit's amount, stored as typed and not rounded: a refund or a correction is below 0.
-entry::Field amountField()
-{
-    return entry::field(QStringLiteral("Amount"), entry::Kind::SignedAmount);
-}
+// The deposit's amount, not rounded: the number its text begins with (a refund or a correction
+// is below 0).
+const QString kAmountCaption = QStringLiteral("Amount");
 
 PagedMasterSpec depositSpec()
 {
@@ -142,7 +141,7 @@ bool ESIDF::Validate_Item()
         return false;
     }
     return readDateBox(MDOC_DATE).has_value()
-        && readBox(MNET_AMT, amountField());
+        && readTypedNumber(MNET_AMT, kAmountCaption).has_value();
 }
 
 PagedRow ESIDF::Commit_Record(const db::Database& db)
@@ -153,7 +152,7 @@ PagedRow ESIDF::Commit_Record(const db::Database& db)
     d.docNo = MDOC_NO->text().trimmed().toInt();
     d.challanNo = MCHALLAN_NO->text();
     d.docDate = boxDate(MDOC_DATE);   // checked by Validate_Item
-    d.netAmount = entry::read(MNET_AMT->text(), amountField()).number;
+    d.netAmount = payroll::typedNumber(MNET_AMT->text(), kAmountCaption).number;   // checked by Validate_Item
     d.remark = MREMARK->text();
     const qint64 id = statutory::esi::writeEsiDeposit(db, d);
     const auto saved = statutory::esi::readEsiDeposit(db, id);

@@ -774,6 +774,57 @@ TEST_P(IncrfTest, AFormulaHeadsNewAmountIsTypedLikeAnyOther)
     EXPECT_EQ(newAmount(form.DED_GRID, "Professional Tax"), QStringLiteral("0.001"));
 }
 
+// A New Amount is the number its cell begins with, a grouped figure whole; a figure beyond the
+// amount limit, in a cell or in a number box of the document, is refused naming it and nothing is
+// saved.
+TEST_P(IncrfTest, NewAmountsAreTheNumbersTheirCellsBeginWith)
+{
+    MessageRecorder messages;
+    publish(schema::adminUserName(), 1);
+    INCRF form;
+    form.Form_Load_Event();
+    struct Case {
+        const char* basic;
+        const char* arrearDays;
+        double saved;             // the employee's Basic afterwards
+        const char* refusal;      // nullptr: saved
+    };
+    const Case cases[] = {
+        {"12abc", "", 12, nullptr},
+        {"abc", "", 0, nullptr},
+        {"1,50,000", "", 150000, nullptr},
+        {" 22000.50 ", "0 days", 22000.5, nullptr},
+        {"99999999999999999999", "", 10000, "Basic can't be above 999999999.99..."},
+        {"1,000,000,000", "", 10000, "Basic can't be above 999999999.99..."},
+        {"-1000000000", "", 10000, "Basic can't be below -999999999.99..."},
+        {"11000", "99999999999", 10000, "No. of Arrear Days can't be above 999999999.99..."},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.basic);
+        const QString code = QStringLiteral("T%1").arg(++n);
+        const int emp = addEmployee(code, 10000, 4000);
+        messages.clear();
+        form.New_Record();
+        form.MEMP_ID->setText(QStringLiteral("Name ") + code);
+        form.Validate_Employee();
+        ASSERT_EQ(form.GRID_12BA->item(0, 1)->text(), QStringLiteral("Basic"));
+        form.GRID_12BA->item(0, 3)->setText(QString::fromLatin1(k.basic));
+        form.MEFFECT_DATE->setText(QStringLiteral("01/06/2024"));
+        form.MAREAR_DAYS->setText(QString::fromLatin1(k.arrearDays));
+        const int documents = count(QStringLiteral("SELECT COUNT(*) FROM INCR"));
+        form.Save_Record();
+        if (k.refusal) {
+            EXPECT_EQ(messages.texts(), QStringList{QString::fromLatin1(k.refusal)});
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM INCR")), documents);
+            form.Close_Document();
+        } else {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        }
+        EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT COALESCE(SUM(AMOUNT), 0) FROM EMPS WHERE EMP_ID = ? AND EDPS_ID = ?"), {emp, basic}), k.saved);
+    }
+}
+
 // A row on the effective date of a stored document replaces it only after both questions.
 TEST_P(IncrfTest, AnImportedRowReplacesADocumentAfterBothQuestions)
 {
