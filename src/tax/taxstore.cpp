@@ -102,6 +102,8 @@ struct TaxStore::Data {
     PerEmployee<Share> deposits;
     PerEmployee<RentMonth> rents;
     QHash<int, TaxRecord> records;
+    QHash<int, int> firstRow[2];                    // by pass: the place of each employee's first row
+    int rowCount[2] = {0, 0};
 };
 
 TaxStore::TaxStore(const PayrollContext& ctx, const RunRequest& request)
@@ -233,6 +235,7 @@ bool TaxStore::load(TaxYear& year)
     }
     d->picked = f;
     loadEntries(year);
+    countRows(year);
     // Only employees with a salary line or an entry of the year are computed. Which of them
     // have lines of the heads the computation reads shows when their batch is read; here the
     // index on employee and month tells which have any line of the year.
@@ -409,6 +412,108 @@ void TaxStore::loadEntries(const TaxYear& year)
             r.group = 2;
             d->extraRows[emp].push_back(r);
         }
+    }
+}
+
+int TaxStore::firstRow(int pass, int employeeId) const
+{
+    return pass == 1 || pass == 2 ? d->firstRow[pass - 1].value(employeeId) : 0;
+}
+
+int TaxStore::rowCount(int pass) const
+{
+    return pass == 1 || pass == 2 ? d->rowCount[pass - 1] : 0;
+}
+
+// The rows of the run's two passes, counted in one query for every employee of the run, those
+// the run then passes over included.
+// Pass 1, the income rows: the salary lines from the start of the year to the report month of an
+// employee taxed through the payroll (TAXYN 0) whose head is a taxable earning or the employer's
+// 80 CCD2 head (not a reimbursement head when reimbursements are estimated from the structure),
+// every commission entry up to the report month, and then those structure reimbursements.
+// Pass 2, the salary rows: the salary lines of the year's processed months up to the report
+// month, one for each month row, of the basic, HRA, TDS, PF, GSLI and professional-tax heads, of
+// the heads named as one an investment head points to and of any head taxable or taxed once;
+// and every commission entry up to the report month.
+void TaxStore::countRows(const TaxYear& year)
+{
+    const PayrollContext& c = m_ctx;
+    const bool reimbursements = c.settings.isY(Setting::ReimbursementInEstimationYN);
+    const QDate end = m_month.addMonths(1).addDays(-1);
+    const IdFilter lines = idFilter(QStringLiteral("ATTS.EMP_ID"), m_request.employeeIds);
+    const IdFilter others = idFilter(QStringLiteral("EMP_ID"), m_request.employeeIds);
+    QString sql = QStringLiteral("SELECT 1, ATTS.EMP_ID, ATTS.EDPS_ID, COUNT(*) FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ?%1 "
+                                 "GROUP BY ATTS.EMP_ID, ATTS.EDPS_ID "
+                                 "UNION ALL SELECT 2, ATTS.EMP_ID, ATTS.EDPS_ID, COUNT(*) FROM ATTS, ATT WHERE ATTS.EMP_ID = ATT.EMP_ID "
+                                 "AND ATTS.MONTH = ATT.MONTH AND ATTS.MONTH >= ? AND ATTS.MONTH <= ?%1 GROUP BY ATTS.EMP_ID, ATTS.EDPS_ID "
+                                 "UNION ALL SELECT 3, EMP_ID, 0, COUNT(*) FROM COMM WHERE MONTH <= ?%2 GROUP BY EMP_ID")
+                      .arg(lines.sql, others.sql);
+    if (reimbursements)
+        sql += QStringLiteral(" UNION ALL SELECT 4, EMP_ID, EDPS_ID, COUNT(*) FROM EMPREMB WHERE 1 = 1%1 GROUP BY EMP_ID, EDPS_ID").arg(others.sql);
+    db::FastStatement q(c.db, sql);
+    q << c.fyStart << end << lines.params << c.fyStart << end << lines.params << end << others.params;
+    if (reimbursements)
+        q << others.params;
+    q.query();
+
+    QHash<int, const TaxEmployee*> inRun;
+    for (const TaxEmployee& e : m_emps)
+        inRun.insert(e.id, &e);
+    QSet<QString> linkedNames;
+    for (int id : year.linkedHeads)
+        if (year.heads.contains(id))
+            linkedNames.insert(year.heads.value(id).key);
+    const auto salaryHead = [&](const TaxHead& h) {
+        return h.isBasic || h.isHra || h.isTds || h.isPf || h.isGsli || h.isPtax || linkedNames.contains(h.key) || h.taxable || h.tax1;
+    };
+    QHash<int, int> rows[2];
+    while (q.next()) {
+        const int kind = q.toInt(0), emp = q.toInt(1), headId = q.toInt(2), n = q.toInt(3);
+        const TaxEmployee* e = inRun.value(emp);
+        if (!e)
+            continue;
+        const auto head = year.heads.constFind(headId);
+        const bool known = head != year.heads.constEnd();
+        switch (kind) {
+        case 1:
+            if (known && e->taxYN == 0 && head->income() && !(reimbursements && head->rem))
+                rows[0][emp] += n;
+            break;
+        case 2:
+            if (known && salaryHead(*head))
+                rows[1][emp] += n;
+            break;
+        case 3:
+            rows[0][emp] += n;
+            rows[1][emp] += n;
+            break;
+        default:
+            if (known && head->rem && head->income())
+                rows[0][emp] += n;
+            break;
+        }
+    }
+    std::vector<const TaxEmployee*> order;
+    order.reserve(m_emps.size());
+    for (const TaxEmployee& e : m_emps)
+        order.push_back(&e);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            std::stable_sort(order.begin(), order.end(), [](const TaxEmployee* a, const TaxEmployee* b) {
+                if (a->dor.isValid() != b->dor.isValid())
+                    return !a->dor.isValid();
+                return a->dor != b->dor ? a->dor < b->dor : a->id < b->id;
+            });
+        else
+            std::stable_sort(order.begin(), order.end(), [](const TaxEmployee* a, const TaxEmployee* b) { return a->id < b->id; });
+        int at = 0;
+        for (const TaxEmployee* e : order) {
+            const int n = rows[pass].value(e->id);
+            if (n > 0)
+                d->firstRow[pass].insert(e->id, at + 1);
+            at += n;
+        }
+        d->rowCount[pass] = at;
     }
 }
 
