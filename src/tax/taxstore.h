@@ -4,6 +4,7 @@
 #include "tax/taxinputs.h"
 #include "tax/taxrun.h"
 
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,7 +46,7 @@ private:
     void loadEntries(const TaxYear& year);
     void loadYearLists(TaxYear& year);
     void loadRecords();
-    void countRows(const TaxYear& year);
+    QSet<int> countRows(const TaxYear& year);
     const payroll::PayrollContext& m_ctx;
     const RunRequest& m_request;
     QDate m_month;                          // first day of the report month
