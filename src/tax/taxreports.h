@@ -17,8 +17,8 @@ enum class TaxReport { Computation, ComputationWithSlip, Form16 };
 
 // Throws reports::ReportInputError with the run's message when the report month was processed for
 // nobody or the year has no income-tax record, std::runtime_error when the computation cannot run
-// otherwise. `progress` hears the run's passes (pass, employees done, employees in all).
-using TaxRunProgress = std::function<void(int pass, int done, int total)>;
+// otherwise. `progress` hears the run's passes (pass, the employee's first row, the pass's rows).
+using TaxRunProgress = std::function<void(int pass, int row, int rows)>;
 reports::ReportJob taxReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request, TaxReport kind,
                              const TaxRunProgress& progress = {});
 reports::ReportJob hraAnnexureReport(const payroll::PayrollContext& ctx, const reports::ReportRequest& request);

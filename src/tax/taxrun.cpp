@@ -204,10 +204,12 @@ RunResult Run::exec()
                 std::exception_ptr failed;   // an employee's computation that failed: the batch ends before him
                 for (size_t k = 0; k < inputs.size(); ++k) {
                     const EmployeeTaxInputs& in = inputs[k];
-                    // Both passes are counted employee by employee: the first as his income of
-                    // the year is taken, the second once he is computed.
+                    // Both passes count by rows: the first, of the income rows, as his income
+                    // of the year is taken, the second, of the salary rows, once he is
+                    // computed; each at his first row, where he has rows of the pass.
                     if (req.progress)
-                        req.progress(1, int(i + k + 1), int(total));
+                        if (const int at = store.firstRow(1, in.employee.id))
+                            req.progress(1, at, store.rowCount(1));
                     bool computed = false;
                     try {
                         EmployeeRows out;
@@ -226,7 +228,8 @@ RunResult Run::exec()
                         if (const auto months = uncountedMonths(year, in))
                             uncounted.emplace_back(in.employee, *months);
                     if (req.progress)
-                        req.progress(2, int(i + k + 1), int(total));
+                        if (const int at = store.firstRow(2, in.employee.id))
+                            req.progress(2, at, store.rowCount(2));
                 }
                 writeBatch(work, batch);
                 if (failed)
@@ -260,9 +263,9 @@ QString noTableMessage(const QDate& fyStart, Regime regime)
         .arg(fyText(fyStart), regime == Regime::New ? QStringLiteral("new") : QStringLiteral("old"));
 }
 
-QString taxRunCounter(int pass, int done, int total)
+QString taxRunCounter(int pass, int row, int rows)
 {
-    return QStringLiteral("P%1:  %2/%3").arg(pass).arg(done).arg(total);
+    return QStringLiteral("P%1:  %2/%3").arg(pass).arg(row).arg(rows);
 }
 
 RunResult runTaxComputation(const PayrollContext& ctx, const TaxTables& tables, const RunRequest& request)

@@ -25,9 +25,10 @@ struct RunRequest {
     QString workstation;           // the computer's name; a workstation keeps its last run's work rows
     bool mayWrite = false;         // the user holds the right to run it
     std::function<QString(double)> amountInWords;   // RWTDS_DED
-    // Called for each employee with pass 1 as his computation starts and with pass 2 once he is
-    // computed (`done` counts the run's employees up to him); of `total`.
-    std::function<void(int pass, int done, int total)> progress;
+    // Called with pass 1 as an employee's computation starts and with pass 2 once he is computed:
+    // `row` is the place of his first row among the pass's rows, of `rows` (TaxStore::firstRow);
+    // not called for a pass he has no row of.
+    std::function<void(int pass, int row, int rows)> progress;
     // Told each warning as it arises, an employee's while the run is at him (also kept in the
     // result's warnings).
     std::function<void(const QString& text)> warn;
@@ -51,8 +52,8 @@ struct RunResult {
 QString noTableMessage(const QDate& fyStart, Regime regime);
 // A year with no table of either regime: no regime is named.
 QString noTableMessage(const QDate& fyStart);
-// The status bar's counter of a pass: "P1:  " or "P2:  ", then done/total.
-QString taxRunCounter(int pass, int done, int total);
+// The status bar's counter of a pass: "P1:  " or "P2:  ", then row/rows.
+QString taxRunCounter(int pass, int row, int rows);
 
 RunResult runTaxComputation(const payroll::PayrollContext& ctx, const TaxTables& tables, const RunRequest& request);
 

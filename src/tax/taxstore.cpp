@@ -102,6 +102,8 @@ struct TaxStore::Data {
     PerEmployee<Share> deposits;
     PerEmployee<RentMonth> rents;
     QHash<int, TaxRecord> records;
+    QHash<int, int> firstRow[2];                    // by pass: the place of each employee's first row
+    int rowCount[2] = {0, 0};
 };
 
 TaxStore::TaxStore(const PayrollContext& ctx, const RunRequest& request)
@@ -234,15 +236,10 @@ bool TaxStore::load(TaxYear& year)
     d->picked = f;
     loadEntries(year);
     // Only employees with a salary line or an entry of the year are computed. Which of them
-    // have lines of the heads the computation reads shows when their batch is read; here the
-    // index on employee and month tells which have any line of the year.
+    // have lines of the heads the computation reads shows when their batch is read; the count of
+    // the passes' rows tells which have any line of the year.
     {
-        QSet<int> withLines;
-        db::FastStatement q(db, QStringLiteral("SELECT DISTINCT EMP_ID FROM ATTS WHERE EMP_ID >= ? AND MONTH >= ? AND MONTH <= ?") + f.sql);
-        q << std::numeric_limits<int>::min() << c.fyStart << m_month.addMonths(1).addDays(-1) << f.params;
-        q.query();
-        while (q.next())
-            withLines.insert(q.toInt(0));
+        const QSet<int> withLines = countRows(year);
         std::vector<TaxEmployee> withRows;
         for (const TaxEmployee& e : m_emps)
             if (withLines.contains(e.id) || d->extraRows.contains(e.id))
@@ -410,6 +407,159 @@ void TaxStore::loadEntries(const TaxYear& year)
             d->extraRows[emp].push_back(r);
         }
     }
+}
+
+int TaxStore::firstRow(int pass, int employeeId) const
+{
+    return pass == 1 || pass == 2 ? d->firstRow[pass - 1].value(employeeId) : 0;
+}
+
+int TaxStore::rowCount(int pass) const
+{
+    return pass == 1 || pass == 2 ? d->rowCount[pass - 1] : 0;
+}
+
+// The rows of the run's two passes, counted in one query for every employee of the run, those
+// the run then passes over included.
+// Pass 1, the income rows: the salary lines from the start of the year to the report month of an
+// employee taxed through the payroll (TAXYN 0) whose head is a taxable earning or the employer's
+// 80 CCD2 head (not a reimbursement head when reimbursements are estimated from the structure),
+// every commission entry up to the report month, and then those structure reimbursements.
+// Pass 2, the salary rows: the salary lines of the year's processed months up to the report
+// month, one for each month row, of the basic, HRA, TDS, PF, GSLI and professional-tax heads, of
+// the heads named as one an investment head points to and of any head taxable or taxed once;
+// and every commission entry up to the report month.
+// Both passes' salary lines are counted in one read of the year's lines, by employee and month
+// against the month rows: on PostgreSQL by the server, on SQLite here, line by line, which is
+// quicker there than its grouping. Returns the employees with any salary line of the year.
+QSet<int> TaxStore::countRows(const TaxYear& year)
+{
+    const PayrollContext& c = m_ctx;
+    const bool reimbursements = c.settings.isY(Setting::ReimbursementInEstimationYN);
+    const bool grouped = c.db.isPostgres();
+    const QDate end = m_month.addMonths(1).addDays(-1);
+    const IdFilter lines = idFilter(QStringLiteral("ATTS.EMP_ID"), m_request.employeeIds);
+    const IdFilter others = idFilter(QStringLiteral("EMP_ID"), m_request.employeeIds);
+
+    QSet<QString> linkedNames;
+    for (int id : year.linkedHeads)
+        if (year.heads.contains(id))
+            linkedNames.insert(year.heads.value(id).key);
+    QList<int> incomeHeads, salaryHeads, reimbursementHeads;
+    for (const TaxHead& h : std::as_const(year.heads)) {
+        if (h.income() && !(reimbursements && h.rem))
+            incomeHeads << h.id;
+        if (h.isBasic || h.isHra || h.isTds || h.isPf || h.isGsli || h.isPtax || linkedNames.contains(h.key) || h.taxable || h.tax1)
+            salaryHeads << h.id;
+        if (h.rem && h.income())
+            reimbursementHeads << h.id;
+    }
+    db::Params params;
+    // A line of one of the heads counts 1.
+    const auto counted = [&params](const QString& column, const QList<int>& heads) {
+        if (heads.isEmpty())
+            return QStringLiteral("0");
+        QStringList marks;
+        for (int id : heads) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        return QStringLiteral("CASE WHEN %1 IN (%2) THEN 1 ELSE 0 END").arg(column, marks.join(QLatin1Char(',')));
+    };
+    const QString income = counted(QStringLiteral("ATTS.EDPS_ID"), incomeHeads);
+    const QString salary = counted(QStringLiteral("ATTS.EDPS_ID"), salaryHeads);
+    QString sql;
+    if (grouped) {
+        // On the server, line by month against the month rows, to one row an employee.
+        sql = QStringLiteral("SELECT 1, L.EMP_ID, NULL, SUM(L.INCOME), SUM(L.SALARY * COALESCE(A.N, 0)) FROM "
+                             "(SELECT ATTS.EMP_ID, ATTS.MONTH, SUM(%1) AS INCOME, SUM(%2) AS SALARY FROM ATTS "
+                             "WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ?%3 GROUP BY ATTS.EMP_ID, ATTS.MONTH) L LEFT JOIN "
+                             "(SELECT EMP_ID, MONTH, COUNT(*) AS N FROM ATT WHERE MONTH >= ? AND MONTH <= ?%4 GROUP BY EMP_ID, MONTH) A "
+                             "ON A.EMP_ID = L.EMP_ID AND A.MONTH = L.MONTH GROUP BY L.EMP_ID")
+                  .arg(income, salary, lines.sql, others.sql);
+        params << c.fyStart << end << lines.params << c.fyStart << end << others.params;
+    } else {
+        sql = QStringLiteral("SELECT 1, ATTS.EMP_ID, ATTS.MONTH, %1, %2 FROM ATTS WHERE ATTS.MONTH >= ? AND ATTS.MONTH <= ?%3 "
+                             "UNION ALL SELECT 2, EMP_ID, MONTH, COUNT(*), 0 FROM ATT WHERE MONTH >= ? AND MONTH <= ?%4 GROUP BY EMP_ID, MONTH")
+                  .arg(income, salary, lines.sql, others.sql);
+        params << c.fyStart << end << lines.params << c.fyStart << end << others.params;
+    }
+    sql += QStringLiteral(" UNION ALL SELECT 3, EMP_ID, NULL, COUNT(*), COUNT(*) FROM COMM WHERE MONTH <= ?%1 GROUP BY EMP_ID").arg(others.sql);
+    params << end << others.params;
+    if (reimbursements && !reimbursementHeads.isEmpty()) {
+        QStringList marks;
+        for (int id : reimbursementHeads) {
+            marks << QStringLiteral("?");
+            params << id;
+        }
+        sql += QStringLiteral(" UNION ALL SELECT 4, EMP_ID, NULL, COUNT(*), 0 FROM EMPREMB WHERE EDPS_ID IN (%1)%2 GROUP BY EMP_ID")
+                   .arg(marks.join(QLatin1Char(',')), others.sql);
+        params << others.params;
+    }
+    db::FastStatement q(c.db, sql);
+    q << params;
+    q.query();
+
+    QHash<int, const TaxEmployee*> inRun;
+    for (const TaxEmployee& e : m_emps)
+        inRun.insert(e.id, &e);
+    QSet<int> withLines;
+    QHash<int, int> rows[2];
+    // By employee and month (the month's Julian day): the salary rows of the month's lines, and
+    // its month rows.
+    QHash<qint64, int> monthLines, monthRows;
+    while (q.next()) {
+        const int kind = q.toInt(0), emp = q.toInt(1);
+        const auto e = inRun.constFind(emp);
+        if (e == inRun.constEnd())
+            continue;
+        switch (kind) {
+        case 1: {
+            withLines.insert(emp);
+            if ((*e)->taxYN == 0)
+                rows[0][emp] += q.toInt(3);
+            if (grouped)
+                rows[1][emp] += q.toInt(4);
+            else if (const int n = q.toInt(4))
+                monthLines[qint64(emp) << 32 | qint64(q.toDate(2).toJulianDay())] += n;
+            break;
+        }
+        case 2:
+            monthRows[qint64(emp) << 32 | qint64(q.toDate(2).toJulianDay())] += q.toInt(3);
+            break;
+        default:
+            rows[0][emp] += q.toInt(3);
+            rows[1][emp] += q.toInt(4);
+            break;
+        }
+    }
+    for (auto it = monthLines.cbegin(); it != monthLines.cend(); ++it)
+        if (const int n = monthRows.value(it.key()))
+            rows[1][int(it.key() >> 32)] += it.value() * n;
+
+    std::vector<const TaxEmployee*> order;
+    order.reserve(m_emps.size());
+    for (const TaxEmployee& e : m_emps)
+        order.push_back(&e);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            std::stable_sort(order.begin(), order.end(), [](const TaxEmployee* a, const TaxEmployee* b) {
+                if (a->dor.isValid() != b->dor.isValid())
+                    return !a->dor.isValid();
+                return a->dor != b->dor ? a->dor < b->dor : a->id < b->id;
+            });
+        else
+            std::stable_sort(order.begin(), order.end(), [](const TaxEmployee* a, const TaxEmployee* b) { return a->id < b->id; });
+        int at = 0;
+        for (const TaxEmployee* e : order) {
+            const int n = rows[pass].value(e->id);
+            if (n > 0)
+                d->firstRow[pass].insert(e->id, at + 1);
+            at += n;
+        }
+        d->rowCount[pass] = at;
+    }
+    return withLines;
 }
 
 // The tax records of the year. An employee without one is computed, and nothing of him is stored in it.

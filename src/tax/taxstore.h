@@ -4,6 +4,7 @@
 #include "tax/taxinputs.h"
 #include "tax/taxrun.h"
 
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,12 +33,20 @@ public:
     std::optional<TaxRecord> record(int employeeId) const;
     // The inputs of the employees [from, to) of employees(), their salary lines read. Throws DbError.
     std::vector<EmployeeTaxInputs> readBatch(size_t from, size_t to);
+    // The rows each pass of the run counts its employees by, as load() counted them: pass 1 the
+    // income rows of the year, in the order of the date of leaving (employees without one
+    // first) and then of the employee; pass 2 the salary rows of the year, in employee order.
+    // firstRow is the place of the employee's first row among them, from 1, and 0 when he has
+    // none there; rowCount is how many rows the pass has in all.
+    int firstRow(int pass, int employeeId) const;
+    int rowCount(int pass) const;
 
 private:
     struct Data;
     void loadEntries(const TaxYear& year);
     void loadYearLists(TaxYear& year);
     void loadRecords();
+    QSet<int> countRows(const TaxYear& year);
     const payroll::PayrollContext& m_ctx;
     const RunRequest& m_request;
     QDate m_month;                          // first day of the report month

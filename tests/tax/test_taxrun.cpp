@@ -500,8 +500,9 @@ TEST_P(TaxRunTest, APreviousEmployersPfWithoutItsHeadIsWarnedOfAtEachEmployee)
         EXPECT_EQ(done.computed, 3);
         return seen;
     };
-    EXPECT_EQ(events(), (QStringList{QStringLiteral("P1 1"), QStringLiteral("warned"), QStringLiteral("P2 1"), QStringLiteral("P1 2"),
-                                     QStringLiteral("P2 2"), QStringLiteral("P1 3"), QStringLiteral("warned"), QStringLiteral("P2 3")}));
+    // Nine income rows and eighteen salary rows each.
+    EXPECT_EQ(events(), (QStringList{QStringLiteral("P1 1"), QStringLiteral("warned"), QStringLiteral("P2 1"), QStringLiteral("P1 10"),
+                                     QStringLiteral("P2 19"), QStringLiteral("P1 19"), QStringLiteral("warned"), QStringLiteral("P2 37")}));
     // With the head, nobody is warned of.
     db().exec(QStringLiteral("INSERT INTO INVESTH (FY_ID, INVESTH, SECTION, SRNO) VALUES (?, 'Deduction Previous Employer', '80C', 1)"), {kFy26});
     EXPECT_EQ(events().filter(QStringLiteral("warned")).size(), 0);
@@ -781,17 +782,18 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     req.mayWrite = true;
     req.batchSize = 2;
     req.commitSize = 3;
-    // Each employee is counted as his computation starts (P1) and once he is computed (P2), the
-    // one not computed included, whatever the batches.
+    // Each employee is counted at his first row as his computation starts (P1, of the income
+    // rows) and once he is computed (P2, of the salary rows), whatever the batches. Income rows:
+    // Asha 9, No Record 6, Commission 1, and the leaver's 9 last; salary rows in employee order:
+    // 18, 9, 1 and 15. The one whose lines are all of heads the tax does not read has neither.
     QStringList counted;
-    req.progress = [&counted](int pass, int done, int total) { counted << tax::taxRunCounter(pass, done, total); };
+    req.progress = [&counted](int pass, int row, int rows) { counted << tax::taxRunCounter(pass, row, rows); };
     const tax::RunResult small = tax::runTaxComputation(ctx, tables, req);
     ASSERT_EQ(small.status, tax::RunStatus::Done) << small.message.toStdString();
     EXPECT_EQ(small.computed, 4);
-    // Five of the six are the run's (the one elsewhere is not the user's).
-    const QStringList eachOne{QStringLiteral("P1:  1/5"), QStringLiteral("P2:  1/5"), QStringLiteral("P1:  2/5"), QStringLiteral("P2:  2/5"),
-                              QStringLiteral("P1:  3/5"), QStringLiteral("P2:  3/5"), QStringLiteral("P1:  4/5"), QStringLiteral("P2:  4/5"),
-                              QStringLiteral("P1:  5/5"), QStringLiteral("P2:  5/5")};
+    // Five of the six are the run's (the one elsewhere is not the user's, nor are his rows).
+    const QStringList eachOne{QStringLiteral("P1:  1/25"),  QStringLiteral("P2:  1/43"),  QStringLiteral("P1:  10/25"), QStringLiteral("P2:  19/43"),
+                              QStringLiteral("P1:  16/25"), QStringLiteral("P2:  28/43"), QStringLiteral("P1:  17/25"), QStringLiteral("P2:  29/43")};
     EXPECT_EQ(counted, eachOne);
     const QStringList inBatches = figures(small.runKey);
     EXPECT_DOUBLE_EQ(f16(b, "GGROSS_SALARY", kFy26), 0);
@@ -809,6 +811,64 @@ TEST_P(TaxRunTest, BatchesGiveTheFiguresOfOneBatch)
     EXPECT_EQ(counted, eachOne);
     EXPECT_EQ(one.computed, 4);
     EXPECT_EQ(figures(one.runKey), inBatches);
+}
+
+// The status bar counts each pass by rows: "P1:  " with the place of the employee's first income
+// row and the count of income rows, "P2:  " the same of the salary rows. Report month June.
+// Income rows (taxable earnings of the year to June, every commission entry to June): Asha 9,
+// Bala 4 and two commission entries (one of the year before), Chitra 3 and an April line of a
+// month not processed; Dev is not taxed through the payroll and has none. They come by date of
+// leaving, those without one first: Asha 1-9, Chitra 10-13, Bala (leaving in September) 14-19.
+// Salary rows (lines of processed months, of the tax's heads, and the commission entries), by
+// employee: Asha 18 (1-18), Bala 10 (19-28), Chitra 6 (29-34), Dev 6 (35-40). Lines of March
+// and July are in neither.
+TEST_P(TaxRunTest, EachPassCountsByTheRowsOfItsEmployees)
+{
+    const int a = employee(QStringLiteral("Asha"), QDate(1980, 1, 1));
+    const int b = employee(QStringLiteral("Bala"), QDate(1982, 1, 1), QDate(2020, 1, 1), QDate(2026, 9, 15));
+    const int c = employee(QStringLiteral("Chitra"), QDate(1984, 1, 1));
+    const int d = employee(QStringLiteral("Dev"), QDate(1986, 1, 1));
+    for (int e : {a, b, c, d})
+        record(e, kFy26);
+    db().exec(QStringLiteral("UPDATE EMP SET TAXYN = 1 WHERE EMP_ID = ?"), {d});
+    month(a, QDate(2026, 3, 1), 50000, 20000, 40000, 10000);
+    threeMonths(a);
+    month(a, QDate(2026, 7, 1), 50000, 20000, 40000, 10000);
+    for (int m : {5, 6})
+        month(b, QDate(2026, m, 1), 30000, 0, 8000, 0);
+    for (const QDate& when : {QDate(2026, 2, 1), QDate(2026, 5, 1)})
+        db().exec(QStringLiteral("INSERT INTO COMM (EMP_ID, EDPS_ID, MONTH, COMMISSION, TDS) VALUES (?, 0, ?, 20000, 2000)"), {b, when});
+    month(c, QDate(2026, 6, 1), 40000, 16000, 20000, 5000);
+    line(c, QDate(2026, 4, 1), basic, 40000);
+    month(d, QDate(2026, 6, 1), 60000, 24000, 30000, 8000);
+
+    struct Case {
+        QList<int> picked;
+        int batchSize;
+        QStringList counted;
+    };
+    const QStringList all{QStringLiteral("P1:  1/19"),  QStringLiteral("P2:  1/40"),  QStringLiteral("P1:  14/19"), QStringLiteral("P2:  19/40"),
+                          QStringLiteral("P1:  10/19"), QStringLiteral("P2:  29/40"), QStringLiteral("P2:  35/40")};
+    const Case cases[] = {
+        {{}, 250, all},
+        {{}, 1, all},
+        // Only the rows of the picked employees: Chitra 1-4 and Bala 5-10; Bala 1-10, Chitra 11-16.
+        {{c, b}, 250, {QStringLiteral("P1:  5/10"), QStringLiteral("P2:  1/16"), QStringLiteral("P1:  1/10"), QStringLiteral("P2:  11/16")}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.batchSize);
+        QStringList counted;
+        tax::RunRequest r;
+        r.reportMonth = QDate(2026, 6, 1);
+        r.employeeIds = k.picked;
+        r.workstation = QStringLiteral("PC1");
+        r.mayWrite = true;
+        r.batchSize = k.batchSize;
+        r.progress = [&counted](int pass, int row, int rows) { counted << tax::taxRunCounter(pass, row, rows); };
+        const tax::RunResult done = tax::runTaxComputation(context(2026), tables, r);
+        ASSERT_EQ(done.status, tax::RunStatus::Done) << done.message.toStdString();
+        EXPECT_EQ(counted, k.counted);
+    }
 }
 
 // The run keeps its savepoint journals in memory on SQLite and leaves the connection as it found

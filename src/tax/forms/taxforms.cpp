@@ -35,8 +35,8 @@ void registerTaxForms()
     // put back after the run.
     tax::registerTaxReports([](const std::function<reports::ReportJob(const tax::TaxRunProgress&)>& run) {
         const StatusPanelKept panel;
-        return run([&panel](int pass, int done, int total) {
-            panel.show(tax::taxRunCounter(pass, done, total));
+        return run([&panel](int pass, int row, int rows) {
+            panel.show(tax::taxRunCounter(pass, row, rows));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     });
@@ -92,8 +92,8 @@ bool Compute_TDS_For_Employees(const QDate& month, const QList<int>& employeeIds
     req.warn = [](const QString& text) { Messages::critical(text); };
     // The main window's status bar counts the passes, its text put back after the run.
     const StatusPanelKept panel;
-    req.progress = [&panel](int pass, int done, int total) {
-        panel.show(tax::taxRunCounter(pass, done, total));
+    req.progress = [&panel](int pass, int row, int rows) {
+        panel.show(tax::taxRunCounter(pass, row, rows));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     try {
