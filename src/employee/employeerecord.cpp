@@ -1,4 +1,6 @@
 #include "employee/employeerecord.h"
+#include "foundation/context/typednumber.h"
+#include <QRegularExpression>
 #include "employee/employeesave.h"
 #include "employee/masterlookup.h"
 #include "foundation/context/sqllists.h"
@@ -81,29 +83,11 @@ bool hodIsShortList(const QString& reportsFolderSetting)
 
 double numericValue(const QString& text)
 {
-    QString digits;
-    int i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        digits += text.at(i++);
-    bool point = false;
-    bool any = false;
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isSpace())
-            continue;
-        if (c.unicode() >= '0' && c.unicode() <= '9') {
-            digits += c;
-            any = true;
-        } else if (c == QLatin1Char('.') && !point) {
-            point = true;
-            digits += c;
-        } else {
-            break;
-        }
-    }
-    return any ? digits.toDouble() : 0.0;
+    // Blanks are ignored anywhere ("4 00 001" is 400001); the rest is read as every typed
+    // figure is.
+    QString compact = text;
+    compact.remove(QRegularExpression(QStringLiteral("\\s")));
+    return payroll::typedNumber(compact);
 }
 
 bool isEmptyDate(const QString& text)

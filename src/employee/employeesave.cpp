@@ -376,6 +376,18 @@ std::optional<Refusal> checkEntry(const db::Database& db, qint64 empId, const Em
     if (!e.email.trimmed().isEmpty()
         && (!e.email.contains(QLatin1Char('@')) || !e.email.contains(QLatin1Char('.'))))
         return refuse("MEMAIL", QStringLiteral("Valid E-mail Syntax Accepted"), true);
+    // The PIN code and the number of children are the numbers their texts begin with; a figure
+    // past the amount limit is refused, naming the box.
+    const struct {
+        const QString* text;
+        const char* box;
+        const char* caption;
+    } figures[] = {{&e.pin, "MPIN_NO", "PIN Code"}, {&e.noChild, "MNO_CHILD", "No. of Children"}};
+    for (const auto& f : figures) {
+        const entry::Value v = entry::read(numericValue(*f.text), entry::unboundedNumber(QLatin1String(f.caption), entry::Kind::Number));
+        if (!v.ok)
+            return refuse(f.box, v.error);
+    }
     for (const DateBox& d : kDateBoxes)
         if (d.member)
             if (auto r = checkDateBox(QLatin1String(d.box), e.*d.member, e))

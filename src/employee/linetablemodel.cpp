@@ -1,7 +1,9 @@
 #include "employee/linetablemodel.h"
+#include "foundation/context/typednumber.h"
 #include "employee/employeerecord.h"
 #include "employee/masterlookup.h"
 #include "foundation/entry/entryvalues.h"
+#include <cmath>
 
 namespace zorv::employee {
 
@@ -24,19 +26,19 @@ LineResult notAllowed()
 
 const QString kHeadBlank = QStringLiteral("Head Can't Be Blank...");
 
-// A typed amount or day count is read whole ("1,50,000" is 150000); anything else is refused
-// with the box named, never read as its leading digits.
-std::optional<LineResult> refusedNumber(const LineInput& line, int box, const QString& caption, entry::Kind kind)
+// A typed amount or day count is the number its text begins with ("1,50,000" whole, "abc" 0);
+// only a figure past the amount limit is refused, with the box named.
+std::optional<LineResult> refusedNumber(const LineInput& line, int box, const QString& caption)
 {
-    const entry::Value v = entry::read(line.values.value(box), entry::field(caption, kind));
+    const entry::Value v = entry::read(payroll::typedNumber(line.values.value(box)), entry::unboundedNumber(caption, entry::Kind::Number));
     if (v.ok)
         return std::nullopt;
     return refused(v.error, box);
 }
 
-double numberIn(const LineInput& line, int box, entry::Kind kind)
+double numberIn(const LineInput& line, int box)
 {
-    return entry::read(line.values.value(box), entry::field(QString(), kind)).number;
+    return payroll::typedNumber(line.values.value(box));
 }
 
 } // namespace
@@ -236,7 +238,7 @@ LineResult StructureLinesModel::check(const LineInput& line) const
 {
     if (line.head.isEmpty())
         return refused(kHeadBlank, -1);
-    if (auto r = refusedNumber(line, 0, QStringLiteral("Amount"), entry::Kind::Amount))
+    if (auto r = refusedNumber(line, 0, QStringLiteral("Amount")))
         return *r;
     return {};
 }
@@ -246,7 +248,7 @@ bool StructureLinesModel::storeLine(const LineInput& line, const QString& edited
     const qint64 head = headId(line.head);
     // An edit may move the line to another head: the row of the edited head is rewritten.
     const qint64 key = editedHead.isEmpty() ? head : headId(editedHead);
-    return saveStructureLine(m_ctx, m_empId, key, head, numberIn(line, 0, entry::Kind::Amount));
+    return saveStructureLine(m_ctx, m_empId, key, head, numberIn(line, 0));
 }
 
 // ---- leave openings ----
@@ -297,9 +299,9 @@ LineResult LeaveLinesModel::check(const LineInput& line) const
 {
     if (line.head.isEmpty())
         return refused(kHeadBlank, -1);
-    if (auto r = refusedNumber(line, 0, QStringLiteral("Opening"), entry::Kind::Number))
+    if (auto r = refusedNumber(line, 0, QStringLiteral("Opening")))
         return *r;
-    if (auto r = refusedNumber(line, 1, QStringLiteral("Allotted"), entry::Kind::Number))
+    if (auto r = refusedNumber(line, 1, QStringLiteral("Allotted")))
         return *r;
     if (!parseDate(line.values.value(2)).isValid())
         return refused(QStringLiteral("Leave Start Date Can't Be Blank..."), 2);
@@ -308,8 +310,8 @@ LineResult LeaveLinesModel::check(const LineInput& line) const
 
 bool LeaveLinesModel::storeLine(const LineInput& line, const QString&)
 {
-    return saveLeaveOpening(m_ctx, m_empId, headId(line.head), numberIn(line, 0, entry::Kind::Number),
-                            numberIn(line, 1, entry::Kind::Number), parseDate(line.values.value(2)));
+    return saveLeaveOpening(m_ctx, m_empId, headId(line.head), numberIn(line, 0),
+                            numberIn(line, 1), parseDate(line.values.value(2)));
 }
 
 bool LeaveLinesModel::hasLine(qint64 head) const
@@ -338,7 +340,9 @@ NomineeLinesModel::NomineeLinesModel(QObject* parent)
 
 int NomineeLinesModel::serialOf(const QString& key)
 {
-    return int(numericValue(key));
+    // A serial past the amount limit names no nominee (the save refuses it).
+    const double serial = numericValue(key);
+    return std::fabs(serial) > entry::kAmountLimit ? 0 : int(serial);
 }
 
 LineInput NomineeLinesModel::lineOf(const Nominee& n)
@@ -373,6 +377,9 @@ LinePanel NomineeLinesModel::panelFor(const QString& serial) const
 
 LineResult NomineeLinesModel::check(const LineInput& line) const
 {
+    const entry::Value serial = entry::read(numericValue(line.head), entry::unboundedNumber(QStringLiteral("Srno"), entry::Kind::Number));
+    if (!serial.ok)
+        return refused(serial.error, -1);
     if (serialOf(line.head) == 0)
         return refused(QStringLiteral("Serial No. Can't Be Blank...."), -1);
     if (line.values.value(0).isEmpty())
@@ -450,16 +457,16 @@ LineResult ReimbursementLinesModel::check(const LineInput& line) const
 {
     if (line.head.isEmpty())
         return refused(kHeadBlank, -1);
-    if (auto r = refusedNumber(line, 0, QStringLiteral("Amount"), entry::Kind::Amount))
+    if (auto r = refusedNumber(line, 0, QStringLiteral("Amount")))
         return *r;
-    if (numberIn(line, 0, entry::Kind::Amount) == 0)
+    if (numberIn(line, 0) == 0)
         return refused(QStringLiteral("Amount Can't Be Blank..."), 0);
     return {};
 }
 
 bool ReimbursementLinesModel::storeLine(const LineInput& line, const QString&)
 {
-    return saveReimbursement(m_ctx, m_empId, headId(line.head), numberIn(line, 0, entry::Kind::Amount));
+    return saveReimbursement(m_ctx, m_empId, headId(line.head), numberIn(line, 0));
 }
 
 bool ReimbursementLinesModel::hasLine(qint64 head) const

@@ -1,4 +1,5 @@
 #include "masters/locationlogic.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/context/settingvalues.h"
 #include "foundation/common/commonfunctions.h"
 #include "foundation/context/menurights.h"
@@ -28,13 +29,11 @@ QString numberText(const QVariant& v)
     return QString::number(v.toDouble(), 'g', 15);
 }
 
-// An amount of the location written by value: a number grouped by commas ("1,50,000") is taken
-// whole; any other text by the number at its start, 0 for none.
+// An amount of the location written by value: the number its text begins with, a figure grouped
+// by commas ("1,50,000") whole, 0 for none.
 double amountValue(const QString& text)
 {
-    if (const std::optional<double> grouped = entry::groupedNumber(text))
-        return *grouped;
-    return payroll::leadingNumber(text);
+    return payroll::typedNumber(text);
 }
 
 PtaxSlab slabOf(const QSqlRecord& r)
@@ -313,12 +312,14 @@ bool Save_Location_Salary(const db::Database& db, qint64 locationId, const std::
     const auto existing = db.rows(QStringLiteral("SELECT ID, EDPS_ID FROM LOC_SAL WHERE LOC_ID = ? ORDER BY ID"), {locationId});
     QSet<qint64> kept;
     for (const LocationSalaryRow& row : rows) {
-        const std::optional<double> number = row.amount.trimmed().isEmpty() ? 0.0 : entry::plainNumber(row.amount);
-        if (!number)
-            throw std::runtime_error(QStringLiteral("The amount \"%1\" of %2 is not a number.").arg(row.amount, row.head).toStdString());
-        const double amount = *number;
-        if (amount == 0)
+        // Blank, 0 or a text that begins with no number: the head keeps no row. Any other text
+        // must be a number.
+        if (payroll::typedNumber(row.amount) == 0)
             continue;
+        const entry::Value number = entry::read(row.amount, entry::unboundedNumber(row.head, entry::Kind::SignedAmount));
+        if (!number.ok)
+            throw std::runtime_error(number.error.toStdString());
+        const double amount = number.number;
         qint64 id = 0;
         for (const QSqlRecord& e : existing) {
             if (e.value(1).toLongLong() == row.headId) {

@@ -1,4 +1,6 @@
 #include "security/usermanager.h"
+#include "foundation/context/typednumber.h"
+#include "foundation/entry/entryvalues.h"
 #include "platform/crypto/passwordhash.h"
 #include "security/passwordpolicy.h"
 #include "security/userrights.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlRecord>
+#include <tuple>
 
 namespace zorv::security {
 
@@ -139,6 +142,18 @@ SaveUserResult saveUser(const Session& session, const UserRecord& in)
     // The administrator keeps its name.
     if (storedAdministrator)
         u.userName = stored->value(0).toString();
+    // The password life and the idle time are the numbers their texts begin with ("30 days" is
+    // 30, blank or "abc" 0); a figure past the amount limit is refused, naming the box.
+    const double pwdLife = payroll::typedNumber(u.pwdLife);
+    const double idleTime = payroll::typedNumber(u.idleTime);
+    if (manager) {
+        for (const auto& [value, caption, field] : {std::tuple{pwdLife, "Pwd Life", UserField::PwdLife},
+                                                    std::tuple{idleTime, "Idle Time", UserField::IdleTime}}) {
+            const entry::Value v = entry::read(value, entry::unboundedNumber(QString::fromLatin1(caption), entry::Kind::Number));
+            if (!v.ok)
+                return {v.error, field, 0};
+        }
+    }
     const QString rule = passwordRuleMessage(u.password, u.id != 0 ? recentPasswordHashes(db, int(u.id)) : QStringList());
     if (!rule.isEmpty())
         return {rule, UserField::Password, 0};
@@ -177,7 +192,7 @@ SaveUserResult saveUser(const Session& session, const UserRecord& in)
     }
     if (manager)
         db.execute(QStringLiteral("UPDATE USERMAN SET PWD_LIFE = ?, IDLE_TIME = ?"),
-                   {int(leadingNumber(u.pwdLife)), int(leadingNumber(u.idleTime))});
+                   {int(pwdLife), int(idleTime)});
     recordPasswordHistory(db, int(id), hash, now);
     tx.commit();
     return {QString(), UserField::None, id};

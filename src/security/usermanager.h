@@ -56,7 +56,7 @@ std::optional<UserRecord> loadUser(const Session& session, qint64 id);
 bool duplicateUserName(const db::Database& db, qint64 id, const QString& name);
 
 // Where a refused save puts the focus.
-enum class UserField { None, UserName, Password, FullName, UserType, HodName };
+enum class UserField { None, UserName, Password, FullName, UserType, HodName, PwdLife, IdleTime };
 struct SaveUserResult {
     QString message; // blank when saved
     UserField focus = UserField::None;

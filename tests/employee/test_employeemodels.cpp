@@ -213,6 +213,10 @@ TEST_P(EmployeeModelsTest, ARefusedSaveNamesTheField)
          "MFATHER", "Father Name Can't Be Blank Incase of PF Applicable"},
         {"left before joining", [](EmployeeEntry& e) { e.dor = QStringLiteral("31/03/2020"); }, "MDOR",
          "Date of Resigning Can't Be Less Than Date of Joining..."},
+        {"children past the limit", [](EmployeeEntry& e) { e.noChild = QStringLiteral("99999999999999999999"); }, "MNO_CHILD",
+         "No. of Children can't be above 999999999.99..."},
+        {"PIN past the limit", [](EmployeeEntry& e) { e.pin = QStringLiteral("4000 00000 00"); }, "MPIN_NO",
+         "PIN Code can't be above 999999999.99..."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -336,25 +340,31 @@ TEST_P(EmployeeModelsTest, LeaveAndReimbursementLinesCheckTheirValues)
     EXPECT_EQ(rb.lineCount(), 0);
 }
 
-// Amounts typed into a line's boxes are read whole: Indian grouping is the amount, anything else is
-// refused with its box named and nothing is written.
-TEST_P(EmployeeModelsTest, LineAmountsAreReadWholeOrRefused)
+// Amounts typed into a line's boxes are the numbers their texts begin with: Indian grouping is the
+// amount, a text that begins with no number is 0; only a figure past the amount limit is refused,
+// with its box named, and nothing is written.
+TEST_P(EmployeeModelsTest, LineAmountsAreTheNumbersTheirTextsBeginWith)
 {
     const qint64 id = saveNew(validEntry(QStringLiteral("1")));
     EmployeeFormModel form(context(), false);
     ASSERT_TRUE(form.load(id));
+    const char* const refusedText = "Amount can't be above 999999999.99...";
+    const char* const blankText = "Amount Can't Be Blank...";
     const struct {
         const char* typed;
-        double stored;   // < 0: refused
+        double stored;
+        const char* structureRefusal;      // nullptr: stored
+        const char* reimbursementRefusal;  // nullptr: stored
     } cases[] = {
-        {"25,000", 25000},
-        {"1,50,000", 150000},
-        {"150,000.50", 150000.5},
-        {"1,50,000x", -1},
-        {"12abc", -1},
-        {"nan", -1},
-        {"1e300", -1},
-        {"-500", -1},
+        {"25,000", 25000, nullptr, nullptr},
+        {"1,50,000", 150000, nullptr, nullptr},
+        {"150,000.50", 150000.5, nullptr, nullptr},
+        {"12abc", 12, nullptr, nullptr},
+        {"-500", -500, nullptr, nullptr},
+        {"1e300", 1, nullptr, nullptr},
+        {"abc", 0, nullptr, blankText},
+        {"nan", 0, nullptr, blankText},
+        {"99999999999999999999", 0, refusedText, refusedText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -365,26 +375,39 @@ TEST_P(EmployeeModelsTest, LineAmountsAreReadWholeOrRefused)
         const LineResult rr = rb.save({QStringLiteral("Leave Travel"), {typed}}, {});
         const QVariant rent = db().scalar(
             QStringLiteral("SELECT AMOUNT FROM EMPS E JOIN EDPS H ON H.ID = E.EDPS_ID WHERE E.EMP_ID = ? AND H.EDPS = 'House Rent'"), {id});
-        if (c.stored < 0) {
+        if (c.structureRefusal) {
             EXPECT_EQ(rs.status, LineResult::Status::Refused);
             EXPECT_EQ(rs.box, 0);
-            EXPECT_TRUE(rs.message.startsWith(QStringLiteral("Amount"))) << rs.message.toStdString();
+            EXPECT_EQ(rs.message, QLatin1String(c.structureRefusal));
             EXPECT_FALSE(rent.isValid());
-            EXPECT_EQ(rr.status, LineResult::Status::Refused);
-            EXPECT_EQ(rb.lineCount(), 0);
         } else {
             ASSERT_TRUE(rs.done()) << rs.message.toStdString();
             EXPECT_DOUBLE_EQ(rent.toDouble(), c.stored);
-            ASSERT_TRUE(rr.done()) << rr.message.toStdString();
             ASSERT_TRUE(s.remove(QStringLiteral("House Rent")).done());
+        }
+        if (c.reimbursementRefusal) {
+            EXPECT_EQ(rr.status, LineResult::Status::Refused);
+            EXPECT_EQ(rr.box, 0);
+            EXPECT_EQ(rr.message, QLatin1String(c.reimbursementRefusal));
+            EXPECT_EQ(rb.lineCount(), 0);
+        } else {
+            ASSERT_TRUE(rr.done()) << rr.message.toStdString();
+            EXPECT_EQ(lines(rb), QStringList{QStringLiteral("01|Leave Travel|") + QString::number(c.stored, 'g', 15)});
             ASSERT_TRUE(rb.remove(QStringLiteral("Leave Travel")).done());
         }
     }
+    // Leave openings and allotments likewise.
     LeaveLinesModel& l = form.leaves();
-    const LineResult opening = l.save({QStringLiteral("Sick Leave"), {QStringLiteral("4 days"), QStringLiteral("2"), QStringLiteral("01/04/2024")}}, {});
-    EXPECT_EQ(opening.status, LineResult::Status::Refused);
-    EXPECT_EQ(opening.box, 0);
+    const LineResult past = l.save({QStringLiteral("Sick Leave"), {QStringLiteral("4"), QStringLiteral("1000000000"), QStringLiteral("01/04/2024")}}, {});
+    EXPECT_EQ(past.status, LineResult::Status::Refused);
+    EXPECT_EQ(past.message, QStringLiteral("Allotted can't be above 999999999.99..."));
+    EXPECT_EQ(past.box, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMPLEAVE")), 0);
+    ASSERT_TRUE(l.save({QStringLiteral("Sick Leave"), {QStringLiteral("4 days"), QStringLiteral("abc"), QStringLiteral("01/04/2024")}}, {}).done());
+    const auto leave = db().row(QStringLiteral("SELECT OP_QTY, ALLOTED FROM EMPLEAVE WHERE EMP_ID = ?"), {id});
+    ASSERT_TRUE(leave.has_value());
+    EXPECT_DOUBLE_EQ(leave->value(0).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(leave->value(1).toDouble(), 0);
 }
 
 // An employee of a location the user does not hold: every line command leaves the database as it was.
@@ -427,6 +450,7 @@ TEST_P(EmployeeModelsTest, NomineeLinesKeyedBySerial)
     } refusals[] = {
         {{QString(), {QStringLiteral("Ravi")}}, "Serial No. Can't Be Blank....", -1},
         {{QStringLiteral("x2"), {QStringLiteral("Ravi")}}, "Serial No. Can't Be Blank....", -1},
+        {{QStringLiteral("99999999999999999999"), {QStringLiteral("Ravi")}}, "Srno can't be above 999999999.99...", -1},
         {{QStringLiteral("2"), {QString(), QStringLiteral("Son")}}, "Name Can't be Blank....", 0},
     };
     for (const auto& r : refusals) {

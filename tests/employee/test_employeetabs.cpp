@@ -415,7 +415,7 @@ TEST(EmployeeRecordText, NumericValueOfTypedNumbers)
         const char* text;
         double value;
     } cases[] = {{"", 0}, {"abc", 0}, {" 12", 12}, {"4 00 001", 400001}, {"022-2345678", 22}, {"2 kids", 2},
-                 {"3.5x", 3.5}, {"-7", -7}};
+                 {"3.5x", 3.5}, {"-7", -7}, {"1,50,000", 150000}, {"12abc", 12}};
     for (const auto& c : cases)
         EXPECT_EQ(numericValue(QLatin1String(c.text)), c.value) << c.text;
 }

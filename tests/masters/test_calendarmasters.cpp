@@ -317,22 +317,28 @@ TEST_P(CalendarMastersTest, AverageDaysFeedTheMonthDivisorAtOnce)
 
     // June is the salary month: its value counts at once; others only in the table.
     f.MMONTH_DAYS[6]->setText("24");
-    // A value that is not a count of days is refused, naming the month; nothing is saved.
+    // Only a figure past the amount limit is refused, naming the month; nothing is saved.
+    f.MMONTH_DAYS[9]->setText("99999999999999999999");
+    messages.clear();
+    EXPECT_FALSE(f.Save());
+    EXPECT_EQ(messages.texts(), QStringList{"September can't be above 999999999.99..."});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AVERAGE_DAYS WHERE MONTH_DAYS <> 26"), 0);
+    f.MMONTH_DAYS[9]->setText("26");
+    // A box holds the number its text begins with; no range. A month that reads 0 ("x") takes the
+    // setting's days again.
     const struct {
         int month;
         const char* typed;
-        const char* message;
-    } refused[] = {{7, "25.5 days", "July: \"25.5 days\" is not a number..."},
-                   {8, "x", "August: \"x\" is not a number..."},
-                   {9, "-1", "September can't be below 0..."}};
-    for (const auto& r : refused) {
-        const QString kept = f.MMONTH_DAYS[size_t(r.month)]->text();
+        double stored;
+    } read[] = {{10, "25.5 days", 25.5}, {11, "x", 26}, {12, "-1", -1}, {1, "1,000", 1000}, {3, "27abc", 27}};
+    for (const auto& r : read)
         f.MMONTH_DAYS[size_t(r.month)]->setText(r.typed);
-        messages.clear();
-        EXPECT_FALSE(f.Save()) << r.typed;
-        EXPECT_EQ(messages.texts(), QStringList{r.message});
-        EXPECT_EQ(count("SELECT COUNT(*) FROM AVERAGE_DAYS WHERE MONTH_DAYS <> 26"), 0) << r.typed;
-        f.MMONTH_DAYS[size_t(r.month)]->setText(kept);
+    messages.clear();
+    EXPECT_TRUE(f.Save()) << messages.texts().join('|').toStdString();
+    for (const auto& r : read) {
+        EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT MONTH_DAYS FROM AVERAGE_DAYS WHERE MONTH_ID = %1").arg(r.month)).value(0).toDouble(), r.stored)
+            << r.typed;
+        f.MMONTH_DAYS[size_t(r.month)]->setText("26");
     }
     f.MMONTH_DAYS[7]->setText("25.5");
     f.MMONTH_DAYS[2]->setText("30");   // a 30-day divisor in every month, February too
@@ -418,7 +424,7 @@ TEST_P(CalendarMastersTest, ShiftHoursFollowTheTimesAndUsedShiftStays)
     EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 1);
 }
 
-TEST_P(CalendarMastersTest, NumbersAreStoredAsTypedAndShiftNonNumbersRefusedNamingTheBox)
+TEST_P(CalendarMastersTest, NumbersAreTheNumbersTheirTextsBeginWithAndPastTheLimitRefusedNamingTheBox)
 {
     GRADEF g;
     open(g, "Grade");
@@ -455,27 +461,49 @@ TEST_P(CalendarMastersTest, NumbersAreStoredAsTypedAndShiftNonNumbersRefusedNami
     s.MSHIFT_NAME->setText("General");
     s.MATOT_HOUR->setText("8");
     s.MOUT_TIME->setText("18");
-    // Text that is not a number is refused naming the box; "09:30" is no number either.
-    for (const char* typed : {"25:99", "09:30", "9.3x"}) {
-        s.MIN_TIME->setText(typed);
-        messages.clear();
-        EXPECT_FALSE(s.Save_Record(false)) << typed;
-        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("In Time: \"%1\" is not a number...").arg(QLatin1String(typed))});
-        EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 0);
-    }
-    // Minutes past 59, hours past 23, fractions and negatives are stored as typed.
-    s.MIN_TIME->setText("9.75");
-    s.MOUT_TIME->setText("25");
-    s.MLATE_NO->setText("2.5");
-    s.MIN_TIME_GRACE->setText("-10");
+    // Only a figure past the amount limit is refused, naming the box.
+    s.MIN_TIME->setText("99999999999999999999");
     messages.clear();
-    EXPECT_TRUE(s.Save_Record(false)) << messages.texts().join('|').toStdString();
-    const QSqlRecord shift = one("SELECT IN_TIME, OUT_TIME, TOT_HOUR, LATE_NO, IN_TIME_GRACE FROM SHIFT");
-    EXPECT_DOUBLE_EQ(shift.value(0).toDouble(), 9.75);
-    EXPECT_DOUBLE_EQ(shift.value(1).toDouble(), 25);
-    EXPECT_DOUBLE_EQ(shift.value(2).toDouble(), 14.45);   // 1500 - 615 = 885 minutes: 14 hours 45
-    EXPECT_DOUBLE_EQ(shift.value(3).toDouble(), 2.5);
-    EXPECT_DOUBLE_EQ(shift.value(4).toDouble(), -10);
+    EXPECT_FALSE(s.Save_Record(false));
+    EXPECT_EQ(messages.texts(), QStringList{"In Time can't be above 999999999.99..."});
+    // Hours for the overtime amount that read as 0 are blank.
+    s.MIN_TIME->setText("9");
+    s.MATOT_HOUR->setText("abc");
+    messages.clear();
+    EXPECT_FALSE(s.Save_Record(false));
+    EXPECT_EQ(messages.texts(), QStringList{"Over Time Calculation Hours Can't Be Blank..."});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SHIFT"), 0);
+    // Every box stores the number its text begins with; minutes past 59, hours past 23,
+    // fractions and negatives as typed.
+    struct Case {
+        const char* in;
+        const char* late;
+        double inTime, totHour, lateNo;
+    };
+    const Case cases[] = {
+        {"9.75", "2.5", 9.75, 7.45, 2.5},        // 1080 - 615 = 465 minutes: 7 hours 45
+        {"09:30", "12abc", 9, 9, 12},
+        {"9.3x", "abc", 9.3, 8.3, 0},
+        {"abc", "1,50,000", 0, 18, 150000},
+        {"25:99", "-10", 25, 7, -10},
+    };
+    for (const Case& c : cases) {
+        s.New_Item();
+        s.MSHIFT_NAME->setText(QStringLiteral("Shift %1").arg(QLatin1String(c.in)));
+        s.MATOT_HOUR->setText("8 hours");
+        s.MOUT_TIME->setText("18");
+        s.MIN_TIME->setText(c.in);
+        s.MLATE_NO->setText(c.late);
+        messages.clear();
+        EXPECT_TRUE(s.Save_Record(false)) << c.in << ' ' << messages.texts().join('|').toStdString();
+        const QSqlRecord shift = one(QStringLiteral("SELECT IN_TIME, OUT_TIME, TOT_HOUR, LATE_NO, ATOT_HOUR FROM SHIFT WHERE SHIFT_NAME = 'Shift %1'")
+                                         .arg(QLatin1String(c.in)));
+        EXPECT_DOUBLE_EQ(shift.value(0).toDouble(), c.inTime) << c.in;
+        EXPECT_DOUBLE_EQ(shift.value(1).toDouble(), 18) << c.in;
+        EXPECT_DOUBLE_EQ(shift.value(2).toDouble(), c.totHour) << c.in;
+        EXPECT_DOUBLE_EQ(shift.value(3).toDouble(), c.lateNo) << c.in;
+        EXPECT_DOUBLE_EQ(shift.value(4).toDouble(), 8) << c.in;
+    }
 
     HOLLYF h;
     open(h, "Holiday");

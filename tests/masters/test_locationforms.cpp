@@ -263,8 +263,9 @@ TEST_P(LocationFormsTest, ADefaultSalaryGridThatCannotBeReadNamesItsRefresh)
     EXPECT_EQ(messages.entries().size(), 1u);
 }
 
-// A slab box or a welfare-fund share that is not a finite amount is refused in words naming the
-// box and nothing is written; ranges may overlap, as any slab of another range is added beside.
+// A slab box, a welfare-fund share or a default salary is the number its text begins with; a
+// figure past the amount limit is refused in words naming the box and nothing is written; ranges
+// may overlap, as any slab of another range is added beside.
 TEST_P(LocationFormsTest, SlabsNeedTheRightsAndFiniteAmounts)
 {
     const qint64 head = db().insert(QStringLiteral("INSERT INTO EDPS (EDPS) VALUES (?)"), {QStringLiteral("GOA BASIC")});
@@ -283,19 +284,18 @@ TEST_P(LocationFormsTest, SlabsNeedTheRightsAndFiniteAmounts)
     };
     const auto slabs = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM PTAX WHERE LOCATION_ID = ?"), {id}); };
 
-    // Amounts typed wrong are refused naming the box.
+    // A figure past the amount limit is refused naming the box; nothing is written.
     const struct {
         const char* from;
         const char* to;
         const char* tax;
         const char* refusal;
     } wrong[] = {
-        {"nan", "8000", "175", "Total Salary From: \"nan\" is not a number..."},
-        {"5000", "inf", "175", "Total Salary To: \"inf\" is not a number..."},
-        {"5000", "8000", "-inf", "P. Tax Amount: \"-inf\" is not a number..."},
-        {"5000", "1e308", "175", "Total Salary To: \"1e308\" is not a number..."},
-        {"5000", "8000", "abc", "P. Tax Amount: \"abc\" is not a number..."},
-        {"5000", "8O00", "175", "Total Salary To: \"8O00\" is not a number..."},
+        {"99999999999999999999", "8000", "175", "Total Salary From can't be above 999999999.99..."},
+        {"5000", "1000000000", "175", "Total Salary To can't be above 999999999.99..."},
+        {"5000", "8000", "-1000000000", "P. Tax Amount can't be below -999999999.99..."},
+        {"abc", "8000", "175", "From Amount Can't Be Blank.."},
+        {"5000", "nan", "175", "To Amount  Can't Be blank..."},
     };
     for (const auto& w : wrong) {
         slab(w.from, w.to, w.tax);
@@ -304,12 +304,42 @@ TEST_P(LocationFormsTest, SlabsNeedTheRightsAndFiniteAmounts)
     EXPECT_EQ(slabs(), 0);
     // A share of the welfare fund likewise, at the location's save; the slab of a stored location
     // is saved all the same.
-    form.MWF_AMOUNT1->setText(QStringLiteral("nan"));
+    form.MWF_AMOUNT1->setText(QStringLiteral("99999999999999999999"));
     slab("5000", "8000", "175");
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Welfare Fund Employee Share: \"nan\" is not a number...")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Welfare Fund Employee Share can't be above 999999999.99...")});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE ID = ? AND WF_AMOUNT1 = 0"), {id}), 1);
     EXPECT_EQ(slabs(), 1);
+    // A share is the number its text begins with.
+    form.MWF_AMOUNT1->setText(QStringLiteral("1,250"));
+    slab("5000", "8000", "175");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE ID = ? AND WF_AMOUNT1 = 1250"), {id}), 1);
+    form.MWF_AMOUNT1->setText(QStringLiteral("750 Rs"));
+    slab("5000", "8000", "175");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE ID = ? AND WF_AMOUNT1 = 750"), {id}), 1);
+    form.MWF_AMOUNT1->setText(QStringLiteral("abc"));
+    slab("5000", "8000", "175");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOCATION WHERE ID = ? AND WF_AMOUNT1 = 0"), {id}), 1);
     form.MWF_AMOUNT1->clear();
+    // Each slab box is the number its text begins with.
+    const struct {
+        const char* from;
+        const char* to;
+        const char* tax;
+        double storedFrom, storedTo, storedTax;
+    } read[] = {
+        {"20000abc", "1,50,000", "175.50 Rs", 20000, 150000, 175.5},
+        {"30000", "40000", "abc", 30000, 40000, 0},
+        {"50000", "8O000", "-5", 50000, 8, -5},
+    };
+    for (const auto& r : read) {
+        slab(r.from, r.to, r.tax);
+        EXPECT_TRUE(messages.texts().isEmpty()) << r.from << ' ' << messages.texts().join(QLatin1Char('|')).toStdString();
+        const auto stored = db().row(QStringLiteral("SELECT TAMOUNT, PTAMOUNT FROM PTAX WHERE LOCATION_ID = ? AND FAMOUNT = ?"), {id, r.storedFrom});
+        ASSERT_TRUE(stored.has_value()) << r.from;
+        EXPECT_DOUBLE_EQ(stored->value(0).toDouble(), r.storedTo) << r.from;
+        EXPECT_DOUBLE_EQ(stored->value(1).toDouble(), r.storedTax) << r.from;
+        db().execute(QStringLiteral("DELETE FROM PTAX WHERE LOCATION_ID = ? AND FAMOUNT = ?"), {id, r.storedFrom});
+    }
     // An overlapping slab is another slab.
     slab("7501", "10000", "200");
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
@@ -345,15 +375,32 @@ TEST_P(LocationFormsTest, SlabsNeedTheRightsAndFiniteAmounts)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Are You Sure to Delete...")});
     EXPECT_EQ(slabs(), 0);
 
-    // A default salary typed wrong is refused naming the head; nothing changes.
+    // A default salary that begins with a number but is none, or past the amount limit, is
+    // refused naming the head; nothing changes.
     form.SSTab1->setCurrentIndex(3);
-    for (int r = 0; r < form.vsLocation->rowCount(); ++r)
-        if (form.vsLocation->item(r, 1)->text().toLongLong() == head)
-            form.vsLocation->item(r, 3)->setText(QStringLiteral("4O"));
-    messages.clear();
-    form.cmdSave->click();
+    const auto setSalary = [&](const char* text) {
+        for (int r = 0; r < form.vsLocation->rowCount(); ++r)
+            if (form.vsLocation->item(r, 1)->text().toLongLong() == head)
+                form.vsLocation->item(r, 3)->setText(QLatin1String(text));
+        messages.clear();
+        form.cmdSave->click();
+    };
+    const auto salaries = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM LOC_SAL WHERE LOC_ID = ?"), {id}); };
+    setSalary("4O");
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("GOA BASIC: \"4O\" is not a number...")});
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOC_SAL WHERE LOC_ID = ?"), {id}), 0);
+    setSalary("1000000000");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("GOA BASIC can't be above 999999999.99...")});
+    EXPECT_EQ(salaries(), 0);
+    // A grouped figure is whole and a negative kept; a text that begins with no number removes the
+    // head's row.
+    setSalary(" 1,50,000 ");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record Saved.")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AMOUNT FROM LOC_SAL WHERE LOC_ID = ?"), {id}).toDouble(), 150000);
+    setSalary("-750");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT AMOUNT FROM LOC_SAL WHERE LOC_ID = ?"), {id}).toDouble(), -750);
+    setSalary("abc");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Record Saved.")});
+    EXPECT_EQ(salaries(), 0);
     setLocationRightsSource(nullptr);
 }
 

@@ -408,7 +408,11 @@ TEST_P(RightsTest, UserSaveChecksInOrderAndKeepsHashes)
         {[](UserRecord& r) { r.userType = QStringLiteral("Private"); }, "Password should be of minimum 5 characters.", UserField::Password},
         {[](UserRecord& r) { r.password = QStringLiteral("abcd#1"); }, "Password should have atleast 1 upper case character.", UserField::Password},
         {[](UserRecord& r) { r.password = QStringLiteral("Abcd#1"); r.hodName = QStringLiteral("Nobody"); }, "Invalid Name...", UserField::HodName},
-        {[](UserRecord& r) { r.hodName.clear(); r.pwdLife = QStringLiteral("30 days"); }, "", UserField::None},
+        // The password life and idle time are the numbers their texts begin with; only a figure
+        // past the amount limit is refused, naming the box.
+        {[](UserRecord& r) { r.hodName.clear(); r.pwdLife = QStringLiteral("99999999999999999999"); }, "Pwd Life can't be above 999999999.99...", UserField::PwdLife},
+        {[](UserRecord& r) { r.pwdLife = QStringLiteral("30 days"); r.idleTime = QStringLiteral("1000000000"); }, "Idle Time can't be above 999999999.99...", UserField::IdleTime},
+        {[](UserRecord& r) { r.idleTime = QStringLiteral("1,800"); }, "", UserField::None},
     };
     SaveUserResult last;
     for (const Step& s : steps) {
@@ -428,6 +432,7 @@ TEST_P(RightsTest, UserSaveChecksInOrderAndKeepsHashes)
     EXPECT_FALSE(row->isNull(4));
     // Every user takes the company-wide password life.
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE PWD_LIFE <> 30")).toInt(), 0);
+    EXPECT_EQ(company.scalar(QStringLiteral("SELECT COUNT(*) FROM USERMAN WHERE IDLE_TIME <> 1800")).toInt(), 0);
     // A second user of the same name in another case is a duplicate.
     UserRecord dup = u;
     dup.userName = QStringLiteral("CLERK");

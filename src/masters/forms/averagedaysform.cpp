@@ -84,17 +84,16 @@ bool frmAVERAGE_DAYS::Save()
     if (!security::checkRight(QString::fromLatin1(kMenuItem), security::Right::Add))
         return false;
     // Any count of days, fractions included: a company dividing every month by 30 keeps 30 in
-    // February too. Only a negative count is refused (it would turn every day-rated figure).
+    // February too. A box holds the number its text begins with ("25.5 days" is 25.5, blank or
+    // "x" 0); only a figure past the amount limit is refused, naming the month.
     const QLocale english(QLocale::English);
     std::array<double, 13> values{};
     for (int line = 0; line < 12; ++line) {
         const int m = (line + 3) % 12 + 1;
-        entry::Field box = entry::field(english.monthName(m, QLocale::LongFormat), entry::Kind::Number);
-        box.min = 0;
-        const auto days = readBox(MMONTH_DAYS[size_t(m)], box);
+        const auto days = readTypedNumber(MMONTH_DAYS[size_t(m)], english.monthName(m, QLocale::LongFormat));
         if (!days)
             return false;
-        values[size_t(m)] = days->number;
+        values[size_t(m)] = *days;
     }
     try {
         const db::Database db = session().companyDb();

@@ -1,4 +1,5 @@
 #include "masters/forms/locationform.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/common/commonfunctions.h"
 #include "ui/formregistry.h"
 #include "ui/gridhelpers.h"
@@ -200,17 +201,21 @@ bool LOCF::saveLocation(bool unload, bool clear)
     // The checks the boxes make when they are left run again before the save.
     if (!checkPan() || !checkCity())
         return false;
-    using entry::Kind;
-    if (!checkBoxes({{MFEB_EXTRA, entry::field(QStringLiteral("Extra Professional Tax in Feb"), Kind::SignedAmount)},
-                     {MFEB_EXTRA_ON, entry::field(QStringLiteral("On Slab Amount (Feb)"), Kind::SignedAmount)},
-                     {MMARCH_EXTRA, entry::field(QStringLiteral("Extra Professional Tax in March"), Kind::SignedAmount)},
-                     {MMARCH_EXTRA_ON, entry::field(QStringLiteral("On Slab Amount (March)"), Kind::SignedAmount)},
-                     {MWF_AMOUNT1, entry::field(QStringLiteral("Welfare Fund Employee Share"), Kind::SignedAmount)},
-                     {MWF_EMPL_AMOUNT1, entry::field(QStringLiteral("Welfare Fund Employer Share"), Kind::SignedAmount)},
-                     {MWF_AMOUNT2, entry::field(QStringLiteral("Welfare Fund Employee Share (second month)"), Kind::SignedAmount)},
-                     {MWF_EMPL_AMOUNT2, entry::field(QStringLiteral("Welfare Fund Employer Share (second month)"), Kind::SignedAmount)},
-                     {MBONUS_LIMIT, entry::field(QStringLiteral("Bonus Limit"), Kind::SignedAmount)}}))
-        return false;
+    // Each amount is the number its text begins with; only a figure past the amount limit is
+    // refused, naming the box.
+    const std::pair<QLineEdit*, const char*> amounts[] = {
+        {MFEB_EXTRA, "Extra Professional Tax in Feb"},
+        {MFEB_EXTRA_ON, "On Slab Amount (Feb)"},
+        {MMARCH_EXTRA, "Extra Professional Tax in March"},
+        {MMARCH_EXTRA_ON, "On Slab Amount (March)"},
+        {MWF_AMOUNT1, "Welfare Fund Employee Share"},
+        {MWF_EMPL_AMOUNT1, "Welfare Fund Employer Share"},
+        {MWF_AMOUNT2, "Welfare Fund Employee Share (second month)"},
+        {MWF_EMPL_AMOUNT2, "Welfare Fund Employer Share (second month)"},
+        {MBONUS_LIMIT, "Bonus Limit"}};
+    for (const auto& [box, caption] : amounts)
+        if (!readTypedNumber(box, QString::fromLatin1(caption)))
+            return false;
     LocationFields f = fields();
     const LocationSaveResult result = Save_Location(session().companyDb(), f);
     if (!result.saved) {
@@ -320,17 +325,18 @@ void LOCF::Save_Slab_Click()
 {
     if (!checkLocationRight(modeRight(), session().userName()))
         return;
-    using entry::Kind;
-    if (!checkBoxes({{MFAMOUNT, entry::field(QStringLiteral("Total Salary From"), Kind::SignedAmount)},
-                     {MTAMOUNT, entry::field(QStringLiteral("Total Salary To"), Kind::SignedAmount)},
-                     {MPTAMOUNT, entry::field(QStringLiteral("P. Tax Amount"), Kind::SignedAmount)},
-                     {MPTAMOUNT2, entry::field(QStringLiteral("P. Tax Amount2"), Kind::SignedAmount)}}))
-        return;
+    // From, To and both taxes are the numbers their texts begin with; only a figure past the
+    // amount limit is refused, naming the box.
+    const std::pair<QLineEdit*, const char*> amounts[] = {
+        {MFAMOUNT, "Total Salary From"}, {MTAMOUNT, "Total Salary To"}, {MPTAMOUNT, "P. Tax Amount"}, {MPTAMOUNT2, "P. Tax Amount2"}};
+    for (const auto& [box, caption] : amounts)
+        if (!readTypedNumber(box, QString::fromLatin1(caption)))
+            return;
     PtaxSlab slab;
-    slab.from = boxNumber(MFAMOUNT, Kind::SignedAmount);
-    slab.to = boxNumber(MTAMOUNT, Kind::SignedAmount);
-    slab.amount = boxNumber(MPTAMOUNT, Kind::SignedAmount);
-    slab.amount2 = boxNumber(MPTAMOUNT2, Kind::SignedAmount);
+    slab.from = payroll::typedNumber(MFAMOUNT->text());
+    slab.to = payroll::typedNumber(MTAMOUNT->text());
+    slab.amount = payroll::typedNumber(MPTAMOUNT->text());
+    slab.amount2 = payroll::typedNumber(MPTAMOUNT2->text());
     slab.byGender = CPTAXYN->isChecked();
     // A slab of the location is added with the add right and changed with the edit right.
     const qint64 stored = keyValue();
@@ -426,7 +432,11 @@ void LOCF::Save_Salary_Click()
     std::vector<LocationSalaryRow> rows;
     for (int r = 0; r < vsLocation->rowCount(); ++r) {
         auto cell = [&](int c) { return vsLocation->item(r, c) ? vsLocation->item(r, c)->text() : QString(); };
-        const entry::Value amount = entry::read(cell(3), entry::field(cell(2), entry::Kind::Amount));
+        // A cell whose text begins with no number other than 0 removes the head's row; any other
+        // must be a number within the amount limit.
+        const entry::Value amount = payroll::typedNumber(cell(3)) == 0
+            ? entry::Value{true, true, 0, QStringLiteral("0"), QString()}
+            : entry::read(cell(3), entry::unboundedNumber(cell(2), entry::Kind::SignedAmount));
         if (!amount.ok) {
             SSTab1->setCurrentIndex(3);
             vsLocation->setCurrentCell(r, 3);

@@ -6,6 +6,7 @@
 #include "ui/entryboxes.h"
 #include "masters/forms/leavecheck.h"
 #include "foundation/context/settingvalues.h"
+#include "foundation/context/typednumber.h"
 #include "ui/lookups.h"
 
 #include <QCheckBox>
@@ -49,12 +50,6 @@ PagedMasterSpec shiftSpec()
 QString numberText(double v)
 {
     return QString::number(v);
-}
-
-// A shift box: a number, any size or sign within the amount limit.
-entry::Field shiftNumber(const QString& caption = QString())
-{
-    return entry::field(caption, entry::Kind::Number);
 }
 
 } // namespace
@@ -155,19 +150,20 @@ QList<QLineEdit*> SHIFTF::boxes() const
 
 void SHIFTF::CalculateHours()
 {
-    // Only numbers give working hours; the save refuses the others.
-    const entry::Value in = entry::read(MIN_TIME->text(), shiftNumber());
-    const entry::Value out = entry::read(MOUT_TIME->text(), shiftNumber());
-    if (!in.ok || !out.ok)
+    // A time past the amount limit gives no working hours; the save refuses it.
+    const double in = payroll::typedNumber(MIN_TIME->text());
+    const double out = payroll::typedNumber(MOUT_TIME->text());
+    if (std::fabs(in) > entry::kAmountLimit || std::fabs(out) > entry::kAmountLimit)
         return;
-    MTOT_HOUR->setText(numberText(shiftWorkingHours(in.number, out.number, CTWO_DAYS->isChecked())));
+    MTOT_HOUR->setText(numberText(shiftWorkingHours(in, out, CTWO_DAYS->isChecked())));
 }
 
-// Every box holds a number, stored as typed: times as hours.minutes, whatever the minutes and
-// hours, and counts and hours of any size or sign.
-std::vector<std::pair<QLineEdit*, entry::Field>> SHIFTF::numberFields() const
+// Every box stores the number its text begins with ("9.30am" is 9.3, "abc" 0): times as
+// hours.minutes, whatever the minutes and hours, and counts and hours of any size or sign. Only a
+// figure past the amount limit is refused, by the box's caption.
+std::vector<std::pair<QLineEdit*, QString>> SHIFTF::numberFields() const
 {
-    const auto f = [](const char* caption) { return shiftNumber(QString::fromLatin1(caption)); };
+    const auto f = [](const char* caption) { return QString::fromLatin1(caption); };
     return {{MLUNCH_TIME1, f("Lunch Time1")},
             {MLUNCH_TIME2, f("Lunch Time2")},
             {MIN_TIME, f("In Time")},
@@ -240,9 +236,10 @@ bool SHIFTF::Validate_Item()
         Messages::info(QStringLiteral("Shift Name Can't be Blank..."));
         return false;
     }
-    if (!checkBoxes(numberFields()))
-        return false;
-    if (boxNumber(MATOT_HOUR, shiftNumber()) == 0) {
+    for (const auto& [box, caption] : numberFields())
+        if (!readTypedNumber(box, caption))
+            return false;
+    if (payroll::typedNumber(MATOT_HOUR->text()) == 0) {
         MATOT_HOUR->setFocus();
         Messages::info(QStringLiteral("Over Time Calculation Hours Can't Be Blank..."));
         return false;
@@ -262,7 +259,7 @@ PagedRow SHIFTF::Commit_Record(const db::Database& db)
     ShiftRecord s;
     s.id = qint64(payroll::leadingNumber(MFIELD_ID->text()));
     s.name = MSHIFT_NAME->text();
-    const auto n = [](QLineEdit* box) { return boxNumber(box, shiftNumber()); };
+    const auto n = [](QLineEdit* box) { return payroll::typedNumber(box->text()); };
     s.inTime = n(MIN_TIME);
     s.outTime = n(MOUT_TIME);
     s.outTimeGrace = n(MOUT_TIME_GRACE);

@@ -53,7 +53,7 @@ protected:
 private:
     QList<QLineEdit*> boxes() const;
     // The boxes holding times and numbers, with their captions and kinds.
-    std::vector<std::pair<QLineEdit*, entry::Field>> numberFields() const;
+    std::vector<std::pair<QLineEdit*, QString>> numberFields() const;
 };
 
 } // namespace zorv

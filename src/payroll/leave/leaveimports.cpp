@@ -1,4 +1,5 @@
 #include "payroll/leave/leaveimports.h"
+#include "foundation/context/typednumber.h"
 #include "payroll/leave/leaveledger.h"
 #include "foundation/entry/entryvalues.h"
 #include "payroll/processing/monthrules.h"
@@ -23,19 +24,15 @@ namespace {
 // The column that marks a row whose code is of no employee.
 constexpr int kInvalidCodeColumn = 3;
 
-// A day count of a workbook cell, read as a day box reads a typed one; a blank cell is 0. The
-// fault names the cell.
+// A day count of a workbook cell: the number its text begins with, 0 for a blank cell or a text
+// that begins with none. Only a figure past the amount limit is a fault, naming the cell.
 std::optional<double> dayCell(const workbook::Sheet& sheet, int row, int column, QString* fault)
 {
     const workbook::Cell& c = sheet.cell(row, column);
-    const entry::Field f = entry::field(QStringLiteral("Row %1, column %2").arg(row).arg(workbook::columnLetters(column)), entry::Kind::Days);
-    entry::Value v;
-    if (c.kind == workbook::CellKind::Number)
-        v = entry::read(c.value.toDouble(), f);
-    else if (c.kind == workbook::CellKind::Empty || c.kind == workbook::CellKind::Text)
-        v = entry::read(c.isEmpty() ? QString() : c.toString(), f);
-    else
-        v.error = QStringLiteral("%1: \"%2\" is not a number").arg(f.caption, c.toString());
+    const entry::Field f = entry::unboundedNumber(QStringLiteral("Row %1, column %2").arg(row).arg(workbook::columnLetters(column)),
+                                                  entry::Kind::Number);
+    const entry::Value v =
+        entry::read(c.kind == workbook::CellKind::Number ? c.value.toDouble() : payroll::typedNumber(c.isEmpty() ? QString() : c.toString()), f);
     if (!v.ok) {
         *fault = v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error;
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include "payroll/leave/leaveyearend.h"
+#include "foundation/context/typednumber.h"
 #include "payroll/leave/leaveledger.h"
 #include "foundation/entry/entryvalues.h"
 #include "platform/workbook/cellref.h"
@@ -167,10 +168,12 @@ AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const 
             break;
         for (const auto& [column, head] : columns) {
             const workbook::Cell& c = sheet.cell(row, column);
-            const entry::Field f = entry::field(QStringLiteral("Row %1, column %2").arg(row).arg(workbook::columnLetters(column)),
-                                                entry::Kind::Number);
-            const entry::Value v = c.kind == workbook::CellKind::Number ? entry::read(c.value.toDouble(), f)
-                                                                        : entry::read(c.isEmpty() ? QString() : c.toString(), f);
+            // The number the cell's text begins with (blank or other text 0); only a figure past
+            // the amount limit is named.
+            const entry::Field f = entry::unboundedNumber(QStringLiteral("Row %1, column %2").arg(row).arg(workbook::columnLetters(column)),
+                                                          entry::Kind::Number);
+            const entry::Value v = entry::read(
+                c.kind == workbook::CellKind::Number ? c.value.toDouble() : payroll::typedNumber(c.isEmpty() ? QString() : c.toString()), f);
             if (!v.ok) {
                 result.badCells << (v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error);
                 badRows.insert(row);
@@ -248,7 +251,7 @@ std::vector<AllotmentRow> allotmentRows(const payroll::PayrollContext& ctx, cons
 
 entry::Field allotmentQtyField()
 {
-    return entry::field(QStringLiteral("Qty"), entry::Kind::Number);
+    return entry::unboundedNumber(QStringLiteral("Qty"), entry::Kind::Number);
 }
 
 bool setAllotmentQty(const payroll::PayrollContext& ctx, qint64 ledgerId, double qty, QString* refusal)

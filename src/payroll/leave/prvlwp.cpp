@@ -1,4 +1,5 @@
 #include "payroll/leave/prvlwp.h"
+#include "foundation/context/typednumber.h"
 #include "payroll/processing/monthrules.h"
 #include "payroll/leave/leaveledger.h"
 #include "foundation/entry/entryvalues.h"
@@ -269,19 +270,15 @@ PrvSaveResult savePreviousLwp(const payroll::PayrollContext& ctx, PrvKind kind, 
 
 namespace {
 
-// A cell of days read as an entry box reads a number: nothing for a blank cell, the fault's text
-// for one that is no number.
+// A cell of days: nothing for a blank cell, otherwise the number its text begins with (0 for a
+// text that begins with none); the fault's text for a figure past the amount limit.
 std::optional<double> daysCell(const workbook::Sheet& sheet, int row, int column, QStringList& faults)
 {
     const workbook::Cell& c = sheet.cell(row, column);
-    const entry::Field f = entry::field(QStringLiteral("column ") + workbook::columnLetters(column), entry::Kind::Number);
-    entry::Value v;
-    if (c.kind == workbook::CellKind::Number)
-        v = entry::read(c.value.toDouble(), f);
-    else if (c.kind == workbook::CellKind::Empty || (c.kind == workbook::CellKind::Text && c.value.toString().trimmed().isEmpty()))
+    const entry::Field f = entry::unboundedNumber(QStringLiteral("column ") + workbook::columnLetters(column), entry::Kind::Number);
+    if (c.kind == workbook::CellKind::Empty || (c.kind == workbook::CellKind::Text && c.value.toString().trimmed().isEmpty()))
         return std::nullopt;
-    else
-        v = entry::read(c.toString(), f);
+    const entry::Value v = entry::read(c.kind == workbook::CellKind::Number ? c.value.toDouble() : payroll::typedNumber(c.toString()), f);
     if (!v.ok) {
         faults << (v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error);
         return std::nullopt;

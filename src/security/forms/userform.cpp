@@ -363,6 +363,8 @@ bool USER1F::Save_Record(bool another)
             case UserField::FullName: focus = MFULL_NAME; break;
             case UserField::UserType: focus = MUSER_TYPE; break;
             case UserField::HodName: focus = MHOD_ID; break;
+            case UserField::PwdLife: focus = MPWD_LIFE; break;
+            case UserField::IdleTime: focus = MIDLE_TIME; break;
             case UserField::None: break;
             }
             if (focus)

@@ -167,9 +167,9 @@ TEST_P(HeadForms, HeadsSavedInTheSessionOutliveASessionMadeAgain)
     EXPECT_FALSE(services.session()->payroll.hraHeads.contains("House Rent"));
 }
 
-// The form's number boxes are read whole, in the form's order; the Code exclusion box is saved
-// and shown with the head.
-TEST_P(HeadForms, NumberBoxesAreReadWholeAndTheCodeExclusionIsKept)
+// The form's number boxes are the numbers their texts begin with, a figure past the amount limit
+// refused in the form's order; the Code exclusion box is saved and shown with the head.
+TEST_P(HeadForms, NumberBoxesAreTheirLeadingNumbersAndTheCodeExclusionIsKept)
 {
     auto base = [](EDPSF& f) {
         f.nameBox()->setText("Conveyance");
@@ -183,14 +183,9 @@ TEST_P(HeadForms, NumberBoxesAreReadWholeAndTheCodeExclusionIsKept)
         const char* message;
     };
     const Case cases[] = {
-        {"SRNO", "12abc", "Sequence of Printing on Payslip: \"12abc\" is not a number..."},
-        {"SRNO", "nan", "Sequence of Printing on Payslip: \"nan\" is not a number..."},
-        {"ATT_COL_NO", "inf", "Column No. in Updation: \"inf\" is not a number..."},
-        {"ATT_COL_NO", "2.5 cols", "Column No. in Updation: \"2.5 cols\" is not a number..."},
-        {"SLIP_GROUP_NO", "1e300", "Group No. In Salary Slip: \"1e300\" is not a number..."},
+        {"SRNO", "99999999999999999999", "Sequence of Printing on Payslip can't be above 999999999.99..."},
         {"SLIP_GROUP_NO", "5000000000", "Group No. In Salary Slip can't be above 999999999.99..."},
-        {"EDPS_RATE", "-12abc", "Rate: \"-12abc\" is not a number..."},
-        {"EXEMPTION_AMT", "1600 pm", "Exempt. Amount: \"1600 pm\" is not a number..."},
+        {"EDPS_RATE", "-1000000000", "Rate can't be below -999999999.99..."},
         {"REM_AMT", "2000000000000", "Maximum Limit can't be above 999999999.99..."},
     };
     for (const Case& k : cases) {
@@ -204,6 +199,38 @@ TEST_P(HeadForms, NumberBoxesAreReadWholeAndTheCodeExclusionIsKept)
         });
         EXPECT_EQ(messages.last(), k.message);
         EXPECT_EQ(count("SELECT COUNT(*) FROM EDPS WHERE EDPS = 'Conveyance'"), 0);
+    }
+    // Any other text is stored as the number it begins with; a printing order of 0 is 99.
+    const struct {
+        const char* box;
+        const char* text;
+        const char* column;
+        double stored;
+    } read[] = {
+        {"SRNO", "12abc", "SRNO", 12},
+        {"SRNO", "nan", "SRNO", 99},
+        {"ATT_COL_NO", "2.5 cols", "ATT_COL_NO", 3},
+        {"SLIP_GROUP_NO", "1e300", "SLIP_GROUP_NO", 1},
+        {"EDPS_RATE", "-12abc", "EDPS_RATE", -12},
+        {"EXEMPTION_AMT", "1600 pm", "EXEMPTION_AMT", 1600},
+        {"REM_AMT", "1,50,000", "REM_AMT", 150000},
+        {"REM_AMT", "abc", "REM_AMT", 0},
+    };
+    int n = 0;
+    for (const auto& r : read) {
+        SCOPED_TRACE(r.text);
+        const QString name = QStringLiteral("Read %1").arg(++n);
+        messages.clear();
+        newHead([&](EDPSF& f) {
+            base(f);
+            f.nameBox()->setText(name);
+            f.CEXEMPTION->setChecked(true);
+            f.CREM->setChecked(true);
+            f.box(r.box)->setText(r.text);
+        });
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT %1 FROM EDPS WHERE EDPS = ?").arg(QLatin1String(r.column)), {name}).toDouble(),
+                         r.stored);
     }
 
     messages.clear();

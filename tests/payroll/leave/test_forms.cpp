@@ -158,15 +158,13 @@ TEST_P(LeaveFormsTest, YearEndScreen)
     form.LEAVE_GRID->setCurrentCell(0, 0);
     QTest::keyClick(form.LEAVE_GRID, Qt::Key_F2);
     EXPECT_EQ(form.LEAVE_GRID->item(0, 3)->text(), QStringLiteral("6"));
-    // The typed quantity is read whole: what is no number of days is refused and changes nothing.
+    // Only a typed quantity past the amount limit is refused, and changes nothing.
     const struct {
         const char* text;
         const char* message;
     } badQuantities[] = {
-        {"8 days", "Qty: \"8 days\" is not a number..."},
-        {"nan", "Qty: \"nan\" is not a number..."},
-        {"inf", "Qty: \"inf\" is not a number..."},
-        {"1e300", "Qty: \"1e300\" is not a number..."},
+        {"99999999999999999999", "Qty can't be above 999999999.99..."},
+        {"1000000000 days", "Qty can't be above 999999999.99..."},
     };
     for (const auto& k : badQuantities) {
         SCOPED_TRACE(k.text);
@@ -186,8 +184,10 @@ TEST_P(LeaveFormsTest, YearEndScreen)
                                  {db::dateParam(QDate(2025, 4, 1))})
                          .toDouble(),
                      6);
-    // A number is stored as typed, below 0 or above a year's days alike.
-    for (const auto& [typed, shown, stored] : {std::tuple{"400", "400", 400.0}, {"-2.5", "-2.5", -2.5}}) {
+    // A number is stored as typed, below 0 or above a year's days alike; a text is the number it
+    // begins with.
+    for (const auto& [typed, shown, stored] :
+         {std::tuple{"400", "400", 400.0}, {"-2.5", "-2.5", -2.5}, {"8 days", "8", 8.0}, {"1,500", "1500", 1500.0}}) {
         SCOPED_TRACE(typed);
         services.modal = [typed](QWidget& w) {
             auto* ask = qobject_cast<QInputDialog*>(&w);

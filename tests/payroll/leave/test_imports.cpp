@@ -156,16 +156,20 @@ TEST_P(LeaveImportTest, MonthlyWorkbookReadsEachDayCellAsADayBox)
         {QStringLiteral("2.5"), 2.5, ""},
         {QVariant(), 0, ""},
         {30, 30, ""},
-        {QStringLiteral("3 days"), std::nullopt, "\"3 days\" is not a number"},
-        {QStringLiteral("1,5"), std::nullopt, "is not a number"},
-        {QStringLiteral("1,50,000"), std::nullopt, "is not a number"},
-        {QStringLiteral("nan"), std::nullopt, "is not a number"},
-        {QStringLiteral("inf"), std::nullopt, "is not a number"},
-        {QStringLiteral("1e1"), std::nullopt, "is not a number"},
+        // A text cell is the number it begins with, 0 when it begins with none.
+        {QStringLiteral("3 days"), 3, ""},
+        {QStringLiteral("1,5"), 1, ""},
+        {QStringLiteral("1,000"), std::nullopt, "over"},
+        {QStringLiteral("nan"), 0, ""},
+        {QStringLiteral("inf"), 0, ""},
+        {QStringLiteral("1e1"), 1, ""},
+        {-1, -1, ""},
+        // The month's days bound the row's total, not a cell.
+        {31.5, std::nullopt, "over"},
+        // A figure that is no finite number, or past the amount limit, is named.
         {std::numeric_limits<double>::quiet_NaN(), std::nullopt, "is not a number"},
-        {1e12, std::nullopt, "must be between 0 and 31"},
-        {31.5, std::nullopt, "must be between 0 and 31"},
-        {-1, std::nullopt, "must be between 0 and 31"},
+        {1e12, std::nullopt, "can't be above 999999999.99"},
+        {QStringLiteral("99999999999999999999"), std::nullopt, "can't be above 999999999.99"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.cell.toString().toStdString());
@@ -184,8 +188,13 @@ TEST_P(LeaveImportTest, MonthlyWorkbookReadsEachDayCellAsADayBox)
         if (k.days) {
             EXPECT_TRUE(r.ok());
             EXPECT_TRUE(r.badCells.isEmpty()) << r.badCells.join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(rb.values[size_t(cl)].value_or(-1), *k.days);
-            EXPECT_EQ(ra.values[size_t(cl)].value_or(-1), 1);
+            EXPECT_EQ(rb.values[size_t(cl)].value_or(-100), *k.days);
+            EXPECT_EQ(ra.values[size_t(cl)].value_or(-100), 1);
+        } else if (QLatin1String(k.fault) == QLatin1String("over")) {
+            // Past the month's days: the import stops at that employee.
+            EXPECT_EQ(r.overLimitCode, QStringLiteral("B"));
+            EXPECT_EQ(ra.values[size_t(cl)].value_or(-100), 1);
+            EXPECT_FALSE(rb.values[size_t(cl)].has_value());
         } else {
             EXPECT_TRUE(r.ok());
             ASSERT_EQ(r.badCells.size(), 1);

@@ -291,8 +291,8 @@ TEST_P(PrvLwpTest, WorkbookImportKeepsTheLossOfPayOfARefusedEmployee)
 }
 
 // A blank cell, or a month without a column, is 0: the earlier months are cleared and the loss of
-// pay becomes 0; a row with a cell that is no number is named and left out, the other rows
-// written.
+// pay becomes 0; a text cell is the number it begins with; a row with a figure past the amount
+// limit is named and left out, the other rows written.
 TEST_P(PrvLwpTest, WorkbookImportBlankIsZeroAndBadRowsAreNamed)
 {
     const payroll::PayrollContext c = context(july);
@@ -309,8 +309,16 @@ TEST_P(PrvLwpTest, WorkbookImportBlankIsZeroAndBadRowsAreNamed)
         return s;
     };
 
-    // Text, NaN, infinity and a number beyond any amount: that row named, the good row of P2 written.
-    for (const QVariant& bad : {QVariant(QStringLiteral("two")), QVariant(QStringLiteral("nan")), QVariant(QStringLiteral("inf")), QVariant(1e300)}) {
+    // A text cell is the number it begins with, 0 when it begins with none.
+    for (const auto& [text, days] : {std::pair{"two", 0.0}, {"nan", 0.0}, {"inf", 0.0}, {"2 days", 2.0}, {"1,5", 1.0}}) {
+        SCOPED_TRACE(text);
+        const PrvImportResult r = importPreviousLwp(c, PrvKind::CurrentYear, sheetOf({{2, 1, QStringLiteral("P1")}, {2, 4, QString::fromLatin1(text)}}));
+        EXPECT_TRUE(r.badRows.empty()) << prvBadRowsMessage(r).toStdString();
+        EXPECT_EQ(prvMonths(c, PrvKind::CurrentYear, emp)[1].qty, days);   // May
+    }
+    // A number beyond any amount, in a number or a text cell: that row named, the good row of P2
+    // written.
+    for (const QVariant& bad : {QVariant(1e300), QVariant(QStringLiteral("99999999999999999999"))}) {
         ASSERT_EQ(savePreviousLwp(c, PrvKind::CurrentYear, emp, with(PrvKind::CurrentYear, {{5, 2}}), 1).status, S::Saved);
         db().execute(QStringLiteral("UPDATE ATT SET LOP = 4 WHERE EMP_ID = ? AND MONTH = ?"), {emp, db::dateParam(july)});
         db().execute(QStringLiteral("UPDATE ATT SET LOP = 5 WHERE EMP_ID = ? AND MONTH = ?"), {other, db::dateParam(july)});

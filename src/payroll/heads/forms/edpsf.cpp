@@ -1,4 +1,5 @@
 #include "payroll/heads/forms/edpsf.h"
+#include "foundation/context/typednumber.h"
 #include "payroll/heads/formulacycles.h"
 #include "ui/uiservices.h"
 #include "foundation/common/commonfunctions.h"
@@ -208,17 +209,18 @@ bool EDPSF::eventFilter(QObject* watched, QEvent* event)
     return Master_Edit_Form::eventFilter(watched, event);
 }
 
-std::vector<std::pair<QLineEdit*, entry::Field>> EDPSF::numberBoxes()
+std::vector<std::pair<QLineEdit*, QString>> EDPSF::numberBoxes()
 {
-    // The captions are the boxes' own. Each box stores the number typed, sign and fraction
-    // included: a negative printing order prints first, a negative limit or rate is the user's.
+    // The captions are the boxes' own. Each box stores the number its text begins with ("12abc"
+    // is 12, "abc" 0), sign and fraction included: a negative printing order prints first, a
+    // negative limit or rate is the user's.
     return {
-        {box(QStringLiteral("SRNO")), entry::field(QStringLiteral("Sequence of Printing on Payslip"), entry::Kind::Number)},
-        {box(QStringLiteral("ATT_COL_NO")), entry::field(QStringLiteral("Column No. in Updation"), entry::Kind::Number)},
-        {box(QStringLiteral("SLIP_GROUP_NO")), entry::field(QStringLiteral("Group No. In Salary Slip"), entry::Kind::Number)},
-        {box(QStringLiteral("EDPS_RATE")), entry::field(QStringLiteral("Rate"), entry::Kind::SignedAmount)},
-        {box(QStringLiteral("EXEMPTION_AMT")), entry::field(QStringLiteral("Exempt. Amount"), entry::Kind::SignedAmount)},
-        {box(QStringLiteral("REM_AMT")), entry::field(QStringLiteral("Maximum Limit"), entry::Kind::SignedAmount)},
+        {box(QStringLiteral("SRNO")), QStringLiteral("Sequence of Printing on Payslip")},
+        {box(QStringLiteral("ATT_COL_NO")), QStringLiteral("Column No. in Updation")},
+        {box(QStringLiteral("SLIP_GROUP_NO")), QStringLiteral("Group No. In Salary Slip")},
+        {box(QStringLiteral("EDPS_RATE")), QStringLiteral("Rate")},
+        {box(QStringLiteral("EXEMPTION_AMT")), QStringLiteral("Exempt. Amount")},
+        {box(QStringLiteral("REM_AMT")), QStringLiteral("Maximum Limit")},
     };
 }
 
@@ -377,10 +379,11 @@ bool EDPSF::Save_Record(bool unload)
         return refuse(QStringLiteral("Salary Type Can't Be Blank..."), MSALARY_TYPE);
     if (MCAL_FREQ->currentText().trimmed().isEmpty())
         return refuse(QStringLiteral("Calculation Frequency Can't Be Blank..."), MCAL_FREQ);
-    // The number boxes, in the form's order, read whole: "12abc", "nan" or "1e300" is no number.
-    if (!checkBoxes(numberBoxes()))
-        return false;
-    if (CWORK_DAY->isChecked() && boxNumber(box(QStringLiteral("ATT_COL_NO")), entry::Kind::Number) > 0)
+    // The number boxes, in the form's order: only a figure past the amount limit is refused.
+    for (const auto& [numberBox, caption] : numberBoxes())
+        if (!readTypedNumber(numberBox, caption))
+            return false;
+    if (CWORK_DAY->isChecked() && payroll::typedNumber(box(QStringLiteral("ATT_COL_NO"))->text()) > 0)
         return refuse(QStringLiteral("Can't Add This Head into Column Wise Updation While [Based On Work Days]"),
                       box(QStringLiteral("ATT_COL_NO")));
     if (MEDPS_NATURE->currentText().trimmed().isEmpty())
@@ -433,13 +436,13 @@ bool EDPSF::Save_Record(bool unload)
     h.salCtc = flag(CSAL_CTCYN);
     h.lop = flag(CLOP);
     h.codeExclusion = flag(CCODE_EXCLUSIONYN);
-    h.remAmt = boxNumber(box(QStringLiteral("REM_AMT")), entry::Kind::SignedAmount);
-    h.exemptionAmt = boxNumber(box(QStringLiteral("EXEMPTION_AMT")), entry::Kind::SignedAmount);
+    h.remAmt = payroll::typedNumber(box(QStringLiteral("REM_AMT"))->text());
+    h.exemptionAmt = payroll::typedNumber(box(QStringLiteral("EXEMPTION_AMT"))->text());
     // The column and the group are whole-number columns: a fraction is held as its nearest whole.
-    h.attColNo = std::round(boxNumber(box(QStringLiteral("ATT_COL_NO")), entry::Kind::Number));
-    h.slipGroupNo = int(std::lround(boxNumber(box(QStringLiteral("SLIP_GROUP_NO")), entry::Kind::Number)));
-    h.edpsRate = boxNumber(box(QStringLiteral("EDPS_RATE")), entry::Kind::SignedAmount);
-    h.srno = boxNumber(box(QStringLiteral("SRNO")), entry::Kind::Number);
+    h.attColNo = std::round(payroll::typedNumber(box(QStringLiteral("ATT_COL_NO"))->text()));
+    h.slipGroupNo = int(std::lround(payroll::typedNumber(box(QStringLiteral("SLIP_GROUP_NO"))->text())));
+    h.edpsRate = payroll::typedNumber(box(QStringLiteral("EDPS_RATE"))->text());
+    h.srno = payroll::typedNumber(box(QStringLiteral("SRNO"))->text());
     const QString oldPerk = stored && stored->perkId > 0 ? CommonFunctions::Master_Name_Of_Id(db, stored->perkId) : QString();
     h.perkId = perkShown ? CommonFunctions::Master_Id_Of_Name(db, QStringLiteral("PERK12BA"), MPERK_ID->currentText()) : 0;
     const bool clearPerk = h.perkId == 0 && !oldPerk.isEmpty();

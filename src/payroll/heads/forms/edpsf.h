@@ -65,7 +65,7 @@ private:
     void dependentFlags();
     void setRow(QWidget* field, bool visible);
     // The number boxes with the way each is read.
-    std::vector<std::pair<QLineEdit*, entry::Field>> numberBoxes();
+    std::vector<std::pair<QLineEdit*, QString>> numberBoxes();
 
     qint64 m_loadedId = 0;
     QString m_loadedName;

@@ -1,4 +1,5 @@
 #include "payroll/leave/forms/leaveadj.h"
+#include "foundation/context/typednumber.h"
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
@@ -302,7 +303,8 @@ void LEAVEADJ::Edit_Qty()
     ask.setTextValue(leave::numberText(row.qty));
     double value = 0;
     if (services().runModal(ask) == QDialog::Accepted) {
-        const entry::Value typed = entry::read(ask.textValue(), leave::allotmentQtyField());
+        // The number the answer begins with (text 0); a figure past the amount limit is refused.
+        const entry::Value typed = entry::read(payroll::typedNumber(ask.textValue()), leave::allotmentQtyField());
         if (!typed.ok) {
             Messages::info(typed.error);
             return;

@@ -1,4 +1,5 @@
 #include "payroll/leave/forms/leavecf.h"
+#include "foundation/context/typednumber.h"
 #include "ui/gridhelpers.h"
 #include "core/logincontext.h"
 #include "ui/formguard.h"
@@ -217,7 +218,7 @@ leave::GridFilter LEAVECF::currentFilter() const
     if (!filterPanel->isHidden()) {
         f.filterBy = MFILTER_BY->currentText();
         f.op = MOPERATOR->currentText();
-        f.value = payroll::leadingNumber(MQTY->text());
+        f.value = payroll::typedNumber(MQTY->text());
     }
     return f;
 }
@@ -306,10 +307,10 @@ void LEAVECF::cellEdited(QTableWidgetItem* item)
     leave::EntryResult result;
     if (c == 4) {
         // Present days cleared are 0: the loss of pay becomes the days in service.
-        result = leave::enterPresentDays(m_grid, r, payroll::leadingNumber(text));
+        result = leave::enterPresentDays(m_grid, r, payroll::typedNumber(text));
     } else {
         const bool attendanceCheck = session().setting(Setting::DailyAttendanceRequiredYN) == QLatin1String("Y");
-        const std::optional<double> value = text.isEmpty() ? std::nullopt : std::optional<double>(payroll::leadingNumber(text));
+        const std::optional<double> value = text.isEmpty() ? std::nullopt : std::optional<double>(payroll::typedNumber(text));
         result = leave::enterHeadValue(m_grid, r, c - kFirstHeadColumn, value, attendanceCheck);
     }
     // The cell keeps what was typed whatever the checks say; a check that fails is told and the
@@ -365,7 +366,7 @@ void LEAVECF::openPreviousLwp(leave::PrvKind kind)
     const QString caption = ATT_GRID->horizontalHeaderItem(c)->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
     const double factor = c >= kFirstHeadColumn ? m_grid.heads[size_t(c - kFirstHeadColumn)].payFactor : 0;
     PrvLwpDialog dialog(kind, this);
-    dialog.setEmployee(row.empId, row.name, caption, factor, payroll::leadingNumber(ATT_GRID->item(r, c)->text()));
+    dialog.setEmployee(row.empId, row.name, caption, factor, payroll::typedNumber(ATT_GRID->item(r, c)->text()));
     dialog.Form_Load_Event();
     runLeaveDialog(dialog);
     // Once the dialog is closed the key goes on as Enter.

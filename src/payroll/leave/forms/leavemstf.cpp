@@ -1,4 +1,6 @@
 #include "payroll/leave/forms/leavemstf.h"
+#include "ui/entryboxes.h"
+#include "foundation/context/typednumber.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
 #include "payroll/leave/leaveheads.h"
@@ -50,7 +52,7 @@ QString number(double v)
 
 double boxNumber(const QLineEdit* box)
 {
-    return payroll::leadingNumber(box->text());
+    return payroll::typedNumber(box->text());
 }
 
 } // namespace
@@ -266,6 +268,16 @@ bool LEAVEMSTF::Validate_Item()
             return false;
         }
     }
+    // Each number box is the number its text begins with; only a figure past the amount limit is
+    // refused, naming the box.
+    const std::pair<QLineEdit*, const char*> numbers[] = {{MNO_LEAVE, "No. of Leaves"},
+                                                          {MWORK_DAY, "On Work Days"},
+                                                          {MCF_LIMIT, "Carry Forward Limit"},
+                                                          {MPRIORITY, "Priority"},
+                                                          {MAPPLY_AFTER, "Applicable After (New Joinee)"}};
+    for (const auto& [numberBox, caption] : numbers)
+        if (!readTypedNumber(numberBox, QString::fromLatin1(caption)))
+            return false;
     // The name's own check again: a click on a button leaves the box without it.
     const qint64 id = qint64(std::llround(payroll::leadingNumber(MFIELD_ID->text())));
     if (leave::leaveHeadNameTaken(session().companyDb(), MLEAVE_HEAD->text(), id)) {

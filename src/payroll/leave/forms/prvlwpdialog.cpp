@@ -1,4 +1,5 @@
 #include "payroll/leave/forms/prvlwpdialog.h"
+#include "foundation/context/typednumber.h"
 #include "ui/grideditmove.h"
 #include "ui/uiservices.h"
 #include "ui/widgethelpers.h"
@@ -130,7 +131,7 @@ std::vector<leave::PrvMonth> PrvLwpDialog::gridMonths() const
     std::vector<leave::PrvMonth> out = m_months;
     for (int r = 0; r < int(out.size()); ++r) {
         const QTableWidgetItem* it = LWP_GRID->item(r, 1);
-        out[size_t(r)].qty = it ? payroll::leadingNumber(it->text().trimmed()) : 0;
+        out[size_t(r)].qty = it ? payroll::typedNumber(it->text().trimmed()) : 0;
     }
     return out;
 }
