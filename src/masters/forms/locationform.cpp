@@ -368,8 +368,8 @@ void LOCF::Delete_Slab_Click()
     if (!checkLocationRight(LocationRight::Delete, session().userName()))
         return;
     // From and To are read as the save reads them, so every slab the save stores can be found.
-    const auto slab = Find_Slab(session().companyDb(), keyValue(), boxNumber(MFAMOUNT, entry::Kind::SignedAmount),
-                                boxNumber(MTAMOUNT, entry::Kind::SignedAmount));
+    const auto slab = Find_Slab(session().companyDb(), keyValue(), payroll::typedNumber(MFAMOUNT->text()),
+                                payroll::typedNumber(MTAMOUNT->text()));
     if (!slab) {
         Messages::info(QStringLiteral("Record Not Found..."));
         return;
