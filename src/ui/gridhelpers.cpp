@@ -126,8 +126,10 @@ void Set_Grid_Widths_Twips(QTableView* grid, const std::vector<int>& twips)
     for (int c = 0; c < int(twips.size()) && c < header->count(); ++c) {
         header->setSectionResizeMode(c, QHeaderView::Interactive);
         grid->setColumnHidden(c, twips[std::size_t(c)] <= 0);
+        // Never narrower than its heading: the heading font is the platform's, not the one the
+        // widths were drawn for, and a cut caption hides what the column holds.
         if (twips[std::size_t(c)] > 0)
-            grid->setColumnWidth(c, px(twips[std::size_t(c)]));
+            grid->setColumnWidth(c, std::max(px(twips[std::size_t(c)]), header->sectionSizeHint(c)));
     }
 }
 

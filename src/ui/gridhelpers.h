@@ -36,7 +36,8 @@ void Keep_Grid_Columns_In_Sight(QTableView* grid);
 // again each time its model is refilled.
 void Fit_Grid_Columns_Whole(QTableView* grid);
 // Column widths given in twips (15 to a pixel), from column 0 on: a 0 hides the column, a column
-// past the list keeps its width, and no column stretches or fits its texts.
+// past the list keeps its width, and no column stretches or fits its texts; a column is never
+// narrower than its heading.
 void Set_Grid_Widths_Twips(QTableView* grid, const std::vector<int>& twips);
 // Columns that share the grid's visible width in percents, from column 0 on, applied now and again
 // whenever the grid is resized: a 0 hides the column, and a column is never narrower than its

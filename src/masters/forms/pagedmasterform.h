@@ -45,10 +45,13 @@ struct PagedRow {
 struct PagedMasterSpec {
     struct Column {
         QString heading;
-        int width = 100;   // pixels
+        int width = 100;   // pixels, or a percent of the grid's width with `widthsInPercent`
     };
     QString serialHeading = QStringLiteral("SNo.");
     int serialWidth = 40;
+    // The serial and master columns share the grid's width in percents instead of keeping fixed
+    // pixel widths.
+    bool widthsInPercent = false;
     std::vector<Column> columns;              // grid columns 1 onwards; the id column follows
     int nameColumn = 0;                       // the row cell (0: grid column 1) naming the record
     bool findById = false;                    // the text to find is a record's id, not its name
