@@ -12,6 +12,7 @@
 #include "ui/masterhelpers.h"
 #include "core/menutable.h"
 #include "foundation/common/messages.h"
+#include "ui/gridhelpers.h"
 #include "masters/forms/masterkeys.h"
 #include "ui/uiservices.h"
 #include "payroll/leave/forms/leavecf.h"
@@ -115,9 +116,7 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     SSFLEXGRID1->setSelectionMode(QAbstractItemView::SingleSelection);
     SSFLEXGRID1->verticalHeader()->setVisible(false);
     SSFLEXGRID1->verticalHeader()->setDefaultSectionSize(22);
-    SSFLEXGRID1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    SSFLEXGRID1->setColumnHidden(0, true);
-    // The sheet is read again after a run, an import or a change of month: fit the columns then.
+    // The sheet is read again after a run, an import or a change of month: its widths again then.
     connect(&m_sheet, &QAbstractItemModel::modelReset, this, &ATT1F::fillSheetGrid);
     layout->addWidget(SSFLEXGRID1, 3);
 
@@ -248,7 +247,6 @@ void ATT1F::Form_Load_Event()
     m_sheet.load(session().payroll, settlementMode());
     m_loaded = true;
     fillSheetGrid();
-    SSFLEXGRID1->setColumnHidden(SalarySheetModel::Dor, !settlementMode());
     const SheetMonthState& month = m_sheet.month();
     setControlVisible(QStringLiteral("CMDTMSOT"), month.tmsotApplied);
     for (const char* n : {"Command1", "Command6", "Command8"})
@@ -317,8 +315,8 @@ void ATT1F::applyMonthRules()
 
 void ATT1F::fillSheetGrid()
 {
-    SSFLEXGRID1->resizeColumnsToContents();
-    SSFLEXGRID1->horizontalHeader()->setSectionResizeMode(SalarySheetModel::Name, QHeaderView::Stretch);
+    // Shares of the grid's width: the key hidden, the date of leaving only on the settlement sheet.
+    Share_Grid_Width(SSFLEXGRID1, {0, 36, 10, 10, settlementMode() ? 10 : 0, 10, 10, 10});
 }
 
 void ATT1F::Open_Fixed_Recordsets()
