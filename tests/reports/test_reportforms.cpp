@@ -23,6 +23,7 @@
 #include "statutory/ptax/ptaxreports.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -206,6 +207,12 @@ TEST_P(ReportFormTest, F2InTheUdfGridPicksTheRowsValues)
     EXPECT_EQ(f.vsUDF->horizontalHeaderItem(6)->text(), QStringLiteral("UNIQUE"));
     EXPECT_TRUE(!f.vsUDF->item(0, 5) || f.vsUDF->item(0, 5)->text().isEmpty());
     EXPECT_TRUE(!f.vsUDF->item(0, 6) || f.vsUDF->item(0, 6)->text().isEmpty());
+    // The frame at its place over the criteria; the id hidden, code and name 1000 and 2000 twips.
+    EXPECT_EQ(f.frameUDF->geometry(), QRect(720 / 15, 1200 / 15, 7335 / 15, 5535 / 15));
+    EXPECT_TRUE(f.vsUDF->isColumnHidden(1));
+    EXPECT_EQ(f.vsUDF->columnWidth(2), std::max(1000 / 15, f.vsUDF->horizontalHeader()->sectionSizeHint(2)));
+    EXPECT_EQ(f.vsUDF->columnWidth(3), std::max(2000 / 15, f.vsUDF->horizontalHeader()->sectionSizeHint(3)));
+    EXPECT_FALSE(f.vsUDF->horizontalHeader()->stretchLastSection());
     const auto pressF2 = [&](int column) {
         f.vsUDF->setCurrentCell(0, column);
         QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
