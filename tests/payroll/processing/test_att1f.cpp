@@ -168,6 +168,32 @@ TEST_P(SalarySheetTest, SheetAndFieldFilterKeepTheirGivenWidths)
     }
 }
 
+// Process Salary shows its panel over the sheet: at the form's left edge, 600 twips from the top,
+// 6390 twips high and as wide as the form less 50 twips, following the form when it is resized.
+TEST_P(SalarySheetTest, TheSelectionPanelStandsOverTheSheetAtItsPlace)
+{
+    auto f = open();
+    f->resize(1200, 700);
+    f->show();
+    QApplication::processEvents();
+    f->Command1_Click();
+    QApplication::processEvents();
+    QWidget* panel = f->FPROCESSSALARY;
+    ASSERT_TRUE(panel->isVisible());
+    const auto expected = [&] {
+        const QSize need = panel->minimumSizeHint();
+        return QRect(0, 600 / 15, std::max(panel->parentWidget()->width() - 50 / 15, need.width()),
+                     std::max(6390 / 15, need.height()));
+    };
+    EXPECT_EQ(panel->geometry(), expected());
+    EXPECT_LT(panel->geometry().top(), f->SSFLEXGRID1->mapTo(panel->parentWidget(), QPoint(0, 0)).y() + f->SSFLEXGRID1->height());
+    f->resize(1300, 720);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->geometry(), expected());
+    f->Command11_Click();
+    EXPECT_FALSE(panel->isVisible());
+}
+
 // Save Changes is shown while employee-months wait for their recompute, and it is set so only
 // while the Edit button is shown: with Edit hidden it keeps its visibility, and a refresh of the
 // sheet never sets it.

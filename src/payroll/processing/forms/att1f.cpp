@@ -13,6 +13,7 @@
 #include "core/menutable.h"
 #include "foundation/common/messages.h"
 #include "ui/gridhelpers.h"
+#include "ui/widgethelpers.h"
 #include "masters/forms/masterkeys.h"
 #include "ui/uiservices.h"
 #include "payroll/leave/forms/leavecf.h"
@@ -25,6 +26,7 @@
 
 #include <optional>
 #include <utility>
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,7 +127,7 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     FPROCESSSALARY = m_processPanel;
     takePanelControls();
     layout->addWidget(lblEmp_name, 0);
-    layout->addWidget(FPROCESSSALARY, 0);
+    // The panel stands over the sheet where Command1 places it, outside the layout.
 
     for (QLineEdit** box : {&MFIND_TEXT, &MFIND_TEXT1, &MTRANSFER}) {
         *box = new QLineEdit(body());
@@ -194,7 +196,27 @@ void ATT1F::takePanelControls()
 
 // ---- the processing panel's commands, by the names the sheet has always offered ----
 
-void ATT1F::Command1_Click() { m_processPanel->open(); }
+void ATT1F::Command1_Click()
+{
+    m_processPanel->open();
+    placeProcessPanel();
+}
+
+void ATT1F::placeProcessPanel()
+{
+    // Over the sheet: at the form's left edge, 600 twips from the top, 6390 twips high and as wide
+    // as the form less 50 twips (never smaller than the panel's controls need).
+    const QSize need = m_processPanel->minimumSizeHint();
+    m_processPanel->setGeometry(0, px(600), std::max(body()->width() - px(50), need.width()), std::max(px(6390), need.height()));
+    m_processPanel->raise();
+}
+
+void ATT1F::resizeEvent(QResizeEvent* event)
+{
+    MenuForm::resizeEvent(event);
+    if (!m_processPanel->isHidden())
+        placeProcessPanel();
+}
 void ATT1F::Command11_Click() { m_processPanel->setVisible(false); }
 void ATT1F::Load_Hold_Stop_Remarks() { m_processPanel->loadRemarks(m_sheet.month()); }
 void ATT1F::CUDF_VALUE_Click() { m_processPanel->CUDF_VALUE_Click(); }

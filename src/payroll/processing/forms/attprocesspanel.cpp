@@ -48,6 +48,7 @@ SalaryProcessPanel::SalaryProcessPanel(SalarySheetModel& sheet, ProcessPanelMode
     , m_udf(udf)
 {
     setObjectName(QStringLiteral("FPROCESSSALARY"));
+    setAutoFillBackground(true);   // it stands over the sheet
     auto* panel = new QGridLayout(this);
     Frame1 = new QGroupBox(QStringLiteral("Select"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
