@@ -645,14 +645,28 @@ TEST_P(ReportFormTest, SelectEdpsHeadsOpensTheHeadFrame)
 {
     REPORTF& f = open("CTCM");
     ASSERT_TRUE(f.cmdASSIGN_EDPS->isVisible());
-    bool frameShown = false;
-    ui.onModal([&](QWidget& dialog) {
-        if (auto* frame = dialog.findChild<HeadSelectionFrame*>())
-            frameShown = frame->isVisibleTo(&dialog) && frame->lstEARNING;
+    int modals = 0;
+    ui.onModal([&](QWidget&) {
+        ++modals;
         return int(QDialog::Rejected);
     });
     f.cmdASSIGN_EDPS->click();
-    EXPECT_TRUE(frameShown);
+    // The frame stands over the form at its place, not in a window of its own.
+    EXPECT_EQ(modals, 0);
+    auto* frame = f.findChild<HeadSelectionFrame*>(QStringLiteral("frameEDPS"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisibleTo(&f));
+    EXPECT_EQ(frame->parentWidget(), &f);
+    EXPECT_EQ(frame->geometry(), QRect(600 / 15, 1600 / 15, 7575 / 15, 5775 / 15));
+    EXPECT_TRUE(f.rect().contains(frame->geometry()));
+    // Close hides it; the tick on the PF charges stays while the form is loaded.
+    frame->CEMPLR_CONTR->setChecked(true);
+    frame->cmdEDPSClose->click();
+    EXPECT_FALSE(frame->isVisibleTo(&f));
+    f.cmdASSIGN_EDPS->click();
+    EXPECT_EQ(f.findChild<HeadSelectionFrame*>(QStringLiteral("frameEDPS")), frame);
+    EXPECT_TRUE(frame->isVisibleTo(&f));
+    EXPECT_TRUE(frame->CEMPLR_CONTR->isChecked());
     EXPECT_FALSE(messages.contains(notAvailableText()));
 }
 
