@@ -273,6 +273,12 @@ TEST(GridHelpers, GivenWidthsAndShares)
     EXPECT_EQ(grid.columnWidth(2), 50);
     EXPECT_EQ(grid.columnWidth(3), 80);
     EXPECT_FALSE(grid.horizontalHeader()->stretchLastSection());
+    // A heading wider than its given width keeps its width.
+    grid.setHorizontalHeaderLabels({"ID", "Emp Name", "Employee Code Of The Company", "Amount"});
+    Set_Grid_Widths_Twips(&grid, {0, 1500, 150, 1200});
+    EXPECT_GT(grid.horizontalHeader()->sectionSizeHint(2), 10);
+    EXPECT_EQ(grid.columnWidth(2), grid.horizontalHeader()->sectionSizeHint(2));
+    EXPECT_EQ(grid.columnWidth(1), 100);
 
     QTableWidget list(1, 3);
     list.setHorizontalHeaderLabels({"ID", "Name", "No"});

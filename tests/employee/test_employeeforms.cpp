@@ -4,6 +4,7 @@
 #include "employee/forms/employeeforms.h"
 #include "employee/forms/empf.h"
 #include "employee/forms/frmudf.h"
+#include "tests/support/entermoves.h"
 #include "tests/employee/employeefixture.h"
 #include "employee/employeeformmodel.h"
 #include "employee/attachments.h"
@@ -28,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QApplication>
+#include <QHeaderView>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTabBar>
@@ -158,6 +160,84 @@ TEST_P(EmployeeFormsTest, NewEmployeeThroughTheList)
     EXPECT_EQ(list.currentKey(), list.model->rows()[0].empId);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT PHONE FROM EMP")).toString(), QStringLiteral("022-2345678"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FORM16")), 1);
+}
+
+// Every grid of the employee screens keeps the column widths the screens give in twips (15 to a
+// pixel, never narrower than the heading; a 0 hides the column), whatever it shows; the list
+// shares its width in percents.
+TEST_P(EmployeeFormsTest, GridsKeepTheirGivenWidths)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    const QString longName = QStringLiteral("A name far longer than its column ").repeated(6);
+    db().execute(QStringLiteral("UPDATE EMP SET EMP_NAME = ?, FATHER = ? WHERE EMP_ID = ?"), {longName, longName, id});
+    db().insert(QStringLiteral("INSERT INTO EMPREMB (EMP_ID, EDPS_ID, AMOUNT) VALUES (?, ?, ?)"), {id, lta, 12000.0});
+    EMP1F list;
+    list.show();
+    list.Form_Load_Event();
+    QApplication::processEvents();
+    {
+        SCOPED_TRACE("vsfList");
+        QTableView* grid = list.grid;
+        EXPECT_TRUE(grid->isColumnHidden(0));
+        const int room = grid->viewport()->width();
+        const int shares[] = {0, 36, 20, 20, 20};
+        for (int c = 1; c < 5; ++c)
+            EXPECT_EQ(grid->columnWidth(c), std::max(room * shares[c] / 100, grid->horizontalHeader()->sectionSizeHint(c)))
+                << "column " << c;
+    }
+    bool ran = false;
+    onEmployeeForm([&](EMPF& f) {
+        ran = true;
+        f.SSTab1->setCurrentIndex(1);
+        const struct {
+            QTableView* grid;
+            std::vector<int> twips;
+        } grids[] = {{f.datagrid1, {450, 4180, 1480}},
+                     {f.LEAVE_GRID, {450, 2000, 800, 800, 800, 1260}},
+                     {f.REMB_GRID, {450, 4400, 1260}},
+                     {f.NOM_GRID, {705, 2805, 1440, 1080, 1680, 1605}},
+                     {f.vsUDF, {540, 0, 1500, 2505, 3495, 0, 0}},
+                     {f.vsData, {630, 2235, 1290}}};
+        for (const auto& g : grids) {
+            SCOPED_TRACE(g.grid->objectName().toStdString());
+            EXPECT_FALSE(g.grid->horizontalHeader()->stretchLastSection());
+            for (int c = 0; c < int(g.twips.size()); ++c) {
+                EXPECT_EQ(g.grid->isColumnHidden(c), g.twips[std::size_t(c)] == 0) << "column " << c;
+                if (g.twips[std::size_t(c)] > 0) {
+                    EXPECT_EQ(g.grid->columnWidth(c),
+                              std::max(g.twips[std::size_t(c)] / 15, g.grid->horizontalHeader()->sectionSizeHint(c)))
+                        << "column " << c;
+                }
+            }
+        }
+        f.reject();
+    });
+    list.Command2->click();
+    ASSERT_TRUE(ran);
+}
+
+// Enter on the form's buttons moves on as Tab does and presses none of them: a filled first tab
+// is not saved by an Enter on "&Save".
+TEST_P(EmployeeFormsTest, EnterOnAButtonMovesOnAndPressesNothing)
+{
+    EMP1F list;
+    list.Form_Load_Event();
+    bool ran = false;
+    onEmployeeForm([&](EMPF& f) {
+        ran = true;
+        fill(f, QStringLiteral("Enter Only"));
+        for (QPushButton* button : {f.Command1, f.Command2, f.Command3}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            expectEnterMovesOnAsTab(&f, button);
+            EXPECT_EQ(f.SSTab1->currentIndex(), 0);
+            EXPECT_TRUE(f.isVisible());
+        }
+        EXPECT_EQ(f.Current_Emp_Id(), 0);
+        f.reject();
+    });
+    list.Command1->click();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EMP")), 0);
 }
 
 // The list's grid starts nothing of its own: a double click or Enter on an employee opens no
@@ -1158,6 +1238,24 @@ TEST_P(EmployeeFormsTest, TheOpenListFollowsTheSession)
     ctx().gUserLocationList.clear();
     publishLoginSession();
     EXPECT_EQ(list.rowCount(), 2);
+}
+
+// Enter in the definitions list loads the selected definition and moves on as Tab does.
+TEST_P(EmployeeFormsTest, EnterInTheDefinitionsListLoadsAndMovesOn)
+{
+    db().execute(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES ('PAN2', 'Old PAN', 'Text', 0)"));
+    db().execute(QStringLiteral("INSERT INTO UDF_MST (UDF_CODE, UDF_NAME, UDF_TYPE, UDF_UNIQUE) VALUES ('BLOOD', 'Blood Group', 'Text', 1)"));
+    frmUDF f;
+    f.Refresh_Grid();
+    ASSERT_EQ(f.lvUDF->rowCount(), 2);
+    f.lvUDF_Click(0);   // change mode already, so that Tab and Enter meet the same controls
+    EXPECT_EQ(f.MCODE->text(), QStringLiteral("PAN2"));
+    f.lvUDF->setCurrentCell(1, 0);
+    expectEnterMovesOnAsTab(&f, f.lvUDF);
+    EXPECT_EQ(f.MCODE->text(), QStringLiteral("BLOOD"));
+    EXPECT_EQ(f.MNAME->text(), QStringLiteral("Blood Group"));
+    EXPECT_FALSE(f.MCODE->isEnabled());
+    EXPECT_TRUE(f.CUNIQUE->isChecked());
 }
 
 TEST_P(EmployeeFormsTest, UserDefinedFieldDefinitionsForm)

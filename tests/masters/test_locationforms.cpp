@@ -734,7 +734,7 @@ TEST_P(LocationFormsTest, TheLocationsPagesShowTheStoredTablesAndNothingMore)
     EXPECT_EQ(captions(form, "Profession Tax"), taxPage);
 }
 
-TEST_P(LocationFormsTest, ListColumnsShowTheirWholeTextAndTheLastStretches)
+TEST_P(LocationFormsTest, ListColumnsKeepTheirGivenWidthsWhateverTheirTexts)
 {
     const qint64 state = db().insert(QStringLiteral("INSERT INTO STATE (STATE, CODE) VALUES (?, 0)"),
                                      {QStringLiteral("MAHARASHTRA AND DADRA NAGAR HAVELI")});
@@ -752,19 +752,25 @@ TEST_P(LocationFormsTest, ListColumnsShowTheirWholeTextAndTheLastStretches)
     list.Form_Load_Event();
     QApplication::processEvents();
     QTableWidget* grid = list.DataGrid1;
-    for (int c = 0; c < grid->columnCount(); ++c) {
-        if (grid->isColumnHidden(c))
-            continue;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            if (const QTableWidgetItem* it = grid->item(r, c)) {
-                EXPECT_GE(grid->columnWidth(c), QFontMetrics(it->font()).horizontalAdvance(it->text()))
-                    << it->text().toStdString();
+    // Texts longer than their columns neither widen them nor stretch the last: 500, 3250, 4100,
+    // 1900 and 2100 twips, the id hidden.
+    const int twips[] = {500, 3250, 4100, 1900, 2100, 0};
+    auto expectGivenWidths = [&] {
+        for (int c = 0; c < 6; ++c) {
+            EXPECT_EQ(grid->isColumnHidden(c), twips[c] == 0) << c;
+            if (twips[c] > 0) {
+                EXPECT_EQ(grid->columnWidth(c), std::max(twips[c] / 15, grid->horizontalHeader()->sectionSizeHint(c))) << c;
             }
-    }
-    // With room to spare the last column takes it.
+        }
+        EXPECT_FALSE(grid->horizontalHeader()->stretchLastSection());
+    };
+    ASSERT_EQ(grid->item(0, 2)->text(), f.address);
+    EXPECT_LT(grid->columnWidth(2), QFontMetrics(grid->item(0, 2)->font()).horizontalAdvance(f.address));
+    expectGivenWidths();
+    // Nor does room to spare.
     list.resize(2400, 700);
     list.Refresh_Grid();
-    EXPECT_TRUE(grid->horizontalHeader()->stretchLastSection());
+    expectGivenWidths();
     if (qEnvironmentVariableIsSet("ZORV_MASTERS_GRAB"))
         list.grab().save(qEnvironmentVariable("ZORV_MASTERS_GRAB") + QStringLiteral("/loc1f.png"));
 }

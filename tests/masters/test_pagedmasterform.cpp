@@ -5,6 +5,7 @@
 #include "masters/forms/pagedmasterform.h"
 #include "security/userrights.h"
 #include "tests/masters/mastersfixture.h"
+#include "tests/support/entermoves.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -449,6 +450,25 @@ TEST_P(PagedMasterTest, EnterMovesOnAndAnApostropheBecomesABackQuote)
     EXPECT_EQ(form->MNAME->text(), QStringLiteral("O`Neil"));
     QTest::keyClick(form->MNAME, Qt::Key_Return);
     EXPECT_TRUE(form->MCODE->hasFocus());
+}
+
+// Enter on a button of the panel or of the list moves on as Tab does and presses nothing: the
+// panel stays open and nothing is saved, the list keeps its page.
+TEST_P(PagedMasterTest, EnterOnAButtonMovesOnAndPressesNothing)
+{
+    open();
+    form->Command1->click();
+    form->MNAME->setText(QStringLiteral("Not saved"));
+    for (const char* name : {"Command6", "Command8", "Command7"}) {
+        auto* button = form->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        expectEnterMovesOnAsTab(form.get(), button);
+        EXPECT_TRUE(form->panelOpen()) << name;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALLMST WHERE FIELD_NAME = 'Not saved'")), 0);
+    form->findChild<QPushButton*>(QStringLiteral("Command7"))->click();
+    expectEnterMovesOnAsTab(form.get(), form->Command1);
+    EXPECT_FALSE(form->panelOpen());
 }
 
 ZORV_INSTANTIATE_BACKENDS(PagedMasterTest);

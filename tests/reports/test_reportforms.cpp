@@ -23,6 +23,7 @@
 #include "statutory/ptax/ptaxreports.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -206,6 +207,12 @@ TEST_P(ReportFormTest, F2InTheUdfGridPicksTheRowsValues)
     EXPECT_EQ(f.vsUDF->horizontalHeaderItem(6)->text(), QStringLiteral("UNIQUE"));
     EXPECT_TRUE(!f.vsUDF->item(0, 5) || f.vsUDF->item(0, 5)->text().isEmpty());
     EXPECT_TRUE(!f.vsUDF->item(0, 6) || f.vsUDF->item(0, 6)->text().isEmpty());
+    // The frame at its place over the criteria; the id hidden, code and name 1000 and 2000 twips.
+    EXPECT_EQ(f.frameUDF->geometry(), QRect(720 / 15, 1200 / 15, 7335 / 15, 5535 / 15));
+    EXPECT_TRUE(f.vsUDF->isColumnHidden(1));
+    EXPECT_EQ(f.vsUDF->columnWidth(2), std::max(1000 / 15, f.vsUDF->horizontalHeader()->sectionSizeHint(2)));
+    EXPECT_EQ(f.vsUDF->columnWidth(3), std::max(2000 / 15, f.vsUDF->horizontalHeader()->sectionSizeHint(3)));
+    EXPECT_FALSE(f.vsUDF->horizontalHeader()->stretchLastSection());
     const auto pressF2 = [&](int column) {
         f.vsUDF->setCurrentCell(0, column);
         QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
@@ -672,14 +679,28 @@ TEST_P(ReportFormTest, SelectEdpsHeadsOpensTheHeadFrame)
 {
     REPORTF& f = open("CTCM");
     ASSERT_TRUE(f.cmdASSIGN_EDPS->isVisible());
-    bool frameShown = false;
-    ui.onModal([&](QWidget& dialog) {
-        if (auto* frame = dialog.findChild<HeadSelectionFrame*>())
-            frameShown = frame->isVisibleTo(&dialog) && frame->lstEARNING;
+    int modals = 0;
+    ui.onModal([&](QWidget&) {
+        ++modals;
         return int(QDialog::Rejected);
     });
     f.cmdASSIGN_EDPS->click();
-    EXPECT_TRUE(frameShown);
+    // The frame stands over the form at its place, not in a window of its own.
+    EXPECT_EQ(modals, 0);
+    auto* frame = f.findChild<HeadSelectionFrame*>(QStringLiteral("frameEDPS"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisibleTo(&f));
+    EXPECT_EQ(frame->parentWidget(), &f);
+    EXPECT_EQ(frame->geometry(), QRect(600 / 15, 1600 / 15, 7575 / 15, 5775 / 15));
+    EXPECT_TRUE(f.rect().contains(frame->geometry()));
+    // Close hides it; the tick on the PF charges stays while the form is loaded.
+    frame->CEMPLR_CONTR->setChecked(true);
+    frame->cmdEDPSClose->click();
+    EXPECT_FALSE(frame->isVisibleTo(&f));
+    f.cmdASSIGN_EDPS->click();
+    EXPECT_EQ(f.findChild<HeadSelectionFrame*>(QStringLiteral("frameEDPS")), frame);
+    EXPECT_TRUE(frame->isVisibleTo(&f));
+    EXPECT_TRUE(frame->CEMPLR_CONTR->isChecked());
     EXPECT_FALSE(messages.contains(notAvailableText()));
 }
 

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -1163,6 +1164,24 @@ TEST_P(CompanyWizardTest, EnterMovesOnEvenOnTheWizardsButtons)
     EXPECT_EQ(next->text(), QStringLiteral("&Next"));
     expectEnterMovesOnAsTab(&form, line("MADD1"));
     EXPECT_EQ(form.page(), 0);
+}
+
+// The wizard's second page groups its boxes under the frames' own captions.
+TEST(CompanyWizardFrames, SecondPageFramesAndCaptions)
+{
+    COMPANYF form;
+    const struct {
+        const char* frame;
+        const char* caption;
+    } frames[] = {{"company2", "Financial Year"},
+                  {"company2_2", "Leave Balance are Updated At"},
+                  {"company2_3", "SQL Server Configuration"},
+                  {"company2_4", "Logo Files"}};
+    for (const auto& f : frames) {
+        auto* box = form.findChild<QGroupBox*>(QLatin1String(f.frame));
+        ASSERT_NE(box, nullptr) << f.frame;
+        EXPECT_EQ(box->title(), QLatin1String(f.caption)) << f.frame;
+    }
 }
 
 // Leaving the name box refuses a name another company already carries.

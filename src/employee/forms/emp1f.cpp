@@ -5,6 +5,7 @@
 #include "employee/forms/empf.h"
 
 #include "ui/formregistry.h"
+#include "ui/gridhelpers.h"
 #include "core/logincontext.h"
 #include "ui/lookups.h"
 #include "foundation/common/messages.h"
@@ -51,7 +52,8 @@ EMP1F::EMP1F(QWidget* parent)
     grid->setAlternatingRowColors(true);
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->verticalHeader()->hide();
-    grid->setColumnHidden(0, true);
+    // The key column hidden; the others share the grid's width in percents.
+    Share_Grid_Width(grid, {0, 36, 20, 20, 20});
     v->addWidget(grid, 1);
 
     auto* frame = new QWidget(body());
@@ -102,30 +104,13 @@ EMP1F::EMP1F(QWidget* parent)
     connect(cmdImportSingleCol, &QPushButton::clicked, this,
             [this] { guarded("cmdImportSingleCol_Click", [this] { cmdImportSingleCol_Click(); }); });
     enableImport();
-    grid->viewport()->installEventFilter(this);
     new MasterKeys(this);
     resize(1000, 640);
-}
-
-bool EMP1F::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == grid->viewport() && event->type() == QEvent::Resize)
-        applyWidths();
-    return MenuForm::eventFilter(watched, event);
 }
 
 bool EMP1F::guarded(const char* procedure, const std::function<void()>& body)
 {
     return runGuarded(QStringLiteral("EMP1F"), procedure, body);
-}
-
-void EMP1F::applyWidths()
-{
-    const int w = grid->viewport()->width();
-    const int widths[] = {0, 36, 20, 20, 20};
-    const int sum = 96;
-    for (int c = 1; c < 5; ++c)
-        grid->setColumnWidth(c, w * widths[c] / sum);
 }
 
 void EMP1F::Form_Load_Event()
@@ -138,7 +123,6 @@ void EMP1F::Form_Load_Event()
     lblEMPColumnwise->setVisible(false);
     enableImport();
     Open_Fixed_Recordsets();
-    applyWidths();
     if (model->rowCount() > 0)
         grid->selectRow(0);
 }

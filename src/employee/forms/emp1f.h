@@ -56,7 +56,6 @@ public:
     QLabel* lblEMPColumnwise = nullptr;   // progress of Import Columnwise
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The size the form opens with in the main window.
     QSize sizeHint() const override { return QSize(1000, 620); }
@@ -68,7 +67,6 @@ protected:
 private:
     bool guarded(const char* procedure, const std::function<void()>& body);
     void runForm(EMPF& form);
-    void applyWidths();
     // Enables the import when it is offered and the user may run it.
     void enableImport();
     // The name of the selected employee, blank when there is none.

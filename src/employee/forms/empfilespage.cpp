@@ -65,9 +65,7 @@ EmployeeFilesPage::EmployeeFilesPage(const EmployeePageHost& host, QWidget* pare
     g->addWidget(LPDF, 3, 0, 1, 3);
     v->addLayout(g);
     vsData = makeGrid(this, "vsData", {QStringLiteral("SrNo."), QStringLiteral("File Name"), QStringLiteral("File")},
-                      {60, 220, 260});
-    vsData->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
-    vsData->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+                      {630, 2235, 1290});
     vsData->setSelectionBehavior(QAbstractItemView::SelectItems);
     vsData->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);

@@ -16,7 +16,7 @@ EmployeeNomineesPage::EmployeeNomineesPage(const EmployeePageHost& host, QWidget
                                    {"NOM_GRID", nullptr, nullptr, "Command16", "NOMINEE_BOXES", nullptr, "MSRNO_N",
                                     {{"MNAME_N", false, 50, true}, {"MRELATION_N", false, 50}, {"MDOB_N", true},
                                      {"MOCCUPATION_N", false, 50}, {"MREMARK_N", false, 255, true}},
-                                    "Command15", nullptr, nullptr, {60, 220, 120, 100, 140, 140}, true, 6},
+                                    "Command15", nullptr, nullptr, {705, 2805, 1440, 1080, 1680, 1605}, true, 6},
                                    this);
     nomineeTab->setPermission(host.mayWrite);
     v->addWidget(nomineeTab, 1);

@@ -68,7 +68,7 @@ EmployeeSalaryPage::EmployeeSalaryPage(const EmployeePageHost& host, QWidget* pa
     auto* f5 = new QGridLayout(Frame5);
     structureTab = new LineTabEditor(m_host.model.structure(),
                                      {"datagrid1", "Command6", "Command5", "Command4", "SSTab3", "Label74", "MEDPS",
-                                      {{"MEDPS_AMOUNT"}}, "Command7", "Command8", nullptr, {40, 320, 120},
+                                      {{"MEDPS_AMOUNT"}}, "Command7", "Command8", nullptr, {450, 4180, 1480},
                                       false, 0, true},
                                      Frame5);
     LTOTAL = new QLabel(Frame5);
@@ -89,7 +89,7 @@ EmployeeSalaryPage::EmployeeSalaryPage(const EmployeePageHost& host, QWidget* pa
     leaveTab = new LineTabEditor(m_host.model.leaves(),
                                  {"LEAVE_GRID", "Command11", "Command12", "Command13", "SSTab4", "vkLabel10", "MLEAVE_HEAD",
                                   {{"MOP_QTY"}, {"MALLOTED"}, {"MSTART_DATE", true}}, "Command10", "Command9", "LDUE_TYPE",
-                                  {40, 170, 80, 80, 80, 100}},
+                                  {450, 2000, 800, 800, 800, 1260}},
                                  Frame6);
     leaveTab->view->setAlternatingRowColors(false);
     leaveTab->view->setItemDelegate(new LeaveGridColours(leaveTab->view));
@@ -107,7 +107,7 @@ EmployeeSalaryPage::EmployeeSalaryPage(const EmployeePageHost& host, QWidget* pa
     auto* f9 = new QVBoxLayout(Frame9);
     reimbursementTab = new LineTabEditor(m_host.model.reimbursements(),
                                          {"REMB_GRID", "Command20", "Command19", "Command18", "SSTab5", "Label31", "MREMB_ID",
-                                          {{"MREMB_AMOUNT"}}, "Command21", "Command22", nullptr, {40, 330, 110}},
+                                          {{"MREMB_AMOUNT"}}, "Command21", "Command22", nullptr, {450, 4400, 1260}},
                                          Frame9);
     f9->addWidget(reimbursementTab);
 

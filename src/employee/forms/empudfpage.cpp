@@ -36,12 +36,7 @@ EmployeeUdfPage::EmployeeUdfPage(const EmployeePageHost& host, QWidget* parent)
     vsUDF = makeGrid(box, "vsUDF",
                      {QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"), QStringLiteral("UDF Name"),
                       QStringLiteral("UDF Value"), QStringLiteral("TYPE"), QStringLiteral("UNIQUE")},
-                     {50, 60, 130, 220, 300, 80, 80});
-    vsUDF->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
-    vsUDF->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    vsUDF->setColumnHidden(1, true);
-    vsUDF->setColumnHidden(5, true);
-    vsUDF->setColumnHidden(6, true);
+                     {540, 0, 1500, 2505, 3495, 0, 0});
     vsUDF->setSelectionBehavior(QAbstractItemView::SelectItems);
     vsUDF->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +87,7 @@ frmUDF::frmUDF(QWidget* parent)
     lvUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvUDF->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvUDF->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvUDF->setTabKeyNavigation(false);   // a list: Tab leaves it
     lvUDF->setColumnWidth(0, 140);
     lvUDF->horizontalHeader()->setStretchLastSection(true);
     lv->addWidget(lvUDF, 1);
@@ -100,8 +102,16 @@ frmUDF::frmUDF(QWidget* parent)
     connect(cmdClose, &QPushButton::clicked, this, [this] { unload(); });
     connect(MSEARCH, &QLineEdit::textChanged, this, [this] { guarded("MSEARCH_Change", [this] { MSEARCH_Change(); }); });
     connect(lvUDF, &QTableWidget::cellClicked, this, [this](int row) { guarded("lvUDF_Click", [&] { lvUDF_Click(row); }); });
-    connect(lvUDF, &QTableWidget::cellActivated, this, [this](int row) { guarded("lvUDF_KeyDown", [&] { lvUDF_Click(row); }); });
-    new MasterKeys(this);
+    // Enter moves on from every control; in the list it first loads the selected definition.
+    auto* keys = new MasterKeys(this);
+    keys->preview = [this](QKeyEvent* e) {
+        if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !lvUDF->hasFocus())
+            return false;
+        if (lvUDF->currentRow() >= 0)
+            guarded("lvUDF_KeyDown", [this] { lvUDF_Click(lvUDF->currentRow()); });
+        focusNextChild();
+        return true;
+    };
     resize(820, 480);
 }
 

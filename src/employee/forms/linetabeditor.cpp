@@ -4,6 +4,7 @@
 #include "employee/employeesave.h"
 #include "ui/entryboxes.h"
 #include "ui/formguard.h"
+#include "ui/gridhelpers.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -57,11 +58,7 @@ void setUpLineGrid(QTableView* grid, const std::vector<int>& widths)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int i = 0; i < int(widths.size()); ++i)
-        grid->setColumnWidth(i, widths[size_t(i)]);
-    // The name column takes the room left; amounts and dates keep their widths.
-    grid->horizontalHeader()->setStretchLastSection(false);
-    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    Set_Grid_Widths_Twips(grid, widths);
 }
 
 LineTabEditor::LineTabEditor(employee::LineTableModel& model, const Names& names, QWidget* parent)

@@ -45,7 +45,7 @@ public:
         const char* save;
         const char* cancel;
         const char* note = nullptr;   // a label under the head list, when the model has a note
-        std::vector<int> columnWidths;
+        std::vector<int> columnWidths;   // twips
         bool standing = false;
         int keyMaxLength = 0;
         // Enter or a double click on the grid opens the current line as Edit does (while Edit is
@@ -121,7 +121,7 @@ private:
 };
 
 // The look the employee form's grids share: rows selected whole, not edited in place, the column
-// widths given, the second column taking the room left.
+// widths given in twips (0 hides a column).
 void setUpLineGrid(QTableView* grid, const std::vector<int>& widths);
 // A value box of the form: a date box is a shared date box (ui/entryboxes.h) under the caption
 // its refusals name (employee::dateCaption).

@@ -210,10 +210,7 @@ void CONTRLF::Resize_Flex_Grid()
     vsfControls->setColumnCount(5);
     vsfControls->setHorizontalHeaderLabels({QStringLiteral("SNo."), QStringLiteral("Controls"), QStringLiteral("Value"),
                                             QStringLiteral("ID"), QStringLiteral("COL")});
-    vsfControls->horizontalHeader()->setStretchLastSection(true);
-    vsfControls->setColumnWidth(2, 230);
-    vsfControls->setColumnHidden(3, true);
-    vsfControls->setColumnHidden(4, true);
+    Set_Grid_Widths_Twips(vsfControls, {450, 6000, 3600, 0, 0});
     Refresh_Grid();
 }
 
@@ -243,9 +240,6 @@ void CONTRLF::Refresh_Grid()
         Color_Grid_Row(vsfControls, n, kValueColumn, false);
     }
     m_filling = false;
-    // The serial and name columns fit their texts; the value column takes the rest.
-    vsfControls->resizeColumnToContents(0);
-    vsfControls->resizeColumnToContents(1);
     if (vsfControls->rowCount() > 0)
         vsfControls->setCurrentCell(0, kValueColumn);
 }

@@ -1,5 +1,6 @@
 #include "masters/forms/gradef.h"
 #include "foundation/context/typednumber.h"
+#include "ui/widgethelpers.h"
 #include "foundation/context/settingvalues.h"
 #include "foundation/common/commonfunctions.h"
 #include "core/logincontext.h"
@@ -35,10 +36,11 @@ PagedMasterSpec gradeSpec()
 {
     PagedMasterSpec s;
     s.serialHeading = QStringLiteral(" Sno.");
-    s.serialWidth = 34;
-    s.columns = {{QStringLiteral("Grade"), 620}};
+    s.widthsInPercent = true;
+    s.serialWidth = 4;
+    s.columns = {{QStringLiteral("Grade"), 96}};
     s.zeroText = QStringLiteral("0 Records");
-    s.panel = QRect(150, 104, 555, 321);
+    s.panel = QRect(px(2640), px(1560), px(8325), px(4815));
     s.findButton = QStringLiteral("Command16");
     s.okCaption = QStringLiteral("&OK");
     s.editNotFoundText = QStringLiteral("Record Not Found...");

@@ -1,4 +1,5 @@
 #include "masters/forms/hollyf.h"
+#include "ui/widgethelpers.h"
 #include "foundation/context/settingvalues.h"
 #include "foundation/common/commonfunctions.h"
 #include "core/logincontext.h"
@@ -26,9 +27,9 @@ PagedMasterSpec holidaySpec()
 {
     PagedMasterSpec s;
     s.serialHeading = QStringLiteral("SNo.");
-    s.serialWidth = 34;
-    s.columns = {{QStringLiteral("Holiday Name"), 440}, {QStringLiteral("Holiday Date"), 200}};
-    s.panel = QRect(128, 135, 451, 220);
+    s.serialWidth = px(500);
+    s.columns = {{QStringLiteral("Holiday Name"), px(8000)}, {QStringLiteral("Holiday Date"), px(3400)}};
+    s.panel = QRect(px(1920), px(2025), px(6765), px(2700));
     s.findButton = QStringLiteral("Command5");
     s.okCaption = QStringLiteral("&Ok");
     s.addText = QStringLiteral("Add Holiday");

@@ -318,7 +318,6 @@ List_Edit_Form_Pair::List_Edit_Form_Pair(const QString& formName, ListFormSpec s
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->setAlternatingRowColors(true);
     layout->addWidget(grid, 1);
-    grid->viewport()->installEventFilter(this);
 
     MFIND_TEXT = new QLineEdit(body());
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
@@ -377,29 +376,15 @@ void List_Edit_Form_Pair::setUpGrid()
     for (int r = 0; r < int(m_rows.size()); ++r)
         for (int c = 0; c < columns; ++c)
             grid->setItem(r, c, new QTableWidgetItem(m_rows[size_t(r)].value(c).toString()));
-    for (int c = 0; c < columns; ++c)
-        grid->setColumnHidden(c, m_spec.columns[size_t(c)].width <= 0);
-    applyWidths();
+    // Widths are percents of the grid's visible width, kept as the grid is resized.
+    std::vector<int> percents;
+    for (const auto& c : m_spec.columns)
+        percents.push_back(c.width);
+    Share_Grid_Width(grid, percents);
     if (grid->rowCount() > 0)
         grid->setCurrentCell(0, m_spec.locateColumn - 1);
 }
 
-void List_Edit_Form_Pair::applyWidths()
-{
-    // Widths are percents of the grid's visible width.
-    const int width = grid->viewport()->width();
-    for (int c = 0; c < int(m_spec.columns.size()); ++c)
-        if (m_spec.columns[size_t(c)].width > 0)
-            grid->setColumnWidth(c, width * m_spec.columns[size_t(c)].width / 100);
-    Fit_Grid_Columns(grid);
-}
-
-bool List_Edit_Form_Pair::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == grid->viewport() && event->type() == QEvent::Resize)
-        applyWidths();
-    return MenuForm::eventFilter(watched, event);
-}
 
 void List_Edit_Form_Pair::Form_Load_Event()
 {

@@ -225,11 +225,9 @@ protected:
     QWidget* buttonFrame() const { return m_buttonFrame; }
     const ListFormSpec& spec() const { return m_spec; }
     bool guarded(const char* procedure, const std::function<void()>& body);
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setUpGrid();
-    void applyWidths();
     void showEditForm(Master_Edit_Form& form);
 
     ListFormSpec m_spec;

@@ -1,5 +1,6 @@
 #include "masters/forms/lookupdialogs.h"
 #include "ui/widgethelpers.h"
+#include "ui/gridhelpers.h"
 #include "ui/lookups.h"
 #include "ui/formpicture.h"
 #include "foundation/common/messages.h"
@@ -196,8 +197,7 @@ HELP1F::HELP1F(const LookupRequest& request, const LookupAsker& asker)
     top->addWidget(CSTRING_SEARCH);
     layout->addLayout(top);
     DataGrid1 = makeGrid(this, {lookupColumnHeading(m_request.caption, m_request.field)});
-    DataGrid1->setColumnWidth(0, px(5200));
-    DataGrid1->horizontalHeader()->setStretchLastSection(true);
+    Set_Grid_Widths_Twips(DataGrid1, {5200});
     layout->addWidget(DataGrid1, 1);
     setFixedSize(px(5200) + 60, 420);
 
@@ -410,10 +410,7 @@ HLPEMPF::HLPEMPF(const LookupRequest& request, const LookupAsker& asker)
     layout->addLayout(boxes);
     DataGrid1 = makeGrid(this, {QStringLiteral("Emp Name"), QStringLiteral("Emp. Code"), QStringLiteral("Father"),
                                 QStringLiteral("Address"), QStringLiteral("EMP_ID")});
-    const int widths[] = {2775, 1395, 1860, 3570};
-    for (int c = 0; c < 4; ++c)
-        DataGrid1->setColumnWidth(c, px(widths[c]));
-    DataGrid1->setColumnHidden(4, true);
+    Set_Grid_Widths_Twips(DataGrid1, {2775, 1395, 1860, 3570, 0});
     layout->addWidget(DataGrid1, 1);
     setFixedSize(px(10125), px(4650));
     setTabOrder(MEMP_NAME, DataGrid1);

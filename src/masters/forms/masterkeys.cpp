@@ -92,9 +92,9 @@ bool MasterKeys::keyPress(QWidget* target, QKeyEvent* event)
     }
 
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier && !qobject_cast<QAbstractButton*>(target)
-        && !qobject_cast<QPlainTextEdit*>(target) && !qobject_cast<QTextEdit*>(target) && !insideItemView(target)) {
-        // As Tab does: the window moves the focus on.
+    if (enter && event->modifiers() == Qt::NoModifier && !qobject_cast<QPlainTextEdit*>(target) && !qobject_cast<QTextEdit*>(target) && !insideItemView(target)) {
+        // As Tab does: the window moves the focus on, from a button as from a box (a button is
+        // pressed by the space bar or the mouse, never by Enter).
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &tab);
         return true;

@@ -12,8 +12,8 @@ class QWidget;
 namespace zorv {
 
 // The keyboard of the master forms. The form sees every key before its controls:
-//  - Enter moves to the next field, as Tab does (not on buttons, which Enter presses, nor inside
-//    grids, which use Enter themselves);
+//  - Enter moves to the next control, as Tab does, from every control and its buttons too (not
+//    inside grids, which use Enter themselves);
 //  - F2 on a lookup box opens its lookup with the box's text; typing into a lookup box opens it
 //    too (Auto_Help) while lookups are on, and a lookup box turns lookups on (setLookupsActive) when it
 //    gets the focus;

@@ -160,12 +160,7 @@ void LOC1F::Resize_Flex_Grid()
     DataGrid1->setColumnCount(6);
     DataGrid1->setHorizontalHeaderLabels({QStringLiteral("SNo."), QStringLiteral("Location"), QStringLiteral("Address"),
                                           QStringLiteral("City"), QStringLiteral("State"), QStringLiteral("ID")});
-    const int widths[] = {500, 3250, 4100, 1900, 2100, 0};
-    for (int c = 0; c < 6; ++c) {
-        DataGrid1->setColumnHidden(c, widths[c] == 0);
-        if (widths[c] > 0)
-            DataGrid1->setColumnWidth(c, px(widths[c]));
-    }
+    Set_Grid_Widths_Twips(DataGrid1, {500, 3250, 4100, 1900, 2100, 0});
     Refresh_Grid();
 }
 
@@ -203,7 +198,6 @@ void LOC1F::Fill_Grid(int firstRow)
     for (int r = qMax(firstRow, 1); r <= m_pageSize; ++r)
         if (DataGrid1->rowCount() < r)
             DataGrid1->setRowCount(r);
-    Fit_Grid_Columns(DataGrid1);
     Find_Text_For_Name();
 }
 

@@ -270,18 +270,25 @@ void Paged_Master_Form::Resize_Flex_Grid()
     const int idCol = Return_ID_Col();
     datagrid1->setColumnCount(idCol + 1);
     QStringList headings{m_spec.serialHeading};
-    datagrid1->setColumnWidth(0, m_spec.serialWidth);
-    for (size_t i = 0; i < m_spec.columns.size(); ++i) {
-        headings << m_spec.columns[i].heading;
-        datagrid1->setColumnWidth(int(i) + 1, m_spec.columns[i].width);
+    std::vector<int> widths{m_spec.serialWidth};
+    for (const auto& column : m_spec.columns) {
+        headings << column.heading;
+        widths.push_back(column.width);
     }
     headings << QString();
+    widths.push_back(0);   // the id column, hidden
     datagrid1->setHorizontalHeaderLabels(headings);
-    datagrid1->setColumnHidden(idCol, true);
-    if (!m_spec.widthsTwips.empty())
+    if (!m_spec.widthsTwips.empty()) {
         Set_Grid_Widths_Twips(datagrid1, m_spec.widthsTwips);
-    else if (!m_spec.widthShares.empty())
+    } else if (!m_spec.widthShares.empty()) {
         Share_Grid_Width(datagrid1, m_spec.widthShares);
+    } else if (m_spec.widthsInPercent) {
+        Share_Grid_Width(datagrid1, widths);
+    } else {
+        for (int& w : widths)
+            w *= 15;   // back to twips
+        Set_Grid_Widths_Twips(datagrid1, widths);
+    }
     Refresh_Grid();
 }
 
@@ -330,8 +337,6 @@ void Paged_Master_Form::Fill_Grid(int firstRow)
         datagrid1->item(r - 1, 0)->setBackground(palette().button());
         Format_Flex_Grid(r, Return_ID_Col() - 1);
     }
-    if (m_spec.widthsTwips.empty() && m_spec.widthShares.empty())
-        Fit_Grid_Columns(datagrid1);
     Find_Text_For_Name();
 }
 

@@ -45,10 +45,13 @@ struct PagedRow {
 struct PagedMasterSpec {
     struct Column {
         QString heading;
-        int width = 100;   // pixels
+        int width = 100;   // pixels, or a percent of the grid's width with `widthsInPercent`
     };
     QString serialHeading = QStringLiteral("SNo.");
     int serialWidth = 40;
+    // The serial and master columns share the grid's width in percents instead of keeping fixed
+    // pixel widths.
+    bool widthsInPercent = false;
     std::vector<Column> columns;              // grid columns 1 onwards; the id column follows
     // Widths the screen gives, from column 0 on (the id column 0): twips, or else percents of the
     // grid's width. With either, the columns keep them instead of fitting their texts.

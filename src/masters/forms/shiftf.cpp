@@ -1,4 +1,5 @@
 #include "masters/forms/shiftf.h"
+#include "ui/widgethelpers.h"
 #include "core/logincontext.h"
 #include "ui/masterhelpers.h"
 #include "foundation/common/messages.h"
@@ -27,13 +28,13 @@ PagedMasterSpec shiftSpec()
 {
     PagedMasterSpec s;
     s.serialHeading = QStringLiteral("SNo.");
-    s.serialWidth = 34;
-    s.columns = {{QStringLiteral("Shift Name"), 290},
-                 {QStringLiteral("Lunch Time1"), 85},
-                 {QStringLiteral("Lunch Time2"), 85},
-                 {QStringLiteral("In Time"), 85},
-                 {QStringLiteral("Ount Time"), 85}};
-    s.panel = QRect(128, 135, 563, 330);
+    s.serialWidth = px(500);
+    s.columns = {{QStringLiteral("Shift Name"), px(5400)},
+                 {QStringLiteral("Lunch Time1"), px(1500)},
+                 {QStringLiteral("Lunch Time2"), px(1500)},
+                 {QStringLiteral("In Time"), px(1500)},
+                 {QStringLiteral("Ount Time"), px(1500)}};
+    s.panel = QRect(px(1920), px(2025), px(8445), px(4740));
     s.findButton = QStringLiteral("Command5");
     s.hasFind = false;
     s.okCaption = QStringLiteral("&Ok");

@@ -1,4 +1,6 @@
 #include "outputs/forms/reportcriteriapanel.h"
+#include "ui/gridhelpers.h"
+#include "ui/widgethelpers.h"
 #include "outputs/forms/reportrequests.h"
 
 #include "foundation/common/messages.h"
@@ -187,9 +189,10 @@ void ReportCriteriaPanel::buildUdfFrame(QWidget* host)
     vsUDF->setHorizontalHeaderLabels({QStringLiteral("SrNo."), QStringLiteral("UDF_ID"), QStringLiteral("UDF Code"),
                                       QStringLiteral("UDF Name"), QStringLiteral("UDF Value"), QStringLiteral("TYPE"),
                                       QStringLiteral("UNIQUE")});
-    vsUDF->setColumnHidden(1, true);
     vsUDF->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vsUDF->horizontalHeader()->setStretchLastSection(true);
+    // The serial column keeps the grid's default width; the id hidden, code 1000 and name 2000
+    // twips; the columns after them keep theirs.
+    Set_Grid_Widths_Twips(vsUDF, {vsUDF->horizontalHeader()->defaultSectionSize() * 15, 0, 1000, 2000});
     vsUDF->verticalHeader()->hide();
     auto* udfOk = new QPushButton(QStringLiteral("&OK"), frameUDF);
     udfOk->setObjectName(QStringLiteral("cmdOK"));
@@ -226,8 +229,7 @@ void ReportCriteriaPanel::fillUdfRows()
 
 void ReportCriteriaPanel::showUdfFrame()
 {
-    QWidget* host = frameUDF->parentWidget();
-    frameUDF->setGeometry(48, 80, host->width() - 86, host->height() - 150);
+    frameUDF->setGeometry(px(720), px(1200), px(7335), px(5535));
     frameUDF->raise();
     frameUDF->show();
 }

@@ -30,6 +30,7 @@
 #include "core/forms/mainf.h"
 #include "ui/masterhelpers.h"
 #include "ui/uiservices.h"
+#include "ui/widgethelpers.h"
 #include "foundation/common/messages.h"
 #include "foundation/context/settingnumbers.h"
 #include "platform/report/reportviewer.h"
@@ -380,23 +381,26 @@ void REPORTF::EsiEreturn()
 }
 
 
-// The heads the current CTC (or the salary detail export) takes, ticked in a frame of their own.
+// The heads the current CTC (or the salary detail export) takes, ticked in a frame over the form.
+// The frame is made once and kept while the form is loaded, hidden by its Close and by a Submit
+// that saves; the export mode without employees picked leaves it open and sends the focus to the
+// employee box.
 void REPORTF::showHeadSelection()
 {
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Select EDPS Heads"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* frame = new HeadSelectionFrame(&dialog, m_services);
-    layout->addWidget(frame);
-    frame->setPickedEmployees([this] { return m_model.pickedIds(PickList::Employee); });
-    connect(frame->cmdEDPSClose, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(frame->cmdEDPSSubmit, &QPushButton::clicked, &dialog, [&dialog, frame] {
-        if (frame->isHidden())
-            dialog.accept();
-    });
-    connect(frame, &HeadSelectionFrame::employeesRequired, &dialog, &QDialog::reject);
+    auto* frame = findChild<HeadSelectionFrame*>(QStringLiteral("frameEDPS"));
+    if (!frame) {
+        frame = new HeadSelectionFrame(this, m_services);
+        frame->setObjectName(QStringLiteral("frameEDPS"));
+        frame->setAutoFillBackground(true);
+        frame->setPickedEmployees([this] { return m_model.pickedIds(PickList::Employee); });
+        connect(frame, &HeadSelectionFrame::employeesRequired, this, [this] {
+            if (QCheckBox* employees = check(PickList::Employee))
+                employees->setFocus();
+        });
+    }
+    frame->setGeometry(px(600), px(1600), px(7575), px(5775));
+    frame->raise();
     frame->Fill_EDPS_Head_Lists(option() == QLatin1String("OCTC") ? reports::HeadFlag::Ctc : reports::HeadFlag::Export);
-    m_services->runModal(dialog);
 }
 
 } // namespace zorv::reports

@@ -150,7 +150,7 @@ COMPANYF::COMPANYF(QWidget* parent)
 
         l->addStretch();
 
-        QGroupBox* company2_3 = makeFrame(vkFrame2, "company2_3", QStringLiteral("Database Server Configuration"));
+        QGroupBox* company2_3 = makeFrame(vkFrame2, "company2_3", QStringLiteral("SQL Server Configuration"));
         auto* f4 = new QFormLayout(company2_3);
         MSERVER_NAME = makeCombo(company2_3, "MSERVER_NAME", true);
         MDB_USER = makeCombo(company2_3, "MDB_USER", true);

@@ -373,6 +373,25 @@ TEST_P(HeadForms, TheFormShowsWhatTheTypeFrequencyNatureAndFlagsAsk)
     form.CFIX_AMOUNT->setChecked(true);
     form.CWORK_DAY->setChecked(true);
     EXPECT_FALSE(form.CFIX_AMOUNT->isChecked());
+    // The exempt amount and the maximum limit stand in frames of their captions, shown while
+    // their flags are ticked.
+    const struct {
+        QCheckBox* flag;
+        const char* frame;
+        const char* caption;
+        const char* box;
+    } framed[] = {{form.CEXEMPTION, "FEXEMPTION_AMT", "Exempt. Amount", "EXEMPTION_AMT"},
+                  {form.CREM, "FREM_AMT", "Maximum Limit", "REM_AMT"}};
+    for (const auto& f : framed) {
+        auto* frame = form.findChild<QGroupBox*>(QLatin1String(f.frame));
+        ASSERT_NE(frame, nullptr) << f.frame;
+        EXPECT_EQ(frame->title(), QLatin1String(f.caption));
+        EXPECT_EQ(form.box(QLatin1String(f.box))->parentWidget(), frame);
+        f.flag->setChecked(true);
+        EXPECT_TRUE(frame->isVisibleTo(&form)) << f.frame;
+        f.flag->setChecked(false);
+        EXPECT_FALSE(frame->isVisibleTo(&form)) << f.frame;
+    }
     grab(form, "edpsf");
 
     // A reserved head held by a salary structure: name and type locked; a perk line given up

@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QApplication>
+#include <QHeaderView>
 #include <QDialog>
 #include <QDir>
 #include <QProgressBar>
@@ -132,6 +133,65 @@ TEST_P(SalarySheetTest, ProcessingFromTheSheetFillsTheGridAndLooksRight)
     f->show();
     const QString png = QStringLiteral(ZORV_SOURCE_DIR "/build/att1f_%1.png").arg(QLatin1String(test::backendName(backend())));
     f->grab().save(png);
+}
+
+// The sheet shares its width by the screen's percents, the date of leaving on the settlement sheet
+// only, after every refill; the field filter of the processing panel keeps its twips.
+TEST_P(SalarySheetTest, SheetAndFieldFilterKeepTheirGivenWidths)
+{
+    for (const char* mode : {"P", "S"}) {
+        SCOPED_TRACE(mode);
+        auto f = open(QLatin1String(mode));
+        f->resize(1200, 700);
+        f->show();
+        f->Command1_Click();
+        messages.answer(true);
+        f->Command10_Click();
+        f->Command11_Click();
+        QApplication::processEvents();
+        QTableView* grid = f->SSFLEXGRID1;
+        const bool settlement = QLatin1String(mode) == QLatin1String("S");
+        const int shares[] = {0, 36, 10, 10, settlement ? 10 : 0, 10, 10, 10};
+        const int room = grid->viewport()->width();
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_EQ(grid->isColumnHidden(c), shares[c] == 0) << c;
+            if (shares[c] > 0) {
+                EXPECT_EQ(grid->columnWidth(c), std::max(room * shares[c] / 100, grid->horizontalHeader()->sectionSizeHint(c))) << c;
+            }
+        }
+        QTableView* udf = f->findChild<QTableView*>(QStringLiteral("vsUDF"));
+        ASSERT_NE(udf, nullptr);
+        EXPECT_TRUE(udf->isColumnHidden(1));
+        const int twips[] = {0, 0, 1000, 2000, 2000};
+        for (int c = 2; c < 5; ++c)
+            EXPECT_EQ(udf->columnWidth(c), std::max(twips[c] / 15, udf->horizontalHeader()->sectionSizeHint(c))) << c;
+    }
+}
+
+// Process Salary shows its panel over the sheet: at the form's left edge, 600 twips from the top,
+// 6390 twips high and as wide as the form less 50 twips, following the form when it is resized.
+TEST_P(SalarySheetTest, TheSelectionPanelStandsOverTheSheetAtItsPlace)
+{
+    auto f = open();
+    f->resize(1200, 700);
+    f->show();
+    QApplication::processEvents();
+    f->Command1_Click();
+    QApplication::processEvents();
+    QWidget* panel = f->FPROCESSSALARY;
+    ASSERT_TRUE(panel->isVisible());
+    const auto expected = [&] {
+        const QSize need = panel->minimumSizeHint();
+        return QRect(0, 600 / 15, std::max(panel->parentWidget()->width() - 50 / 15, need.width()),
+                     std::max(6390 / 15, need.height()));
+    };
+    EXPECT_EQ(panel->geometry(), expected());
+    EXPECT_LT(panel->geometry().top(), f->SSFLEXGRID1->mapTo(panel->parentWidget(), QPoint(0, 0)).y() + f->SSFLEXGRID1->height());
+    f->resize(1300, 720);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->geometry(), expected());
+    f->Command11_Click();
+    EXPECT_FALSE(panel->isVisible());
 }
 
 // Save Changes is shown while employee-months wait for their recompute, and it is set so only

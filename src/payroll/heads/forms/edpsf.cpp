@@ -17,6 +17,7 @@
 #include "tax/taxrun.h"
 
 #include <QBoxLayout>
+#include <QVBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -123,6 +124,26 @@ EDPSF::EDPSF(QWidget* parent) : Master_Edit_Form(QStringLiteral("EDPSF"), headSp
     form->insertRow(4, QString(), FMONTH);
     form->insertRow(5, QStringLiteral("Nature "), MEDPS_NATURE);
     form->insertRow(6, QStringLiteral("Perquisites Head"), MPERK_ID);
+
+    // The exempt amount and the maximum limit each stand in a frame captioned with their name.
+    auto framed = [form](QLineEdit* box, const char* name, const QString& caption) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(box, &row, &role);
+        const QFormLayout::TakeRowResult taken = form->takeRow(row);
+        if (taken.labelItem) {
+            delete taken.labelItem->widget();
+            delete taken.labelItem;
+        }
+        delete taken.fieldItem;
+        auto* frame = new QGroupBox(caption, box->parentWidget());
+        frame->setObjectName(QString::fromLatin1(name));
+        (new QVBoxLayout(frame))->addWidget(box);
+        form->insertRow(row, frame);
+        return frame;
+    };
+    FEXEMPTION_AMT = framed(box(QStringLiteral("EXEMPTION_AMT")), "FEXEMPTION_AMT", QStringLiteral("Exempt. Amount"));
+    FREM_AMT = framed(box(QStringLiteral("REM_AMT")), "FREM_AMT", QStringLiteral("Maximum Limit"));
 
     // The flags, two columns beside the entries.
     auto* flags = new QGroupBox(this);
@@ -260,10 +281,10 @@ void EDPSF::VisibleInvisibleNature()
 
 void EDPSF::dependentFlags()
 {
-    setRow(box(QStringLiteral("EXEMPTION_AMT")), CEXEMPTION->isChecked());
+    setRow(FEXEMPTION_AMT, CEXEMPTION->isChecked());
     if (!CEXEMPTION->isChecked())
         box(QStringLiteral("EXEMPTION_AMT"))->clear();
-    setRow(box(QStringLiteral("REM_AMT")), CREM->isChecked());
+    setRow(FREM_AMT, CREM->isChecked());
     if (!CREM->isChecked())
         box(QStringLiteral("REM_AMT"))->clear();
     CTAX1->setVisible(CTAXABLE->isChecked());

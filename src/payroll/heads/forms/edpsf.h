@@ -43,6 +43,8 @@ public:
     QComboBox* MEDPS_NATURE = nullptr;
     QComboBox* MPERK_ID = nullptr;
     QGroupBox* FMONTH = nullptr;
+    QGroupBox* FEXEMPTION_AMT = nullptr;   // the frame "Exempt. Amount"
+    QGroupBox* FREM_AMT = nullptr;         // the frame "Maximum Limit"
     std::array<QCheckBox*, 12> CPAY_MONTH{};
     QCheckBox *CWORK_DAY = nullptr, *CROUND_OFF = nullptr, *CPAYSLIP = nullptr, *CEXEMPTION = nullptr;
     QCheckBox *CTAXABLE = nullptr, *CTAX1 = nullptr, *CPF = nullptr, *CESI = nullptr, *CPTAX = nullptr;

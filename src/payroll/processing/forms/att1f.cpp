@@ -12,6 +12,8 @@
 #include "ui/masterhelpers.h"
 #include "core/menutable.h"
 #include "foundation/common/messages.h"
+#include "ui/gridhelpers.h"
+#include "ui/widgethelpers.h"
 #include "masters/forms/masterkeys.h"
 #include "ui/uiservices.h"
 #include "payroll/leave/forms/leavecf.h"
@@ -24,6 +26,7 @@
 
 #include <optional>
 #include <utility>
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,9 +118,7 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     SSFLEXGRID1->setSelectionMode(QAbstractItemView::SingleSelection);
     SSFLEXGRID1->verticalHeader()->setVisible(false);
     SSFLEXGRID1->verticalHeader()->setDefaultSectionSize(22);
-    SSFLEXGRID1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    SSFLEXGRID1->setColumnHidden(0, true);
-    // The sheet is read again after a run, an import or a change of month: fit the columns then.
+    // The sheet is read again after a run, an import or a change of month: its widths again then.
     connect(&m_sheet, &QAbstractItemModel::modelReset, this, &ATT1F::fillSheetGrid);
     layout->addWidget(SSFLEXGRID1, 3);
 
@@ -126,7 +127,7 @@ ATT1F::ATT1F(QWidget* parent) : MenuForm(QStringLiteral("ATT1F"), parent)
     FPROCESSSALARY = m_processPanel;
     takePanelControls();
     layout->addWidget(lblEmp_name, 0);
-    layout->addWidget(FPROCESSSALARY, 0);
+    // The panel stands over the sheet where Command1 places it, outside the layout.
 
     for (QLineEdit** box : {&MFIND_TEXT, &MFIND_TEXT1, &MTRANSFER}) {
         *box = new QLineEdit(body());
@@ -195,7 +196,27 @@ void ATT1F::takePanelControls()
 
 // ---- the processing panel's commands, by the names the sheet has always offered ----
 
-void ATT1F::Command1_Click() { m_processPanel->open(); }
+void ATT1F::Command1_Click()
+{
+    m_processPanel->open();
+    placeProcessPanel();
+}
+
+void ATT1F::placeProcessPanel()
+{
+    // Over the sheet: at the form's left edge, 600 twips from the top, 6390 twips high and as wide
+    // as the form less 50 twips (never smaller than the panel's controls need).
+    const QSize need = m_processPanel->minimumSizeHint();
+    m_processPanel->setGeometry(0, px(600), std::max(body()->width() - px(50), need.width()), std::max(px(6390), need.height()));
+    m_processPanel->raise();
+}
+
+void ATT1F::resizeEvent(QResizeEvent* event)
+{
+    MenuForm::resizeEvent(event);
+    if (!m_processPanel->isHidden())
+        placeProcessPanel();
+}
 void ATT1F::Command11_Click() { m_processPanel->setVisible(false); }
 void ATT1F::Load_Hold_Stop_Remarks() { m_processPanel->loadRemarks(m_sheet.month()); }
 void ATT1F::CUDF_VALUE_Click() { m_processPanel->CUDF_VALUE_Click(); }
@@ -248,7 +269,6 @@ void ATT1F::Form_Load_Event()
     m_sheet.load(session().payroll, settlementMode());
     m_loaded = true;
     fillSheetGrid();
-    SSFLEXGRID1->setColumnHidden(SalarySheetModel::Dor, !settlementMode());
     const SheetMonthState& month = m_sheet.month();
     setControlVisible(QStringLiteral("CMDTMSOT"), month.tmsotApplied);
     for (const char* n : {"Command1", "Command6", "Command8"})
@@ -317,8 +337,8 @@ void ATT1F::applyMonthRules()
 
 void ATT1F::fillSheetGrid()
 {
-    SSFLEXGRID1->resizeColumnsToContents();
-    SSFLEXGRID1->horizontalHeader()->setSectionResizeMode(SalarySheetModel::Name, QHeaderView::Stretch);
+    // Shares of the grid's width: the key hidden, the date of leaving only on the settlement sheet.
+    Share_Grid_Width(SSFLEXGRID1, {0, 36, 10, 10, settlementMode() ? 10 : 0, 10, 10, 10});
 }
 
 void ATT1F::Open_Fixed_Recordsets()

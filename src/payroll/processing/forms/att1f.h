@@ -115,11 +115,14 @@ public:
 
 protected:
     void sessionChanged() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool settlementMode() const { return MCATEGORY.trimmed().toUpper() == QLatin1String("S"); }
     QString rightsItem() const;
     void applyMonthRules();
+    // Puts the selection panel at its place over the sheet.
+    void placeProcessPanel();
     // The panel's controls under the names the sheet has always had.
     void takePanelControls();
     void runRoad(payroll::processing::RoadRequest request, bool offerCleanUp = true);

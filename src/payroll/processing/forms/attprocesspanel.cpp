@@ -1,6 +1,7 @@
 #include "payroll/processing/forms/attprocesspanel.h"
 
 #include "foundation/common/messages.h"
+#include "ui/gridhelpers.h"
 #include "ui/lookups.h"
 #include "ui/masterhelpers.h"
 
@@ -47,6 +48,7 @@ SalaryProcessPanel::SalaryProcessPanel(SalarySheetModel& sheet, ProcessPanelMode
     , m_udf(udf)
 {
     setObjectName(QStringLiteral("FPROCESSSALARY"));
+    setAutoFillBackground(true);   // it stands over the sheet
     auto* panel = new QGridLayout(this);
     Frame1 = new QGroupBox(QStringLiteral("Select"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -93,11 +95,8 @@ SalaryProcessPanel::SalaryProcessPanel(SalarySheetModel& sheet, ProcessPanelMode
     vsUDF->setSelectionMode(QAbstractItemView::SingleSelection);
     vsUDF->verticalHeader()->setVisible(false);
     vsUDF->verticalHeader()->setDefaultSectionSize(22);
-    vsUDF->setColumnHidden(UdfFilterModel::UdfId, true);
-    vsUDF->setColumnWidth(UdfFilterModel::SrNo, 45);
-    vsUDF->setColumnWidth(UdfFilterModel::Code, 70);
-    vsUDF->setColumnWidth(UdfFilterModel::Name, 130);
-    vsUDF->horizontalHeader()->setSectionResizeMode(UdfFilterModel::Values, QHeaderView::Stretch);
+    // The serial column 675 twips, the field's id hidden, code, name and values 1000, 2000, 2000.
+    Set_Grid_Widths_Twips(vsUDF, {675, 0, 1000, 2000, 2000});
     vsUDF->setToolTip(QStringLiteral("Press F2 for selection"));
     vsUDF->setMaximumHeight(110);
     vsUDF->setEnabled(false);
