@@ -284,6 +284,20 @@ TEST_P(LoanFormsTest, TopUpPanelStandsAtItsPlaceAndReadsTheNumbersItsBoxesBeginW
         EXPECT_DOUBLE_EQ(loans::readLoan(db(), f.loanId())->loanAmount, 12000);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOANDET")), 12);
     }
+    // A date box holding no day of the calendar, whole or partly typed, is told in the panel's
+    // own words too.
+    for (const char* date : {"31/02/2024", "15/13/2024", "15/06/24"}) {
+        SCOPED_TRACE(date);
+        f.MTOPUP_DATE->setText(QString::fromLatin1(date));
+        f.MTOPUP_AMT->setText(QStringLiteral("3000"));
+        f.MTOPUP_INSTALLMENT->setText(QStringLiteral("1500"));
+        messages.clear();
+        f.cmdTOPUP_SAVE->click();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Please enter the Top Up date.")});
+        EXPECT_EQ(f.focusWidget(), f.MTOPUP_DATE);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOANDET")), 12);
+    }
+    f.MTOPUP_DATE->setText(QStringLiteral("15/06/2024"));
     f.MTOPUP_AMT->setText(QStringLiteral("3,000"));
     f.MTOPUP_INSTALLMENT->setText(QStringLiteral("1500 a month"));
     messages.clear();

@@ -63,8 +63,9 @@ void LoanTopUpPanel::focusOn(loans::TopUpField field)
 
 std::optional<loans::TopUpRequest> LoanTopUpPanel::typedRequest(const QDate& monthStart, const QDate& monthEnd)
 {
-    // A date of a year no payroll holds is refused by the box's name.
-    const auto date = readDateBox(MTOPUP_DATE);
+    // A date of a year no payroll holds is refused by the box's name; a box holding no day of the
+    // calendar is told below, in the panel's own words.
+    const auto date = readDateBoxOrMissing(MTOPUP_DATE);
     if (!date)
         return std::nullopt;
     // A figure past the amount limit is refused by the box's name (it would otherwise read 0).
