@@ -1,3 +1,4 @@
+#include "tests/support/entermoves.h"
 #include "tests/support/gridheadings.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
@@ -14,6 +15,7 @@
 #include "ui/uiservices.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <functional>
 #include <QDialog>
 #include <QDir>
@@ -346,6 +348,74 @@ TEST_P(OlderFormsTest, TheSavingsListTakesTheFocusWhenItSelectsTheRow)
     EXPECT_EQ(f.grid()->currentIndex().row(), 0);
     EXPECT_EQ(f.grid()->currentIndex().column(), 0);
     f.hide();
+}
+
+// The savings list keeps its given widths whatever its texts, the employee's id hidden.
+TEST_P(OlderFormsTest, TheSavingsListsColumnsKeepTheirGivenWidths)
+{
+    db().exec(QStringLiteral("UPDATE EMP SET EMP_NAME = ?, FATHER = ?"),
+              {QString(60, QLatin1Char('N')), QString(60, QLatin1Char('F'))});
+    SAVING1FOLD f;
+    f.resize(1300, 700);
+    f.show();
+    f.Resize_Flex_Grid();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.grid()->model()->index(0, 1).data().toString(), QString(60, QLatin1Char('N')));
+    const int twips[] = {450, 3180, 2500, 2500, 1500, 1500};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(f.grid()->columnWidth(c), std::max(twips[c] / 15, test::headingWord(f.grid(), c))) << c;
+    EXPECT_TRUE(f.grid()->isColumnHidden(older::EarlierSavingsListModel::Id));
+    f.hide();
+}
+
+// Enter moves to the next control from every control of the role form and of the launcher, the
+// buttons included, pressing none of them.
+TEST_P(OlderFormsTest, EnterMovesOnFromEveryControlAndPressesNoButton)
+{
+    db().exec(QStringLiteral("INSERT INTO USERMAN (USER_NAME, PASSWORD, USER_TYPE) VALUES ('TYPIST', 'x', 'Public')"));
+    USERMANF roles;
+    roles.MUSER_NAME->setText(QStringLiteral("typist"));
+    roles.Validate_Event_of_User();
+    for (const char* name : {"SSTab1", "Command1", "Command3"}) {
+        auto* w = roles.findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(w, nullptr) << name;
+        test::expectEnterMovesOnAsTab(&roles, w);
+    }
+    EXPECT_TRUE(roles.isVisible()); // neither Save nor Close was pressed
+    roles.hide();
+
+    QDir().mkpath(paths::home() + QStringLiteral("ADDON"));
+    QFile list(paths::home() + QStringLiteral("ADDON/ADDON.TXT"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("Bonus Register;PERIOD EMP\nGratuity;DEPT\n");
+    list.close();
+    frmAddon launcher;
+    launcher.Refresh_Grid();
+    ASSERT_EQ(launcher.lvUDF->topLevelItemCount(), 2);
+    launcher.show();
+    QCoreApplication::processEvents();
+    for (const char* name : {"lvUDF", "MFDATE", "MTDATE", "CALL_EMP_NAME", "MALL_EMP_NAME", "cmdPreview", "cmdClose"}) {
+        auto* w = launcher.findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(w, nullptr) << name;
+        test::expectEnterMovesOnAsTab(&launcher, w);
+    }
+    EXPECT_TRUE(launcher.isVisible());
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString(); // no preview ran
+
+    // Enter in the list moves on; its release, in the next control, applies the new entry's criteria.
+    launcher.lvUDF->setCurrentItem(launcher.lvUDF->topLevelItem(1));
+    launcher.lvUDF->setFocus();
+    QCoreApplication::processEvents();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(launcher.lvUDF, &press);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, launcher.lvUDF);
+    EXPECT_FALSE(launcher.FEMP->isHidden());
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(next, &release);
+    EXPECT_TRUE(launcher.FEMP->isHidden());
+    EXPECT_FALSE(launcher.FDEPT->isHidden());
+    launcher.hide();
 }
 
 TEST_P(OlderFormsTest, EnterOnARightsCellMarksTheOlderTableAlone)

@@ -346,8 +346,8 @@ SAVING1FOLD::SAVING1FOLD()
 {
     auto* title = titleLabel(body(), QStringLiteral("Savings / Exemption / Other Income"));
     m_grid = listGrid(body(), &m_model);
-    m_grid->setColumnHidden(EarlierSavingsListModel::Id, true);
-    Fit_Grid_Columns_Whole(m_grid);
+    // SNo., Employee Name, Father Name, Department, Designation, Emp. Code, and the hidden ID.
+    Set_Grid_Widths_Twips(m_grid, {450, 3180, 2500, 2500, 1500, 1500, 0});
     MFIND_TEXT = new QLineEdit(body());
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
     MFIND_TEXT->setVisible(false);
@@ -433,6 +433,9 @@ USERMANF::USERMANF()
     v->addWidget(m_tabs);
     v->addWidget(m_grid);
     v->addLayout(buttons);
+    // Enter moves to the next control from every control but the grid, where it marks the right.
+    for (QWidget* w : std::initializer_list<QWidget*>{MUSER_NAME, m_tabs, save, close})
+        w->installEventFilter(this);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) { m_model.Refresh_Grid(m_tabs->tabText(i)); });
     connect(m_grid, &QTableView::doubleClicked, this, &USERMANF::toggleCurrent);
     connect(save, &QPushButton::clicked, this, &MenuForm::unload);
@@ -479,6 +482,10 @@ bool USERMANF::eventFilter(QObject* watched, QEvent* event)
             toggleCurrent();
             return true;
         }
+    }
+    if (watched != m_grid && isEnterPress(event)) {
+        focusNextChild();
+        return true;
     }
     return MenuForm::eventFilter(watched, event);
 }
@@ -566,6 +573,8 @@ frmAddon::frmAddon()
     for (const Pick& p : picks) {
         QCheckBox* check = nullptr;
         *p.frame = criteriaFrame(body(), p.frameName, p.checkName, p.caption, *p.box, p.boxName, &check);
+        check->installEventFilter(this);
+        (*p.box)->installEventFilter(this);
         criteriaBox->addWidget(*p.frame);
         QLineEdit* box = *p.box;
         const QString query = p.query;
@@ -594,7 +603,9 @@ frmAddon::frmAddon()
     // The criteria follow a click on the list and Enter released in it; the arrow keys alone
     // leave them.
     connect(lvUDF, &QTreeWidget::itemClicked, this, &frmAddon::applyCriteria);
-    lvUDF->installEventFilter(this);
+    // Enter moves to the next control from every control, the list and the buttons included.
+    for (QWidget* w : std::initializer_list<QWidget*>{lvUDF, MFDATE, MTDATE, preview, close})
+        w->installEventFilter(this);
     connect(preview, &QPushButton::clicked, this, &frmAddon::preview);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
 }
@@ -660,10 +671,18 @@ void frmAddon::preview()
 
 bool frmAddon::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lvUDF && event->type() == QEvent::KeyRelease) {
+    if (event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        // Enter pressed in the list moves on, so its release reaches the next control.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == lvUDF || m_enterInList)) {
+            m_enterInList = false;
             applyCriteria();
+        }
+    }
+    if (isEnterPress(event)) {
+        m_enterInList = watched == lvUDF;
+        focusNextChild();
+        return true;
     }
     return MenuForm::eventFilter(watched, event);
 }

@@ -125,6 +125,7 @@ protected:
 
 private:
     std::vector<older::AddonEntry> m_entries;
+    bool m_enterInList = false; // Enter pressed in the list, its release still to come
 };
 
 } // namespace zorv

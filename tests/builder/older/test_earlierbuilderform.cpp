@@ -16,12 +16,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -125,6 +127,74 @@ TEST_P(EarlierBuilderFormTest, TabAndEnterFollowTheBuildersOrder)
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(to)) << from << " " << key;
         }
     }
+    f.hide();
+}
+
+// The lists keep their given sizes and widths, the conditions stand in their captioned frame in
+// three columns, and the filter's frame opens at its own place and size, the builder scrolling
+// down to it.
+TEST_P(EarlierBuilderFormTest, ListsConditionsAndTheFilterFrameKeepTheirPlacesAndSizes)
+{
+    frmRep_Build f;
+    f.Form_Load_Event();
+    pickEmpCode(f);
+    f.show();
+    QCoreApplication::processEvents();
+
+    // list, widths in twips from column 0 (0: hidden)
+    const std::pair<const char*, std::vector<int>> lists[] = {
+        {"lvUDF", {1000, 2300}}, {"lvField", {2300, 0, 0}}, {"lvValue", {2300, 0, 0}}};
+    for (const auto& [name, twips] : lists) {
+        auto* list = child<QTreeWidget>(f, name);
+        EXPECT_FALSE(list->header()->stretchLastSection()) << name;
+        for (int c = 0; c < int(twips.size()); ++c) {
+            EXPECT_EQ(list->isColumnHidden(c), twips[size_t(c)] == 0) << name << " " << c;
+            if (twips[size_t(c)] > 0) {
+                EXPECT_EQ(list->columnWidth(c), px(twips[size_t(c)])) << name << " " << c;
+            }
+        }
+    }
+    for (const char* name : {"lvTable", "lvField", "lvValue"})
+        EXPECT_EQ(child<QWidget>(f, name)->size(), QSize(px(2595), px(3255))) << name;
+
+    auto* conditions = child<QGroupBox>(f, "vkFrame5");
+    ASSERT_NE(conditions, nullptr);
+    EXPECT_EQ(conditions->title(), QStringLiteral("Conditions"));
+    auto at = [&](const char* name) { return child<QWidget>(f, name)->mapTo(conditions, QPoint(0, 0)); };
+    const std::vector<std::vector<const char*>> columns = {
+        {"frameEmp_code", "frameEmp_name", "frameEDPS"},
+        {"frameLocation", "frameDepartment", "frameDesignation", "frameBank"},
+        {"frameDOR", "frameSalMonth", "frameDate", "frameShift", "frameGrade"}};
+    int left = -1;
+    for (const auto& column : columns) {
+        const QPoint top = at(column.front());
+        EXPECT_GT(top.x(), left) << column.front();
+        left = top.x();
+        int y = -1;
+        for (const char* name : column) {
+            EXPECT_EQ(at(name).x(), top.x()) << name;
+            EXPECT_GT(at(name).y(), y) << name;
+            y = at(name).y();
+        }
+    }
+    for (const auto& [first, beside] : {std::pair{"frameShift", "frameStatus"}, std::pair{"frameGrade", "frameLeaveMonth"}}) {
+        EXPECT_EQ(at(beside).y(), at(first).y()) << beside;
+        EXPECT_GT(at(beside).x(), at(first).x()) << beside;
+    }
+
+    auto* frame = child<QFrame>(f, "frameUDF");
+    const QRect place(px(3495), px(7815), px(4560), px(4200));
+    child<QCheckBox>(f, "CUDF_VALUE")->click();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->geometry(), place);
+    child<QPushButton>(f, "cmdOK")->click();
+    EXPECT_FALSE(frame->isVisible());
+    frame->move(0, 0);
+    child<QPushButton>(f, "cmdUDFView")->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->geometry(), place);
+    EXPECT_GE(frame->parentWidget()->height(), place.bottom() + 1);
     f.hide();
 }
 

@@ -37,6 +37,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 namespace zorv {
@@ -345,8 +346,19 @@ void frmRep_Build::CUDF_VALUE_Click()
         Messages::error(e, kForm, QStringLiteral("CUDF_VALUE_Click"));
     }
     if (CUDF_VALUE->isChecked())
-        frameUDF->setVisible(true);
+        showUdfFrame();
     showUdf();
+}
+
+void frmRep_Build::showUdfFrame()
+{
+    // Left 3495, top 7815, 4560 by 4200 twips within the builder, over what lies there.
+    frameUDF->setGeometry(px(3495), px(7815), px(4560), px(4200));
+    frameUDF->raise();
+    // The builder grows to hold the frame whole, so that its pages scroll down to it.
+    QWidget* builder = frameUDF->parentWidget();
+    builder->setMinimumHeight(std::max(builder->minimumHeight(), frameUDF->geometry().bottom() + 1));
+    frameUDF->setVisible(true);
 }
 
 void frmRep_Build::pickUdfValues(int row)

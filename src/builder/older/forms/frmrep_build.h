@@ -66,6 +66,7 @@ private:
     void readBoxes();
     void showPicked();
     void showUdf();
+    void showUdfFrame();
     bool allowed(int right);
 
     builder::older::EarlierBuilderModel m_model;

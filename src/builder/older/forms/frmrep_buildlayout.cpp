@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,6 +42,17 @@ QTreeWidget* pickerList(QWidget* parent, const char* name, const QStringList& he
     for (int c = 1; c < headings.size(); ++c)
         t->setColumnHidden(c, true);
     return t;
+}
+
+// A list's column widths in twips, from column 0 on; a 0 hides the column and none stretches.
+void setListWidthsTwips(QTreeWidget* list, const std::vector<int>& twips)
+{
+    list->header()->setStretchLastSection(false);
+    for (int c = 0; c < int(twips.size()) && c < list->columnCount(); ++c) {
+        list->setColumnHidden(c, twips[size_t(c)] == 0);
+        if (twips[size_t(c)] > 0)
+            list->setColumnWidth(c, px(twips[size_t(c)]));
+    }
 }
 
 struct FrameSpec {
@@ -81,6 +93,7 @@ frmRep_Build::frmRep_Build()
     lvUDF->setRootIsDecorated(false);
     lvUDF->setHeaderLabels({QStringLiteral("Code"), QStringLiteral("Name")});
     Show_List_Rows(lvUDF, 4);
+    setListWidthsTwips(lvUDF, {1000, 2300});
     MCODE = new QLineEdit(saved);
     MCODE->setObjectName(QStringLiteral("MCODE"));
     MNAME = new QLineEdit(saved);
@@ -107,6 +120,12 @@ frmRep_Build::frmRep_Build()
     lvTable->setObjectName(QStringLiteral("lvTable"));
     lvField = pickerList(builderPage, "lvField", {QStringLiteral("UDF Code"), QStringLiteral("UDF Name"), QString()});
     lvValue = pickerList(builderPage, "lvValue", {QStringLiteral("UDF Code"), QStringLiteral("UDF Name"), QString()});
+    // The three pickers side by side, each 2595 by 3255 twips; the fields in one column 2300
+    // twips wide, their expression and table hidden.
+    for (QWidget* list : {static_cast<QWidget*>(lvTable), static_cast<QWidget*>(lvField), static_cast<QWidget*>(lvValue)})
+        list->setFixedSize(px(2595), px(3255));
+    setListWidthsTwips(lvField, {2300, 0, 0});
+    setListWidthsTwips(lvValue, {2300, 0, 0});
     grid->addWidget(lvTable, 0, 1);
     auto* fieldBox = new QVBoxLayout;
     fieldBox->addWidget(lvField);
@@ -134,10 +153,16 @@ frmRep_Build::frmRep_Build()
     grid->addWidget(sortBar, 1, 1, 1, 3);
 
     // ---- the condition frames
-    auto* conditions = new QFrame(builderPage);
+    auto* conditions = new QGroupBox(QStringLiteral("Conditions"), builderPage);
     conditions->setObjectName(QStringLiteral("vkFrame5"));
-    auto* condLayout = new QGridLayout(conditions);
-    condLayout->addWidget(new QLabel(QStringLiteral("Conditions"), conditions), 0, 0);
+    auto* condLayout = new QHBoxLayout(conditions);
+    // Three columns: the employee frames on the left, the masters in the middle, the dates on the
+    // right with shift beside status and grade beside leave.
+    QVBoxLayout* condColumns[3] = {new QVBoxLayout, new QVBoxLayout, new QVBoxLayout};
+    for (QVBoxLayout* c : condColumns)
+        condLayout->addLayout(c);
+    auto* shiftStatus = new QHBoxLayout;
+    auto* gradeLeave = new QHBoxLayout;
     const std::vector<FrameSpec> specs = {
         {Frame::EmpCode, "frameEmp_code", {{"Emp Code >=", int(Box::EmpCode1)}, {"<=", int(Box::EmpCode2)}}, true},
         {Frame::EmpName, "frameEmp_name", {{"Emp Name =", -1}}, false},
@@ -158,7 +183,6 @@ frmRep_Build::frmRep_Build()
                                                     "cmbDepartment", "cmbDesignation", "cmbDate1", "cmbDate2", "cmbStatus",
                                                     "cmbShift", "cmbLocation", "cmbEDPS", "cmbSalMonth1", "cmbSalMonth2",
                                                     "cmbGrade", "cmbBank", "cmbLeaveMonth"};
-    int at = 1;
     for (const FrameSpec& s : specs) {
         auto* f = new QFrame(conditions);
         f->setObjectName(QLatin1String(s.name));
@@ -198,9 +222,28 @@ frmRep_Build::frmRep_Build()
         }
         f->setEnabled(false);
         m_frames[size_t(s.frame)] = f;
-        condLayout->addWidget(f, at / 2 + 1, at % 2);
-        ++at;
+        switch (s.frame) {
+        case Frame::EmpCode: case Frame::EmpName: case Frame::Edps:
+            condColumns[0]->addWidget(f);
+            break;
+        case Frame::Location: case Frame::Department: case Frame::Designation: case Frame::Bank:
+            condColumns[1]->addWidget(f);
+            break;
+        case Frame::Shift: case Frame::Status:
+            shiftStatus->addWidget(f);
+            break;
+        case Frame::Grade: case Frame::LeaveMonth:
+            gradeLeave->addWidget(f);
+            break;
+        default:
+            condColumns[2]->addWidget(f);
+            break;
+        }
     }
+    condColumns[2]->addLayout(shiftStatus);
+    condColumns[2]->addLayout(gradeLeave);
+    for (QVBoxLayout* c : condColumns)
+        c->addStretch();
     grid->addWidget(conditions, 2, 0, 1, 4);
 
     auto* bottom = new QHBoxLayout;
@@ -237,8 +280,9 @@ frmRep_Build::frmRep_Build()
     udfLayout->addWidget(new QLabel(QStringLiteral("Press F2 for selection"), frameUDF));
     auto* cmdOK = namedButton(frameUDF, "cmdOK", QStringLiteral("&OK"), false);
     udfLayout->addWidget(cmdOK);
-    frameUDF->setVisible(false);
-    grid->addWidget(frameUDF, 4, 0, 1, 4);
+    frameUDF->setFrameShape(QFrame::Box);
+    frameUDF->setAutoFillBackground(true);
+    frameUDF->setVisible(false); // laid over the builder at its own place when shown
     m_pages->addWidget(builderPage);
 
     // ---- the rows (frameReport)
@@ -295,7 +339,7 @@ frmRep_Build::frmRep_Build()
     connect(cmdClose2, &QPushButton::clicked, this, [this] { cmdClose2_Click(); });
     connect(cmdExport, &QPushButton::clicked, this, [this] { cmdExportExcel_Click(); });
     connect(CUDF_VALUE, &QCheckBox::clicked, this, [this] { CUDF_VALUE_Click(); });
-    connect(cmdUDFView, &QPushButton::clicked, this, [this] { frameUDF->setVisible(true); });
+    connect(cmdUDFView, &QPushButton::clicked, this, [this] { showUdfFrame(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { frameUDF->setVisible(false); });
 
     // The builder's own tab order, which Enter follows too.
