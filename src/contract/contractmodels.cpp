@@ -1,4 +1,5 @@
 #include "contract/contractmodels.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/entry/entryvalues.h"
 
 #include <algorithm>
@@ -203,9 +204,10 @@ bool AttendanceModel::setData(const QModelIndex& index, const QVariant& value, i
             return refuse(QStringLiteral("Valid Input Is : A/P/L"));
         l.mark = *mark;
     } else if (index.column() >= OtHours && index.column() <= Incentive) {
+        // Any text: the number it begins with is kept (0 when there is none); only a figure
+        // beyond the amount limit is refused.
         static const char* const captions[] = {"OT Hours", "Advance", "Incentive"};
-        const entry::Value v = entry::read(value.toString(), entry::field(QString::fromUtf8(captions[index.column() - OtHours]),
-                                                                           entry::Kind::SignedAmount));
+        const payroll::TypedNumber v = payroll::typedNumber(value.toString(), QString::fromUtf8(captions[index.column() - OtHours]));
         if (!v.ok)
             return refuse(v.error);
         (index.column() == OtHours ? l.otHours : index.column() == Advance ? l.advance : l.incentive) = v.number;

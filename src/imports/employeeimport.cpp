@@ -645,8 +645,9 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
                 structure.emplace_back(h.id, 0.0);
                 continue;
             }
-            // Only an amount above 0 is written: 0 or a negative amount leaves the head as it is.
-            const CellNumber n = cellNumber(sheet, row, h.column, cellText(sheet, 1, h.column), true);
+            // The number the cell begins with; only an amount above 0 is written: 0 (a text that
+            // begins with no number) or a negative amount leaves the head as it is.
+            const CellNumber n = cellLeadingNumber(sheet, row, h.column, cellText(sheet, 1, h.column));
             if (!n.given)
                 continue;
             if (!n.ok)
@@ -658,7 +659,7 @@ EmployeeImportResult importEmployees(const payroll::PayrollContext& ctx, const w
             // "Y" gives no reimbursement head: ignored, as 0 and a negative amount are.
             if (cellText(sheet, row, h.column).compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
                 continue;
-            const CellNumber n = cellNumber(sheet, row, h.column, cellText(sheet, 1, h.column), true);
+            const CellNumber n = cellLeadingNumber(sheet, row, h.column, cellText(sheet, 1, h.column));
             if (!n.given)
                 continue;
             if (!n.ok)

@@ -1,4 +1,5 @@
 #include "imports/importcells.h"
+#include "foundation/context/typednumber.h"
 #include "foundation/entry/entryvalues.h"
 #include "platform/workbook/cellref.h"
 #include "platform/workbook/markedcopy.h"
@@ -113,6 +114,29 @@ CellNumber cellNumber(const workbook::Sheet& sheet, int row, int column, const Q
     }
     out.ok = true;
     out.value = negative ? -v.number : v.number;
+    return out;
+}
+
+CellNumber cellLeadingNumber(const workbook::Sheet& sheet, int row, int column, const QString& caption)
+{
+    CellNumber out;
+    const workbook::Cell& c = sheet.cell(row, column);
+    const QString text = c.isEmpty() ? QString() : c.toString().trimmed();
+    if (text.isEmpty())
+        return out;
+    out.given = true;
+    // A number cell is read as the figure it holds (its text may be in exponent form); written
+    // out in full, it is refused as a typed figure of that size would be.
+    QString figure = text;
+    if (c.kind == workbook::CellKind::Number) {
+        const double v = c.value.toDouble();
+        figure = std::isfinite(v) ? QString::number(v, 'f', 2)
+                                  : QString(v < 0 ? QStringLiteral("-") : QString()) + QString(400, QLatin1Char('9'));
+    }
+    const payroll::TypedNumber n = payroll::typedNumber(figure, caption);
+    out.ok = n.ok;
+    out.value = n.number;
+    out.error = n.error;
     return out;
 }
 

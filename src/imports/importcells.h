@@ -58,6 +58,12 @@ struct CellNumber {
 CellNumber cellNumber(const workbook::Sheet& sheet, int row, int column, const QString& caption,
                       bool allowNegative = false);
 
+// A cell read as a typed figure (payroll::typedNumber): a number cell as it holds it, any other
+// cell as the number its text begins with ("12abc" is 12, "abc" is 0, "1,50,000" is 150000).
+// Nothing given when the cell is blank; refused, naming the cell by `caption`, only for a figure
+// beyond the amount limit.
+CellNumber cellLeadingNumber(const workbook::Sheet& sheet, int row, int column, const QString& caption);
+
 // A date read from a cell: a date cell, or text d/m/yyyy, of the days a payroll holds
 // (entry::dateRefusal). Blank: nothing given.
 struct CellDate {

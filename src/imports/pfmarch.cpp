@@ -1,5 +1,5 @@
 #include "imports/pfmarch.h"
-#include "foundation/context/settingvalues.h"
+#include "platform/workbook/cellref.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -158,10 +158,17 @@ PfMarchResult importPfOfMarch(const payroll::PayrollContext& ctx, const workbook
         }
         Figures f;
         std::optional<double>* targets[] = {&f.pfWages, &f.pensionWages, &f.pensionFund, &f.employerPf, &f.employeePf};
-        // Each figure is the number its text begins with ("1,800" is 1); a blank cell or a text
-        // that begins with no number is 0.
-        for (int i = 0; i < 5; ++i)
-            *targets[i] = payroll::leadingNumber(sheet.text(row, 3 + i));
+        // Each figure is the number its text begins with ("1,800" whole); a blank cell or a text
+        // that begins with no number is 0. A figure beyond the amount limit is refused by its
+        // cell, and nothing is written.
+        for (int i = 0; i < 5; ++i) {
+            const QString letters = workbook::columnLetters(3 + i);
+            const QString heading = cellText(sheet, 1, 3 + i);
+            const CellNumber n = cellLeadingNumber(sheet, row, 3 + i, heading.isEmpty() ? letters : heading);
+            if (!n.ok && n.given)
+                return marchRefusal(ImportStatus::Refused, refusalText({row, letters, n.error}));
+            *targets[i] = n.value;
+        }
         // A code given twice ends with its later row (one PF line: two lines of one head in a
         // month would count his PF twice).
         auto [slot, added] = rows.try_emplace(it->id, f);

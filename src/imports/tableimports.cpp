@@ -214,9 +214,9 @@ TableImportResult importLeaveOpenings(const payroll::PayrollContext& ctx, const 
         return out;
     }
     // A quantity is the number at the start of the cell's text; text that begins with no number
-    // counts as 0 (a text such as "12abc" or "1,5" that would read as another number is refused).
+    // counts as 0. Only a figure beyond the amount limit is refused.
     const auto quantity = [&](int row, int column, const QString& caption, bool& refused) {
-        const CellNumber n = cellNumber(sheet, row, column, caption, true);
+        const CellNumber n = cellLeadingNumber(sheet, row, column, caption);
         if (n.given && !n.ok) {
             out.refused.append({row, workbook::columnLetters(column), n.error});
             refused = true;

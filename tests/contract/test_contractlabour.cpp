@@ -605,10 +605,14 @@ TEST_P(ContractTest, AttendanceGridEditing)
         {AttendanceModel::Mark, "PP", false, "P"},
         {AttendanceModel::OtHours, "2.5", true, "2.5"},
         {AttendanceModel::OtHours, "-1", true, "-1"},
-        {AttendanceModel::OtHours, "4O", false, "-1"},
+        {AttendanceModel::OtHours, "4O", true, "4"},
+        {AttendanceModel::OtHours, "-1", true, "-1"},
+        {AttendanceModel::Advance, "1,50,000", true, "150000"},
+        {AttendanceModel::Advance, "1000000000", false, "150000"},
         {AttendanceModel::Advance, "1,500", true, "1500"},
+        {AttendanceModel::Incentive, "abc", true, ""},
+        {AttendanceModel::Incentive, "--5", true, ""},
         {AttendanceModel::Incentive, "-150", true, "-150"},
-        {AttendanceModel::Incentive, "abc", false, "-150"},
     };
     for (const Case& c : cases) {
         const QModelIndex cell = m.index(0, c.column);
@@ -616,6 +620,8 @@ TEST_P(ContractTest, AttendanceGridEditing)
         EXPECT_EQ(cell.data().toString(), QString::fromUtf8(c.shown)) << c.typed;
         EXPECT_EQ(m.lastRefusal().isEmpty(), c.accepted) << c.typed;
     }
+    m.setData(m.index(0, AttendanceModel::Advance), QStringLiteral("99999999999999999999"));
+    EXPECT_EQ(m.lastRefusal(), QStringLiteral("Advance can't be above 999999999.99..."));
     m.setData(m.index(0, AttendanceModel::Mark), QStringLiteral("X"));
     EXPECT_EQ(m.lastRefusal(), QStringLiteral("Valid Input Is : A/P/L"));
     // Figures are edited as text, so the grid's editor takes any amount (a spin box would stop at 99.99).

@@ -311,8 +311,8 @@ TEST_P(EmployeeImportTest, EachKindOfBadRowIsNamedAndTheGoodRowWritten)
         {"gender as its first letter", "Y3", QStringLiteral("M"), "Y", "Gender Can't Be Blank..."},
         {"payment mode not in the list", "M3", QStringLiteral("Barter"), "M", "Payment Mode Can't Be Blank..."},
         {"city type not in the list", "J3", QStringLiteral("Urban"), "J", "Metro/Non Metro Can't Be Blank..."},
-        {"amount with letters", "BA3", QStringLiteral("12abc"), "BA", "is not an amount"},
-        {"comma out of place", "BA3", QStringLiteral("1,5"), "BA", "is not an amount"},
+        {"amount beyond the limit as text", "BA3", QStringLiteral("1,00,00,00,000"), "BA", "Basic Pay can't be above 999999999.99..."},
+        {"amount beyond the limit as a number", "BA3", 1e20, "BA", "Basic Pay can't be above 999999999.99..."},
         {"blank code", "B3", QStringLiteral(" "), "B", "Can't Import Because Employee Code Is Blank..."},
         {"the save refuses a blank designation", "Q3", QString(), "Q", "Designation Can't Be Blank"},
         {"the save refuses an e-mail", "AA3", QStringLiteral("nobody.example"), "AA", "Valid E-mail"},
@@ -658,6 +658,44 @@ TEST_P(EmployeeImportTest, ARefusedRowStillWritesTheHeadsOfTheEmployeeItOverwrit
     }
 }
 
+// A head cell is the number its text begins with: a grouped figure whole, a text that begins
+// with no number 0 (the head kept as stored), as is a negative amount.
+TEST_P(EmployeeImportTest, AHeadCellIsTheNumberItsTextBeginsWith)
+{
+    const qint64 id = saveNew(validEntry(QStringLiteral("1")));
+    ASSERT_EQ(amounts(QStringLiteral("EMPS"), id, basic), QList<double>{15000.0});
+    struct Case {
+        QVariant cell;
+        double basic;
+        double leaveTravel;   // the same cell under a reimbursement head; 0 for none
+    };
+    const Case cases[] = {
+        {QStringLiteral("12abc"), 12, 12},
+        {QStringLiteral("abc"), 15000, 0},
+        {QStringLiteral("1,50,000"), 150000, 150000},
+        {QStringLiteral("2500.50 per month"), 2500.5, 2500.5},
+        {QStringLiteral("--5"), 15000, 0},
+        {QStringLiteral("-500"), 15000, 0},
+        {QStringLiteral("999999999.99"), 999999999.99, 999999999.99},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.cell.toString().toStdString());
+        Cells c;
+        c[QStringLiteral("BA1")] = QStringLiteral("Basic Pay");
+        c[QStringLiteral("DA1")] = QStringLiteral("Leave Travel");
+        employeeRow(c, 2, QStringLiteral("1"));
+        c[QStringLiteral("BA2")] = k.cell;
+        c[QStringLiteral("DA2")] = k.cell;
+        const EmployeeImportResult r = importEmployees(context(), sheetOf(c), allRights());
+        ASSERT_EQ(r.status, ImportStatus::Done) << describe(r).toStdString();
+        ASSERT_TRUE(r.refused.isEmpty()) << describe(r).toStdString();
+        EXPECT_EQ(amounts(QStringLiteral("EMPS"), id, basic), QList<double>{k.basic});
+        EXPECT_EQ(amounts(QStringLiteral("EMPREMB"), id, lta), k.leaveTravel > 0 ? QList<double>{k.leaveTravel} : QList<double>{});
+        db().execute(QStringLiteral("UPDATE EMPS SET AMOUNT = 15000 WHERE EMP_ID = ? AND EDPS_ID = ?"), {id, basic});
+        db().execute(QStringLiteral("DELETE FROM EMPREMB WHERE EMP_ID = ?"), {id});
+    }
+}
+
 // An overwrite needs the edit right and an employee of the user's locations; a new employee
 // needs the add right and a location allotted to the user. A row refused for them is named and
 // writes nothing.
@@ -778,7 +816,7 @@ TEST_P(EmployeeImportTest, ABadRowInTheMiddleIsLeftOutWhole)
         {"a city not in the list", "H4", QStringLiteral("Nagpur"), "H", "Not Found in Master"},
         {"the PF number of the row before", "S4", QStringLiteral("MH/3"), "S", "Duplicate PF_NO..."},
         {"a user-defined value wider than its column", "EB4", QString(2001, QLatin1Char('b')), "EB", "at most 2000 characters"},
-        {"an amount that is none", "BB4", QStringLiteral("1,5"), "BB", "is not an amount"},
+        {"an amount beyond the limit", "BB4", QStringLiteral("99999999999999999999"), "BB", "House Rent can't be above 999999999.99..."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -129,7 +129,7 @@ TEST_P(MarchPortalTest, PfOfMarchFromAWorkbook)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ATT WHERE ID = ?"), {other}), 1);
 
     // Read alone, the first row of c1 gives its figures, a text by the number it begins with:
-    // "15,000" as 15 and "1,800" as 1; a text that begins with no number is 0.
+    // "15,000" and "1,800" whole; a text that begins with no number is 0.
     c.erase(QStringLiteral("A4"));
     c.erase(QStringLiteral("F4"));
     c[QStringLiteral("C3")] = QStringLiteral("12abc");
@@ -138,8 +138,19 @@ TEST_P(MarchPortalTest, PfOfMarchFromAWorkbook)
     ASSERT_EQ(alone.status, ImportStatus::Done);
     EXPECT_TRUE(alone.invalidCodes.isEmpty());
     EXPECT_TRUE(alone.markedFile.isEmpty());
-    EXPECT_EQ(marchOf(e1), QStringList{"15|15000|1|15|15000|1250|550"});
+    EXPECT_EQ(marchOf(e1), QStringList{"15000|15000|1800|15000|15000|1250|550"});
     EXPECT_EQ(marchOf(e2), QStringList{"12|0|0|12|0|0|0"});
+
+    // A figure beyond the amount limit, as text or as a number, is refused by its cell and the
+    // March lines stay as the last import wrote them.
+    for (const QVariant& big : {QVariant(QStringLiteral("1,00,00,00,000")), QVariant(1e20)}) {
+        c[QStringLiteral("E3")] = big;
+        const PfMarchResult refused = importPfOfMarch(context(), sheetOf(c), true);
+        EXPECT_EQ(refused.status, ImportStatus::Refused);
+        EXPECT_EQ(refused.message, QStringLiteral("Row 3, column E: E can't be above 999999999.99..."));
+        EXPECT_EQ(marchOf(e1), QStringList{"15000|15000|1800|15000|15000|1250|550"});
+        EXPECT_EQ(marchOf(e2), QStringList{"12|0|0|12|0|0|0"});
+    }
 }
 
 // A code of no employee (compared as written, letter case aside) or of an employee of a location

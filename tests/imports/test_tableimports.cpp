@@ -332,9 +332,41 @@ TEST_P(TableImportTest, LeaveOpeningsAreReadToTheLastRowOfAFullSheet)
     EXPECT_EQ(employee::leaveOpening(context(), emp2, leaveCL)->opening, 8.0);
 }
 
+// A quantity is the number its cell's text begins with, a grouped figure whole; a text that
+// begins with no number is 0.
+TEST_P(TableImportTest, LeaveOpeningQuantityIsTheNumberItsTextBeginsWith)
+{
+    const struct {
+        QVariant opening;
+        QVariant allotted;
+        double storedOpening;
+        double storedAllotted;
+    } cases[] = {
+        {QStringLiteral("12.5 days"), QStringLiteral("abc"), 12.5, 0},
+        {QStringLiteral("1,500"), QStringLiteral("10abc"), 1500, 10},
+        {QStringLiteral("-3"), QStringLiteral("7 days"), -3, 7},
+        {QStringLiteral("--5"), 4, 0, 4},
+        {QStringLiteral("1,5"), 7, 1, 7},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.opening.toString().toStdString());
+        Cells c;
+        c[QStringLiteral("C1")] = QStringLiteral("Sick Leave");
+        c[QStringLiteral("A3")] = QStringLiteral("C1");
+        c[QStringLiteral("C3")] = k.opening;
+        c[QStringLiteral("D3")] = k.allotted;
+        const TableImportResult r = importLeaveOpenings(context(), sheetOf(c), true);
+        ASSERT_EQ(r.status, ImportStatus::Done) << refusalList(r.refused).toStdString();
+        const auto stored = employee::leaveOpening(context(), emp1, leaveCL);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->opening, k.storedOpening);
+        EXPECT_EQ(stored->allotted, k.storedAllotted);
+    }
+}
+
 // A used heading that names no leave head (a lower-case "leave_head.." is one) refuses the run
-// with the heads' box listing each such slot, "LEAVE_HEAD.." slots not listed; a quantity that
-// is no number refuses it naming the cell. Nothing is written.
+// with the heads' box listing each such slot, "LEAVE_HEAD.." slots not listed; a quantity beyond
+// the amount limit refuses it naming the cell. Nothing is written.
 TEST_P(TableImportTest, LeaveOpeningsRefusals)
 {
     const struct {
@@ -347,7 +379,8 @@ TEST_P(TableImportTest, LeaveOpeningsRefusals)
          QStringLiteral("Some Invalid Salary Head Found \n\nI-Study Leave\n Please Update in Master  then try to import..."), {}},
         {"two unknown headings", {{"F1", QStringLiteral("leave_head2")}, {"L1", QStringLiteral("Study Leave")}},
          QStringLiteral("Some Invalid Salary Head Found \n\nF-leave_head2\nL-Study Leave\n Please Update in Master  then try to import..."), {}},
-        {"quantity with letters", {{"C3", QStringLiteral("12 days")}}, {}, QStringLiteral("C3")},
+        {"quantity beyond the limit", {{"C3", QStringLiteral("1,00,00,00,000")}}, {}, QStringLiteral("C3")},
+        {"quantity beyond the limit as a number", {{"D4", 1e20}}, {}, QStringLiteral("D4")},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -363,8 +396,11 @@ TEST_P(TableImportTest, LeaveOpeningsRefusals)
         EXPECT_EQ(r.status, ImportStatus::Refused);
         EXPECT_EQ(r.message, k.message);
         QStringList cells;
-        for (const RefusedCell& x : r.refused)
+        for (const RefusedCell& x : r.refused) {
             cells << QStringLiteral("%1%2").arg(x.column).arg(x.row);
+            EXPECT_TRUE(x.reason.startsWith(QStringLiteral("Sick Leave ")) && x.reason.endsWith(QStringLiteral(" can't be above 999999999.99...")))
+                << x.reason.toStdString();
+        }
         EXPECT_EQ(cells.join(QLatin1Char(' ')), k.refusedCell);
         EXPECT_FALSE(employee::leaveOpening(context(), emp1, leaveCL));
         EXPECT_FALSE(employee::leaveOpening(context(), emp2, leaveCL));
