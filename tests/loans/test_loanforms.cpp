@@ -133,15 +133,51 @@ TEST_P(LoanFormsTest, AllocationSaveGenerateAndDelete)
     EXPECT_EQ(messages.last(), QStringLiteral("Deduction Head Can't Be Blank..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOAN")), 0);
     f.MEDPS_ID->setText(QStringLiteral("Advance"));
-    // An amount with a comma out of place is refused, never read as its leading digits.
-    f.MLOAN_AMT->setText(QStringLiteral("12,0"));
-    f.okButton->click();
-    EXPECT_TRUE(messages.last().contains(QStringLiteral("Loan Amount"))) << messages.last().toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOAN")), 0);
+    // A figure beyond the amount limit is refused naming its box; nothing is written.
+    const struct {
+        QLineEdit* box;
+        const char* typed;
+        const char* refusal;
+    } beyond[] = {{f.MLOAN_AMT, "1000000000", "Loan Amount can't be above 999999999.99..."},
+                  {f.MINSTALLMENT, "99999999999999999999", "Installment Amount can't be above 999999999.99..."},
+                  {f.MNO_INSTALLMENT, "1,000,000,000", "No. of Installment can't be above 999999999.99..."},
+                  {f.MINT_PERCENT, "-1000000000", "Interest Rate can't be below -999999999.99..."}};
+    for (const auto& c : beyond) {
+        const QString kept = c.box->text();
+        c.box->setText(QLatin1String(c.typed));
+        f.okButton->click();
+        EXPECT_EQ(messages.last(), QLatin1String(c.refusal));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOAN")), 0);
+        c.box->setText(kept);
+    }
     f.MLOAN_AMT->setText(QStringLiteral("12,000"));
     f.okButton->click();
     EXPECT_EQ(messages.last(), QStringLiteral("Data Updated..."));
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT LOAN_AMT FROM LOAN")).toDouble(), 12000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOAN")), 1);
+    // Every number box stores the number its text begins with, as typed.
+    const struct {
+        QLineEdit* box;
+        const char* typed;
+        const char* column;
+        double stored;
+    } typed[] = {{f.MLOAN_AMT, "1,50,000", "LOAN_AMT", 150000},   {f.MLOAN_AMT, "24000 Rs", "LOAN_AMT", 24000},
+                 {f.MINSTALLMENT, "2,000", "INSTALLMENT", 2000},  {f.MINSTALLMENT, "1500abc", "INSTALLMENT", 1500},
+                 {f.MNO_INSTALLMENT, "12,0", "NO_INSTALLMENT", 12}, {f.MNO_INSTALLMENT, "abc", "NO_INSTALLMENT", 0},
+                 {f.MINT_PERCENT, "12abc", "INT_PERCENT", 12},    {f.MINT_PERCENT, "150", "INT_PERCENT", 150},
+                 {f.MINT_PERCENT, "-1", "INT_PERCENT", -1}};
+    for (const auto& c : typed) {
+        c.box->setText(QLatin1String(c.typed));
+        f.okButton->click();
+        EXPECT_EQ(messages.last(), QStringLiteral("Data Updated...")) << c.typed;
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT %1 FROM LOAN").arg(QLatin1String(c.column))).toDouble(), c.stored) << c.typed;
+    }
+    f.MLOAN_AMT->setText(QStringLiteral("12000"));
+    f.MINSTALLMENT->setText(QStringLiteral("1000"));
+    f.MNO_INSTALLMENT->setText(QStringLiteral("12"));
+    f.MINT_PERCENT->setText(QStringLiteral("12"));
+    f.okButton->click();
+    EXPECT_EQ(messages.last(), QStringLiteral("Data Updated..."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOAN")), 1);
     EXPECT_GT(f.loanId(), 0);
     EXPECT_TRUE(f.MLOAN_AMT->isEnabled());

@@ -5,7 +5,7 @@
 #include "foundation/context/monthguard.h"
 #include "foundation/context/settingvalues.h"
 #include "foundation/context/sqllists.h"
-#include "foundation/entry/entryvalues.h"
+#include "foundation/context/typednumber.h"
 #include "loans/loanallocation.h"
 #include "loans/loanreport.h"
 #include "loans/forms/loanschedulepane.h"
@@ -74,19 +74,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
-}
-
-// The number in a box, read strictly ("1,50,000" is 150000; "1,5" and "abc" are refused with a
-// message naming the box, which takes the focus). Blank is 0.
-std::optional<double> boxValue(QLineEdit* b, const QString& caption, entry::Kind kind)
-{
-    const entry::Value v = entry::read(b->text(), entry::field(caption, kind));
-    if (v.ok)
-        return v.number;
-    if (b->isEnabled())
-        b->setFocus();
-    Messages::info(v.error);
-    return std::nullopt;
 }
 
 QString numberText(double v)
@@ -316,10 +303,10 @@ loans::LoanEntry LOANTRANF::entryFromBoxes() const
     e.loanType = MLOAN_TYPE->currentIndex() >= 0 ? MLOAN_TYPE->currentText() : QString();
     e.loanDate = boxDate(MLOAN_DATE);
     e.disburseDate = boxDate(MDISBURSE_DATE);
-    e.loanAmount = payroll::leadingNumber(MLOAN_AMT->text());
-    e.instalment = payroll::leadingNumber(MINSTALLMENT->text());
-    e.instalments = payroll::leadingNumber(MNO_INSTALLMENT->text());
-    e.interestPercent = payroll::leadingNumber(MINT_PERCENT->text());
+    e.loanAmount = payroll::typedNumber(MLOAN_AMT->text());
+    e.instalment = payroll::typedNumber(MINSTALLMENT->text());
+    e.instalments = payroll::typedNumber(MNO_INSTALLMENT->text());
+    e.interestPercent = payroll::typedNumber(MINT_PERCENT->text());
     e.deductionHead = MEDPS_ID->text();
     e.interestLast = CINT_LAST->isChecked();
     return e;
@@ -340,16 +327,18 @@ bool LOANTRANF::saveEntry()
     loans::LoanEntry entry = entryFromBoxes();
     entry.loanDate = *loanDate;
     entry.disburseDate = *disburseDate;
-    const auto amount = boxValue(MLOAN_AMT, QStringLiteral("Loan Amount"), entry::Kind::Amount);
+    // Each number is the one its box's text begins with; only a figure beyond the amount limit is
+    // refused, naming the box.
+    const auto amount = readTypedNumber(MLOAN_AMT, QStringLiteral("Loan Amount"));
     if (!amount)
         return false;
-    const auto instalment = boxValue(MINSTALLMENT, QStringLiteral("Installment Amount"), entry::Kind::Amount);
+    const auto instalment = readTypedNumber(MINSTALLMENT, QStringLiteral("Installment Amount"));
     if (!instalment)
         return false;
-    const auto count = boxValue(MNO_INSTALLMENT, QStringLiteral("No. of Installment"), entry::Kind::Amount);
+    const auto count = readTypedNumber(MNO_INSTALLMENT, QStringLiteral("No. of Installment"));
     if (!count)
         return false;
-    const auto percent = boxValue(MINT_PERCENT, QStringLiteral("Interest Rate"), entry::Kind::Percent);
+    const auto percent = readTypedNumber(MINT_PERCENT, QStringLiteral("Interest Rate"));
     if (!percent)
         return false;
     entry.loanAmount = *amount;
@@ -546,13 +535,13 @@ void LOANTRANF::Print_Report(qint64 id)
 
 void LOANTRANF::instalmentChanged()
 {
-    const double v = payroll::leadingNumber(MINSTALLMENT->text());
-    const loans::LoanRefusal r = loans::checkAmounts(payroll::leadingNumber(MLOAN_AMT->text()), v);
+    const double v = payroll::typedNumber(MINSTALLMENT->text());
+    const loans::LoanRefusal r = loans::checkAmounts(payroll::typedNumber(MLOAN_AMT->text()), v);
     if (!r.ok())
         Messages::info(r.message);
     if (v != m_instalmentBefore && v > 0) {
-        MNO_INSTALLMENT->setText(QString::number(loans::instalmentsFor(payroll::leadingNumber(MLOAN_AMT->text()), v)));
-        m_countBefore = payroll::leadingNumber(MNO_INSTALLMENT->text());
+        MNO_INSTALLMENT->setText(QString::number(loans::instalmentsFor(payroll::typedNumber(MLOAN_AMT->text()), v)));
+        m_countBefore = payroll::typedNumber(MNO_INSTALLMENT->text());
         // The number follows the instalment: it is closed until the form opens it again.
         MNO_INSTALLMENT->setEnabled(false);
     }
@@ -595,7 +584,7 @@ bool LOANTRANF::Check_Loan_Head()
 
 loans::LoanRefusal LOANTRANF::amountsRefusal() const
 {
-    return loans::checkAmounts(payroll::leadingNumber(MLOAN_AMT->text()), payroll::leadingNumber(MINSTALLMENT->text()));
+    return loans::checkAmounts(payroll::typedNumber(MLOAN_AMT->text()), payroll::typedNumber(MINSTALLMENT->text()));
 }
 
 bool LOANTRANF::Check_Deduction_Head()
@@ -624,10 +613,10 @@ bool LOANTRANF::Check_Loan_Date()
 
 void LOANTRANF::countChanged()
 {
-    const double v = payroll::leadingNumber(MNO_INSTALLMENT->text());
+    const double v = payroll::typedNumber(MNO_INSTALLMENT->text());
     if (v != m_countBefore && v > 0) {
-        MINSTALLMENT->setText(QString::number(loans::instalmentFor(payroll::leadingNumber(MLOAN_AMT->text()), v)));
-        m_instalmentBefore = payroll::leadingNumber(MINSTALLMENT->text());
+        MINSTALLMENT->setText(QString::number(loans::instalmentFor(payroll::typedNumber(MLOAN_AMT->text()), v)));
+        m_instalmentBefore = payroll::typedNumber(MINSTALLMENT->text());
         MINSTALLMENT->setEnabled(false);
     }
     m_countBefore = v;
@@ -637,9 +626,9 @@ bool LOANTRANF::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
         if (watched == MINSTALLMENT)
-            m_instalmentBefore = payroll::leadingNumber(MINSTALLMENT->text());
+            m_instalmentBefore = payroll::typedNumber(MINSTALLMENT->text());
         else if (watched == MNO_INSTALLMENT)
-            m_countBefore = payroll::leadingNumber(MNO_INSTALLMENT->text());
+            m_countBefore = payroll::typedNumber(MNO_INSTALLMENT->text());
     }
     if (event->type() == QEvent::FocusIn && (watched == MEMP_NAME || watched == MLOAN_HEAD_ID || watched == MEDPS_ID))
         setLookupsActive(true);

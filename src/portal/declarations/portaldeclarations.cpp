@@ -32,13 +32,13 @@ QString declKey(const QString& s)
 }
 
 // A declared amount as the portal stored it: blank for null or blank text; a number as it is
-// (never below 0 unless `signedAllowed`); a text by the declared-amount rule.
+// (sign included); a text by the declared-amount rule.
 struct PortalAmount {
     bool blank = true;
     Amount amount;
 };
 
-PortalAmount portalAmount(const QVariant& v, const QString& caption, bool signedAllowed = false)
+PortalAmount portalAmount(const QVariant& v, const QString& caption)
 {
     PortalAmount out;
     if (v.isNull())
@@ -48,13 +48,13 @@ PortalAmount portalAmount(const QVariant& v, const QString& caption, bool signed
         if (text.trimmed().isEmpty())
             return out;
         out.blank = false;
-        out.amount = readAmount(text, caption, signedAllowed);
+        out.amount = readAmount(text, caption);
         return out;
     }
     out.blank = false;
     bool ok = false;
     const double d = v.toDouble(&ok);
-    if (!ok || (d < 0 && !signedAllowed))
+    if (!ok)
         out.amount = {false, 0, QStringLiteral("%1: \"%2\" is not an amount...").arg(caption, v.toString())};
     else
         out.amount = {true, d, {}};
@@ -73,7 +73,7 @@ QString plainText(const QVariant& v, schema::ColumnType type, const QString& col
         // column is shown as it was written.
         if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
             return v.toString();
-        const PortalAmount a = portalAmount(v, column, true);
+        const PortalAmount a = portalAmount(v, column);
         if (a.blank)
             return {};
         return a.amount.ok ? QString::number(a.amount.value, 'g', 15) : v.toString().trimmed();

@@ -1,6 +1,6 @@
 #include "tax/savings/savingsentry.h"
 
-#include "foundation/entry/entryvalues.h"
+#include "foundation/context/typednumber.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -8,9 +8,9 @@
 
 namespace zorv::tax::savings {
 
-Amount readAmount(const QString& text, const QString& caption, bool signedAllowed)
+Amount readAmount(const QString& text, const QString& caption)
 {
-    const entry::Value v = entry::read(text, entry::field(caption, signedAllowed ? entry::Kind::SignedAmount : entry::Kind::Amount));
+    const payroll::TypedNumber v = payroll::typedNumber(text, caption);
     if (!v.ok)
         return {false, 0, v.error};
     return {true, v.number, {}};

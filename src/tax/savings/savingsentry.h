@@ -16,10 +16,10 @@ struct Amount {
     QString error;            // names the field when refused
 };
 
-// A declared amount: blank is 0; "1,50,000" and "150000.50" are read whole; anything else is
-// refused with a message naming the field. `signedAllowed` admits a leading minus (a loss from
-// house property).
-Amount readAmount(const QString& text, const QString& caption, bool signedAllowed = false);
+// A declared amount: the number the text begins with, sign and fraction kept ("12abc" is 12, a
+// loss typed "-10000" is -10000, "abc" and blank are 0); "1,50,000" is read whole. Only a figure
+// beyond the amount limit is refused, with a message naming the field.
+Amount readAmount(const QString& text, const QString& caption);
 
 // A PAN: five letters, four digits, a letter ("ABCPE1234F"); letter case is ignored.
 bool isValidPan(const QString& pan);

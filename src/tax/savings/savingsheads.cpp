@@ -1,6 +1,6 @@
 #include "tax/savings/savingsheads.h"
 
-#include "foundation/entry/entryvalues.h"
+#include "foundation/context/typednumber.h"
 #include "tax/savings/savingsentry.h"
 #include "tax/savings/savingslimits.h"
 
@@ -127,10 +127,10 @@ HeadResult saveHead(const db::Database& db, int fyId, const HeadEntry& e)
     if (section.isEmpty())
         return refused(QStringLiteral("Section: \"%1\" is not a section of the list...").arg(e.section.trimmed()));
     // The limit and the sequence are taken as typed, sign and size as they are.
-    const Amount limit = readAmount(e.maxLimit, QStringLiteral("Maximum Limit"), true);
+    const Amount limit = readAmount(e.maxLimit, QStringLiteral("Maximum Limit"));
     if (!limit.ok)
         return refused(limit.error);
-    const entry::Value srno = entry::read(e.srno, entry::field(QStringLiteral("Sequence Serial No."), entry::Kind::Number));
+    const payroll::TypedNumber srno = payroll::typedNumber(e.srno, QStringLiteral("Sequence Serial No."));
     if (!srno.ok)
         return refused(srno.error);
     // The linked salary head by its name; none when no salary head has it. A head of the other

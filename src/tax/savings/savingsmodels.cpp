@@ -645,7 +645,7 @@ QString SavingsEntryModel::setField(Field f, const QString& text)
     if (!a)
         return {};
     // Every amount of the page takes its sign: a loss is typed as -10000.
-    const Amount v = readAmount(text, fieldCaption(f), true);
+    const Amount v = readAmount(text, fieldCaption(f));
     if (!v.ok)
         return v.error;
     *a = v.value;

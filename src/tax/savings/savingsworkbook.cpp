@@ -61,7 +61,7 @@ const QStringList& incomeCaptions()
 
 const char* const kRegimeCaption = "Tax Regime [Old/New]";
 
-enum class ColumnKind { Amount, SignedAmount, Name, Pan };
+enum class ColumnKind { Amount, Name, Pan };
 
 ColumnKind incomeKind(const QString& column)
 {
@@ -69,8 +69,6 @@ ColumnKind incomeKind(const QString& column)
         return ColumnKind::Name;
     if (column.startsWith(QLatin1String("LANDLORD_PAN")))
         return ColumnKind::Pan;
-    if (column.startsWith(QLatin1String("HOUSE_INCOME")))
-        return ColumnKind::SignedAmount;
     return ColumnKind::Amount;
 }
 
@@ -333,7 +331,7 @@ struct CellAmount {
     Amount amount;
 };
 
-CellAmount cellAmount(const workbook::Sheet& s, int row, int column, const QString& caption, bool signedAllowed = false)
+CellAmount cellAmount(const workbook::Sheet& s, int row, int column, const QString& caption)
 {
     const workbook::Cell& c = s.cell(row, column);
     CellAmount out;
@@ -341,15 +339,12 @@ CellAmount cellAmount(const workbook::Sheet& s, int row, int column, const QStri
         return out;
     out.blank = false;
     if (c.kind == workbook::CellKind::Number) {
-        const double v = c.value.toDouble();
-        const entry::Value checked = entry::read(std::fabs(v), entry::field(caption, entry::Kind::Amount));
-        if (!checked.ok || (v < 0 && !signedAllowed))
-            out.amount = {false, 0, QStringLiteral("%1: %2 is not an amount...").arg(caption, c.toString())};
-        else
-            out.amount = {true, v, {}};
+        // A number cell as it is, sign included; only a figure beyond the amount limit is refused.
+        const entry::Value checked = entry::read(c.value.toDouble(), entry::field(caption, entry::Kind::SignedAmount));
+        out.amount = checked.ok ? Amount{true, checked.number, {}} : Amount{false, 0, checked.error};
         return out;
     }
-    out.amount = readAmount(c.toString(), caption, signedAllowed);
+    out.amount = readAmount(c.toString(), caption);
     return out;
 }
 
@@ -541,10 +536,10 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
         for (int row = firstDataRow(sheet); row <= 65536 && !s.cell(row, 1).toString().isEmpty(); ++row)
             each(row);
     };
-    // An amount of a cell: an empty cell is 0; one that is no amount refuses the row (a reading
-    // of the leading digits would store "1,500" as 1).
-    auto amountOf = [&](const workbook::Sheet& s, int sheet, int row, int column, const QString& caption, bool& bad, bool signedAllowed = false) {
-        const CellAmount a = cellAmount(s, row, column, caption, signedAllowed);
+    // An amount of a cell: the number its text begins with, an empty cell 0; a figure beyond the
+    // amount limit refuses the row.
+    auto amountOf = [&](const workbook::Sheet& s, int sheet, int row, int column, const QString& caption, bool& bad) {
+        const CellAmount a = cellAmount(s, row, column, caption);
         if (a.blank)
             return 0.0;
         if (!a.amount.ok) {
@@ -683,7 +678,7 @@ ImportResult importSavings(const payroll::PayrollContext& ctx, const ImportReque
                     }
                     u.values[column] = pan;
                 } else {
-                    const double v = amountOf(s, 5, row, c, incomeCaptions()[k], bad, kind == ColumnKind::SignedAmount);
+                    const double v = amountOf(s, 5, row, c, incomeCaptions()[k], bad);
                     u.values[column] = v;
                     if (column.startsWith(QLatin1String("HOUSE_INCOME")) && column != QLatin1String("HOUSE_INCOME"))
                         houseTotal += v;

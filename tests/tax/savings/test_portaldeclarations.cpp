@@ -460,14 +460,22 @@ TEST_P(PortalExportTest, ReadsGroupedTextAmountsAndWritesOthersAsTheyAre)
     ASSERT_EQ(exportPortalDeclarations(ctxFor(2026), portalDb, {good, true}).status, PortalDeclStatus::Done);
     EXPECT_DOUBLE_EQ(workbook::Workbook::open(good).sheets()[0].cell(QStringLiteral("I3")).value.toDouble(), 150000);
 
+    // Any other text is the number it begins with; a figure beyond the amount limit goes in as
+    // the portal holds it.
     portalDb.exec(QStringLiteral("UPDATE DECLINVEST SET AMOUNT = '1.50 lakh' WHERE EMP_ID = ? AND HEAD_ID = ?"), {bina, lta});
+    const QString lakh = file("lakh.xlsx");
+    ASSERT_EQ(exportPortalDeclarations(ctxFor(2026), portalDb, {lakh, true}).status, PortalDeclStatus::Done);
+    EXPECT_EQ(workbook::Workbook::open(lakh).sheets()[0].cell(QStringLiteral("I3")).kind, workbook::CellKind::Number);
+    EXPECT_DOUBLE_EQ(workbook::Workbook::open(lakh).sheets()[0].cell(QStringLiteral("I3")).value.toDouble(), 1.5);
+
+    portalDb.exec(QStringLiteral("UPDATE DECLINVEST SET AMOUNT = '5000000000 Rs' WHERE EMP_ID = ? AND HEAD_ID = ?"), {bina, lta});
     const QString bad = file("bad.xlsx");
     const PortalExportResult r = exportPortalDeclarations(ctxFor(2026), portalDb, {bad, true});
     ASSERT_EQ(r.status, PortalDeclStatus::Done) << r.message.toStdString();
     const workbook::Workbook book = workbook::Workbook::open(bad);
     EXPECT_EQ(book.sheets()[0].text(3, 1), QStringLiteral("BINA0002"));
     EXPECT_EQ(book.sheets()[0].cell(QStringLiteral("I3")).kind, workbook::CellKind::Text);
-    EXPECT_EQ(book.sheets()[0].text(QStringLiteral("I3")), QStringLiteral("1.50 lakh"));
+    EXPECT_EQ(book.sheets()[0].text(QStringLiteral("I3")), QStringLiteral("5000000000 Rs"));
 
     // The savings import names that row and stores the others.
     const ImportResult in = importSavings(ctxFor(2026), {bad, true});
@@ -476,6 +484,7 @@ TEST_P(PortalExportTest, ReadsGroupedTextAmountsAndWritesOthersAsTheyAre)
     EXPECT_EQ(in.refused.first().sheet, 1);
     EXPECT_EQ(in.refused.first().row, 3);
     EXPECT_TRUE(in.refused.first().reason.contains(QStringLiteral("Leave Travel"), Qt::CaseInsensitive)) << in.refused.first().reason.toStdString();
+    EXPECT_TRUE(in.refused.first().reason.contains(QStringLiteral("can't be above 999999999.99..."))) << in.refused.first().reason.toStdString();
 }
 
 // The regime an employee chooses on the portal: the detail view shows it by the

@@ -6,29 +6,28 @@ using namespace zorv::tax::savings;
 
 namespace {
 
-TEST(SavingsAmounts, TypedAmountsAreReadWholeOrRefusedNamingTheField)
+TEST(SavingsAmounts, TypedAmountIsTheNumberItsTextBeginsWith)
 {
     struct Case {
         const char* text;
-        bool signedAllowed;
         bool ok;
         double value;
     };
     const Case cases[] = {
-        {"1,50,000", false, true, 150000},   {"150000", false, true, 150000},   {"12,34,567.50", false, true, 1234567.5},
-        {"150,000", false, true, 150000},    {"", false, true, 0},              {"  ", false, true, 0},
-        {"0.75", false, true, 0.75},         {"1,5", false, false, 0},          {"abc", false, false, 0},
-        {"4O", false, false, 0},             {"1.5e5", false, false, 0},        {"-10000", false, false, 0},
-        {"-10000", true, true, -10000},      {"-1,00,000", true, true, -100000}, {"-", true, false, 0},
-        {"--5", true, false, 0},             {"1,50,000abc", false, false, 0},
+        {"1,50,000", true, 150000},       {"150000", true, 150000},         {"12,34,567.50", true, 1234567.5},
+        {"150,000", true, 150000},        {"", true, 0},                    {"  ", true, 0},
+        {"0.75", true, 0.75},             {"12abc", true, 12},              {"abc", true, 0},
+        {"4O", true, 4},                  {"-10000", true, -10000},         {"-1,00,000", true, -100000},
+        {"-", true, 0},                   {"--5", true, 0},                 {"1,50,000abc", true, 1},
+        {"999999999.99", true, 999999999.99}, {"1000000000", false, 0},     {"99999999999999999999", false, 0},
+        {"-1000000000", false, 0},
     };
     for (const Case& c : cases) {
-        const Amount a = readAmount(QString::fromLatin1(c.text), QStringLiteral("Rent Paid"), c.signedAllowed);
+        const Amount a = readAmount(QString::fromLatin1(c.text), QStringLiteral("Rent Paid"));
         EXPECT_EQ(a.ok, c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_DOUBLE_EQ(a.value, c.value) << c.text;
-        } else {
-            EXPECT_TRUE(a.error.contains(QStringLiteral("Rent Paid"))) << c.text << " " << a.error.toStdString();
+        EXPECT_DOUBLE_EQ(a.value, c.value) << c.text;
+        if (!c.ok) {
+            EXPECT_TRUE(a.error.startsWith(QStringLiteral("Rent Paid can't be"))) << c.text << " " << a.error.toStdString();
         }
     }
 }

@@ -35,11 +35,9 @@ TEST_P(SavingsHeadsTest, RefusalsWriteNothingAndNameTheProblem)
         {"LIC", "80Z", "", "", "", "Section: \"80Z\" is not a section of the list..."},
         {"ppf", "80C", "", "", "", "Duplicate Head..."},
         {" PPF ", "80C", "", "", "", "Duplicate Head..."},
-        {"LIC", "80C", "1,5", "", "", "Maximum Limit"},
-        {"LIC", "80C", "abc", "", "", "Maximum Limit"},
-        {"LIC", "80C", "", "x", "", "Sequence Serial No."},
-        {"LIC", "80C", "- 5", "", "", "Maximum Limit"},
-        {"LIC", "80C", "", "2 nd", "", "Sequence Serial No."},
+        {"LIC", "80C", "1000000000", "", "", "Maximum Limit can't be above 999999999.99..."},
+        {"LIC", "80C", "99999999999999999999", "", "", "Maximum Limit can't be above 999999999.99..."},
+        {"LIC", "80C", "", "1,000,000,000", "", "Sequence Serial No. can't be above 999999999.99..."},
     };
     for (const Case& c : cases) {
         const HeadResult r = save(c.name, c.section, c.limit, c.srno, c.linked);
@@ -74,13 +72,15 @@ TEST_P(SavingsHeadsTest, SavedHeadKeepsItsValuesAndYear)
     EXPECT_EQ(readHeads(db(), kFy26).size(), 1u);
     EXPECT_EQ(readHeads(db(), kFy25).size(), 1u);
 
-    // A negative limit and a sequence past any list are stored as typed; "-0" is no sequence.
+    // Each box stores the number its text begins with: a negative limit and a sequence past any list
+    // as typed, a text without a number as 0 (a sequence then 99); "-0" is no sequence.
     const struct {
         const char* limit;
         const char* srno;
         double storedLimit;
         int storedSrno;
-    } typed[] = {{"-1,50,000", "12000", -150000, 12000}, {"-0.5", "-3", -0.5, -3}, {"100", "-0", 100, 99}, {"", "7.6", 0, 8}};
+    } typed[] = {{"-1,50,000", "12000", -150000, 12000}, {"-0.5", "-3", -0.5, -3}, {"100", "-0", 100, 99}, {"", "7.6", 0, 8},
+                 {"12abc", "2 nd", 12, 2}, {"abc", "x", 0, 99}, {"1,50,000", "3,5", 150000, 3}};
     for (const auto& t : typed) {
         const HeadResult h = save(QStringLiteral("Mediclaim"), QStringLiteral("80D To 80U"), QLatin1String(t.limit), QLatin1String(t.srno), {}, r.id);
         ASSERT_TRUE(h.ok) << t.limit << " " << h.message.toStdString();

@@ -39,10 +39,21 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     QObject::connect(p80c, &DeclarationPageModel::refused, [&refusals](const QString&) { ++refusals; });
     EXPECT_TRUE(p80c->setData(p80c->index(0, 3), QStringLiteral("1,50,000")));
     EXPECT_EQ(p80c->data(p80c->index(0, 3)).toString(), QStringLiteral("150000"));
-    EXPECT_FALSE(p80c->setData(p80c->index(0, 3), QStringLiteral("1,5")));
-    EXPECT_TRUE(p80c->lastRefusal().contains(QStringLiteral("Amount")));
+    EXPECT_FALSE(p80c->setData(p80c->index(0, 3), QStringLiteral("1000000000")));
+    EXPECT_TRUE(p80c->lastRefusal().contains(QStringLiteral("Amount can't be above 999999999.99..."))) << p80c->lastRefusal().toStdString();
     EXPECT_EQ(refusals, 1);
     EXPECT_EQ(p80c->data(p80c->index(0, 3)).toString(), QStringLiteral("150000"));   // the cell keeps its value
+    // Any other text is the number it begins with.
+    const struct {
+        const char* typed;
+        double amount;
+    } typed[] = {{"12abc", 12}, {"-500", -500}, {"1,5", 1}, {"abc", 0}, {"25000.50 Rs", 25000.5}};
+    for (const auto& t : typed) {
+        EXPECT_TRUE(p80c->setData(p80c->index(0, 3), QLatin1String(t.typed))) << t.typed;
+        EXPECT_DOUBLE_EQ(m.declaration().heads[0].amount, t.amount) << t.typed;
+    }
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(p80c->setData(p80c->index(0, 3), QStringLiteral("1,50,000")));
     EXPECT_FALSE(p80c->flags(p80c->index(0, 1)) & Qt::ItemIsEditable);
 
     DeclarationPageModel* p80d = m.page(DeclarationPage::Chapter80D);
@@ -119,9 +130,13 @@ TEST_P(SavingsModelsTest, PagesReadTypedAmountsAndRefuseOthersNamingTheField)
     EXPECT_TRUE(m.lenderAmountLeft(SavingsEntryModel::Field::LenderAmount1, QStringLiteral("-1,50,000")).isEmpty());
     EXPECT_TRUE(m.lenderAmountLeft(SavingsEntryModel::Field::LenderAmount2, QStringLiteral("-50000")).isEmpty());
     EXPECT_DOUBLE_EQ(m.declaration().income.houseIncome, -200000);
-    // Every amount of the income page takes its sign (a loss is -10000); a text that is no
-    // number is refused by name.
-    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::OtherIncome, QStringLiteral("-5 loss")).contains(QStringLiteral("Income From Other Sources")));
+    // Every amount of the income page takes its sign (a loss is -10000) and is the number its
+    // text begins with; only a figure beyond the amount limit is refused by name.
+    EXPECT_TRUE(m.setField(SavingsEntryModel::Field::OtherIncome, QStringLiteral("-5 loss")).isEmpty());
+    EXPECT_DOUBLE_EQ(m.declaration().income.otherIncome, -5);
+    EXPECT_EQ(m.setField(SavingsEntryModel::Field::OtherIncome, QStringLiteral("-1000000000")),
+              QStringLiteral("Income From Other Sources can't be below -999999999.99..."));
+    EXPECT_DOUBLE_EQ(m.declaration().income.otherIncome, -5);
     EXPECT_TRUE(m.setField(SavingsEntryModel::Field::OtherIncome, QStringLiteral("-10,000")).isEmpty());
     EXPECT_DOUBLE_EQ(m.declaration().income.otherIncome, -10000);
     EXPECT_TRUE(m.setField(SavingsEntryModel::Field::ExPtax, QStringLiteral("-200")).isEmpty());

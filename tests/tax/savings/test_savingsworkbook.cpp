@@ -184,7 +184,7 @@ TEST_P(SavingsWorkbookTest, TheExportTakesEveryHeadOfItsSectionsByName)
         EXPECT_EQ(chapter80D.text(1, 9 + 3 * k), second[k]) << k;
 }
 
-TEST_P(SavingsWorkbookTest, TypedAmountsInCellsAreReadWholeOrTheRowIsNamedAndNotStored)
+TEST_P(SavingsWorkbookTest, AmountCellsAreTheNumbersTheirTextsBeginWithOrTheRowIsNamedAndNotStored)
 {
     const ImportResult ok = import(sheetWithPpf(QStringLiteral("asha0001"), QStringLiteral("1,50,000")), context(2026));
     ASSERT_EQ(ok.status, WorkbookStatus::Done) << (ok.refused.isEmpty() ? ok.message : ok.refused[0].reason).toStdString();
@@ -192,19 +192,24 @@ TEST_P(SavingsWorkbookTest, TypedAmountsInCellsAreReadWholeOrTheRowIsNamedAndNot
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {asha, ppf}), 150000);
     EXPECT_EQ(ok.message, QStringLiteral("Successfully Uploaded"));
 
-    // A row that is not stored is named; the run still ends as every run does and the stored
-    // amount stays. An empty cell stores 0.
+    // A cell stores the number its text begins with, sign included; a figure beyond the amount
+    // limit keeps the row from being stored and names it; the run still ends as every run does
+    // and the stored amount stays. An empty cell stores 0.
     struct Case {
         const char* code;
         const char* text;
         const char* reason;   // empty: the row is stored
         double stored;
     };
-    const Case cases[] = {{"ASHA0001", "1,5", "PPF", 150000},
-                          {"ASHA0001", "abc", "PPF", 150000},
+    const Case cases[] = {{"ASHA0001", "12abc", "", 12},
+                          {"ASHA0001", "1000000000", "PPF can't be above 999999999.99...", 12},
+                          {"ASHA0001", "99999999999999999999", "PPF can't be above 999999999.99...", 12},
+                          {"ASHA0001", "1,5", "", 1},
+                          {"ASHA0001", "abc", "", 0},
+                          {"ASHA0001", "1,50,000", "", 150000},
                           {"NOBODY", "100", "NOBODY", 150000},
                           {"ASHA0001 ", "100", "\"ASHA0001 \"", 150000},   // a trailing blank is part of the code
-                          {"ASHA0001", "-100", "PPF", 150000},
+                          {"ASHA0001", "-100", "", -100},
                           {"asha0001", "", "", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code + std::string(" / ") + c.text);
@@ -235,20 +240,26 @@ TEST_P(SavingsWorkbookTest, TypedAmountsInCellsAreReadWholeOrTheRowIsNamedAndNot
         EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM SAVING WHERE EMP_ID = ? AND INVEST_ID = ?"), {asha, ppf}), c.stored);
     }
 
-    // A rent paid below 0 is no amount, as on the entry form: the row is named and none of its
-    // months is stored.
+    // A number cell is taken as it is, a rent below 0 included; one beyond the amount limit names
+    // the row and none of its months is stored.
     workbook::WorkbookWriter w;
     for (const char* n : {"S1", "S2", "S3", "S4", "S5"})
         w.addSheet(QString::fromLatin1(n));
     w.sheetAt(2).setText(3, 1, QStringLiteral("ASHA0001"));
-    w.sheetAt(2).setNumber(3, rentColumn(1), -5000);
+    w.sheetAt(2).setNumber(3, rentColumn(0), -5000);
+    w.sheetAt(2).setText(4, 1, QStringLiteral("BINA0002"));
+    w.sheetAt(2).setNumber(4, rentColumn(0), 4000);
+    w.sheetAt(2).setNumber(4, rentColumn(1), 1e20);
     w.save(file("rent.xlsx"));
     const ImportResult rent = import(file("rent.xlsx"), context(2026));
     EXPECT_EQ(rent.status, WorkbookStatus::Done);
     ASSERT_EQ(rent.refused.size(), 1);
     EXPECT_EQ(rent.refused[0].sheet, 3);
-    EXPECT_TRUE(rent.refused[0].reason.contains(QStringLiteral("Rent Paid May-26"))) << rent.refused[0].reason.toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE EMP_ID = ?"), {asha}), 0);
+    EXPECT_EQ(rent.refused[0].row, 4);
+    EXPECT_TRUE(rent.refused[0].reason.contains(QStringLiteral("Rent Paid May-26 can't be above 999999999.99...")))
+        << rent.refused[0].reason.toStdString();
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT AMOUNT FROM RENT WHERE EMP_ID = ? AND MONTH = ?"), {asha, QDate(2026, 4, 1)}), -5000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE EMP_ID = ?"), {bina}), 0);
 }
 
 // One employee on two rows of a worksheet: both rows update the same record, so the later row's
@@ -298,7 +309,7 @@ TEST_P(SavingsWorkbookTest, AnEmployeeOnTwoRowsOfAWorksheetKeepsTheLaterRow)
 }
 
 // The good rows are stored and the others named: a code that is no employee on worksheet 1 and
-// an amount that is none on worksheet 3. The rows not stored are marked in a copy of the
+// an amount beyond the amount limit on worksheet 3. The rows not stored are marked in a copy of the
 // workbook, owner-only, while the workbook read stays as it was.
 TEST_P(SavingsWorkbookTest, GoodRowsAreStoredAndTheOthersNamedAndMarkedInACopy)
 {
@@ -315,7 +326,7 @@ TEST_P(SavingsWorkbookTest, GoodRowsAreStoredAndTheOthersNamedAndMarkedInACopy)
     w.sheetAt(0).setNumber(2, 10, 99);                                   // Asha's PPF: stored
     w.sheetAt(0).setText(4, 1, QStringLiteral("NOBODY"));                // a third row whose code is no employee
     w.sheetAt(0).setNumber(4, 10, 5);
-    w.sheetAt(2).setText(3, rentColumn(5), QStringLiteral("12abc"));     // Asha's rent row: not stored
+    w.sheetAt(2).setText(3, rentColumn(5), QStringLiteral("1000000000000"));      // Asha's rent row: not stored
     w.sheetAt(2).setNumber(4, rentColumn(5), 4000);                      // Bina's rent row: stored,
     w.sheetAt(2).setText(4, rentColumn(5) + 1, QStringLiteral(" metro "));  // its city type as the cell holds it
     w.sheetAt(4).setText(4, 12, QStringLiteral("BADPAN"));               // Bina's first lender PAN: her tax record is not stored
@@ -354,7 +365,7 @@ TEST_P(SavingsWorkbookTest, GoodRowsAreStoredAndTheOthersNamedAndMarkedInACopy)
     const workbook::Workbook marked = workbook::Workbook::open(r.markedFile);
     ASSERT_EQ(marked.sheetCount(), 5);
     EXPECT_EQ(marked.sheets()[0].text(4, 1), QStringLiteral("NOBODY"));
-    EXPECT_EQ(marked.sheets()[2].text(3, rentColumn(5)), QStringLiteral("12abc"));
+    EXPECT_EQ(marked.sheets()[2].text(3, rentColumn(5)), QStringLiteral("1000000000000"));
     EXPECT_EQ(workbook::Workbook::open(file("spoilt.xlsx")).sheets()[0].text(4, 1), QStringLiteral("NOBODY"));
 
     // Without a refused row there is no box and no copy.

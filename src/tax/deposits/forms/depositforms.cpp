@@ -1,6 +1,7 @@
 #include "tax/deposits/forms/depositforms.h"
 
 #include "foundation/checks/entrychecks.h"
+#include "foundation/context/typednumber.h"
 #include "tax/deposits/projectionsheet.h"
 
 #include "foundation/common/messages.h"
@@ -30,7 +31,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -124,13 +124,8 @@ QLineEdit* newBox(QWidget* parent, const char* name, bool locked = false)
 }
 
 
-// The number at the start of a box's text; 0 when there is none.
-double leadingNumber(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
-    const QRegularExpressionMatch m = number.match(text);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0;
-}
+const QString kInterestCaption = QStringLiteral("Interest");
+const QString kOtherCaption = QStringLiteral("Other");
 
 QString numberText(double v)
 {
@@ -302,8 +297,13 @@ TDSDEPF::TDSDEPF(const payroll::PayrollContext& ctx, UiServices& services, QWidg
     }
     for (QLineEdit* box : {MINT_AMT, MOTH_AMT})
         connect(box, &QLineEdit::editingFinished, this, [this] {
-            m_model.setInterest(leadingNumber(MINT_AMT->text()));
-            m_model.setOther(leadingNumber(MOTH_AMT->text()));
+            // A figure beyond the amount limit leaves the total as it was; the save names it.
+            const payroll::TypedNumber interest = payroll::typedNumber(MINT_AMT->text(), kInterestCaption);
+            const payroll::TypedNumber other = payroll::typedNumber(MOTH_AMT->text(), kOtherCaption);
+            if (interest.ok)
+                m_model.setInterest(interest.number);
+            if (other.ok)
+                m_model.setOther(other.number);
             showTotals();
         });
 }
@@ -425,7 +425,7 @@ void TDSDEPF::Command3_Click()
     Command3->setEnabled(true);
 }
 
-void TDSDEPF::takeHeader()
+bool TDSDEPF::takeHeader()
 {
     Challan& h = m_model.header();
     h.bankName = MBANK_NAME->currentText();
@@ -434,8 +434,15 @@ void TDSDEPF::takeHeader()
     h.challanNo = MCHALLAN_NO->text();
     h.depositDate = boxDate(MDEPOSIT_DATE);   // checked by the save (Command1_Click)
     h.paymentDate = boxDate(MPAYMENT_DATE);
-    m_model.setInterest(leadingNumber(MINT_AMT->text()));
-    m_model.setOther(leadingNumber(MOTH_AMT->text()));
+    const std::optional<double> interest = readTypedNumber(MINT_AMT, kInterestCaption);
+    if (!interest)
+        return false;
+    const std::optional<double> other = readTypedNumber(MOTH_AMT, kOtherCaption);
+    if (!other)
+        return false;
+    m_model.setInterest(*interest);
+    m_model.setOther(*other);
+    return true;
 }
 
 bool TDSDEPF::Command1_Click()
@@ -450,7 +457,8 @@ bool TDSDEPF::Command1_Click()
                 box->setFocus();
                 return false;
             }
-        takeHeader();
+        if (!takeHeader())
+            return false;
         const SaveResult r = m_model.save();
         showTotals();
         if (!r.ok) {
@@ -539,8 +547,17 @@ void TDSDEPF::openManualPanel()
 
 void TDSDEPF::Command4_Click()
 {
-    m_model.setLineAmounts(MROW_NO, leadingNumber(MMANUAL_SALARY->text()), leadingNumber(MMANUAL_TDS->text()),
-                           leadingNumber(MMANUAL_SC->text()), leadingNumber(MMANUAL_CESS->text()));
+    // A figure beyond the amount limit keeps the panel open on its box, the row unchanged.
+    double amounts[4] = {};
+    const std::pair<QLineEdit*, const char*> boxes[] = {
+        {MMANUAL_SALARY, "Salary"}, {MMANUAL_TDS, "TDS"}, {MMANUAL_SC, "Surcharge"}, {MMANUAL_CESS, "Cess"}};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<double> v = readTypedNumber(boxes[i].first, QLatin1String(boxes[i].second));
+        if (!v)
+            return;
+        amounts[i] = *v;
+    }
+    m_model.setLineAmounts(MROW_NO, amounts[0], amounts[1], amounts[2], amounts[3]);
     manualPanel->hide();
     DEP_GRID->setFocus();
 }

@@ -84,7 +84,7 @@ private:
     void showTotals();
     void bankChosen();
     tax::deposits::ChallanKind kind() const;
-    void takeHeader();
+    bool takeHeader();
     payroll::PayrollContext m_ctx;
     UiServices& m_services;
     tax::deposits::ChallanEntryModel m_model;

@@ -206,6 +206,77 @@ TEST_P(DepositFormsTest, NewChallanIsEnteredSavedListedAndDeleted)
 
 // The entry asks for the BSR code where the bank master has none and stores it there; the
 // payment date starts blank and must lie in the salary month's quarter.
+// Interest, Other and the correction panel's boxes take the number their text begins with; a
+// figure beyond the amount limit is refused naming the box and nothing is taken.
+TEST_P(DepositFormsTest, TypedAmountsAreTheNumbersTheirTextsBeginWith)
+{
+    MessageRecorder messages;
+    TDSDEP1F list;
+    list.Form_Load_Event();
+    ui.onModal([&](QWidget& w) {
+        auto& entry = dynamic_cast<TDSDEPF&>(w);
+        entry.MMNTH->setCurrentIndex(0);
+        entry.MMNTH_CLICK_EVENT();
+        entry.Command3_Click();
+        EXPECT_EQ(entry.model().lineCount(), 2) << messages.last().toStdString();
+        entry.MBANK_NAME->setCurrentIndex(entry.MBANK_NAME->findText(QStringLiteral("State Bank of India")));
+        entry.MCHALLAN_NO->setText(QStringLiteral("00321"));
+        entry.MDEPOSIT_DATE->setText(QStringLiteral("07/07/2024"));
+        entry.MPAYMENT_DATE->setText(QStringLiteral("30/06/2024"));
+
+        const int tdsColumn = tax::deposits::ChallanEntryModel::Tds;
+        const struct {
+            const char* typed;
+            const char* cell;   // the row's TDS after Ok; empty: refused, the row as it was
+        } manual[] = {{"1,50,000", "150000"}, {"12abc", "12"}, {"abc", "0"}, {"-5", "-5"}, {"1000000000", ""}};
+        for (const auto& c : manual) {
+            SCOPED_TRACE(c.typed);
+            entry.DEP_GRID->setCurrentIndex(entry.model().index(0, tax::deposits::ChallanEntryModel::Deposited));
+            entry.openManualPanel();
+            const QString before = entry.model().index(0, tdsColumn).data().toString();
+            messages.clear();
+            entry.MMANUAL_TDS->setText(QLatin1String(c.typed));
+            entry.Command4_Click();
+            if (*c.cell) {
+                EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
+                EXPECT_EQ(entry.model().index(0, tdsColumn).data().toString(), QLatin1String(c.cell));
+            } else {
+                EXPECT_EQ(messages.last(), QStringLiteral("TDS can't be above 999999999.99..."));
+                EXPECT_FALSE(entry.manualPanel->isHidden());
+                EXPECT_EQ(entry.model().index(0, tdsColumn).data().toString(), before);
+                entry.manualPanel->hide();
+            }
+        }
+
+        const struct {
+            const char* interest;
+            const char* other;
+            const char* refusal;   // empty: saved
+        } boxes[] = {{"5000000000", "", "Interest can't be above 999999999.99..."},
+                     {"1,500", "99999999999999999999", "Other can't be above 999999999.99..."},
+                     {"1,500", "12abc", ""}};
+        for (const auto& c : boxes) {
+            SCOPED_TRACE(c.interest);
+            messages.clear();
+            entry.MINT_AMT->setText(QLatin1String(c.interest));
+            entry.MOTH_AMT->setText(QLatin1String(c.other));
+            if (*c.refusal) {
+                EXPECT_FALSE(entry.Command1_Click());
+                EXPECT_EQ(messages.last(), QLatin1String(c.refusal));
+                EXPECT_EQ(count("TDSDEP"), 0);
+            } else {
+                EXPECT_TRUE(entry.Command1_Click()) << messages.last().toStdString();
+            }
+        }
+        return int(QDialog::Accepted);
+    });
+    list.Command1_Click();
+    ASSERT_EQ(count("TDSDEP"), 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT INT_AMT FROM TDSDEP")).toDouble(), 1500);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT OTH_AMT FROM TDSDEP")).toDouble(), 12);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT TDS_AMT FROM TDSDEPE WHERE TDS_AMT < 0")).toDouble(), -5);
+}
+
 TEST_P(DepositFormsTest, TheChallanAsksForTheBsrCodeAndChecksThePaymentDate)
 {
     MessageRecorder messages;

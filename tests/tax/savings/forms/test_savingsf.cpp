@@ -255,18 +255,26 @@ TEST_P(SavingsFormTest, TheCityTypeIsCheckedOnEnterOnly)
     EXPECT_TRUE(messages.entries().empty()) << messages.last().toStdString();
 }
 
-TEST_P(SavingsFormTest, AnAmountThatIsNotOneIsRefusedNamingTheBox)
+TEST_P(SavingsFormTest, ABoxSavesTheNumberItsTextBeginsWithAndAFigureBeyondTheLimitIsRefusedNamingTheBox)
 {
     MessageRecorder messages;
     SAVINGF form;
     ASSERT_TRUE(form.load(context(2026), emp, {}));
-    form.box(SavingsEntryModel::Field::ExPf)->setText(QStringLiteral("21,6"));
-    EXPECT_FALSE(form.saveRecord(true));
-    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("PF:"))) << messages.last().toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING")), 0);
-    form.box(SavingsEntryModel::Field::ExPf)->setText(QStringLiteral("21,600"));
-    EXPECT_TRUE(form.saveRecord(true));
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_PF FROM FORM16 WHERE EMP_ID = ?"), {emp}), 21600);
+    for (const char* text : {"1000000000", "99999999999999999999"}) {
+        form.box(SavingsEntryModel::Field::ExPf)->setText(QLatin1String(text));
+        EXPECT_FALSE(form.saveRecord(true)) << text;
+        EXPECT_EQ(messages.last(), QStringLiteral("PF can't be above 999999999.99...")) << text;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAVING")), 0) << text;
+    }
+    const struct {
+        const char* text;
+        double stored;
+    } typed[] = {{"21,6", 21}, {"12abc", 12}, {"abc", 0}, {"1,50,000", 150000}, {"-200", -200}, {"21,600", 21600}};
+    for (const auto& t : typed) {
+        form.box(SavingsEntryModel::Field::ExPf)->setText(QLatin1String(t.text));
+        EXPECT_TRUE(form.saveRecord(true)) << t.text << " " << messages.last().toStdString();
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT EX_PF FROM FORM16 WHERE EMP_ID = ?"), {emp}), t.stored) << t.text;
+    }
 }
 
 // The first tab: an employee without a tax record of the year opens with its boxes blank and the
