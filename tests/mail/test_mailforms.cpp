@@ -337,6 +337,31 @@ TEST_P(MailFormsTest, TheMailWindowMailsThePickedSlipsTellsAFailureAndSetsAFlagB
     EXPECT_EQ(sink.count(), 1);
 }
 
+// Each filling of the lists leaves the first sent row current: Enter in "Sent Mail" sets it back
+// with no click first, and again on the list filled afresh.
+TEST_P(MailFormsTest, EnterInTheSentListSetsItsFirstRowBackWithoutAClick)
+{
+    db().execute(QStringLiteral("UPDATE ATT SET MAILYN_COMP = 1"));
+    MAILF f;
+    f.OSALARY_SLIP_WITH_COMP->setChecked(true);
+    f.Form_Load_Event();
+    const int sent = f.DGSENT->model()->rowCount();
+    ASSERT_GE(sent, 2);
+    ASSERT_EQ(f.DGPEND->model()->rowCount(), 0);
+    const auto enter = [&f] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.DGSENT, &e);
+    };
+    for (int pressed = 1; pressed <= 2; ++pressed) {
+        const QString first = f.DGSENT->model()->index(0, 0).data().toString();
+        enter();
+        ASSERT_EQ(f.DGSENT->model()->rowCount(), sent - pressed);
+        ASSERT_EQ(f.DGPEND->model()->rowCount(), pressed);
+        EXPECT_TRUE(f.DGPEND->model()->match(f.DGPEND->model()->index(0, 0), Qt::DisplayRole, first, 1, Qt::MatchExactly).size() == 1)
+            << first.toStdString();
+    }
+}
+
 TEST_P(MailFormsTest, ARefusedMailIsToldWithItsReasonBeforeTheClosingWords)
 {
     // Every recipient refused: the reason with the stop icon, then the run's closing words.

@@ -310,6 +310,12 @@ MAILF::MAILF()
     DGPEND = grid("DGPEND", m_model.pending());
     DGSENT = grid("DGSENT", m_model.sent());
     DGSENT->installEventFilter(this);
+    // Each filling of the sent list makes its first row the current one, so that Enter sets it
+    // back with no click first.
+    connect(&m_model.sent(), &QAbstractItemModel::modelReset, this, [this] {
+        if (DGSENT->model()->rowCount() > 0)
+            DGSENT->setCurrentIndex(DGSENT->model()->index(0, 0));
+    });
 
     auto* picks = new QFormLayout;
     picks->addRow(CALL_EMP_NAME, MEMP_ID);

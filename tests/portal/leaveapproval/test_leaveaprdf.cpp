@@ -7,7 +7,9 @@
 #include "tests/support/scriptedui.h"
 #include "tests/support/entermoves.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -44,7 +46,41 @@ TEST_P(LeaveAprdfTest, EnterMovesToTheNextBox)
     LEAVEAPRDF form;
     form.Form_Load_Event();
     ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
-    zorv::test::expectEnterMovesOnAsTab(&form, form.MALL_PERIOD);
+    // On the boxes, the view options and the buttons alike; Enter on a button presses nothing.
+    const size_t shown = messages.entries().size();
+    for (QWidget* w : std::initializer_list<QWidget*>{form.MALL_PERIOD, form.CSHOW_DOWNLOADED, form.OAPPROVED, form.vkCommand1,
+                                                      form.vkCommand2, form.cmdTEMP, form.Command4})
+        zorv::test::expectEnterMovesOnAsTab(&form, w);
+    EXPECT_EQ(messages.entries().size(), shown);   // neither "DONE" nor any other box
+    EXPECT_TRUE(form.isVisible());                 // "&Close" not pressed
+    form.hide();
+}
+
+// "&TEMP" sits below the visible part of the list's frame, also when the frame grows: out of
+// sight, yet a control the keyboard reaches.
+TEST_P(LeaveAprdfTest, TheResetButtonIsOutOfSightButReachedFromTheKeyboard)
+{
+    logOn(1, QStringLiteral("ADMIN"));
+    LEAVEAPRDF form;
+    form.Form_Load_Event();
+    ASSERT_TRUE(form.loaded()) << messages.last().toStdString();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.cmdTEMP->isVisible());
+    ASSERT_TRUE(form.cmdTEMP->isEnabled());
+    const QWidget* frame = form.cmdTEMP->parentWidget();
+    EXPECT_TRUE(frame->isAncestorOf(form.vsfClaim));
+    EXPECT_GE(form.cmdTEMP->y(), frame->height());
+    EXPECT_TRUE(form.cmdTEMP->visibleRegion().isEmpty());
+    form.resize(form.width() + 40, form.height() + 60);   // still below it when the frame grows
+    QCoreApplication::processEvents();
+    EXPECT_GE(form.cmdTEMP->y(), frame->height());
+
+    // Out of sight, it still takes the focus from the keyboard and its access key.
+    form.cmdTEMP->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(form.cmdTEMP->hasFocus());
+    EXPECT_EQ(form.cmdTEMP->shortcut(), QKeySequence(Qt::ALT | Qt::Key_T));
     form.hide();
 }
 

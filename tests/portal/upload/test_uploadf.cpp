@@ -13,12 +13,14 @@
 #include "tests/support/screenrun.h"
 #include "ui/formfit.h"
 #include "ui/masterhelpers.h"
+#include "ui/widgethelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -388,6 +390,20 @@ TEST_P(UploadFormTest, MailTabNeedsTheCompanyRowAndNeverShowsThePassword)
     messages.clear();
     form.SSTab1->setCurrentIndex(1);
     ASSERT_EQ(form.SSTab1->currentIndex(), 1) << messages.last().toStdString();
+    // Each box stands under the label that names it.
+    form.show();
+    QCoreApplication::processEvents();
+    for (QLineEdit* box : {form.MSMTP, form.MSMTP_USER, form.MSMTP_PASSWORD, form.MSMTP_EMAIL}) {
+        const QLabel* label = nullptr;
+        for (const QLabel* l : form.SSTab1->widget(1)->findChildren<QLabel*>())
+            if (l->buddy() == box)
+                label = l;
+        ASSERT_NE(label, nullptr) << box->objectName().toStdString();
+        EXPECT_LE(label->geometry().bottom(), box->geometry().top()) << label->text().toStdString();
+        EXPECT_EQ(label->geometry().left(), box->geometry().left()) << label->text().toStdString();
+    }
+    EXPECT_EQ(form.SSTab1->widget(1)->findChildren<QLabel*>().size(), 4);
+    form.hide();
     form.MSMTP->setText(QStringLiteral("smtp.example.com"));
     form.MSMTP_USER->setText(QStringLiteral("hr"));
     form.MSMTP_PASSWORD->setText(QStringLiteral("Mail#Pass7"));
@@ -472,6 +488,16 @@ TEST_P(UploadFormTest, Form16PanelListsThePdfsAndRunsTheRoutine)
     EXPECT_FALSE(form.Command1->isEnabled());
     EXPECT_FALSE(form.Frame4->isHidden());
     EXPECT_TRUE(handed.isEmpty());
+    // The panel stands over the Upload tab at its own place and size, whatever the tab's layout does.
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.Frame4->parentWidget(), form.SSTab1->widget(0));
+    EXPECT_EQ(form.Frame4->geometry(), QRect(px(120), px(480), px(6615), px(3495)));
+    EXPECT_TRUE(form.Frame4->isVisible());
+    // In front of the options it covers.
+    const QWidget* front = form.Frame4->parentWidget()->childAt(form.Frame4->geometry().center());
+    EXPECT_TRUE(front == form.Frame4 || form.Frame4->isAncestorOf(front));
+    form.hide();
 
     form.Dir1->setText(folder);
     form.Dir1_Change();

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -69,7 +70,13 @@ LEAVEAPRDF::LEAVEAPRDF(QWidget* parent)
     views->addWidget(OPENDING);
     views->addWidget(OREJECT);
 
-    vsfClaim = new QTableView(b);
+    // The list's frame: the list fills it, and "&TEMP" sits below its visible part (placed on
+    // every resize), reached only by the tab order or its access key.
+    m_listFrame = new QFrame(b);
+    m_listFrame->setObjectName(QStringLiteral("fraList"));
+    m_listFrame->setFrameShape(QFrame::StyledPanel);
+    vsfClaim = new QTableView(m_listFrame);
+    (new QVBoxLayout(m_listFrame))->addWidget(vsfClaim);
     vsfClaim->setObjectName(QStringLiteral("vsfClaim"));
     vsfClaim->setModel(&m_model);
     vsfClaim->verticalHeader()->hide();
@@ -85,7 +92,7 @@ LEAVEAPRDF::LEAVEAPRDF(QWidget* parent)
     cmdUPLOAD = namedButton(b, "cmdUPLOAD", QStringLiteral("&Upload"));
     vkCommand1 = namedButton(b, "vkCommand1", QStringLiteral("&Export to Excel"));
     vkCommand2 = namedButton(b, "vkCommand2", QStringLiteral("&Refresh"));
-    cmdTEMP = namedButton(b, "cmdTEMP", QStringLiteral("&TEMP"));
+    cmdTEMP = namedButton(m_listFrame, "cmdTEMP", QStringLiteral("&TEMP"));
     Command4 = namedButton(b, "Command4", QStringLiteral("&Close"));
 
     auto* top = new QHBoxLayout;
@@ -96,11 +103,11 @@ LEAVEAPRDF::LEAVEAPRDF(QWidget* parent)
     top->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* button : {Command5, cmdUPLOAD, vkCommand1, vkCommand2, cmdTEMP, Command4})
+    for (QPushButton* button : {Command5, cmdUPLOAD, vkCommand1, vkCommand2, Command4})
         buttons->addWidget(button);
     auto* v = new QVBoxLayout(b);
     v->addLayout(top);
-    v->addWidget(vsfClaim, 1);
+    v->addWidget(m_listFrame, 1);
     v->addLayout(buttons);
 
     for (QRadioButton* o : {OAPPROVED, OPENDING, OREJECT})
@@ -111,7 +118,18 @@ LEAVEAPRDF::LEAVEAPRDF(QWidget* parent)
     connect(cmdTEMP, &QPushButton::clicked, this, [this] { cmdTEMP_Click(); });
     connect(vkCommand1, &QPushButton::clicked, this, [this] { Export_Leave_Approval_To_Excel(); });
     connect(Command4, &QPushButton::clicked, this, [this] { unload(); });
+    m_listFrame->installEventFilter(this);
+    // In the tab order "&TEMP" stands between "&Refresh" and "&Close".
+    setTabOrder(vkCommand2, cmdTEMP);
+    setTabOrder(cmdTEMP, Command4);
     setButtons();
+}
+
+bool LEAVEAPRDF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_listFrame && event->type() == QEvent::Resize)
+        cmdTEMP->move(0, m_listFrame->height());
+    return MenuForm::eventFilter(watched, event);
 }
 
 portal::PortalRights LEAVEAPRDF::rights() const

@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -44,6 +45,7 @@ public:
 
 protected:
     void sessionChanged() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     portal::PortalRights rights() const;
@@ -51,6 +53,7 @@ private:
     void setButtons();
 
     portal::LeaveApprovalModel m_model;
+    QFrame* m_listFrame = nullptr;
     db::Database m_portal;
     bool m_loaded = false;
 };

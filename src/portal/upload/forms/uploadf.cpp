@@ -81,9 +81,11 @@ UPLOADF::UPLOADF(QWidget* parent)
     (new QVBoxLayout(Frame1))->addWidget(ProgressBar1);
     Frame1->setVisible(false);
 
-    // The Form 16 panel: a folder and its PDF files.
+    // The Form 16 panel: a folder and its PDF files. It stands over the tab's options at its own
+    // place (placeForm16Panel), outside the tab's layout.
     Frame4 = new QGroupBox(QStringLiteral("FORM16"), upload);
     Frame4->setObjectName(QStringLiteral("Frame4"));
+    Frame4->setAutoFillBackground(true);
     Dir1 = namedBox(Frame4, "Dir1");
     cmdDir1 = namedButton(Frame4, "cmdDir1", QStringLiteral("..."));
     List1 = new QListWidget(Frame4);
@@ -127,7 +129,6 @@ UPLOADF::UPLOADF(QWidget* parent)
     u->addLayout(link);
     u->addLayout(ticks);
     u->addWidget(Frame1);
-    u->addWidget(Frame4);
     SSTab1->addTab(upload, QStringLiteral("Upload"));
 
     // Tab "Mail Server Configuration".
@@ -138,12 +139,17 @@ UPLOADF::UPLOADF(QWidget* parent)
     MSMTP_PASSWORD->setEchoMode(QLineEdit::Password);
     MSMTP_EMAIL = namedBox(mail, "MSMTP_EMAIL");
     Command2 = namedButton(mail, "Command2", QStringLiteral("Upload"));
-    auto* m = new QFormLayout(mail);
-    m->addRow(QStringLiteral("SMTP Server"), MSMTP);
-    m->addRow(QStringLiteral("SMTP User ID"), MSMTP_USER);
-    m->addRow(QStringLiteral("SMTP Password"), MSMTP_PASSWORD);
-    m->addRow(QStringLiteral("Sender E-mail"), MSMTP_EMAIL);
-    m->addRow(QString(), Command2);
+    // Each box under the label that names it.
+    auto* m = new QVBoxLayout(mail);
+    for (auto [caption, box] : {std::pair{"SMTP Server", MSMTP}, std::pair{"SMTP User ID", MSMTP_USER},
+                                std::pair{"SMTP Password", MSMTP_PASSWORD}, std::pair{"Sender E-mail", MSMTP_EMAIL}}) {
+        auto* label = new QLabel(QLatin1String(caption), mail);
+        label->setBuddy(box);
+        m->addWidget(label);
+        m->addWidget(box);
+    }
+    m->addWidget(Command2, 0, Qt::AlignLeft);
+    m->addStretch();
     SSTab1->addTab(mail, QStringLiteral("Mail Server Configuration"));
 
     (new QVBoxLayout(b))->addWidget(SSTab1);
@@ -371,8 +377,7 @@ void UPLOADF::Command1_Click()
         Command1->setEnabled(true);
         if (result.form16Panel) {
             Command1->setEnabled(false);
-            Frame4->setVisible(true);
-            security::growToFit(this);
+            placeForm16Panel();
             Command4->setFocus();
             return;
         }
@@ -451,6 +456,13 @@ void UPLOADF::Command4_Click()
     }
     Frame4->setVisible(false);
     Command1->setEnabled(true);
+}
+
+void UPLOADF::placeForm16Panel()
+{
+    Frame4->setGeometry(px(120), px(480), px(6615), px(3495));
+    Frame4->raise();
+    Frame4->setVisible(true);
 }
 
 void UPLOADF::Command3_Click()

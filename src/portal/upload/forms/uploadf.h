@@ -80,6 +80,8 @@ private:
     void showOutcome(const portal::UploadOutcome& outcome);
     db::Database openPortal();
     void buildOptions();
+    // Shows the Form 16 panel at left 120, top 480, 6615 by 3495 twips on the Upload tab.
+    void placeForm16Panel();
 
     QMap<QString, QRadioButton*> m_options;
     QWidget* m_optionBox = nullptr;
