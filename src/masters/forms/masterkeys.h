@@ -13,7 +13,7 @@ namespace zorv {
 
 // The keyboard of the master forms. The form sees every key before its controls:
 //  - Enter moves to the next field, as Tab does (not on buttons, which Enter presses, nor inside
-//    grids, which use Enter themselves);
+//    grids, which use Enter themselves, unless `enterOnButtons` or `enterOnLists` says so);
 //  - F2 on a lookup box opens its lookup with the box's text; typing into a lookup box opens it
 //    too (Auto_Help) while lookups are on, and a lookup box turns lookups on (setLookupsActive) when it
 //    gets the focus;
@@ -37,6 +37,11 @@ public:
 
     // A typed apostrophe becomes a back-quote in every text box of the form.
     bool backQuote = false;
+
+    // Enter on a button moves on as well, and the button is not pressed.
+    bool enterOnButtons = false;
+    // Enter on a list moves on as well (a cell's editor keeps its Enter).
+    bool enterOnLists = false;
 
     // Watches a widget and its children (the constructor does this for the form).
     void watch(QWidget* widget);
