@@ -5,6 +5,7 @@
 #include "foundation/context/settingvalues.h"
 #include "loans/loanrecords.h"
 #include "ui/lookups.h"
+#include "ui/widgethelpers.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -22,6 +23,8 @@ PagedMasterSpec loanHeadSpec()
     s.serialWidth = 34;
     s.columns = {{QStringLiteral("Loan Head"), 620}};
     s.widthShares = {4, 96, 0};
+    s.enterEverywhere = true;
+    s.panel = QRect(px(2640), px(2040), px(6885), px(4095));
     s.zeroText = QStringLiteral("0 Records");
     s.addText = QStringLiteral("Add New Loan Heads");
     s.modifyText = QStringLiteral("Modify Loan Heads");

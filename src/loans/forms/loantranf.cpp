@@ -44,6 +44,7 @@ PagedMasterSpec loanSpec()
     s.columns = {{QStringLiteral("Emp Name"), 280}, {QStringLiteral("Loan Type"), 210}, {QStringLiteral("Loan Amount"), 110},
                  {QStringLiteral("Loan Date"), 80}};
     s.widthShares = {4, 40, 30, 16, 10, 0};
+    s.enterEverywhere = true;
     s.zeroText = QStringLiteral("0 Records");
     s.addText = QStringLiteral("Add New Loan Allocation");
     s.modifyText = QStringLiteral("Modify Loan Allocation");

@@ -92,7 +92,18 @@ bool MasterKeys::keyPress(QWidget* target, QKeyEvent* event)
     }
 
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier && !qobject_cast<QPlainTextEdit*>(target) && !qobject_cast<QTextEdit*>(target) && !insideItemView(target)) {
+    const bool list = qobject_cast<QAbstractItemView*>(target) != nullptr;
+    if (enter && event->modifiers() == Qt::NoModifier && !qobject_cast<QPlainTextEdit*>(target) && !qobject_cast<QTextEdit*>(target)
+        && ((enterOnLists && list) || !insideItemView(target))) {
+        if (list) {
+            // A list would take Tab to its next cell: the focus goes on to the next control
+            // itself.
+            QWidget* next = target->nextInFocusChain();
+            while (next != target && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
+                next = next->nextInFocusChain();
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
         // As Tab does: the window moves the focus on, from a button as from a box (a button is
         // pressed by the space bar or the mouse, never by Enter).
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);

@@ -13,7 +13,7 @@ namespace zorv {
 
 // The keyboard of the master forms. The form sees every key before its controls:
 //  - Enter moves to the next control, as Tab does, from every control and its buttons too (not
-//    inside grids, which use Enter themselves);
+//    inside grids, which use Enter themselves, unless `enterOnLists` says so);
 //  - F2 on a lookup box opens its lookup with the box's text; typing into a lookup box opens it
 //    too (Auto_Help) while lookups are on, and a lookup box turns lookups on (setLookupsActive) when it
 //    gets the focus;
@@ -37,6 +37,9 @@ public:
 
     // A typed apostrophe becomes a back-quote in every text box of the form.
     bool backQuote = false;
+
+    // Enter on a list moves on as well (a cell's editor keeps its Enter).
+    bool enterOnLists = false;
 
     // Watches a widget and its children (the constructor does this for the form).
     void watch(QWidget* widget);

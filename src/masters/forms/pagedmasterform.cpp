@@ -195,6 +195,7 @@ void Paged_Master_Form::build()
     m_keys = new MasterKeys(this);
     m_keys->preview = [this](QKeyEvent* e) { return pageKey(e); };
     m_keys->backQuote = true;
+    m_keys->enterOnLists = m_spec.enterEverywhere;
     resize(760, 600);
 }
 

@@ -57,6 +57,7 @@ struct PagedMasterSpec {
     // grid's width. With either, the columns keep them instead of fitting their texts.
     std::vector<int> widthsTwips;
     std::vector<int> widthShares;
+    bool enterEverywhere = false;             // Enter moves on from the buttons and the list too
     int nameColumn = 0;                       // the row cell (0: grid column 1) naming the record
     bool findById = false;                    // the text to find is a record's id, not its name
     bool serialByPage = false;                // "01".."22" on every page instead of the position

@@ -242,8 +242,11 @@ PFOPNF::PFOPNF()
     // Typing a name opens the employee lookup with it, as F2 does.
     MEMP_NAME->installEventFilter(this);
     connect(MEMP_NAME, &QLineEdit::textEdited, this, [this] { Auto_Help(MEMP_NAME); });
-    // Enter moves to the next field and a typed apostrophe becomes a back-quote.
-    (new MasterKeys(this))->backQuote = true;
+    // Enter moves to the next field, from the list and the buttons too, and a typed apostrophe
+    // becomes a back-quote.
+    auto* keys = new MasterKeys(this);
+    keys->backQuote = true;
+    keys->enterOnLists = true;
     // The name box left with a name of no employee keeps the focus.
     new LeaveCheck(MEMP_NAME, [this] { return Check_Employee(); }, {cancel});
     // A date box left with something that is not a date (the empty mask passes) keeps the focus.

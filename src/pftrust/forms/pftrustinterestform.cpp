@@ -1,5 +1,6 @@
 #include "pftrust/forms/pftrustforms.h"
 #include "pftrust/forms/trustlist.h"
+#include "ui/gridhelpers.h"
 #include "ui/lookups.h"
 #include "ui/widgethelpers.h"
 
@@ -36,8 +37,8 @@ INTF::INTF()
 {
     grid = newGrid(body(), {QStringLiteral("SNo."), QStringLiteral("Emp Name"), QStringLiteral("Emp. Code"), QStringLiteral("Father Name"),
                             QStringLiteral("DOB"), QStringLiteral("Interest Amt."), QStringLiteral("Loan Amt"), QStringLiteral("ID")});
-    grid->setColumnHidden(6, true);
-    grid->setColumnHidden(7, true);
+    // The loan amount and the document's id are kept in hidden columns.
+    Set_Grid_Widths_Twips(grid, {500, 3000, 1900, 3000, 1650, 1820, 0, 0});
     LTOTAL_RECORDS = new QLabel(body());
     LTOTAL_RECORDS->setObjectName(QStringLiteral("LTOTAL_RECORDS"));
     auto* process = namedButton(body(), "Command1", QStringLiteral("&Process Interest"));
@@ -96,13 +97,15 @@ INTF::INTF()
     v->addLayout(rateRow);
     v->addWidget(grid);
     v->addLayout(buttons);
-    v->addWidget(FPROCESSSALARY);
     connect(saveRate, &QPushButton::clicked, this, &INTF::saveTrustRate);
 
     connect(process, &QPushButton::clicked, this, [this] {
         const QSignalBlocker quiet(CALL_EMP_NAME);
         CALL_EMP_NAME->setChecked(false);
         MALL_EMP_NAME->clear();
+        // The panel stands over the list at its own place and size.
+        FPROCESSSALARY->setGeometry(px(1200), px(2160), px(8055), px(3135));
+        FPROCESSSALARY->raise();
         FPROCESSSALARY->show();
     });
     // Ticking the box opens the picker of the employees' names; the names chosen land in the
@@ -122,10 +125,11 @@ INTF::INTF()
     connect(del, &QPushButton::clicked, this, &INTF::deleteDocument);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
 
-    // The keys of the paged lists: Enter moves on, Page Down and Page Up turn the pages, and an
-    // apostrophe is typed as a back-quote.
+    // The keys of the paged lists: Enter moves on from every control, Page Down and Page Up turn
+    // the pages, and an apostrophe is typed as a back-quote.
     auto* keys = new MasterKeys(this);
     keys->backQuote = true;
+    keys->enterOnLists = true;
     keys->preview = [this](QKeyEvent* e) {
         return pageKey(e, pages.next, [this] { pages.next->click(); }, pages.previous, [this] { pages.previous->click(); });
     };

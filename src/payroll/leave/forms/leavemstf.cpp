@@ -34,6 +34,7 @@ PagedMasterSpec leaveSpec()
                  {QStringLiteral("Carry Forward"), px(2000)}, {QStringLiteral("Carry Forward Leave Head"), px(1600)},
                  {QStringLiteral("Due Type"), px(800)},       {QStringLiteral("No. of Leaves"), px(1600)}};
     s.widthsTwips = {500, 3000, 2400, 2000, 1600, 800, 1600, 0};
+    s.enterEverywhere = true;
     s.panel = QRect(70, 110, 620, 330);
     s.okCaption = QStringLiteral("&Ok");
     s.addText = QStringLiteral("Add New Leave Type");

@@ -10,6 +10,7 @@
 #include "ui/gridhelpers.h"
 #include "ui/lookups.h"
 #include "ui/uiservices.h"
+#include "ui/widgethelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -38,18 +39,6 @@ QPushButton* declButton(QWidget* parent, const char* name, const QString& captio
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     return b;
-}
-
-// Name, code, father and designation share the list's width 36 : 20 : 20 : 20; once the list is
-// shown the designation, last, takes what is left.
-const std::pair<int, int> kShares[] = {{PortalDeclarationListModel::EmpName, 36}, {PortalDeclarationListModel::EmpCode, 20},
-                                       {PortalDeclarationListModel::Father, 20}, {PortalDeclarationListModel::Designation, 20}};
-
-void shareWidth(QTableView* grid, int width)
-{
-    for (const auto& [column, share] : kShares)
-        if (column != PortalDeclarationListModel::Designation)
-            grid->setColumnWidth(column, width * share / 96);
 }
 
 QLabel* heading(const QString& text, QWidget* parent)
@@ -319,17 +308,9 @@ DECLF::DECLF()
     SSFLEXGRID1->setSelectionBehavior(QAbstractItemView::SelectRows);
     SSFLEXGRID1->setSelectionMode(QAbstractItemView::SingleSelection);
     SSFLEXGRID1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SSFLEXGRID1->setColumnHidden(PortalDeclarationListModel::EmpId, true);
-    SSFLEXGRID1->horizontalHeader()->setStretchLastSection(true);
-    // The list is never so narrow that a column's share of it cuts the column's heading.
-    int least = 0;
-    for (const auto& [column, share] : kShares)
-        least = std::max(least, (SSFLEXGRID1->horizontalHeader()->sectionSizeHint(column) * 96 + share - 1) / share);
-    for (const auto& [column, share] : kShares)
-        SSFLEXGRID1->setColumnWidth(column, least * share / 96);
-    Keep_Grid_Columns_In_Sight(SSFLEXGRID1);
-    SSFLEXGRID1->installEventFilter(this);
-    SSFLEXGRID1->viewport()->installEventFilter(this);
+    // The id column is hidden; name, code, father and designation share the list's width
+    // 36 : 20 : 20 : 20.
+    Share_Grid_Width(SSFLEXGRID1, {0, 36, 20, 20, 20});
     MFIND_TEXT = new QLineEdit(b);
     MFIND_TEXT->setObjectName(QStringLiteral("MFIND_TEXT"));
     MFIND_TEXT->hide();
@@ -356,7 +337,12 @@ DECLF::DECLF()
     connect(exportButton, &QPushButton::clicked, this, &DECLF::ExportinExcel);
     connect(find, &QPushButton::clicked, this, &DECLF::Find_Item);
     connect(close, &QPushButton::clicked, this, &MenuForm::unload);
+    // A double click on a row opens its declaration.
     connect(SSFLEXGRID1, &QTableView::doubleClicked, this, [this] { Edit_Item(); });
+    // Enter in any control moves on to the next one, as Tab does: the list, the boxes and the
+    // buttons alike (a button is not pressed by it).
+    for (QWidget* control : findChildren<QWidget*>())
+        control->installEventFilter(this);
 }
 
 bool DECLF::mayView() const
@@ -494,15 +480,9 @@ void DECLF::sessionChanged()
 
 bool DECLF::eventFilter(QObject* watched, QEvent* event)
 {
-    // The viewport's own resizing, which comes after the list's, gives the width to share.
-    if (watched == SSFLEXGRID1->viewport() && event->type() == QEvent::Resize)
-        shareWidth(SSFLEXGRID1, static_cast<QResizeEvent*>(event)->size().width());
-    if (watched == SSFLEXGRID1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Edit_Item();
-            return true;
-        }
+    if (watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched)) && isEnterPress(event)) {
+        focusNextChild();
+        return true;
     }
     return MenuForm::eventFilter(watched, event);
 }

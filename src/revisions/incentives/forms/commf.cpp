@@ -39,6 +39,7 @@ PagedMasterSpec entrySpec()
     s.columns = {{QStringLiteral("Emp Name"), 200},   {QStringLiteral("Emp. Code"), 100},    {QStringLiteral("Commission"), 133},
                  {QStringLiteral("TDS"), 110},        {QStringLiteral("Less Advance"), 117}, {QStringLiteral("Net Payable"), 100}};
     s.widthsTwips = {500, 3000, 1500, 2000, 1650, 1750, 1500, 0};
+    s.enterEverywhere = true;
     s.zeroText = QStringLiteral("0 Record");
     s.okCaption = QStringLiteral("&Ok");
     s.addText = QStringLiteral("Add New Record");

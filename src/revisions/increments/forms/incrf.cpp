@@ -68,24 +68,15 @@ QPushButton* pushButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-// One column takes the room left; the others are as wide as their heading (in the bold type of a
-// selected row's column) or their contents.
-void fitColumns(QTableWidget* grid, int stretchColumn)
-{
-    QHeaderView* h = grid->horizontalHeader();
-    h->setSectionResizeMode(QHeaderView::ResizeToContents);
-    h->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
-}
-
 QTableWidget* headGrid(QWidget* parent, const char* name)
 {
     auto* g = new QTableWidget(0, GridColumns, parent);
     g->setObjectName(QLatin1String(name));
     g->setHorizontalHeaderLabels({QStringLiteral("SNo."), QStringLiteral("Head"), QStringLiteral("Old Amount"),
                                   QStringLiteral("New Amount"), QStringLiteral("Increment"), QString()});
-    g->setColumnHidden(ColId, true);
     g->verticalHeader()->hide();
-    fitColumns(g, ColHead);
+    // The head's id column is hidden.
+    Set_Grid_Widths_Twips(g, {400, 4000, 1330, 1330, 1330, 0});
     return g;
 }
 
@@ -233,9 +224,8 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
                                            QStringLiteral("Previous Amount"), QStringLiteral("Arear Amount")});
     AREAR_GRID->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AREAR_GRID->verticalHeader()->hide();
-    fitColumns(AREAR_GRID, 1);
     // The heads' arrears are kept in a hidden column; the total shows below.
-    AREAR_GRID->setColumnHidden(4, true);
+    Set_Grid_Widths_Twips(AREAR_GRID, {400, 3700, 1500, 1500, 0});
     av->addWidget(AREAR_GRID);
     auto* at = new QHBoxLayout;
     MAREAR_AMOUNT = box(arrear, "MAREAR_AMOUNT", true);
@@ -316,7 +306,8 @@ INCRF::INCRF() : MenuForm(QStringLiteral("INCRF"))
     connect(LIST, &QTableWidget::cellDoubleClicked, this, [this] { Edit_Record(); });
     for (QLineEdit* b : {MEMP_ID, MDESIG_ID, MVIEW_EMP, MDOC_DATE, MEFFECT_DATE})
         b->installEventFilter(this);
-    // Enter moves to the next field as Tab does, but in the grids' edit boxes.
+    // Enter moves to the next field as Tab does, from the buttons too (pressing none), but in the
+    // grids' edit boxes.
     new MasterKeys(this);
 }
 

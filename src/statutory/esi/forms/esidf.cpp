@@ -32,6 +32,7 @@ PagedMasterSpec depositSpec()
                  {QStringLiteral("Net Amount"), 160},
                  {QStringLiteral("Remarks"), 400}};
     s.widthsTwips = {500, 1000, 2000, 2400, 6000, 0};
+    s.enterEverywhere = true;
     s.hasFind = false;
     s.okCaption = QStringLiteral("&Ok");
     s.addText = QStringLiteral("Add New ESIC Deposit Entry");

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -151,8 +152,9 @@ TEST_P(IncrfTest, TheListSharesItsWidthAmongItsColumns)
         EXPECT_GE(form.LIST->columnWidth(c), form.LIST->horizontalHeader()->sectionSizeHint(c)) << c;
 }
 
-// Every heading of the document list and of the head and arrear grids is shown whole, also in
-// the bold type of a selected row's columns ("Increment Date" lost its first letter).
+// Every heading of the document list and of the head and arrear grids is shown whole (wrapped at
+// its blanks where its column is narrower), also in the bold type of a selected row's columns
+// ("Increment Date" lost its first letter).
 TEST_P(IncrfTest, GridHeadingsAreShownWhole)
 {
     addEmployee(QStringLiteral("A1"));
@@ -181,8 +183,14 @@ TEST_P(IncrfTest, GridHeadingsAreShownWhole)
                 continue;
             QFont bold = h->font();
             bold.setBold(true);
-            const int needed = QFontMetrics(bold).horizontalAdvance(head->text());
-            EXPECT_GE(h->sectionSize(c), needed) << grid->objectName().toStdString() << ": " << head->text().toStdString();
+            // On one line, or wrapped at its blanks in a heading row tall enough for its lines.
+            const QFontMetrics metrics(bold);
+            int word = 0;
+            for (const QString& w : head->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                word = std::max(word, metrics.horizontalAdvance(w));
+            const int lines = metrics.boundingRect(QRect(0, 0, h->sectionSize(c), 10000), Qt::TextWordWrap, head->text()).height();
+            EXPECT_GE(h->sectionSize(c), word) << grid->objectName().toStdString() << ": " << head->text().toStdString();
+            EXPECT_GE(h->height(), lines) << grid->objectName().toStdString() << ": " << head->text().toStdString();
         }
     };
     whole(form.GRID_12BA);

@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QKeyEvent>
 #include <QCoreApplication>
+#include <algorithm>
+#include <utility>
 
 using namespace zorv;
 using namespace zorv::test;
@@ -147,23 +149,24 @@ TEST(DeclfRegistry, TheMenuItemOpensTheListAndReportsItsErrorsAlone)
     FormRegistry::removeForm(QStringLiteral("DECLF"));
 }
 
-// Name, code and father take 36, 20 and 20 parts in 96 of the list's width as the window is
-// sized, and the list is never so narrow that a share cuts a heading.
-TEST(DeclfColumns, NameCodeAndFatherShareTheWidthTheListHasNow)
+// Name, code, father and designation take 36, 20, 20 and 20 percent of the list's width as the
+// window is sized (the last column not stretched), and a share never cuts a heading.
+TEST(DeclfColumns, NameCodeFatherAndDesignationShareTheWidthTheListHasNow)
 {
     using tax::savings::PortalDeclarationListModel;
     DECLF form;
     QTableView* grid = form.grid();
+    EXPECT_TRUE(grid->isColumnHidden(PortalDeclarationListModel::EmpId));
+    const std::pair<int, int> shares[] = {{PortalDeclarationListModel::EmpName, 36}, {PortalDeclarationListModel::EmpCode, 20},
+                                          {PortalDeclarationListModel::Father, 20}, {PortalDeclarationListModel::Designation, 20}};
     for (const int width : {300, 700, 1000}) {
         form.resize(width, 400);
         form.show();
         QCoreApplication::processEvents();
         const int shown = grid->viewport()->width();
-        EXPECT_EQ(grid->columnWidth(PortalDeclarationListModel::EmpName), shown * 36 / 96) << width;
-        EXPECT_EQ(grid->columnWidth(PortalDeclarationListModel::EmpCode), shown * 20 / 96) << width;
-        EXPECT_EQ(grid->columnWidth(PortalDeclarationListModel::Father), shown * 20 / 96) << width;
-        for (int c = PortalDeclarationListModel::EmpName; c < PortalDeclarationListModel::ColumnCount; ++c)
-            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << width << " column " << c;
+        for (const auto& [column, share] : shares)
+            EXPECT_EQ(grid->columnWidth(column), std::max(shown * share / 100, grid->horizontalHeader()->sectionSizeHint(column)))
+                << width << " column " << column;
     }
 }
 
