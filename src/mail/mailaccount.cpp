@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QSqlRecord>
+#include <cmath>
 
 namespace zorv::mailing {
 
@@ -36,15 +37,9 @@ QString documentPassword(PasswordRule rule, const QString& empCode, const QStrin
     return empCode + birth;
 }
 
-int portFromText(const QString& text)
+int wholePort(double typed)
 {
-    static const QRegularExpression lead(QStringLiteral("^\\s*([0-9]+)"));
-    const auto m = lead.match(text);
-    if (!m.hasMatch())
-        return 0;
-    bool ok = false;
-    const int port = m.captured(1).left(9).toInt(&ok);
-    return ok ? port : 0;
+    return int(std::nearbyint(typed));
 }
 
 namespace {

@@ -53,10 +53,11 @@ struct MailAccountFields {
 // The dialog's fields of the first row of WEB_COMPANY; the defaults when the table is empty.
 MailAccountFields loadMailAccount(const db::Database& db);
 
-// "SMTP Port:" as the dialog reads it: its leading number, 0 when it does not begin with one.
-// The dialog keeps whatever this gives; 0 is the sender's default port, and a number no port
+// The port the dialog stores for the number read from "SMTP Port:" (the number its text begins
+// with, 0 when it begins with none): the whole number nearest to it, as the integer column takes
+// it. The dialog keeps whatever this gives; 0 is the sender's default port, and a number no port
 // can be fails each mail with the reason (mail::SmtpMailer).
-int portFromText(const QString& text);
+int wholePort(double typed);
 
 // Saves the fields into the first row (adding one when the table is empty). `newPassword`
 // replaces the stored password, sealed; std::nullopt keeps the stored one. Text is stored as

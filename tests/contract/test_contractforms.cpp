@@ -427,11 +427,23 @@ TEST_P(ContractFormsTest, BillComposedViewedAndDeleted)
         answer = QLatin1Char('\'') + contract + QLatin1Char('\'');
         f.Command3->click();
         lookupDialogs().selectItems = savedPicker;
-        // The operator overwrites the total: a total that is no amount is refused, a typed one is stored.
-        f.MNET_AMT->setText(QStringLiteral("12abc"));
-        f.Command1->click();
-        EXPECT_FALSE(f.saved());
-        f.MNET_AMT->setText(QStringLiteral("1,400"));
+        // The operator overwrites the total: it is read as the number its text begins with; a
+        // text that begins with none is 0 (no contract), a figure past the limit is refused.
+        const std::pair<const char*, const char*> refused[] = {
+            {"abc", "Please Select Contract Then Try To Save Bill..."},
+            {"", "Please Select Contract Then Try To Save Bill..."},
+            {"1,000,000,000", "Total Amount can't be above 999999999.99..."},
+        };
+        for (const auto& [text, why] : refused) {
+            const auto shown = messages.texts().size();
+            f.MNET_AMT->setText(QString::fromUtf8(text));
+            f.Command1->click();
+            EXPECT_FALSE(f.saved()) << text;
+            EXPECT_EQ(messages.texts().size(), shown + 1) << text;
+            EXPECT_EQ(messages.last(), QString::fromUtf8(why)) << text;
+        }
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CBILL")).toInt(), 0);
+        f.MNET_AMT->setText(QStringLiteral("1400abc"));
         f.Command1->click();
         EXPECT_TRUE(f.saved());
     });

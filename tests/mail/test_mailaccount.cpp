@@ -205,10 +205,3 @@ TEST_P(MailAccountTest, TheSenderTakesTheSettingsServerAndOnlyAMissingAccountSto
 
 ZORV_INSTANTIATE_BACKENDS(MailAccountTest);
 
-TEST(MailAccountPort, LeadingNumberOfTheBox)
-{
-    const std::pair<const char*, int> cases[] = {{"587", 587}, {" 25 ", 25}, {"465abc", 465}, {"abc", 0}, {"", 0},
-                                                 {"-1", 0}, {"0", 0}, {"70000", 70000}};
-    for (const auto& [text, port] : cases)
-        EXPECT_EQ(portFromText(QString::fromUtf8(text)), port) << text;
-}

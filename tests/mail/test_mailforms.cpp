@@ -201,14 +201,16 @@ TEST_P(MailFormsTest, TheAccountDialogKeepsItsFieldsOnTheMailTransportTab)
     EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 1);
 }
 
-// OK keeps the leading number of the port box, whatever it holds, and says nothing: letters or a
-// blank give 0 (the sender's default port), and a number no port can be is kept as typed.
+// OK keeps the number the port box begins with, whatever it holds, and says nothing: letters or a
+// blank give 0 (the sender's default port), a figure grouped by commas is read whole, and a
+// number no port can be is kept as typed.
 TEST_P(MailFormsTest, TheAccountDialogStoresTheLeadingNumberOfThePortBoxWithoutAWord)
 {
     struct Case {
         const char* typed;
         int stored;
-    } const cases[] = {{"587", 587}, {"465abc", 465}, {"abc", 0}, {"", 0}, {"0", 0}, {" 25 ", 25}, {"70000", 70000}};
+    } const cases[] = {{"587", 587}, {"465abc", 465}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"0", 0}, {" 25 ", 25},
+                       {"70000", 70000}, {"1,50,000", 150000}, {"-1", -1}, {"2525.4", 2525}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         frmOptions f;
@@ -225,6 +227,14 @@ TEST_P(MailFormsTest, TheAccountDialogStoresTheLeadingNumberOfThePortBoxWithoutA
         again.Form_Load_Event();
         EXPECT_EQ(again.MSMTP_PORT->text(), QString::number(c.stored));
     }
+    // A figure beyond the amount limit is refused naming the box; the stored port stays.
+    frmOptions f;
+    f.Form_Load_Event();
+    f.MSMTP_PORT->setText(QStringLiteral("99999999999"));
+    messages.clear();
+    EXPECT_FALSE(f.cmdOK_Click());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("SMTP Port can't be above 999999999.99...")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SMTP_PORT FROM WEB_COMPANY")).toInt(), 2525);
 }
 
 // A port the dialog kept that no TCP port can be fails each mail before it is handed to a server,

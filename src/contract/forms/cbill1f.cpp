@@ -173,14 +173,11 @@ bool CBILLF::Save_Record()
     const auto date = readDateBox(MINV_DATE, true);
     if (!date)
         return false;
-    // The total as the operator left it, read strictly ("12abc" is refused).
-    const entry::Value total = entry::read(MNET_AMT->text(), entry::field(QStringLiteral("Total Amount"), entry::Kind::Amount));
-    if (!total.ok) {
-        MNET_AMT->setFocus();
-        Messages::info(total.error);
+    // The total as the operator left it: the number its text begins with ("12abc" is 12, "abc" 0).
+    const std::optional<double> total = readTypedNumber(MNET_AMT, QStringLiteral("Total Amount"));
+    if (!total)
         return false;
-    }
-    const Outcome o = saveBill(*m_session, *date, MCONTRACTOR->currentText(), m_linesOf, total.number);
+    const Outcome o = saveBill(*m_session, *date, MCONTRACTOR->currentText(), m_linesOf, *total);
     if (!contractui::reportOutcome(o)) {
         if (QWidget* field = findChild<QWidget*>(o.field))
             field->setFocus();

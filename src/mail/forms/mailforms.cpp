@@ -9,6 +9,7 @@
 #include "platform/paths/paths.h"
 #include "reports/render/reportrender.h"
 #include "security/userrights.h"
+#include "ui/entryboxes.h"
 #include "ui/formregistry.h"
 #include "ui/lookups.h"
 
@@ -236,7 +237,10 @@ bool frmOptions::cmdOK_Click()
         f.pop = txtPop3Server->text();
         f.userId = txtUsername->text();
         f.displayName = txtfromname->text();
-        f.port = mailing::portFromText(MSMTP_PORT->text());
+        const std::optional<double> port = readTypedNumber(MSMTP_PORT, QStringLiteral("SMTP Port"));
+        if (!port)
+            return false;
+        f.port = mailing::wholePort(*port);
         f.smtpLogin = ckLogin->isChecked();
         f.popLogin = ckPopLogin->isChecked();
         f.ssl = CSSLYN->isChecked();
