@@ -85,9 +85,14 @@ double numericValue(const QString& text)
 {
     // Blanks are ignored anywhere ("4 00 001" is 400001); the rest is read as every typed
     // figure is.
+    return numericValue(text, QString()).number;
+}
+
+payroll::TypedNumber numericValue(const QString& text, const QString& caption)
+{
     QString compact = text;
     compact.remove(QRegularExpression(QStringLiteral("\\s")));
-    return payroll::typedNumber(compact);
+    return payroll::typedNumber(compact, caption);
 }
 
 bool isEmptyDate(const QString& text)

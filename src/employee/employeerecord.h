@@ -1,5 +1,6 @@
 #pragma once
 #include "foundation/context/payrollcontext.h"
+#include "foundation/context/typednumber.h"
 #include "platform/db/database.h"
 
 #include <QDate>
@@ -55,6 +56,8 @@ bool hodIsShortList(const QString& reportsFolderSetting);
 // digits), reading stopped at the first character that cannot continue the number; 0 when the
 // text does not begin with a number.
 double numericValue(const QString& text);
+// The same reading, a figure beyond the amount limit refused in words naming `caption`.
+payroll::TypedNumber numericValue(const QString& text, const QString& caption);
 
 // Date boxes: a blank text or the empty mask is empty; otherwise d/m/yyyy.
 bool isEmptyDate(const QString& text);

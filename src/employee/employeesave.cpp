@@ -384,7 +384,7 @@ std::optional<Refusal> checkEntry(const db::Database& db, qint64 empId, const Em
         const char* caption;
     } figures[] = {{&e.pin, "MPIN_NO", "PIN Code"}, {&e.noChild, "MNO_CHILD", "No. of Children"}};
     for (const auto& f : figures) {
-        const entry::Value v = entry::read(numericValue(*f.text), entry::unboundedNumber(QLatin1String(f.caption), entry::Kind::Number));
+        const payroll::TypedNumber v = numericValue(*f.text, QLatin1String(f.caption));
         if (!v.ok)
             return refuse(f.box, v.error);
     }

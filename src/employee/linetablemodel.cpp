@@ -30,7 +30,7 @@ const QString kHeadBlank = QStringLiteral("Head Can't Be Blank...");
 // only a figure past the amount limit is refused, with the box named.
 std::optional<LineResult> refusedNumber(const LineInput& line, int box, const QString& caption)
 {
-    const entry::Value v = entry::read(payroll::typedNumber(line.values.value(box)), entry::unboundedNumber(caption, entry::Kind::Number));
+    const payroll::TypedNumber v = payroll::typedNumber(line.values.value(box), caption);
     if (v.ok)
         return std::nullopt;
     return refused(v.error, box);
@@ -377,7 +377,7 @@ LinePanel NomineeLinesModel::panelFor(const QString& serial) const
 
 LineResult NomineeLinesModel::check(const LineInput& line) const
 {
-    const entry::Value serial = entry::read(numericValue(line.head), entry::unboundedNumber(QStringLiteral("Srno"), entry::Kind::Number));
+    const payroll::TypedNumber serial = numericValue(line.head, QStringLiteral("Srno"));
     if (!serial.ok)
         return refused(serial.error, -1);
     if (serialOf(line.head) == 0)

@@ -29,12 +29,6 @@ QString numberText(const QVariant& v)
     return QString::number(v.toDouble(), 'g', 15);
 }
 
-// An amount of the location written by value: the number its text begins with, a figure grouped
-// by commas ("1,50,000") whole, 0 for none.
-double amountValue(const QString& text)
-{
-    return payroll::typedNumber(text);
-}
 
 PtaxSlab slabOf(const QSqlRecord& r)
 {
@@ -314,7 +308,10 @@ bool Save_Location_Salary(const db::Database& db, qint64 locationId, const std::
     for (const LocationSalaryRow& row : rows) {
         // Blank, 0 or a text that begins with no number: the head keeps no row. Any other text
         // must be a number.
-        if (payroll::typedNumber(row.amount) == 0)
+        const payroll::TypedNumber leading = payroll::typedNumber(row.amount, row.head);
+        if (!leading.ok)
+            throw std::runtime_error(leading.error.toStdString());
+        if (leading.number == 0)
             continue;
         const entry::Value number = entry::read(row.amount, entry::unboundedNumber(row.head, entry::Kind::SignedAmount));
         if (!number.ok)
@@ -399,7 +396,30 @@ LocationSaveResult saveLocation(const db::Database& db, LocationFields& f)
     for (const auto& r : required)
         if (const auto blank = payroll::checkNotBlank(r.text, QLatin1String(r.caption)))
             return refuse(r.box, *blank);
-    if (amountValue(f.febExtra) > 0 && amountValue(f.febExtraOn) == 0)
+    // Each amount is the number its text begins with, a figure grouped by commas ("1,50,000")
+    // whole, 0 for none; a figure beyond the amount limit is refused naming its box (the import
+    // brings the stored figures of a location it updates).
+    enum { BonusLimit, FebExtra, FebExtraOn, MarchExtra, MarchExtraOn, WfAmount1, WfAmount2, WfEmplAmount1, WfEmplAmount2, Amounts };
+    const struct {
+        const QString& text;
+        const char* caption;
+    } amountBoxes[Amounts] = {{f.bonusLimit, "Bonus Limit"},
+                              {f.febExtra, "Extra Professional Tax in Feb"},
+                              {f.febExtraOn, "On Slab Amount (Feb)"},
+                              {f.marchExtra, "Extra Professional Tax in March"},
+                              {f.marchExtraOn, "On Slab Amount (March)"},
+                              {f.wfAmount1, "Welfare Fund Employee Share"},
+                              {f.wfAmount2, "Welfare Fund Employee Share (second month)"},
+                              {f.wfEmplAmount1, "Welfare Fund Employer Share"},
+                              {f.wfEmplAmount2, "Welfare Fund Employer Share (second month)"}};
+    double amount[Amounts] = {};
+    for (int i = 0; i < Amounts; ++i) {
+        const payroll::TypedNumber n = payroll::typedNumber(amountBoxes[i].text, QLatin1String(amountBoxes[i].caption));
+        if (!n.ok)
+            return refuse(LocationBox::None, n.error);
+        amount[i] = n.number;
+    }
+    if (amount[FebExtra] > 0 && amount[FebExtraOn] == 0)
         return refuse(LocationBox::FebExtraOn, QStringLiteral("Please Slab Amount on Which Feb Extra Amount will Calculated..."));
     // The name is the key by which reports and the import find a location: never stored twice.
     if (locationNameTaken(db, qint64(payroll::leadingNumber(f.id)), f.name))
@@ -424,19 +444,19 @@ LocationSaveResult saveLocation(const db::Database& db, LocationFields& f)
                             textValue(f.pfNo),
                             textValue(f.esiNo),
                             f.esic ? 1 : 0,
-                            amountValue(f.bonusLimit),
+                            amount[BonusLimit],
                             f.ptaxByGender ? 1 : 0,
-                            amountValue(f.febExtra),
-                            amountValue(f.febExtraOn),
-                            amountValue(f.marchExtra),
-                            amountValue(f.marchExtraOn),
+                            amount[FebExtra],
+                            amount[FebExtraOn],
+                            amount[MarchExtra],
+                            amount[MarchExtraOn],
                             textValue(f.wfType),
                             textValue(f.wfMonth1),
                             textValue(f.wfMonth2),
-                            amountValue(f.wfAmount1),
-                            amountValue(f.wfAmount2),
-                            amountValue(f.wfEmplAmount1),
-                            amountValue(f.wfEmplAmount2)};
+                            amount[WfAmount1],
+                            amount[WfAmount2],
+                            amount[WfEmplAmount1],
+                            amount[WfEmplAmount2]};
     static const QStringList columns = {
         QStringLiteral("LOCATION"),       QStringLiteral("LOC_CODE"),        QStringLiteral("ADDRESS"),
         QStringLiteral("CITY"),           QStringLiteral("STATE"),           QStringLiteral("CITY_TYPE"),
@@ -472,10 +492,13 @@ LocationSaveResult saveLocation(const db::Database& db, LocationFields& f)
             f.febExtraOn = QString::number(extras->febExtraOn, 'g', 15);
             f.marchExtra = QString::number(extras->marchExtra, 'g', 15);
             f.marchExtraOn = QString::number(extras->marchExtraOn, 'g', 15);
+            amount[FebExtra] = extras->febExtra;
+            amount[FebExtraOn] = extras->febExtraOn;
+            amount[MarchExtra] = extras->marchExtra;
+            amount[MarchExtraOn] = extras->marchExtraOn;
         }
         db.execute(QStringLiteral("UPDATE LOCATION SET FEB_EXTRA = ?, FEB_EXTRA_ON = ?, MARCH_EXTRA = ?, MARCH_EXTRA_ON = ? WHERE ID = ?"),
-                   {amountValue(f.febExtra), amountValue(f.febExtraOn), amountValue(f.marchExtra),
-                    amountValue(f.marchExtraOn), id});
+                   {amount[FebExtra], amount[FebExtraOn], amount[MarchExtra], amount[MarchExtraOn], id});
     }
     // A location without a welfare fund of its own takes its state master's, as it takes the
     // slabs; where the master holds none it stays without one. A blank type is none, while "NA" is
@@ -494,9 +517,9 @@ LocationSaveResult saveLocation(const db::Database& db, LocationFields& f)
             f.wfEmplAmount2 = amount("WF_EMPL_AMOUNT2");
             db.execute(QStringLiteral("UPDATE LOCATION SET WF_TYPE = ?, WF_MONTH1 = ?, WF_MONTH2 = ?, WF_AMOUNT1 = ?, WF_AMOUNT2 = ?, "
                                       "WF_EMPL_AMOUNT1 = ?, WF_EMPL_AMOUNT2 = ? WHERE ID = ?"),
-                       {textValue(f.wfType), textValue(f.wfMonth1), textValue(f.wfMonth2), amountValue(f.wfAmount1),
-                        amountValue(f.wfAmount2), amountValue(f.wfEmplAmount1),
-                        amountValue(f.wfEmplAmount2), id});
+                       {textValue(f.wfType), textValue(f.wfMonth1), textValue(f.wfMonth2),
+                        lwf->value(QStringLiteral("WF_AMOUNT1")).toDouble(), lwf->value(QStringLiteral("WF_AMOUNT2")).toDouble(),
+                        lwf->value(QStringLiteral("WF_EMPL_AMOUNT1")).toDouble(), lwf->value(QStringLiteral("WF_EMPL_AMOUNT2")).toDouble(), id});
         }
     }
     t.commit();

@@ -73,8 +73,9 @@ std::optional<LocationFields> Load_Location(const db::Database& db, qint64 id);
 // True when another location than `id` has that name.
 bool locationNameTaken(const db::Database& db, qint64 id, const QString& name);
 
-// Checks and saves the location in one transaction: blank name, city, state or city type and a
-// February extra without its slab amount are refused, as is the name of another location
+// Checks and saves the location in one transaction: blank name, city, state or city type, an
+// amount beyond the amount limit (named by its box's caption) and a February extra without its
+// slab amount are refused, as is the name of another location
 // ("Duplicate Location..."); a refusal stores nothing and names its text and box. Adds the row
 // when fields.id names none, otherwise updates it; writes the new key into fields.id. A location
 // without slabs gets its state's slabs as the state master holds them (Copy_State_PTax) and the

@@ -40,7 +40,9 @@ TrustSaveResult saveTrustLoan(const payroll::PayrollContext& ctx, const TrustLoa
     // An amount is the number its text begins with: 0 for blank or a text that begins with none,
     // a grouped figure whole, a negative as typed. Only a figure past the amount limit is refused.
     const auto amount = [](const QString& text, const QString& caption) {
-        return entry::read(payroll::typedNumber(text), entry::unboundedNumber(caption, entry::Kind::Number));
+        const payroll::TypedNumber typed = payroll::typedNumber(text, caption);
+        return typed.ok ? entry::read(typed.number, entry::unboundedNumber(caption, entry::Kind::Number))
+                        : entry::Value{false, false, 0, QString(), typed.error};
     };
     const entry::Value employee = amount(e.loanAmount, QStringLiteral("Employee Loan Amt"));
     if (!employee.ok)

@@ -147,9 +147,9 @@ SaveUserResult saveUser(const Session& session, const UserRecord& in)
     const double pwdLife = payroll::typedNumber(u.pwdLife);
     const double idleTime = payroll::typedNumber(u.idleTime);
     if (manager) {
-        for (const auto& [value, caption, field] : {std::tuple{pwdLife, "Pwd Life", UserField::PwdLife},
-                                                    std::tuple{idleTime, "Idle Time", UserField::IdleTime}}) {
-            const entry::Value v = entry::read(value, entry::unboundedNumber(QString::fromLatin1(caption), entry::Kind::Number));
+        for (const auto& [text, caption, field] : {std::tuple{u.pwdLife, "Pwd Life", UserField::PwdLife},
+                                                   std::tuple{u.idleTime, "Idle Time", UserField::IdleTime}}) {
+            const payroll::TypedNumber v = payroll::typedNumber(text, QString::fromLatin1(caption));
             if (!v.ok)
                 return {v.error, field, 0};
         }

@@ -254,6 +254,10 @@ TEST_P(LocationTest, SaveRuleReturnsItsRefusalWithoutShowingIt)
         {[](LocationFields& f) { f.febExtra = QStringLiteral("100"); },
          "Please Slab Amount on Which Feb Extra Amount will Calculated...", LocationBox::FebExtraOn},
         {[](LocationFields& f) { f.name = QStringLiteral(" taken "); }, "Duplicate Location...", LocationBox::Name},
+        {[](LocationFields& f) { f.bonusLimit = QStringLiteral("99999999999"); }, "Bonus Limit can't be above 999999999.99...",
+         LocationBox::None},
+        {[](LocationFields& f) { f.wfEmplAmount2 = QStringLiteral("-1,00,00,00,000"); },
+         "Welfare Fund Employer Share (second month) can't be below -999999999.99...", LocationBox::None},
     };
     for (const auto& c : cases) {
         LocationFields f = minimal(QStringLiteral("New One"));
@@ -696,6 +700,55 @@ TEST_P(LocationTest, ImportRuleAsksAndNotesThroughTheCaller)
     ASSERT_TRUE(depot.has_value());
     EXPECT_EQ(depot->state, QStringLiteral("MAHARASHTRA"));
     EXPECT_EQ(depot->cityType, QStringLiteral("Non-Metro"));
+}
+
+// The amounts of a location are the numbers their texts begin with; the import brings the stored
+// figures of a location it updates, and one beyond the amount limit refuses that row in words
+// naming the box, as the save refuses any row, while the rows after it are saved.
+TEST_P(LocationTest, AmountsAreLeadingNumbersAndAFigurePastTheLimitRefusesTheImportedRow)
+{
+    const struct {
+        const char* typed;
+        double stored;
+    } readings[] = {{"12abc", 12}, {"abc", 0}, {"", 0}, {"1,50,000", 150000}, {"-2.5", -2.5}, {"999999999.99", 999999999.99}};
+    for (const auto& c : readings) {
+        LocationFields f = minimal(QStringLiteral("Reading"));
+        f.bonusLimit = QLatin1String(c.typed);
+        f.wfAmount1 = QLatin1String(c.typed);
+        ASSERT_TRUE(saveLocation(db(), f).saved) << c.typed;
+        const auto stored = db().row(QStringLiteral("SELECT BONUS_LIMIT, WF_AMOUNT1 FROM LOCATION WHERE ID = ?"), {f.id.toLongLong()});
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_DOUBLE_EQ(stored->value(0).toDouble(), c.stored) << c.typed;
+        EXPECT_DOUBLE_EQ(stored->value(1).toDouble(), c.stored) << c.typed;
+        db().execute(QStringLiteral("DELETE FROM LOCATION"));
+    }
+
+    const qint64 kept = saveNew(minimal(QStringLiteral("Kept Figures")));
+    const qint64 past = saveNew(minimal(QStringLiteral("Past The Limit")));
+    db().execute(QStringLiteral("UPDATE LOCATION SET BONUS_LIMIT = 21000, FEB_EXTRA = 300, FEB_EXTRA_ON = 10000 WHERE ID = ?"), {kept});
+    db().execute(QStringLiteral("UPDATE LOCATION SET BONUS_LIMIT = 5000000000, LOC_CODE = 'OLD' WHERE ID = ?"), {past});
+    std::vector<LocationImportRow> rows;
+    for (const auto& [n, name] : {std::pair{2, "Past The Limit"}, std::pair{3, "Kept Figures"}}) {
+        QStringList cells{QLatin1String(name), QStringLiteral("NEW"), QString(), QStringLiteral("Pune"), QStringLiteral("Maharashtra"),
+                          QStringLiteral("Metro")};
+        while (cells.size() < 14)
+            cells << QString();
+        rows.push_back({n, cells});
+    }
+    QStringList heard;
+    const LocationImportResult r = importLocations(db(), rows, {}, [&heard](const QString& m) { heard << m; });
+    EXPECT_EQ(heard, QStringList{QStringLiteral("Bonus Limit can't be above 999999999.99...")});
+    EXPECT_EQ(r.saved, 1);
+    EXPECT_EQ(r.refused, 1);
+    const auto stored = [this](qint64 id) {
+        return *db().row(QStringLiteral("SELECT LOC_CODE, BONUS_LIMIT, FEB_EXTRA, FEB_EXTRA_ON FROM LOCATION WHERE ID = ?"), {id});
+    };
+    EXPECT_EQ(stored(past).value(0).toString(), QStringLiteral("OLD"));
+    EXPECT_DOUBLE_EQ(stored(past).value(1).toDouble(), 5000000000.0);
+    EXPECT_EQ(stored(kept).value(0).toString(), QStringLiteral("NEW"));
+    EXPECT_DOUBLE_EQ(stored(kept).value(1).toDouble(), 21000);
+    EXPECT_DOUBLE_EQ(stored(kept).value(2).toDouble(), 300);
+    EXPECT_DOUBLE_EQ(stored(kept).value(3).toDouble(), 10000);
 }
 
 // A row that fails after its new city was agreed ends the import, but the city stays in the list

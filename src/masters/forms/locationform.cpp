@@ -434,9 +434,10 @@ void LOCF::Save_Salary_Click()
         auto cell = [&](int c) { return vsLocation->item(r, c) ? vsLocation->item(r, c)->text() : QString(); };
         // A cell whose text begins with no number other than 0 removes the head's row; any other
         // must be a number within the amount limit.
-        const entry::Value amount = payroll::typedNumber(cell(3)) == 0
-            ? entry::Value{true, true, 0, QStringLiteral("0"), QString()}
-            : entry::read(cell(3), entry::unboundedNumber(cell(2), entry::Kind::SignedAmount));
+        const payroll::TypedNumber leading = payroll::typedNumber(cell(3), cell(2));
+        const entry::Value amount = !leading.ok ? entry::Value{false, false, 0, QString(), leading.error}
+            : leading.number == 0         ? entry::Value{true, true, 0, QStringLiteral("0"), QString()}
+                                          : entry::read(cell(3), entry::unboundedNumber(cell(2), entry::Kind::SignedAmount));
         if (!amount.ok) {
             SSTab1->setCurrentIndex(3);
             vsLocation->setCurrentCell(r, 3);

@@ -3,12 +3,12 @@
 #include "payroll/heads/formulatext.h"
 #include "payroll/heads/headformula.h"
 #include "platform/db/database.h"
+#include "foundation/context/typednumber.h"
 
-#include <QRegularExpression>
+#include <cmath>
 #include <QSqlQuery>
 #include <QLocale>
 #include <QSqlRecord>
-#include <limits>
 
 namespace zorv::payroll::heads {
 
@@ -369,30 +369,14 @@ FormulaSave saveHeadFormula(const db::Database& db, qint64 id, const QStringList
 
 std::optional<int> typedFormulaPriority(const QString& typed, QString* refusal)
 {
-    const QString t = typed.trimmed();
-    if (t.isEmpty())
-        return 0;
-    const auto refuse = [&](const QString& why) -> std::optional<int> {
+    // FPRIORITY holds whole numbers: a fraction is dropped ("7.9" is 7, "-7.9" is -7).
+    const TypedNumber n = typedNumber(typed, QStringLiteral("Priority"));
+    if (!n.ok) {
         if (refusal)
-            *refusal = why;
+            *refusal = n.error;
         return std::nullopt;
-    };
-    // A sign, the whole part, and a fraction that is dropped; what follows the number is not read,
-    // and a text that begins with no number ("abc", "-") is 0.
-    static const QRegularExpression number(QStringLiteral("^([+-]?)([0-9]*)"));
-    const QRegularExpressionMatch m = number.match(t);
-    QString digits = m.captured(2);
-    if (digits.isEmpty())
-        return 0;
-    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
-        digits.remove(0, 1);
-    const qint64 value = (m.captured(1) == QLatin1String("-") ? -1 : 1) * (digits.size() > 10 ? 0x7fffffffffLL : digits.toLongLong());
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return refuse(QStringLiteral("The priority \"%1\" is out of range. Enter a whole number from %2 to %3.")
-                          .arg(t)
-                          .arg(std::numeric_limits<int>::min())
-                          .arg(std::numeric_limits<int>::max()));
-    return int(value);
+    }
+    return int(std::trunc(n.number));
 }
 
 } // namespace zorv::payroll::heads

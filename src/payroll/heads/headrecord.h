@@ -118,9 +118,10 @@ enum class FormulaSave { Saved, Cleared, TooLong, HeadNotFound, Cycle };
 FormulaSave saveHeadFormula(const db::Database& db, qint64 id, const QStringList& tokens, int priority,
                             bool arrearNotApplicable, QStringList* cycle = nullptr);
 
-// The priority typed for a formula, read by its leading number: blank is 0, "12abc" is 12, "7.9"
-// is 7, and a text that does not begin with a number ("abc") is 0. A number beyond what FPRIORITY
-// holds ("99999999999") gives nothing, and `refusal` says why in words.
+// The priority typed for a formula: the number its text begins with (payroll::typedNumber), the
+// fraction dropped: blank is 0, "12abc" is 12, "1,000" is 1000, "7.9" is 7, and a text that does
+// not begin with a number ("abc") is 0. A figure beyond the amount limit gives nothing, and
+// `refusal` says so naming the box "Priority".
 std::optional<int> typedFormulaPriority(const QString& typed, QString* refusal = nullptr);
 
 } // namespace zorv::payroll::heads

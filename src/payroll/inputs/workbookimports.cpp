@@ -6,6 +6,7 @@
 #include "payroll/inputs/monthguard.h"
 #include "payroll/inputs/monthinputs.h"
 #include "platform/workbook/workbookreader.h"
+#include "foundation/context/typednumber.h"
 
 #include <optional>
 #include <set>
@@ -54,6 +55,27 @@ NumberCell numberCell(const workbook::Sheet& sheet, int row, int column, entry::
     n.value = v.number;
     if (!v.ok)
         n.fault = v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error;
+    return n;
+}
+
+// A cell read as the number its text begins with (a number cell as it is; blank, a text that
+// begins with no number, a truth value or an error 0). Only a figure beyond the amount limit is
+// refused, naming the cell's column.
+payroll::TypedNumber leadingNumberCell(const workbook::Sheet& sheet, int row, int column)
+{
+    const workbook::Cell& c = sheet.cell(row, column);
+    const QString caption = QStringLiteral("column ") + columnName(column);
+    payroll::TypedNumber n;
+    if (c.kind != workbook::CellKind::Number)
+        n = payroll::typedNumber(c.toString(), caption);
+    else if (const entry::Value v = entry::read(c.value.toDouble(), entry::field(caption, entry::Kind::SignedAmount)); v.ok)
+        n.number = v.number;
+    else {
+        n.ok = false;
+        n.error = v.error;
+    }
+    if (!n.ok && n.error.endsWith(QLatin1String("...")))
+        n.error.chop(3);
     return n;
 }
 
@@ -187,10 +209,11 @@ namespace {
 // Arrear days: read from row 2 down to the first row whose code is blank, row 65534 at most. A
 // code is the cell trimmed and must equal an employee's code as written, letter case included.
 // A code of no employee, of an employee outside the user's locations or without a row in the
-// month is passed over; an employee listed twice keeps the later row's days. Column C is read
-// by the number reader: blank is 0. A cell that is no number leaves that row unwritten and is
-// named; a number is stored as it is, a fraction, a negative or many days alike. The days are
-// only stored: the month's pay follows them when the salary is processed again.
+// month is passed over; an employee listed twice keeps the later row's days. Column C is the
+// number its text begins with ("12abc" is 12, blank or "two" 0), stored as it is, a fraction, a
+// negative or many days alike; only a figure beyond the amount limit leaves that row unwritten
+// and is named. The days are only stored: the month's pay follows them when the salary is
+// processed again.
 ImportResult importArrearDays(const PayrollContext& ctx, const workbook::Sheet& sheet, const WrittenName& written)
 {
     ImportResult result;
@@ -219,12 +242,12 @@ ImportResult importArrearDays(const PayrollContext& ctx, const workbook::Sheet& 
         const auto e = employees.constFind(code);
         if (e == employees.constEnd() || !ctx.locationAllowed(e->location) || !months.contains(e->id))
             continue;
-        const NumberCell n = numberCell(sheet, r, 3, entry::Kind::Number);
-        if (!n.fault.isEmpty()) {
-            result.problems.push_back({r, n.fault});
+        const payroll::TypedNumber n = leadingNumberCell(sheet, r, 3);
+        if (!n.ok) {
+            result.problems.push_back({r, n.error});
             continue;
         }
-        writes.emplace_back(months.value(e->id), n.blank ? 0.0 : n.value);
+        writes.emplace_back(months.value(e->id), n.number);
     }
     result.status = writes.empty() ? ImportResult::Status::NothingToImport : ImportResult::Status::Imported;
     if (writes.empty())

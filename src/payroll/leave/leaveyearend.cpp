@@ -172,8 +172,11 @@ AllotmentImportResult importAllotment(const payroll::PayrollContext& ctx, const 
             // the amount limit is named.
             const entry::Field f = entry::unboundedNumber(QStringLiteral("Row %1, column %2").arg(row).arg(workbook::columnLetters(column)),
                                                           entry::Kind::Number);
-            const entry::Value v = entry::read(
-                c.kind == workbook::CellKind::Number ? c.value.toDouble() : payroll::typedNumber(c.isEmpty() ? QString() : c.toString()), f);
+            const payroll::TypedNumber typed = c.kind == workbook::CellKind::Number
+                ? payroll::TypedNumber{}
+                : payroll::typedNumber(c.isEmpty() ? QString() : c.toString(), f.caption);
+            const entry::Value v = typed.ok ? entry::read(c.kind == workbook::CellKind::Number ? c.value.toDouble() : typed.number, f)
+                                            : entry::Value{false, false, 0, QString(), typed.error};
             if (!v.ok) {
                 result.badCells << (v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error);
                 badRows.insert(row);

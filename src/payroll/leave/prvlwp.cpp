@@ -278,7 +278,10 @@ std::optional<double> daysCell(const workbook::Sheet& sheet, int row, int column
     const entry::Field f = entry::unboundedNumber(QStringLiteral("column ") + workbook::columnLetters(column), entry::Kind::Number);
     if (c.kind == workbook::CellKind::Empty || (c.kind == workbook::CellKind::Text && c.value.toString().trimmed().isEmpty()))
         return std::nullopt;
-    const entry::Value v = entry::read(c.kind == workbook::CellKind::Number ? c.value.toDouble() : payroll::typedNumber(c.toString()), f);
+    const payroll::TypedNumber typed =
+        c.kind == workbook::CellKind::Number ? payroll::TypedNumber{} : payroll::typedNumber(c.toString(), f.caption);
+    const entry::Value v = typed.ok ? entry::read(c.kind == workbook::CellKind::Number ? c.value.toDouble() : typed.number, f)
+                                    : entry::Value{false, false, 0, QString(), typed.error};
     if (!v.ok) {
         faults << (v.error.endsWith(QLatin1String("...")) ? v.error.chopped(3) : v.error);
         return std::nullopt;

@@ -121,21 +121,20 @@ TEST_P(FormulaForms, TheGeneratorComposesTestsAndSavesTheFormula)
 
         g.cmdCheck_Query->click();
         EXPECT_EQ(messages.last(), "Formula tested successfully.");
-        // A priority FPRIORITY cannot hold is refused at the save in words, and the stored head
-        // keeps its priority 3 and its formula 100.
+        // A priority beyond the amount limit is refused at the save in words naming the box, and
+        // the stored head keeps its priority 3 and its formula 100.
         g.MFPRIORITY->setText("99999999999");
         messages.clear();
         g.cmdGenerate->click();
-        QString why;
-        ASSERT_FALSE(typedFormulaPriority("99999999999", &why));
-        EXPECT_EQ(messages.texts(), QStringList{why + "\nThe formula is not saved."});
+        EXPECT_EQ(messages.texts(), QStringList{"Priority can't be above 999999999.99..."});
         EXPECT_EQ(readHead(db(), id)->priority, 3);
         EXPECT_EQ(readHead(db(), id)->formula, joinFormula({"1", "0", "0"}));
-        // Otherwise the priority is the box's leading number: none (blank or letters) stores 0.
+        // Otherwise the priority is the box's leading number (a grouped figure whole): none
+        // (blank or letters) stores 0.
         const struct {
             const char* typed;
             int stored;
-        } priorities[] = {{"abc", 0}, {"", 0}, {"12abc", 12}};
+        } priorities[] = {{"abc", 0}, {"", 0}, {"1,000", 1000}, {"12abc", 12}};
         for (const auto& p : priorities) {
             db().exec(QStringLiteral("UPDATE EDPS SET FPRIORITY = 3 WHERE ID = ?"), {id});
             g.MFPRIORITY->setText(QString::fromLatin1(p.typed));

@@ -59,27 +59,24 @@ TEST_P(GeneratorStore, TheGeneratorsFormulaIsTestedSavedAndLoadedBackUnchanged)
     EXPECT_EQ(readHead(db(), id)->formula, "");
 }
 
-// The priority box is read by its leading number (0 when it begins with none), as far as FPRIORITY
-// (a 32-bit integer) holds it: 2147483647 is the last that fits, one more is refused rather than
-// stored wrapped.
-TEST(FormulaPriority, TheLeadingWholeNumberOrARefusalInWords)
+// The priority box is the number its text begins with, a grouped figure whole, the fraction
+// dropped for FPRIORITY's whole numbers; only a figure beyond the amount limit is refused, in
+// words naming the box.
+TEST(FormulaPriority, TheLeadingNumberOrARefusalNamingTheBox)
 {
+    const char* const above = "Priority can't be above 999999999.99...";
+    const char* const below = "Priority can't be below -999999999.99...";
     const struct {
         const char* typed;
         std::optional<int> priority;
         const char* refusal;
     } cases[] = {
-        {"", 0, ""}, {"   ", 0, ""}, {"7", 7, ""}, {" 12abc", 12, ""}, {"7.9", 7, ""}, {"-3", -3, ""}, {"+4", 4, ""},
-        {".5", 0, ""}, {"0007", 7, ""}, {"2147483647", 2147483647, ""}, {"-2147483648", std::numeric_limits<int>::min(), ""},
-        {"abc", 0, ""}, {"-", 0, ""}, {".", 0, ""}, {"x12", 0, ""},
-        {"2147483648", std::nullopt,
-         "The priority \"2147483648\" is out of range. Enter a whole number from -2147483648 to 2147483647."},
-        {"99999999999", std::nullopt,
-         "The priority \"99999999999\" is out of range. Enter a whole number from -2147483648 to 2147483647."},
-        {"-2147483649", std::nullopt,
-         "The priority \"-2147483649\" is out of range. Enter a whole number from -2147483648 to 2147483647."},
-        {"123456789012345678901234567890", std::nullopt,
-         "The priority \"123456789012345678901234567890\" is out of range. Enter a whole number from -2147483648 to 2147483647."},
+        {"", 0, ""}, {"   ", 0, ""}, {"7", 7, ""}, {" 12abc", 12, ""}, {"7.9", 7, ""}, {"-7.9", -7, ""}, {"-3", -3, ""},
+        {"+4", 4, ""}, {".5", 0, ""}, {"0007", 7, ""}, {"1,000", 1000, ""}, {"1,50,000", 150000, ""},
+        {"999999999", 999999999, ""}, {"-999999999", -999999999, ""},
+        {"abc", 0, ""}, {"-", 0, ""}, {".", 0, ""}, {"x12", 0, ""}, {"--5", 0, ""},
+        {"1000000000", std::nullopt, above}, {"99999999999", std::nullopt, above}, {"-2147483649", std::nullopt, below},
+        {"123456789012345678901234567890", std::nullopt, above},
     };
     for (const auto& c : cases) {
         QString refusal;

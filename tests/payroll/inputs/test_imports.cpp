@@ -79,7 +79,7 @@ TEST_P(ImportTest, ArrearDaysAreStoredAndPaidWhenTheMonthIsProcessed)
 }
 
 // The arrear-days sheet row by row: Asha (E001) and Ravi (E002) start at 4 days; Carol (E003)
-// has no row in the month. Good rows are stored; a cell the import cannot take is named with
+// has no row in the month. Good rows are stored; a figure beyond the amount limit is named with
 // its row, and everything else passes over in silence.
 TEST_P(ImportTest, ArrearDaysRowByRow)
 {
@@ -102,8 +102,13 @@ TEST_P(ImportTest, ArrearDaysRowByRow)
         {"a blank cell stores 0", {{e1, blank, blank}, {e2, blank, QStringLiteral("  ")}}, 0, 0, {}},
         {"a fraction is stored", {{e1, blank, 2.5}}, 2.5, 4, {}},
         {"more days than the month", {{e1, blank, 45}}, 45, 4, {}},
-        {"text for a number is named, the rest stored", {{e1, blank, QStringLiteral("two")}, {e2, blank, 3}}, 4, 3, {2}},
-        {"a leading number with text is named", {{e1, blank, QStringLiteral("12abc")}}, 4, 4, {2}},
+        {"a text that begins with no number stores 0", {{e1, blank, QStringLiteral("two")}, {e2, blank, 3}}, 0, 3, {}},
+        {"a text stores the number it begins with", {{e1, blank, QStringLiteral("12abc")}, {e2, blank, QStringLiteral("1.5.2 days")}}, 12, 1.5, {}},
+        {"a figure grouped by commas is read whole", {{e1, blank, QStringLiteral("1,50,000")}}, 150000, 4, {}},
+        {"two signs begin no number", {{e1, blank, QStringLiteral("--5")}}, 0, 4, {}},
+        {"a text beyond the amount limit is named, the rest stored",
+         {{e1, blank, QStringLiteral("99999999999999999999")}, {e2, blank, 3}}, 4, 3, {2}},
+        {"a number cell beyond the amount limit is named", {{e1, blank, 2}, {e2, blank, 1e20}}, 2, 4, {3}},
         {"below 0 and beyond 366 are stored", {{e1, blank, -1}, {e2, blank, 400}}, -1, 400, {}},
         {"a negative fraction is stored", {{e1, blank, QStringLiteral("-2.5")}}, -2.5, 4, {}},
     };
@@ -122,7 +127,8 @@ TEST_P(ImportTest, ArrearDaysRowByRow)
         const QString message = importMessage(r);
         EXPECT_TRUE(message.startsWith(QStringLiteral("Successfully Imported...\nPlease process the salary now."))) << c.what;
         for (int row : c.named)
-            EXPECT_TRUE(message.contains(QStringLiteral("\nRow %1 : ").arg(row))) << c.what << ": " << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("\nRow %1 : column C can't be above 999999999.99").arg(row)))
+                << c.what << ": " << message.toStdString();
         if (c.named.empty()) {
             EXPECT_EQ(message, QStringLiteral("Successfully Imported...\nPlease process the salary now.")) << c.what;
         }

@@ -30,6 +30,7 @@
 #include <QInputDialog>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 #include <tuple>
 
 namespace zorv::test {
@@ -119,6 +120,51 @@ TEST_P(LeaveFormsTest, LeaveHeadMasterAddsAndKeepsHeadsInUse)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM LEAVETRAN WHERE LEAVE_HEAD_ID = ?"), {ml}).toInt(), 1);
 }
 
+
+// Each number box of the leave head is the number its text begins with, a grouped figure whole;
+// a figure beyond the amount limit is refused naming the box, and nothing is stored.
+TEST_P(LeaveFormsTest, LeaveHeadNumberBoxesStoreTheLeadingNumber)
+{
+    LEAVEMSTF form;
+    form.Form_Load_Event();
+    const struct {
+        QLineEdit* box;
+        const char* column;
+        const char* caption;
+    } boxes[] = {{form.MNO_LEAVE, "NO_LEAVE", "No. of Leaves"},
+                 {form.MWORK_DAY, "WORK_DAY", "On Work Days"},
+                 {form.MCF_LIMIT, "CF_LIMIT", "Carry Forward Limit"},
+                 {form.MPRIORITY, "PRIORITY", "Priority"},
+                 {form.MAPPLY_AFTER, "APPLY_AFTER", "Applicable After (New Joinee)"}};
+    const struct {
+        const char* typed;
+        std::optional<double> stored;   // nothing: refused
+    } texts[] = {{"12abc", 12}, {"abc", 0}, {"1,50,000", 150000}, {"99999999999", std::nullopt}};
+    int n = 0;
+    for (const auto& b : boxes) {
+        for (const auto& t : texts) {
+            const QString name = QStringLiteral("Head %1").arg(++n);
+            form.New_Item();
+            form.MLEAVE_HEAD->setText(name);
+            form.MLEAVE_TYPE->setCurrentText(QStringLiteral("Full Paid"));
+            form.MDUE_TYPE->setCurrentText(QStringLiteral("Yearly"));
+            b.box->setText(QLatin1String(t.typed));
+            messages.clear();
+            const bool saved = form.Save_Record(false);
+            EXPECT_EQ(saved, t.stored.has_value()) << b.caption << " " << t.typed;
+            if (!t.stored) {
+                EXPECT_EQ(messages.texts(), QStringList{QLatin1String(b.caption) + QStringLiteral(" can't be above 999999999.99...")})
+                    << t.typed;
+                EXPECT_EQ(head(name), 0) << b.caption;
+                form.Cancel_Item();
+                continue;
+            }
+            const QVariant stored =
+                db().scalar(QStringLiteral("SELECT %1 FROM LEAVEMST WHERE ID = ?").arg(QLatin1String(b.column)), {head(name)});
+            EXPECT_DOUBLE_EQ(stored.toDouble(), *t.stored) << b.caption << " " << t.typed;
+        }
+    }
+}
 
 TEST_P(LeaveFormsTest, YearEndScreen)
 {

@@ -26,6 +26,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace zorv::test {
 namespace {
@@ -144,6 +146,87 @@ TEST_P(LeaveGridFormTest, MonthlyGridEntrySaveAndEarlierMonths)
     messages.clear();
     EXPECT_FALSE(form.Save_Records());
     EXPECT_EQ(messages.last(), security::rightRefusedText());
+}
+
+// A grid cell and an earlier month's quantity are the numbers their texts begin with, a grouped
+// figure whole; a figure beyond the amount limit is refused naming the column, and what the row
+// or the month holds stays.
+TEST_P(LeaveGridFormTest, CellsAndEarlierMonthsReadTheLeadingNumber)
+{
+    const qint64 lwp = head(QStringLiteral("LWP"));
+    const qint64 a = addEmployee({{QStringLiteral("DOJ"), db::dateParam(QDate(2020, 1, 1))}});
+    month(a);
+    db().insert(QStringLiteral("INSERT INTO ATTS (EMP_ID, MONTH, EDPS_ID, AMOUNT) VALUES (?, ?, 1, 100)"), {a, db::dateParam(june)});
+    ctx().gCycleDates = payroll::salaryCycleTable(2024, QDate());
+    ctx().gCycleDatesPrev = payroll::salaryCycleTable(2023, QDate());
+    ctx().gMonthDays = 30;
+    publishLoginSession();
+    LEAVECF form;
+    form.Form_Load_event_of_columnwiseupdate_Leave();
+    const leave::MonthlyLeaveGrid& g = form.grid();
+    ASSERT_EQ(g.rows.size(), 1u);
+    const int h = g.headIndex(lwp);
+    const int lwpCol = form.columnOfHead(h);
+    const struct {
+        int column;
+        const char* typed;
+        std::optional<double> held;   // nothing: refused, the row keeps 7
+        const char* refusal;
+    } cells[] = {
+        {4, "12abc", 12, ""}, {4, "abc", 0, ""}, {4, "99999999999", std::nullopt, "Present Days can't be above 999999999.99..."},
+        {lwpCol, "12abc", 12, ""}, {lwpCol, "abc", 0, ""}, {lwpCol, "1,50,000", 150000, ""},
+        {lwpCol, "99999999999", std::nullopt, "LWP can't be above 999999999.99..."},
+    };
+    for (const auto& c : cells) {
+        form.ATT_GRID->item(0, c.column)->setText(QStringLiteral("7"));
+        messages.clear();
+        form.ATT_GRID->item(0, c.column)->setText(QLatin1String(c.typed));
+        const double held = c.column == 4 ? g.rows[0].presentDays : g.rows[0].values[size_t(h)].value_or(-1);
+        EXPECT_DOUBLE_EQ(held, c.held.value_or(7)) << c.column << " " << c.typed;
+        if (!c.held) {
+            EXPECT_EQ(messages.texts(), QStringList{QLatin1String(c.refusal)}) << c.typed;
+            EXPECT_EQ(form.ATT_GRID->item(0, c.column)->text(), QStringLiteral("7"));
+            EXPECT_EQ(form.ATT_GRID->currentColumn(), c.column);
+        }
+    }
+
+    // The earlier months' dialog on the LWP head: May's quantity as typed, April holding 1.
+    // A grouped figure is read whole: 150000 days are more than the grid may hold, where a reading
+    // of 1 would be saved as 12 is.
+    const struct {
+        const char* typed;
+        std::optional<double> stored;   // nothing: refused, May keeps 3
+        const char* refusal;
+    } quantities[] = {{"12abc", 12, ""},
+                      {"abc", 0, ""},
+                      {"1,50,000", std::nullopt, "Count of grid qty can't be greater than the LWP."},
+                      {"99999999999", std::nullopt, "QTY can't be above 999999999.99..."}};
+    for (const auto& q : quantities) {
+        db().execute(QStringLiteral("DELETE FROM PRV_LWP"));
+        PrvLwpDialog seed(leave::PrvKind::CurrentYear);
+        seed.setEmployee(a, QStringLiteral("A"), QStringLiteral("LWP"), 1, 0);
+        seed.Form_Load_Event();
+        seed.LWP_GRID->item(0, 1)->setText(QStringLiteral("1"));
+        seed.LWP_GRID->item(1, 1)->setText(QStringLiteral("3"));
+        ASSERT_TRUE(seed.Save_Previous_LWP());
+        PrvLwpDialog dialog(leave::PrvKind::CurrentYear);
+        dialog.setEmployee(a, QStringLiteral("A"), QStringLiteral("LWP"), 1, 0);
+        dialog.Form_Load_Event();
+        ASSERT_EQ(dialog.LWP_GRID->item(1, 0)->text(), QStringLiteral("May"));
+        dialog.LWP_GRID->setCurrentCell(0, 1);
+        dialog.LWP_GRID->item(1, 1)->setText(QLatin1String(q.typed));
+        messages.clear();
+        EXPECT_EQ(dialog.Save_Previous_LWP(), q.stored.has_value()) << q.typed;
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT MONTH5 FROM PRV_LWP WHERE EMP_ID = ?"), {a}).toDouble(), q.stored.value_or(3))
+            << q.typed;
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT MONTH4 FROM PRV_LWP WHERE EMP_ID = ?"), {a}).toDouble(), 1) << q.typed;
+        if (!q.stored) {
+            EXPECT_EQ(messages.texts(), QStringList{QLatin1String(q.refusal)}) << q.typed;
+        }
+        if (std::string_view(q.refusal) == "QTY can't be above 999999999.99...") {
+            EXPECT_EQ(dialog.LWP_GRID->currentRow(), 1);
+        }
+    }
 }
 
 // Before the month's first run the grid has nobody to show: the operator is told to process the

@@ -361,7 +361,7 @@ void frmFormulaGen::cmdGenerate_Click()
     QString refusal;
     const std::optional<int> priority = clearing ? 0 : typedFormulaPriority(MFPRIORITY->text(), &refusal);
     if (!priority) {
-        Messages::info(refusal + QStringLiteral("\nThe formula is not saved."));
+        Messages::info(refusal);
         MFPRIORITY->setFocus();
         return;
     }

@@ -304,7 +304,7 @@ void LEAVEADJ::Edit_Qty()
     double value = 0;
     if (services().runModal(ask) == QDialog::Accepted) {
         // The number the answer begins with (text 0); a figure past the amount limit is refused.
-        const entry::Value typed = entry::read(payroll::typedNumber(ask.textValue()), leave::allotmentQtyField());
+        const payroll::TypedNumber typed = payroll::typedNumber(ask.textValue(), leave::allotmentQtyField().caption);
         if (!typed.ok) {
             Messages::info(typed.error);
             return;

@@ -304,13 +304,24 @@ void LEAVECF::cellEdited(QTableWidgetItem* item)
     if (r < 0 || r >= int(m_grid.rows.size()) || c < 4 || c >= columnOfHead(int(m_grid.heads.size())))
         return;
     const QString text = item->text().trimmed();
+    // The number the cell's text begins with; a figure beyond the amount limit is refused naming
+    // the column, and the cell shows again what the row holds.
+    const QString caption = ATT_GRID->horizontalHeaderItem(c)->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const payroll::TypedNumber typed = payroll::typedNumber(text, caption);
+    if (!typed.ok) {
+        showRow(r);
+        m_entryRefused = true;
+        Messages::info(typed.error);
+        ATT_GRID->setCurrentCell(r, c);
+        return;
+    }
     leave::EntryResult result;
     if (c == 4) {
         // Present days cleared are 0: the loss of pay becomes the days in service.
-        result = leave::enterPresentDays(m_grid, r, payroll::typedNumber(text));
+        result = leave::enterPresentDays(m_grid, r, typed.number);
     } else {
         const bool attendanceCheck = session().setting(Setting::DailyAttendanceRequiredYN) == QLatin1String("Y");
-        const std::optional<double> value = text.isEmpty() ? std::nullopt : std::optional<double>(payroll::typedNumber(text));
+        const std::optional<double> value = text.isEmpty() ? std::nullopt : std::optional<double>(typed.number);
         result = leave::enterHeadValue(m_grid, r, c - kFirstHeadColumn, value, attendanceCheck);
     }
     // The cell keeps what was typed whatever the checks say; a check that fails is told and the

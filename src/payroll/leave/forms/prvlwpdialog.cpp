@@ -126,12 +126,18 @@ void PrvLwpDialog::Form_Load_Event()
     }
 }
 
-std::vector<leave::PrvMonth> PrvLwpDialog::gridMonths() const
+std::optional<std::vector<leave::PrvMonth>> PrvLwpDialog::gridMonths()
 {
     std::vector<leave::PrvMonth> out = m_months;
     for (int r = 0; r < int(out.size()); ++r) {
         const QTableWidgetItem* it = LWP_GRID->item(r, 1);
-        out[size_t(r)].qty = it ? payroll::typedNumber(it->text().trimmed()) : 0;
+        const payroll::TypedNumber qty = payroll::typedNumber(it ? it->text() : QString(), QStringLiteral("QTY"));
+        if (!qty.ok) {
+            LWP_GRID->setCurrentCell(r, 1);
+            Messages::info(qty.error);
+            return std::nullopt;
+        }
+        out[size_t(r)].qty = qty.number;
     }
     return out;
 }
@@ -141,8 +147,11 @@ bool PrvLwpDialog::Save_Previous_LWP()
     try {
         if (!mayWrite(leaveMonthRightsItem(), security::Right::Edit))
             return false;
+        const std::optional<std::vector<leave::PrvMonth>> months = gridMonths();
+        if (!months)
+            return false;
         const leave::PrvSaveResult r =
-            leave::savePreviousLwp(UiServices::current().session()->payroll, m_kind, m_empId, gridMonths(), m_payFactor);
+            leave::savePreviousLwp(UiServices::current().session()->payroll, m_kind, m_empId, *months, m_payFactor);
         if (!r.ok()) {
             Messages::info(leave::prvMessage(r));
             return false;

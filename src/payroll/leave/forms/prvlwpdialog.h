@@ -2,6 +2,7 @@
 #include "payroll/leave/prvlwp.h"
 
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -39,7 +40,9 @@ public:
     QPushButton* cmdImport_LWP = nullptr;
 
 private:
-    std::vector<leave::PrvMonth> gridMonths() const;
+    // The quantities of the grid, each the number its cell's text begins with; nothing (after the
+    // message naming the column, the cell made current) when one is beyond the amount limit.
+    std::optional<std::vector<leave::PrvMonth>> gridMonths();
 
     leave::PrvKind m_kind;
     qint64 m_empId = 0;
