@@ -4,6 +4,7 @@
 #include "statutory/forms/fepf.h"
 #include "tax/form16/signing.h"
 #include "ui/entryboxes.h"
+#include "ui/widgethelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,7 +94,8 @@ void REPORTF::buildControls()
     cheque->addWidget(MPF_CHEQUE_NO, 2, 1);
     cheque->addWidget(new QLabel(QStringLiteral("Cheque Date"), PF_FRAME), 2, 2);
     cheque->addWidget(MPF_CHEQUE_DATE, 2, 3);
-    outer->addWidget(PF_FRAME);
+    // Floats over the form, outside the layout; the challans move it over the criteria.
+    PF_FRAME->setGeometry(px(4320), px(3840), px(5175), px(375));
 
     m_criteria->build();
     takeCriteriaControls();
