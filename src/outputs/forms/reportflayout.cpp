@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace zorv::reports {
@@ -76,6 +77,8 @@ void REPORTF::buildControls()
     PF_FRAME = new QGroupBox(QStringLiteral("Cheque Details"), this);
     PF_FRAME->setObjectName(QStringLiteral("PF_FRAME"));
     auto* cheque = new QGridLayout(PF_FRAME);
+    cheque->setContentsMargins(8, 6, 8, 6);
+    cheque->setHorizontalSpacing(4);
     CC = new QComboBox(PF_FRAME);
     CC->setObjectName(QStringLiteral("CC"));
     CC->addItems({QStringLiteral("Original"), QStringLiteral("Duplicate"), QStringLiteral("triplicate"),
@@ -149,6 +152,8 @@ void REPORTF::buildControls()
     CMDOTREGISTER = button("CMDOTREGISTER", QStringLiteral("Extra Working"));
     cmdASSIGN_EDPS = button("cmdASSIGN_EDPS", QStringLiteral("Select EDPS Heads"));
     buttons->addStretch(1);
+    // With the criteria frames hidden the rows above keep their places and the buttons their line.
+    outer->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     outer->addLayout(buttons);
     connect(Command1, &QPushButton::clicked, this, [this] {
         // Form 16 on the report engine printed on its own starts a fresh hand-off for signing.
