@@ -210,8 +210,8 @@ TEST_P(ReportFormTest, F2InTheUdfGridPicksTheRowsValues)
     // The frame at its place over the criteria; the id hidden, code and name 1000 and 2000 twips.
     EXPECT_EQ(f.frameUDF->geometry(), QRect(720 / 15, 1200 / 15, 7335 / 15, 5535 / 15));
     EXPECT_TRUE(f.vsUDF->isColumnHidden(1));
-    EXPECT_EQ(f.vsUDF->columnWidth(2), std::max(1000 / 15, f.vsUDF->horizontalHeader()->sectionSizeHint(2)));
-    EXPECT_EQ(f.vsUDF->columnWidth(3), std::max(2000 / 15, f.vsUDF->horizontalHeader()->sectionSizeHint(3)));
+    EXPECT_EQ(f.vsUDF->columnWidth(2), 1000 / 15);
+    EXPECT_EQ(f.vsUDF->columnWidth(3), 2000 / 15);
     EXPECT_FALSE(f.vsUDF->horizontalHeader()->stretchLastSection());
     const auto pressF2 = [&](int column) {
         f.vsUDF->setCurrentCell(0, column);
@@ -435,6 +435,27 @@ TEST_P(ReportFormTest, TheControlsFeedTheRequest)
     f.MPYMT_MODE->setCurrentText(QStringLiteral("NEFT"));
     EXPECT_TRUE(f.criteria().paymentMode.isEmpty());
     EXPECT_FALSE(f.buildRequest().showNonPrintableHeads);
+}
+
+// Enter moves the focus on from every control; on a button it presses nothing.
+TEST_P(ReportFormTest, EnterMovesOnFromEveryControlButtonsIncluded)
+{
+    QPointer<REPORTF> f(&open("SalarySlipm"));
+    const auto enterIn = [](QWidget* w) {
+        w->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &enter);
+    };
+    // Enter on Preview runs no report.
+    enterIn(f->Command1);
+    EXPECT_EQ(f->focusWidget(), f->Command2);
+    EXPECT_EQ(outputs, 0);
+    // Enter on Close leaves the form open.
+    enterIn(f->Command2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(f);
+    EXPECT_NE(f->focusWidget(), f->Command2);
+    EXPECT_EQ(outputs, 0);
 }
 
 // A request made while the form is open clears no choice of the earlier one: the picks, the

@@ -22,6 +22,7 @@
 #include "core/forms/mainf.h"
 #include "ui/entryboxes.h"
 #include "ui/masterhelpers.h"
+#include "ui/widgethelpers.h"
 #include "ui/uiservices.h"
 #include "foundation/common/messages.h"
 #include "foundation/common/plainfailure.h"
@@ -279,8 +280,11 @@ void REPORTF::arrange(const ReportMenuRequest& request, const QString& clientWor
     m_model.partOffered = cmbPartAB->isVisibleTo(this);
     if (request.period)
         FPERIOD->show();
-    if (request.cheque)
+    if (request.cheque) {
+        PF_FRAME->setGeometry(px(1680), px(1800), px(5175), px(1935));
+        PF_FRAME->raise();
         PF_FRAME->show();
+    }
     // The print option keeps the captions of the last request that set them.
     if (request.printOption)
         Frame8->show();
@@ -398,8 +402,8 @@ bool REPORTF::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QWidget*>(watched)
-            && !qobject_cast<QPushButton*>(watched)) {
+        // Enter moves on from every control, a button included, and presses nothing.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QWidget*>(watched)) {
             focusNextChild();
             return true;
         }

@@ -4,6 +4,7 @@
 #include "statutory/forms/fepf.h"
 #include "tax/form16/signing.h"
 #include "ui/entryboxes.h"
+#include "ui/widgethelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace zorv::reports {
@@ -75,6 +77,8 @@ void REPORTF::buildControls()
     PF_FRAME = new QGroupBox(QStringLiteral("Cheque Details"), this);
     PF_FRAME->setObjectName(QStringLiteral("PF_FRAME"));
     auto* cheque = new QGridLayout(PF_FRAME);
+    cheque->setContentsMargins(8, 6, 8, 6);
+    cheque->setHorizontalSpacing(4);
     CC = new QComboBox(PF_FRAME);
     CC->setObjectName(QStringLiteral("CC"));
     CC->addItems({QStringLiteral("Original"), QStringLiteral("Duplicate"), QStringLiteral("triplicate"),
@@ -93,7 +97,8 @@ void REPORTF::buildControls()
     cheque->addWidget(MPF_CHEQUE_NO, 2, 1);
     cheque->addWidget(new QLabel(QStringLiteral("Cheque Date"), PF_FRAME), 2, 2);
     cheque->addWidget(MPF_CHEQUE_DATE, 2, 3);
-    outer->addWidget(PF_FRAME);
+    // Floats over the form, outside the layout; the challans move it over the criteria.
+    PF_FRAME->setGeometry(px(4320), px(3840), px(5175), px(375));
 
     m_criteria->build();
     takeCriteriaControls();
@@ -147,6 +152,8 @@ void REPORTF::buildControls()
     CMDOTREGISTER = button("CMDOTREGISTER", QStringLiteral("Extra Working"));
     cmdASSIGN_EDPS = button("cmdASSIGN_EDPS", QStringLiteral("Select EDPS Heads"));
     buttons->addStretch(1);
+    // With the criteria frames hidden the rows above keep their places and the buttons their line.
+    outer->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     outer->addLayout(buttons);
     connect(Command1, &QPushButton::clicked, this, [this] {
         // Form 16 on the report engine printed on its own starts a fresh hand-off for signing.

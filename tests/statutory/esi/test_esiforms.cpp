@@ -218,6 +218,11 @@ TEST_P(EsiForms, ChallanMenuHandsTheCopyAndTheChequeToTheChallan)
     reports::ReportJob job;
     f.setOutput([&job](const payroll::PayrollContext&, const reports::ReportJob& j) { job = j; });
     EXPECT_FALSE(f.PF_FRAME->isHidden());
+    // The cheque frame stands over the hidden criteria, its boxes within it.
+    EXPECT_EQ(f.PF_FRAME->geometry(), QRect(1680 / 15, 1800 / 15, 5175 / 15, 1935 / 15));
+    f.PF_FRAME->layout()->activate();
+    for (QWidget* box : std::initializer_list<QWidget*>{f.CC, f.MPF_BANK_NAME, f.MPF_CHEQUE_NO, f.MPF_CHEQUE_DATE})
+        EXPECT_TRUE(f.PF_FRAME->rect().contains(box->geometry())) << box->objectName().toStdString();
     EXPECT_EQ(f.CC->count(), 4);
     EXPECT_EQ(f.CC->currentText(), QStringLiteral("Original"));
     f.CC->setCurrentText(QStringLiteral("Duplicate"));
