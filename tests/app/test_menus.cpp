@@ -38,8 +38,8 @@ TEST_P(ProgramMenus, EveryMenuItemOpensSomething)
     FormRegistry::clear();
 }
 
-// The program hands the mail layer the resolver's exchanger lookup, which refuses a domain of one
-// label before asking any name server.
+// The program hands the mail layer the resolver's exchanger lookup, which refuses a domain under
+// five characters before asking any name server.
 TEST(ProgramStart, MailWithoutAServerAsksTheResolversExchangerLookup)
 {
     mail::setExchangerLookup({});
@@ -48,7 +48,7 @@ TEST(ProgramStart, MailWithoutAServerAsksTheResolversExchangerLookup)
     FormRegistry::clear();
     const mail::ExchangerLookup installed = mail::setExchangerLookup({});
     ASSERT_TRUE(installed);
-    const mail::ExchangerAnswer answer = installed(QStringLiteral("payroll"));
+    const mail::ExchangerAnswer answer = installed(QStringLiteral("pay"));
     EXPECT_TRUE(answer.host.isEmpty());
     EXPECT_EQ(answer.error, QStringLiteral("No Valid Domain Specified"));
 }
