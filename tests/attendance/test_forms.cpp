@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "attendance/forms/attendanceformsupport.h"
 #include "attendance/forms/frmattend.h"
 #include "attendance/forms/idas.h"
@@ -737,7 +738,8 @@ TEST_P(AttendanceFormsTest, QuantityGridColumnsTakeTheirTwips)
         QTableWidget* g = form.ATT_GRID;
         const int columns = TMSOTF::kFirstHeadColumn + std::max(k.heads, 1) + 1;
         ASSERT_EQ(g->columnCount(), columns);
-        EXPECT_EQ(g->columnWidth(0), 26);
+        // 400 twips, widened only to the longest word of its heading.
+        EXPECT_EQ(g->columnWidth(0), std::max(26, test::headingWord(g, 0)));
         EXPECT_EQ(g->columnWidth(1), 186);
         EXPECT_FALSE(g->isColumnHidden(2));
         EXPECT_LE(g->columnWidth(2), 1);

@@ -6,6 +6,7 @@
 #include "ui/uiservices.h"
 #include "foundation/common/messages.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/gridheadings.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -273,11 +274,15 @@ TEST(GridHelpers, GivenWidthsAndShares)
     EXPECT_EQ(grid.columnWidth(2), 50);
     EXPECT_EQ(grid.columnWidth(3), 80);
     EXPECT_FALSE(grid.horizontalHeader()->stretchLastSection());
-    // A heading wider than its given width keeps its width.
+    // A heading wider than its given width wraps at its blanks: the column widens only to its
+    // longest word, and the heading row grows to hold the lines.
     grid.setHorizontalHeaderLabels({"ID", "Emp Name", "Employee Code Of The Company", "Amount"});
+    const int oneLine = grid.horizontalHeader()->sizeHint().height();
     Set_Grid_Widths_Twips(&grid, {0, 1500, 150, 1200});
-    EXPECT_GT(grid.horizontalHeader()->sectionSizeHint(2), 10);
-    EXPECT_EQ(grid.columnWidth(2), grid.horizontalHeader()->sectionSizeHint(2));
+    EXPECT_GT(test::headingWord(&grid, 2), 10);
+    EXPECT_EQ(grid.columnWidth(2), test::headingWord(&grid, 2));
+    EXPECT_LT(grid.columnWidth(2), grid.horizontalHeader()->sectionSizeHint(2));
+    EXPECT_GT(grid.horizontalHeader()->minimumHeight(), oneLine);
     EXPECT_EQ(grid.columnWidth(1), 100);
 
     QTableWidget list(1, 3);

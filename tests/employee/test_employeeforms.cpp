@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "employee/forms/contractreport.h"
 #include "employee/forms/emp1f.h"
 #include "employee/forms/empedpsremf.h"
@@ -205,7 +206,7 @@ TEST_P(EmployeeFormsTest, GridsKeepTheirGivenWidths)
                 EXPECT_EQ(g.grid->isColumnHidden(c), g.twips[std::size_t(c)] == 0) << "column " << c;
                 if (g.twips[std::size_t(c)] > 0) {
                     EXPECT_EQ(g.grid->columnWidth(c),
-                              std::max(g.twips[std::size_t(c)] / 15, g.grid->horizontalHeader()->sectionSizeHint(c)))
+                              std::max(g.twips[std::size_t(c)] / 15, test::headingWord(g.grid, c)))
                         << "column " << c;
                 }
             }

@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "core/logincontext.h"
 #include "core/payrollcontextbuilder.h"
 #include "foundation/common/messages.h"
@@ -759,7 +760,7 @@ TEST_P(LocationFormsTest, ListColumnsKeepTheirGivenWidthsWhateverTheirTexts)
         for (int c = 0; c < 6; ++c) {
             EXPECT_EQ(grid->isColumnHidden(c), twips[c] == 0) << c;
             if (twips[c] > 0) {
-                EXPECT_EQ(grid->columnWidth(c), std::max(twips[c] / 15, grid->horizontalHeader()->sectionSizeHint(c))) << c;
+                EXPECT_EQ(grid->columnWidth(c), std::max(twips[c] / 15, test::headingWord(grid, c))) << c;
             }
         }
         EXPECT_FALSE(grid->horizontalHeader()->stretchLastSection());

@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "masters/forms/allmst1f.h"
 #include "masters/forms/bankmaster.h"
 #include "masters/forms/contrlf.h"
@@ -116,7 +117,7 @@ TEST_P(MasterWidthsTest, ListsShowTheWidthsTheirScreensGive)
             if (w == 0)
                 continue;
             // Never narrower than the heading.
-            const int expected = std::max(g.percents ? room * w / 100 : px(w), grid->horizontalHeader()->sectionSizeHint(c));
+            const int expected = g.percents ? std::max(room * w / 100, grid->horizontalHeader()->sectionSizeHint(c)) : std::max(px(w), test::headingWord(grid, c));
             EXPECT_EQ(grid->columnWidth(c), expected) << "column " << c;
         }
     }

@@ -1,3 +1,4 @@
+#include "tests/support/gridheadings.h"
 #include "ui/formregistry.h"
 #include "core/companyopening.h"
 #include "core/logincontext.h"
@@ -164,7 +165,7 @@ TEST_P(SalarySheetTest, SheetAndFieldFilterKeepTheirGivenWidths)
         EXPECT_TRUE(udf->isColumnHidden(1));
         const int twips[] = {0, 0, 1000, 2000, 2000};
         for (int c = 2; c < 5; ++c)
-            EXPECT_EQ(udf->columnWidth(c), std::max(twips[c] / 15, udf->horizontalHeader()->sectionSizeHint(c))) << c;
+            EXPECT_EQ(udf->columnWidth(c), std::max(twips[c] / 15, test::headingWord(udf, c))) << c;
     }
 }
 

@@ -444,12 +444,12 @@ TEST_P(TaxReportsFormTest, ComputationSheetForm16And12BARenderedAndReadBack)
     EXPECT_TRUE(f16.contains(QStringLiteral("Ravi Kumar")));
     EXPECT_TRUE(f16.contains(QStringLiteral("1,50,000.00")));            // tax deducted in the first quarter
 
-    reports::REPORTF& ba = open("Form12BAm");
-    ba.setPicks(reports::PickList::Employee, {{emp, name}});
-    ba.Print_Reports(reports::ReportMode::Print);
-    ASSERT_EQ(services.openedFiles().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-    const QString statement = pdfText(services.openedFiles().first());
-    shots(services.openedFiles().first(), "form12ba");
+    // The statement goes to the report window, as every report does; nothing is opened.
+    outputs.clear();
+    print("Form12BAm", {emp});
+    EXPECT_TRUE(services.openedFiles().isEmpty());
+    ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    const QString statement = outputs.at(0);
     EXPECT_TRUE(statement.contains(QStringLiteral("FORM NO. 12BA"))) << statement.toStdString();
     EXPECT_TRUE(statement.contains(QStringLiteral("Total value of perquisites")));
 }
@@ -512,13 +512,15 @@ TEST_P(TaxReportsFormTest, TheRunCountsItsPassesInTheStatusBarAndPutsItsTextBack
     const auto restore = qScopeGuard([] { statusPanel() = StatusPanel(); });
     print("Computationm", {emp, other});
     ASSERT_EQ(outputs.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  1/2"), QStringLiteral("P2:  1/2"), QStringLiteral("P1:  2/2"), QStringLiteral("P2:  2/2"),
+    // Each employee has three months of three taxable earnings (nine income rows) and of four
+    // salary lines (twelve rows): a pass counts the row its employee's rows start at.
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  1/18"), QStringLiteral("P2:  1/24"), QStringLiteral("P1:  10/18"), QStringLiteral("P2:  13/24"),
                                   QStringLiteral("Ready")}));
     EXPECT_EQ(panel, QStringLiteral("Ready"));
 
     shown.clear();
     ASSERT_TRUE(Compute_TDS_For_Employees(QDate(2024, 6, 1), {emp}));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  1/1"), QStringLiteral("P2:  1/1"), QStringLiteral("Ready")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("P1:  1/9"), QStringLiteral("P2:  1/12"), QStringLiteral("Ready")}));
 }
 
 // The shared run for other screens works under the hourglass; run as Form 16 runs (the fourth

@@ -197,7 +197,9 @@ TEST_P(DeclfTest, ExportIsCheckedForTheRightWhereItRuns)
     EXPECT_EQ(book.sheets()[0].text(2, 1), QStringLiteral("ASHA0001"));
     EXPECT_DOUBLE_EQ(book.sheets()[0].cell(2, 9).value.toDouble(), 150000);
     EXPECT_EQ(book.sheets()[0].text(3, 1), QStringLiteral("BINA0002"));
-    EXPECT_TRUE(book.sheets()[0].text(4, 2).isEmpty());
+    // The portal's employee whom the company does not hold keeps his row, his code cell empty.
+    EXPECT_TRUE(book.sheets()[0].text(4, 1).isEmpty());
+    EXPECT_EQ(book.sheets()[0].text(4, 2), QStringLiteral("Portal Stranger"));
 
     // A failure shows its description alone in a plain box.
     db().exec(QStringLiteral("ALTER TABLE EMP RENAME TO EMP_GONE"));
